@@ -1,0 +1,46 @@
+# A thin wrapper over CMake, Ninja and CTest.
+#   make run [FILE=path/to/VTS_01_0.IFO]   build when needed, then report FILE (a bundled sample by default)
+#   make check                             build and run every test, plain and under ASan + UBSan
+#   make install [PREFIX=/usr/local]       install the executable and the man page
+
+SAMPLE := tests/authored/pal_16x9/VTS_01_0.IFO
+FILE ?= $(SAMPLE)
+PREFIX ?= /usr/local
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS := -G Ninja -Wno-dev
+
+.PHONY: all run check test test-sanitize install clean
+
+all: build/release/build.ninja
+	cmake --build build/release
+
+run: build/release/build.ninja
+	@cmake --build build/release --target ifo-report >/dev/null
+	@./build/release/ifo-report $(FILE)
+
+check: test test-sanitize
+
+test: build/debug/build.ninja
+	cmake --build build/debug
+	ctest --test-dir build/debug --output-on-failure -j $(JOBS)
+
+test-sanitize: build/sanitize/build.ninja
+	cmake --build build/sanitize
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir build/sanitize --output-on-failure -j $(JOBS)
+
+install: build/release/build.ninja
+	cmake --build build/release
+	cmake --install build/release --prefix $(PREFIX)
+
+build/release/build.ninja:
+	cmake -S . -B build/release $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DIFO_BUILD_TESTS=OFF
+
+build/debug/build.ninja:
+	cmake -S . -B build/debug $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug
+
+build/sanitize/build.ninja:
+	cmake -S . -B build/sanitize $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DIFO_SANITIZE=ON
+
+clean:
+	rm -rf build

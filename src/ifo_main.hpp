@@ -1,0 +1,41 @@
+// The IFO handle: the header sector and every table it points to, each loaded whole
+// into a slot. The program chain table reports live here too.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "misc.hpp"
+
+inline constexpr int SLOT_HEADER = 0;
+inline constexpr int SLOT_TITLE_INDEX = 1;
+inline constexpr int SLOT_TITLE_PGCIT = 2;
+inline constexpr int SLOT_MENU_PGCIT = 3;
+inline constexpr int SLOT_TIME_MAP = 4;
+inline constexpr int SLOT_MENU_CELL_ADDR = 5;
+inline constexpr int SLOT_MENU_VOBU_MAP = 6;
+inline constexpr int SLOT_TITLE_CELL_ADDR = 7;
+inline constexpr int SLOT_TITLE_VOBU_MAP = 8;
+inline constexpr int SLOT_COUNT = 9;
+
+struct ifo_t {
+  // An absent or unloaded table leaves its slot empty. The header slot is always the
+  // 2048-byte sector; a table buffer is at least a sector.
+  std::array<std::optional<std::vector<std::uint8_t>>, SLOT_COUNT> slots;
+  int fd = -1;            // not owned: the handle never closes it
+  std::uint64_t pos = 0;  // byte position of the IFO within the file
+};
+
+// The bounded view of a slot's buffer, or nothing when the slot is empty.
+std::optional<ByteView> ifoSlot(const ifo_t& ifo, int slot);
+
+// The header sector; always loaded in a handle that ifoInit returned.
+ByteView ifoHeader(const ifo_t& ifo);
+
+std::unique_ptr<ifo_t> ifoInit(Output& out, int fd, std::uint64_t pos);
+int ifoFree(std::unique_ptr<ifo_t> ifo);
+int ifoIsVTS(const ifo_t& ifo);
+int ifoIsVMG(const ifo_t& ifo);

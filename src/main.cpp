@@ -1,0 +1,36 @@
+#include "main.hpp"
+
+#include <fcntl.h>
+
+constexpr int kFailure = 255;  // exit(-1) as the shell sees it
+
+void ifoReport([[maybe_unused]] Output& out, const ifo_t& ifo) {
+  if (ifoIsVTS(ifo) == 0) {
+  }
+  if (ifoIsVMG(ifo) == 0) {
+  }
+}
+
+int ifoDump(Output& out, int argc, const char* const argv[]) {
+  if (argc < 2 || argv[1] == nullptr) {
+    out.error<"usage: ifo-report FILE\n">();
+    return kFailure;
+  }
+  const char* path = argv[1];
+  // Read-only, never created; POSIX does no text translation. The descriptor stays
+  // open until the process ends.
+  const int fd = ::open(path, O_RDONLY);
+  if (fd < 0) {
+    out.error<"error opening file %s.\n">(path);
+    return kFailure;
+  }
+  std::unique_ptr<ifo_t> ifo = ifoInit(out, fd, 0);
+  if (!ifo) {
+    out.error<"error initializing ifo.\n">();
+    return kFailure;
+  }
+  ifoReport(out, *ifo);
+  ifoFree(std::move(ifo));
+  out.flush();
+  return 0;
+}

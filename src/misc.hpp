@@ -1,0 +1,308 @@
+// The lowest layer: big-endian accessors, the bounded byte view every report reads
+// through, the one output path for the report and its diagnostics, and the block read
+// and table loader.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <source_location>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+inline constexpr std::size_t SECTOR_SIZE = 2048;
+
+constexpr std::uint16_t getBE16(std::span<const std::uint8_t, 2> bytes) {
+  return static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
+}
+
+constexpr std::uint32_t getBE32(std::span<const std::uint8_t, 4> bytes) {
+  return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
+         (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
+}
+
+// A read-only window on a loaded buffer. Every read is checked against the window: a
+// read that does not fit yields 0 and never touches memory outside. Callers that must
+// know test fits() first. origin() is the window's offset within the buffer it was cut
+// from, for diagnostics.
+class ByteView {
+ public:
+  constexpr ByteView() = default;
+  constexpr explicit ByteView(std::span<const std::uint8_t> bytes, std::size_t origin = 0)
+      : bytes_(bytes), origin_(origin) {}
+
+  constexpr std::size_t size() const { return bytes_.size(); }
+  constexpr std::size_t origin() const { return origin_; }
+  constexpr std::span<const std::uint8_t> bytes() const { return bytes_; }
+
+  // Written so that it cannot overflow, whatever offset a file supplies.
+  constexpr bool fits(std::size_t offset, std::size_t count) const {
+    return count <= size() && offset <= size() - count;
+  }
+
+  constexpr std::uint8_t u8(std::size_t offset) const {
+    return fits(offset, 1) ? bytes_[offset] : std::uint8_t{0};
+  }
+  // A byte taken as signed and widened, as the report prints some fields.
+  constexpr int s8(std::size_t offset) const { return static_cast<std::int8_t>(u8(offset)); }
+  constexpr std::uint16_t be16(std::size_t offset) const {
+    return fits(offset, 2) ? getBE16(bytes_.subspan(offset).first<2>()) : std::uint16_t{0};
+  }
+  constexpr std::uint32_t be32(std::size_t offset) const {
+    return fits(offset, 4) ? getBE32(bytes_.subspan(offset).first<4>()) : std::uint32_t{0};
+  }
+
+  // The window from offset to the end; empty when offset lies past the end.
+  constexpr ByteView sub(std::size_t offset) const {
+    const std::size_t start = std::min(offset, size());
+    return ByteView(bytes_.subspan(start), origin_ + start);
+  }
+
+  // How many of `wanted` entries of `width` bytes, starting at `first`, lie wholly
+  // inside the view.
+  constexpr std::size_t wholeEntries(std::size_t first, std::size_t width,
+                                     std::size_t wanted) const {
+    if (width == 0 || first > size()) {
+      return 0;
+    }
+    return std::min(wanted, (size() - first) / width);
+  }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+  std::size_t origin_ = 0;
+};
+
+// Compile-time checked printf-style formats. A format is parsed once, at compile time,
+// into its literal pieces and its conversions, so printing is a run of direct appends.
+// The subset is what the report uses: %d %x %c %s, with an optional 0 flag and width.
+// An unsigned argument prints unsigned under %d too; a signed argument printed with %x
+// is widened to 32 bits first, so the byte 0x9C taken as signed prints ffffff9c.
+template <std::size_t N>
+struct FormatString {
+  char text[N]{};
+  consteval FormatString(const char (&literal)[N]) { std::copy_n(literal, N, text); }
+  constexpr std::string_view view() const { return {text, N - 1}; }
+};
+
+namespace format_detail {
+
+struct Conversion {
+  std::size_t literalBegin = 0;  // the literal text ahead of the conversion
+  std::size_t literalLength = 0;
+  char kind = 'd';
+  bool zeroPad = false;
+  std::size_t width = 0;
+};
+
+template <std::size_t Count>
+struct ParsedFormat {
+  std::array<Conversion, Count> conversions{};
+  std::size_t tailBegin = 0;
+};
+
+consteval std::size_t countConversions(std::string_view format) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == '%') {
+      ++count;
+    }
+  }
+  return count;
+}
+
+template <std::size_t Count>
+consteval ParsedFormat<Count> parse(std::string_view format) {
+  ParsedFormat<Count> parsed;
+  std::size_t literalBegin = 0;
+  std::size_t i = 0;
+  for (std::size_t c = 0; c < Count; ++c) {
+    while (format[i] != '%') {
+      ++i;
+    }
+    Conversion& conversion = parsed.conversions[c];
+    conversion.literalBegin = literalBegin;
+    conversion.literalLength = i - literalBegin;
+    ++i;
+    if (format[i] == '0') {
+      conversion.zeroPad = true;
+      ++i;
+    }
+    while (format[i] >= '0' && format[i] <= '9') {
+      conversion.width = conversion.width * 10 + static_cast<std::size_t>(format[i] - '0');
+      ++i;
+    }
+    conversion.kind = format[i];
+    if (conversion.kind != 'd' && conversion.kind != 'x' && conversion.kind != 'c' &&
+        conversion.kind != 's') {
+      throw "unsupported conversion in format";  // a compile-time error
+    }
+    ++i;
+    literalBegin = i;
+  }
+  parsed.tailBegin = literalBegin;
+  return parsed;
+}
+
+void appendPadded(std::string& out, std::string_view digits, std::size_t width, bool zeroPad);
+
+inline void appendUnsigned(std::string& out, std::uint64_t value, int base, std::size_t width,
+                           bool zeroPad) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value, base);
+  const std::string_view text(digits, static_cast<std::size_t>(result.ptr - digits));
+  if (text.size() >= width) {
+    out.append(text);
+  } else {
+    appendPadded(out, text, width, zeroPad);
+  }
+}
+
+template <Conversion C, class T>
+void appendConversion(std::string& out, T value) {
+  if constexpr (C.kind == 's') {
+    static_assert(std::is_convertible_v<T, std::string_view> || std::is_same_v<T, const char*>,
+                  "%s takes text");
+    std::string_view text;
+    if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>) {
+      text = value != nullptr ? std::string_view(value) : std::string_view("(null)");
+    } else {
+      text = value;
+    }
+    if (text.size() >= C.width) {
+      out.append(text);
+    } else {
+      appendPadded(out, text, C.width, false);
+    }
+  } else {
+    static_assert(std::is_integral_v<T>, "%d, %x and %c take integers");
+    if constexpr (C.kind == 'c') {
+      out.push_back(static_cast<char>(value));
+    } else if constexpr (C.kind == 'x') {
+      std::uint64_t bits = 0;
+      if constexpr (std::is_signed_v<T>) {
+        static_assert(sizeof(T) <= 4, "%x of a signed value wider than 32 bits");
+        const auto widened = static_cast<std::uint32_t>(static_cast<std::int32_t>(value));
+        bits = widened;
+      } else {
+        bits = value;
+      }
+      appendUnsigned(out, bits, 16, C.width, C.zeroPad);
+    } else if constexpr (std::is_signed_v<T>) {
+      const auto wide = static_cast<std::int64_t>(value);
+      if (wide < 0) {
+        out.push_back('-');
+        const std::uint64_t magnitude = 0 - static_cast<std::uint64_t>(wide);
+        appendUnsigned(out, magnitude, 10, C.width > 0 ? C.width - 1 : 0, C.zeroPad);
+      } else {
+        appendUnsigned(out, static_cast<std::uint64_t>(wide), 10, C.width, C.zeroPad);
+      }
+    } else {
+      appendUnsigned(out, value, 10, C.width, C.zeroPad);
+    }
+  }
+}
+
+}  // namespace format_detail
+
+// Appends the formatted text to `out`.
+template <FormatString F, class... Args>
+void formatInto(std::string& out, Args... args) {
+  constexpr std::string_view format = F.view();
+  constexpr auto parsed = format_detail::parse<format_detail::countConversions(format)>(format);
+  static_assert(parsed.conversions.size() == sizeof...(Args),
+                "the format's conversions and the arguments differ in number");
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    ((out.append(
+          format.substr(parsed.conversions[I].literalBegin, parsed.conversions[I].literalLength)),
+      format_detail::appendConversion<parsed.conversions[I]>(out, args)),
+     ...);
+  }
+  (std::index_sequence_for<Args...>{});
+  out.append(format.substr(parsed.tailBegin));
+}
+
+template <FormatString F, class... Args>
+std::string format(Args... args) {
+  std::string text;
+  formatInto<F>(text, args...);
+  return text;
+}
+
+// The one output path. The report goes to one buffered stream, written out in large
+// blocks; diagnostics go unbuffered to the other, after the report written so far, so
+// that in a terminal a diagnostic shows where the report was cut. Either stream can be
+// a descriptor or, for tests, a string.
+class Output {
+ public:
+  Output(int reportFd, int diagnosticFd);
+  Output(std::string& reportCapture, std::string& diagnosticCapture);
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+  ~Output();
+
+  template <FormatString F, class... Args>
+  void print(Args... args) {
+    formatInto<F>(report_, args...);
+    if (report_.size() >= kFlushThreshold) {
+      flush();
+    }
+  }
+
+  // A diagnostic as it stands.
+  template <FormatString F, class... Args>
+  void error(Args... args) {
+    diagnostic(format<F>(args...));
+  }
+
+  // A diagnostic about the program's own state: "%s/%d: " with the reporting source
+  // file (relative to the project root) and line, then the message.
+  template <FormatString F, class... Args>
+  void located(std::source_location where, Args... args) {
+    std::string text = format<"%s/%d: ">(sourcePath(where), where.line());
+    formatInto<F>(text, args...);
+    diagnostic(text);
+  }
+
+  // One line about a malformed file: what was passed over, and where.
+  template <FormatString F, class... Args>
+  void warn(Args... args) {
+    std::string text = "ifo-report: warning: ";
+    formatInto<F>(text, args...);
+    text.push_back('\n');
+    diagnostic(text);
+  }
+
+  // The error-text printer's form: the text, ": ", the description of errno, newline.
+  void systemError(const char* text);
+
+  void flush();
+
+ private:
+  static constexpr std::size_t kFlushThreshold = std::size_t{1} << 16;
+  static const char* sourcePath(const std::source_location& where);
+  void diagnostic(std::string_view text);
+
+  std::string report_;
+  int reportFd_ = -1;
+  int diagnosticFd_ = -1;
+  std::string* reportCapture_ = nullptr;
+  std::string* diagnosticCapture_ = nullptr;
+};
+
+struct ifo_t;
+
+// Reads buffer.size() bytes at the absolute byte position with one seek and one read.
+// Returns the read's count, 0 at or past the end of the file, or -1 when the seek or
+// the read fails.
+std::int64_t ifoReadLB(Output& out, int fd, std::uint64_t position, std::span<std::uint8_t> buffer);
+
+// Loads the table at `sector` into `slot` (1 to 8). Returns 0, or -1 when the table is
+// absent or cannot be loaded; the slot then stays empty.
+int ifoReadTable(Output& out, ifo_t& ifo, std::uint32_t sector, int slot);

@@ -1,0 +1,207 @@
+#include "fixture_builder.hpp"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "ifo_main.hpp"
+#include "main.hpp"
+
+namespace fixture {
+
+void Bytes::reach(std::size_t end) {
+  if (bytes_.size() < end) {
+    bytes_.resize(end);
+  }
+}
+
+Bytes& Bytes::u8(std::size_t offset, std::uint8_t value) {
+  reach(offset + 1);
+  bytes_[offset] = value;
+  return *this;
+}
+
+Bytes& Bytes::be16(std::size_t offset, std::uint16_t value) {
+  u8(offset, static_cast<std::uint8_t>(value >> 8));
+  return u8(offset + 1, static_cast<std::uint8_t>(value));
+}
+
+Bytes& Bytes::be32(std::size_t offset, std::uint32_t value) {
+  be16(offset, static_cast<std::uint16_t>(value >> 16));
+  return be16(offset + 2, static_cast<std::uint16_t>(value));
+}
+
+Bytes& Bytes::text(std::size_t offset, std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    u8(offset + i, static_cast<std::uint8_t>(text[i]));
+  }
+  return *this;
+}
+
+Bytes& Bytes::put(std::size_t offset, std::span<const std::uint8_t> bytes) {
+  reach(offset + bytes.size());
+  std::copy(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(offset));
+  return *this;
+}
+
+Bytes& Bytes::resize(std::size_t size) {
+  bytes_.resize(size);
+  return *this;
+}
+
+IfoBuilder::IfoBuilder(Kind kind, std::string_view identifier) : kind_(kind) {
+  header_.text(0, identifier);
+}
+
+IfoBuilder& IfoBuilder::videoAttributes(std::uint8_t byte0, std::uint8_t byte1) {
+  header_.u8(0x100, byte0).u8(0x101, byte1);
+  return *this;
+}
+
+IfoBuilder& IfoBuilder::table(std::size_t pointerOffset, std::uint32_t sector, const Bytes& table) {
+  header_.be32(pointerOffset, sector);
+  return place(std::size_t{sector} * SECTOR_SIZE, table);
+}
+
+IfoBuilder& IfoBuilder::slot(int slot, std::uint32_t sector, const Bytes& table) {
+  static constexpr std::size_t kTitleSet[] = {0, 0xC8, 0xCC, 0xD0, 0xD4, 0xD8, 0xDC, 0xE0, 0xE4};
+  static constexpr std::size_t kVideoManager[] = {0, 0xC4, 0, 0xC8, 0xD0, 0, 0, 0xE0, 0xE4};
+  const auto index = static_cast<std::size_t>(slot);
+  const std::size_t pointer = kind_ == Kind::TitleSet       ? kTitleSet[index]
+                              : kind_ == Kind::VideoManager ? kVideoManager[index]
+                                                            : 0;
+  if (slot <= 0 || slot >= SLOT_COUNT || pointer == 0) {
+    throw std::invalid_argument("no header pointer loads this slot for this kind of file");
+  }
+  return this->table(pointer, sector, table);
+}
+
+IfoBuilder& IfoBuilder::place(std::size_t fileOffset, const Bytes& bytes) {
+  rest_.put(fileOffset, bytes);
+  return *this;
+}
+
+IfoBuilder& IfoBuilder::truncate(std::size_t size) {
+  truncateAt_ = size;
+  return *this;
+}
+
+std::vector<std::uint8_t> IfoBuilder::image() const {
+  Bytes file = rest_;
+  file.resize(std::max(file.size(), SECTOR_SIZE));
+  file.put(0, header_.span().first(SECTOR_SIZE));
+  std::vector<std::uint8_t> bytes = file.vector();
+  if (truncateAt_ < bytes.size()) {
+    bytes.resize(truncateAt_);
+  }
+  return bytes;
+}
+
+TempFile::TempFile(std::span<const std::uint8_t> contents) {
+  const char* directory = std::getenv("TMPDIR");
+  std::string pattern = std::string(directory != nullptr ? directory : "/tmp") + "/ifo-XXXXXX";
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) {
+    throw std::runtime_error("mkstemp failed");
+  }
+  path_ = pattern;
+  std::size_t done = 0;
+  while (done < contents.size()) {
+    const ssize_t written = ::write(fd, contents.data() + done, contents.size() - done);
+    if (written <= 0) {
+      ::close(fd);
+      throw std::runtime_error("write to temporary file failed");
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  ::close(fd);
+}
+
+TempFile::~TempFile() {
+  ::unlink(path_.c_str());
+}
+
+Run capture(const std::function<void(Output&)>& report) {
+  Run run;
+  {
+    Output out(run.out, run.err);
+    report(out);
+  }
+  return run;
+}
+
+Run dump(const std::vector<std::uint8_t>& image) {
+  const TempFile file(image);
+  Run run;
+  {
+    Output out(run.out, run.err);
+    const char* argv[] = {"ifo-report", file.path().c_str(), nullptr};
+    run.status = ifoDump(out, 2, argv);
+  }
+  return run;
+}
+
+Run dump(const IfoBuilder& builder) {
+  return dump(builder.image());
+}
+
+namespace {
+
+std::string readAll(int fd) {
+  std::string text;
+  char block[65536];
+  ssize_t got = 0;
+  while ((got = ::read(fd, block, sizeof block)) > 0) {
+    text.append(block, static_cast<std::size_t>(got));
+  }
+  return text;
+}
+
+}  // namespace
+
+Run runTool(const std::vector<std::string>& args) {
+  // Standard output and standard error go to temporary files, so neither pipe can fill
+  // while the other is read.
+  const TempFile outFile(std::vector<std::uint8_t>{});
+  const TempFile errFile(std::vector<std::uint8_t>{});
+  const pid_t child = ::fork();
+  if (child < 0) {
+    throw std::runtime_error("fork failed");
+  }
+  if (child == 0) {
+    const int outFd = ::open(outFile.path().c_str(), O_WRONLY | O_TRUNC);
+    const int errFd = ::open(errFile.path().c_str(), O_WRONLY | O_TRUNC);
+    const int nullFd = ::open("/dev/null", O_RDONLY);
+    ::dup2(nullFd, STDIN_FILENO);
+    ::dup2(outFd, STDOUT_FILENO);
+    ::dup2(errFd, STDERR_FILENO);
+    std::vector<char*> argv;
+    std::string binary = IFO_REPORT_BINARY;
+    argv.push_back(binary.data());
+    std::vector<std::string> copies(args);
+    for (std::string& arg : copies) {
+      argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    ::execv(binary.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  Run run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  const int outFd = ::open(outFile.path().c_str(), O_RDONLY);
+  const int errFd = ::open(errFile.path().c_str(), O_RDONLY);
+  run.out = readAll(outFd);
+  run.err = readAll(errFd);
+  ::close(outFd);
+  ::close(errFd);
+  return run;
+}
+
+}  // namespace fixture

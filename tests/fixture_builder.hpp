@@ -1,0 +1,107 @@
+// Test fixtures stated in code: byte images assembled field by field, IFO images built
+// from a header and tables placed at sectors, temporary files, and captured runs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "misc.hpp"
+
+namespace fixture {
+
+// A byte image that grows as fields are set; big-endian like the file.
+class Bytes {
+ public:
+  Bytes() = default;
+  explicit Bytes(std::size_t size) : bytes_(size) {}
+  Bytes(std::initializer_list<std::uint8_t> bytes) : bytes_(bytes) {}
+
+  Bytes& u8(std::size_t offset, std::uint8_t value);
+  Bytes& be16(std::size_t offset, std::uint16_t value);
+  Bytes& be32(std::size_t offset, std::uint32_t value);
+  Bytes& text(std::size_t offset, std::string_view text);
+  Bytes& put(std::size_t offset, std::span<const std::uint8_t> bytes);
+  Bytes& put(std::size_t offset, const Bytes& bytes) { return put(offset, bytes.span()); }
+  Bytes& resize(std::size_t size);
+
+  std::size_t size() const { return bytes_.size(); }
+  std::span<const std::uint8_t> span() const { return bytes_; }
+  ByteView view() const { return ByteView(bytes_); }
+  const std::vector<std::uint8_t>& vector() const { return bytes_; }
+
+ private:
+  void reach(std::size_t end);
+  std::vector<std::uint8_t> bytes_;
+};
+
+// A whole IFO image: the header sector and the tables its pointers name.
+class IfoBuilder {
+ public:
+  enum class Kind { TitleSet, VideoManager, Other };
+
+  static IfoBuilder titleSet() { return IfoBuilder(Kind::TitleSet, "DVDVIDEO-VTS"); }
+  static IfoBuilder videoManager() { return IfoBuilder(Kind::VideoManager, "DVDVIDEO-VMG"); }
+  static IfoBuilder other(std::string_view identifier = "") {
+    return IfoBuilder(Kind::Other, identifier);
+  }
+
+  // The header sector, for fields no helper below names.
+  Bytes& header() { return header_; }
+  IfoBuilder& videoAttributes(std::uint8_t byte0, std::uint8_t byte1);
+  // Places `table` at `sector` and points the header word at `pointerOffset` to it.
+  IfoBuilder& table(std::size_t pointerOffset, std::uint32_t sector, const Bytes& table);
+  // The same, with the pointer that loads `slot` for this kind of file.
+  IfoBuilder& slot(int slot, std::uint32_t sector, const Bytes& table);
+  // Bytes placed anywhere in the file, outside the header's knowledge.
+  IfoBuilder& place(std::size_t fileOffset, const Bytes& bytes);
+  // Cuts the image to `size` bytes (a file that ends early).
+  IfoBuilder& truncate(std::size_t size);
+
+  std::vector<std::uint8_t> image() const;
+
+ private:
+  IfoBuilder(Kind kind, std::string_view identifier);
+  Kind kind_;
+  Bytes header_ = Bytes(SECTOR_SIZE);
+  Bytes rest_;  // the file from its first byte, tables in their sectors
+  std::size_t truncateAt_ = SIZE_MAX;
+};
+
+// A file that removes itself.
+class TempFile {
+ public:
+  explicit TempFile(std::span<const std::uint8_t> contents);
+  explicit TempFile(const std::vector<std::uint8_t>& contents)
+      : TempFile(std::span<const std::uint8_t>(contents)) {}
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  ~TempFile();
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+struct Run {
+  int status = 0;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// Runs `report` with an Output whose two streams are captured.
+Run capture(const std::function<void(Output&)>& report);
+
+// The whole driver, in process, over `image` written to a temporary file.
+Run dump(const std::vector<std::uint8_t>& image);
+Run dump(const IfoBuilder& builder);
+
+// The built ifo-report executable, as a separate process.
+Run runTool(const std::vector<std::string>& args);
+
+}  // namespace fixture

@@ -2,10 +2,16 @@
 
 #include <fcntl.h>
 
+#include "attributes.hpp"
+
 constexpr int kFailure = 255;  // exit(-1) as the shell sees it
 
-void ifoReport([[maybe_unused]] Output& out, const ifo_t& ifo) {
+void ifoReport(Output& out, const ifo_t& ifo) {
+  const ByteView header = ifoHeader(ifo);
+  ifoPrintVideo(out, header.sub(0x100));
   if (ifoIsVTS(ifo) == 0) {
+    ifoPrintAudio(out, ifoDecodeAudio(out, header.sub(0x200)));
+    ifoPrintSubpicture(out, ifoDecodeSubpicture(out, header.sub(0x250)));
   }
   if (ifoIsVMG(ifo) == 0) {
   }

@@ -2,14 +2,18 @@
 #   make run [FILE=path/to/VTS_01_0.IFO]   build when needed, then report FILE (a bundled sample by default)
 #   make check                             build and run every test, plain and under ASan + UBSan
 #   make install [PREFIX=/usr/local]       install the executable and the man page
+#   make bench [TYPICAL=path] [PAIRS=11]   time ifo-report against xxd and cat (Release build)
 
 SAMPLE := tests/authored/pal_16x9/VTS_01_0.IFO
 FILE ?= $(SAMPLE)
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
+TYPICAL ?= $(SAMPLE)
+PAIRS ?= 11
+LARGE := build/bench/large_VTS_01_0.IFO
 CMAKE_FLAGS := -G Ninja -Wno-dev
 
-.PHONY: all run check test test-sanitize install clean
+.PHONY: all run check test test-sanitize install bench clean
 
 all: build/release/build.ninja
 	cmake --build build/release
@@ -33,11 +37,21 @@ install: build/release/build.ninja
 	cmake --build build/release
 	cmake --install build/release --prefix $(PREFIX)
 
+bench: build/bench/build.ninja
+	@cmake --build build/bench --target ifo-report make_large_ifo ifo_bench format_bench >/dev/null
+	@./build/bench/bench/make_large_ifo $(LARGE) >/dev/null
+	@./build/bench/bench/ifo_bench ./build/bench/ifo-report $(LARGE) $(TYPICAL) $(PAIRS); \
+	  status=$$?; ./build/bench/bench/format_bench; exit $$status
+
 build/release/build.ninja:
 	cmake -S . -B build/release $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DIFO_BUILD_TESTS=OFF
 
 build/debug/build.ninja:
 	cmake -S . -B build/debug $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug
+
+# Release, with the test fixtures that build the large IFO.
+build/bench/build.ninja:
+	cmake -S . -B build/bench $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DIFO_BUILD_BENCH=ON
 
 build/sanitize/build.ninja:
 	cmake -S . -B build/sanitize $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DIFO_SANITIZE=ON

@@ -12,15 +12,6 @@
 
 #include "ifo_main.hpp"
 
-namespace format_detail {
-
-void appendPadded(std::string& out, std::string_view digits, std::size_t width, bool zeroPad) {
-  out.append(width - digits.size(), zeroPad ? '0' : ' ');
-  out.append(digits);
-}
-
-}  // namespace format_detail
-
 namespace {
 
 void writeAll(int fd, std::string_view text) {
@@ -48,24 +39,27 @@ std::uint64_t bytesFrom(int fd, std::uint64_t position) {
 
 }  // namespace
 
-Output::Output(int reportFd, int diagnosticFd) : reportFd_(reportFd), diagnosticFd_(diagnosticFd) {
-  report_.reserve(kFlushThreshold + 4096);
-}
+Output::Output(int reportFd, int diagnosticFd)
+    : block_(kBlockSize), reportFd_(reportFd), diagnosticFd_(diagnosticFd) {}
 
 Output::Output(std::string& reportCapture, std::string& diagnosticCapture)
-    : reportCapture_(&reportCapture), diagnosticCapture_(&diagnosticCapture) {}
+    : block_(kBlockSize), reportCapture_(&reportCapture), diagnosticCapture_(&diagnosticCapture) {}
 
 Output::~Output() {
   flush();
 }
 
-void Output::flush() {
+void Output::writeReport(std::string_view text) {
   if (reportCapture_ != nullptr) {
-    reportCapture_->append(report_);
+    reportCapture_->append(text);
   } else {
-    writeAll(reportFd_, report_);
+    writeAll(reportFd_, text);
   }
-  report_.clear();
+}
+
+void Output::flush() {
+  writeReport(std::string_view(block_.data(), used_));
+  used_ = 0;
 }
 
 void Output::diagnostic(std::string_view text) {

@@ -5,16 +5,18 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <source_location>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 inline constexpr std::size_t SECTOR_SIZE = 2048;
 
@@ -150,63 +152,142 @@ consteval ParsedFormat<Count> parse(std::string_view format) {
   return parsed;
 }
 
-void appendPadded(std::string& out, std::string_view digits, std::size_t width, bool zeroPad);
+template <FormatString F>
+inline constexpr auto kParsed = parse<countConversions(F.view())>(F.view());
 
-inline void appendUnsigned(std::string& out, std::uint64_t value, int base, std::size_t width,
-                           bool zeroPad) {
-  char digits[24];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value, base);
-  const std::string_view text(digits, static_cast<std::size_t>(result.ptr - digits));
-  if (text.size() >= width) {
-    out.append(text);
+// The most a number can take: 16 hexadecimal or 20 decimal digits and a sign.
+inline constexpr std::size_t kMaxNumberLength = 21;
+
+// The most a format can print, but for the text of its %s arguments.
+template <FormatString F>
+consteval std::size_t fixedBound() {
+  std::size_t bound = F.view().size();  // its literal text and then some
+  for (const Conversion& conversion : kParsed<F>.conversions) {
+    bound += std::max(conversion.width, conversion.kind == 'c'   ? std::size_t{1}
+                                        : conversion.kind == 's' ? std::size_t{0}
+                                                                 : kMaxNumberLength);
+  }
+  return bound;
+}
+
+template <class T>
+constexpr std::string_view asText(T value) {
+  if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>) {
+    return value != nullptr ? std::string_view(value) : std::string_view("(null)");
   } else {
-    appendPadded(out, text, width, zeroPad);
+    return std::string_view(value);
   }
 }
 
 template <Conversion C, class T>
-void appendConversion(std::string& out, T value) {
+constexpr std::size_t textLength(T value) {
+  if constexpr (C.kind == 's') {
+    return asText(value).size();
+  } else {
+    return 0;
+  }
+}
+
+inline char* writePadding(char* out, std::size_t digits, std::size_t width, bool zeroPad) {
+  if (width > digits) {
+    std::memset(out, zeroPad ? '0' : ' ', width - digits);
+    out += width - digits;
+  }
+  return out;
+}
+
+inline char* writeHex(char* out, std::uint64_t value, std::size_t width, bool zeroPad) {
+  const auto digits = static_cast<std::size_t>(value == 0 ? 1 : (std::bit_width(value) + 3) / 4);
+  out = writePadding(out, digits, width, zeroPad);
+  for (std::size_t i = digits; i-- > 0;) {
+    out[i] = "0123456789abcdef"[value & 0xF];
+    value >>= 4;
+  }
+  return out + digits;
+}
+
+inline char* writeDecimal(char* out, std::uint64_t magnitude, bool negative, std::size_t width,
+                          bool zeroPad) {
+  char digits[20];
+  std::size_t count = 0;
+  do {
+    digits[sizeof digits - ++count] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  const std::size_t length = count + (negative ? 1 : 0);
+  if (!zeroPad) {
+    out = writePadding(out, length, width, false);
+  }
+  if (negative) {
+    *out++ = '-';
+  }
+  if (zeroPad) {
+    out = writePadding(out, length, width, true);
+  }
+  std::memcpy(out, digits + sizeof digits - count, count);
+  return out + count;
+}
+
+template <Conversion C, class T>
+char* writeConversion(char* out, T value) {
   if constexpr (C.kind == 's') {
     static_assert(std::is_convertible_v<T, std::string_view> || std::is_same_v<T, const char*>,
                   "%s takes text");
-    std::string_view text;
-    if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>) {
-      text = value != nullptr ? std::string_view(value) : std::string_view("(null)");
-    } else {
-      text = value;
-    }
-    if (text.size() >= C.width) {
-      out.append(text);
-    } else {
-      appendPadded(out, text, C.width, false);
-    }
+    const std::string_view text = asText(value);
+    out = writePadding(out, text.size(), C.width, false);
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
   } else {
     static_assert(std::is_integral_v<T>, "%d, %x and %c take integers");
     if constexpr (C.kind == 'c') {
-      out.push_back(static_cast<char>(value));
+      out = writePadding(out, 1, C.width, false);
+      *out = static_cast<char>(value);
+      return out + 1;
     } else if constexpr (C.kind == 'x') {
-      std::uint64_t bits = 0;
       if constexpr (std::is_signed_v<T>) {
         static_assert(sizeof(T) <= 4, "%x of a signed value wider than 32 bits");
         const auto widened = static_cast<std::uint32_t>(static_cast<std::int32_t>(value));
-        bits = widened;
+        return writeHex(out, widened, C.width, C.zeroPad);
       } else {
-        bits = value;
+        return writeHex(out, value, C.width, C.zeroPad);
       }
-      appendUnsigned(out, bits, 16, C.width, C.zeroPad);
     } else if constexpr (std::is_signed_v<T>) {
       const auto wide = static_cast<std::int64_t>(value);
-      if (wide < 0) {
-        out.push_back('-');
-        const std::uint64_t magnitude = 0 - static_cast<std::uint64_t>(wide);
-        appendUnsigned(out, magnitude, 10, C.width > 0 ? C.width - 1 : 0, C.zeroPad);
-      } else {
-        appendUnsigned(out, static_cast<std::uint64_t>(wide), 10, C.width, C.zeroPad);
-      }
+      const std::uint64_t magnitude =
+          wide < 0 ? 0 - static_cast<std::uint64_t>(wide) : static_cast<std::uint64_t>(wide);
+      return writeDecimal(out, magnitude, wide < 0, C.width, C.zeroPad);
     } else {
-      appendUnsigned(out, value, 10, C.width, C.zeroPad);
+      return writeDecimal(out, value, false, C.width, C.zeroPad);
     }
   }
+}
+
+// Writes the formatted text at `out`, which has room for the format's bound; returns
+// the end of what was written.
+template <FormatString F, class... Args>
+char* formatTo(char* out, Args... args) {
+  constexpr auto& parsed = kParsed<F>;
+  static_assert(parsed.conversions.size() == sizeof...(Args),
+                "the format's conversions and the arguments differ in number");
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    ((std::memcpy(out, F.text + parsed.conversions[I].literalBegin,
+                  parsed.conversions[I].literalLength),
+      out += parsed.conversions[I].literalLength,
+      out = writeConversion<parsed.conversions[I]>(out, args)),
+     ...);
+  }
+  (std::index_sequence_for<Args...>{});
+  constexpr std::size_t tailLength = F.view().size() - parsed.tailBegin;
+  std::memcpy(out, F.text + parsed.tailBegin, tailLength);
+  return out + tailLength;
+}
+
+template <FormatString F, class... Args>
+std::size_t formatBound(Args... args) {
+  return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    return (fixedBound<F>() + ... + textLength<kParsed<F>.conversions[I]>(args));
+  }
+  (std::index_sequence_for<Args...>{});
 }
 
 }  // namespace format_detail
@@ -214,18 +295,10 @@ void appendConversion(std::string& out, T value) {
 // Appends the formatted text to `out`.
 template <FormatString F, class... Args>
 void formatInto(std::string& out, Args... args) {
-  constexpr std::string_view format = F.view();
-  constexpr auto parsed = format_detail::parse<format_detail::countConversions(format)>(format);
-  static_assert(parsed.conversions.size() == sizeof...(Args),
-                "the format's conversions and the arguments differ in number");
-  [&]<std::size_t... I>(std::index_sequence<I...>) {
-    ((out.append(
-          format.substr(parsed.conversions[I].literalBegin, parsed.conversions[I].literalLength)),
-      format_detail::appendConversion<parsed.conversions[I]>(out, args)),
-     ...);
-  }
-  (std::index_sequence_for<Args...>{});
-  out.append(format.substr(parsed.tailBegin));
+  const std::size_t start = out.size();
+  out.resize(start + format_detail::formatBound<F>(args...));
+  char* end = format_detail::formatTo<F>(out.data() + start, args...);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 template <FormatString F, class... Args>
@@ -247,12 +320,20 @@ class Output {
   Output& operator=(const Output&) = delete;
   ~Output();
 
+  // Formats straight into the block; the block goes out when the next line would not
+  // fit in it.
   template <FormatString F, class... Args>
   void print(Args... args) {
-    formatInto<F>(report_, args...);
-    if (report_.size() >= kFlushThreshold) {
+    const std::size_t bound = format_detail::formatBound<F>(args...);
+    if (bound > block_.size() - used_) {
       flush();
+      if (bound > block_.size()) {
+        writeReport(format<F>(args...));
+        return;
+      }
     }
+    char* end = format_detail::formatTo<F>(block_.data() + used_, args...);
+    used_ = static_cast<std::size_t>(end - block_.data());
   }
 
   // A diagnostic as it stands.
@@ -285,11 +366,13 @@ class Output {
   void flush();
 
  private:
-  static constexpr std::size_t kFlushThreshold = std::size_t{1} << 16;
+  static constexpr std::size_t kBlockSize = std::size_t{1} << 16;
   static const char* sourcePath(const std::source_location& where);
   void diagnostic(std::string_view text);
+  void writeReport(std::string_view text);
 
-  std::string report_;
+  std::vector<char> block_;
+  std::size_t used_ = 0;
   int reportFd_ = -1;
   int diagnosticFd_ = -1;
   std::string* reportCapture_ = nullptr;

@@ -79,8 +79,26 @@ TEST(Format, Conversions) {
   EXPECT_EQ((format<"%02x">(0x100)), "100");
   EXPECT_EQ((format<"[%c][%s][%s]">('*', "text", static_cast<const char*>(nullptr))),
             "[*][text][(null)]");
-  EXPECT_EQ((format<"%4d|%04d|%3s">(42, -7, "a")), "  42|-007|  a");
+  EXPECT_EQ((format<"%4d|%04d|%4d|%3s|%2c">(42, -7, -7, "a", 'b')), "  42|-007|  -7|  a| b");
+  EXPECT_EQ((format<"%d %d">(std::numeric_limits<std::int64_t>::min(), std::uint64_t{0} - 1)),
+            "-9223372036854775808 18446744073709551615");
   EXPECT_EQ((format<"no conversions\n">()), "no conversions\n");
+}
+
+TEST(Output, LongReportsCrossBlocksIntact) {
+  // More than one 64 KiB block, and one line longer than a block.
+  const std::string longText(100000, 'y');
+  std::string expected;
+  const auto run = fixture::capture([&](Output& out) {
+    for (unsigned i = 0; i < 20000; ++i) {
+      out.print<"0x%07x ">(i);
+      expected += format<"0x%07x ">(i);
+    }
+    out.print<"[%s]\n">(longText.c_str());
+    expected += "[" + longText + "]\n";
+  });
+  EXPECT_EQ(run.out.size(), expected.size());
+  EXPECT_TRUE(run.out == expected);
 }
 
 TEST(Output, DiagnosticsFollowTheReportWrittenSoFar) {

@@ -131,8 +131,7 @@ TEST(Corpus, EveryFileRunsThroughTheWholeReport) {
     const fs::path base = kCorpus / name;
     const std::optional<std::string> input = readFile(fs::path(base).replace_extension(".ifo"));
     ASSERT_TRUE(input.has_value());
-    const fixture::Run run =
-        fixture::dump(std::vector<std::uint8_t>(input->begin(), input->end()));
+    const fixture::Run run = fixture::dump(std::vector<std::uint8_t>(input->begin(), input->end()));
 
     const auto status = readFile(fs::path(base).replace_extension(".status"));
     EXPECT_EQ(run.status, status ? std::stoi(*status) : 0);

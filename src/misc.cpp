@@ -76,7 +76,7 @@ void Output::systemError(const char* text) {
   error<"%s: %s\n">(text, description);
 }
 
-const char* Output::sourcePath(const std::source_location& where) {
+const char* Output::sourcePath(const SourceLocation& where) {
   const std::string_view path = where.file_name();
 #ifdef IFO_SOURCE_ROOT
   constexpr std::string_view root = IFO_SOURCE_ROOT;
@@ -94,7 +94,7 @@ std::int64_t ifoReadLB(Output& out, int fd, std::uint64_t position,
     errno = EINVAL;
   }
   if (!representable || ::lseek(fd, static_cast<off_t>(position), SEEK_SET) == -1) {
-    out.located<"error in lseek\n">(std::source_location::current());
+    out.located<"error in lseek\n">(SourceLocation::current());
     return -1;
   }
   return ::read(fd, buffer.data(), buffer.size());

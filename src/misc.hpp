@@ -10,15 +10,44 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <source_location>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
+#include <version>
+#if defined(__cpp_lib_source_location)
+#include <source_location>
+#endif
 
 inline constexpr std::size_t SECTOR_SIZE = 2048;
+
+// Where a diagnostic is raised. Taken from the compiler's builtins because clang 14
+// cannot build std::source_location over libstdc++ 12; a std::source_location still
+// converts where the library has one.
+class SourceLocation {
+ public:
+  static consteval SourceLocation current(const char* file = __builtin_FILE(),
+                                          unsigned line = __builtin_LINE()) {
+    return SourceLocation(file, line);
+  }
+#if defined(__cpp_lib_source_location)
+  constexpr SourceLocation(const std::source_location& where)
+      : file_(where.file_name()), line_(static_cast<unsigned>(where.line())) {}
+#endif
+  constexpr const char* file_name() const {
+    return file_;
+  }
+  constexpr unsigned line() const {
+    return line_;
+  }
+
+ private:
+  constexpr SourceLocation(const char* file, unsigned line) : file_(file), line_(line) {}
+  const char* file_;
+  unsigned line_;
+};
 
 constexpr std::uint16_t getBE16(std::span<const std::uint8_t, 2> bytes) {
   return static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
@@ -345,7 +374,7 @@ class Output {
   // A diagnostic about the program's own state: "%s/%d: " with the reporting source
   // file (relative to the project root) and line, then the message.
   template <FormatString F, class... Args>
-  void located(std::source_location where, Args... args) {
+  void located(SourceLocation where, Args... args) {
     std::string text = format<"%s/%d: ">(sourcePath(where), where.line());
     formatInto<F>(text, args...);
     diagnostic(text);
@@ -367,7 +396,7 @@ class Output {
 
  private:
   static constexpr std::size_t kBlockSize = std::size_t{1} << 16;
-  static const char* sourcePath(const std::source_location& where);
+  static const char* sourcePath(const SourceLocation& where);
   void diagnostic(std::string_view text);
   void writeReport(std::string_view text);
 

@@ -1,12 +1,16 @@
 #include "fixture_builder.hpp"
 
 #include <fcntl.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 #include "ifo_main.hpp"
@@ -162,9 +166,44 @@ std::string readAll(int fd) {
   return text;
 }
 
-}  // namespace
+// The high-water mark of the process's resident memory, from its status file.
+std::size_t peakResidentKiB(pid_t process) {
+  std::ifstream status("/proc/" + std::to_string(process) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmHWM:")) {
+      return std::stoul(line.substr(6));
+    }
+  }
+  return 0;
+}
 
-Run runTool(const std::vector<std::string>& args) {
+void* signalArgument(int signal) {
+  return reinterpret_cast<void*>(static_cast<std::intptr_t>(signal));
+}
+
+// Waits for the child to end. A traced child stops first after its exec, where it is
+// told to stop again on its way out, when its memory is still there to be read.
+int waitFor(pid_t child, std::size_t& peakKiB) {
+  int status = 0;
+  bool started = false;
+  while (::waitpid(child, &status, 0) == child && WIFSTOPPED(status)) {
+    int deliver = 0;
+    if (!started) {
+      started = true;
+      ::ptrace(PTRACE_SETOPTIONS, child, nullptr,
+               signalArgument(PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL));
+    } else if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+      peakKiB = peakResidentKiB(child);
+    } else {
+      deliver = WSTOPSIG(status);
+    }
+    ::ptrace(PTRACE_CONT, child, nullptr, signalArgument(deliver));
+  }
+  return status;
+}
+
+Run runChild(const std::vector<std::string>& args, bool measure) {
   // Standard output and standard error go to temporary files, so neither pipe can fill
   // while the other is read.
   const TempFile outFile(std::vector<std::uint8_t>{});
@@ -188,12 +227,14 @@ Run runTool(const std::vector<std::string>& args) {
       argv.push_back(arg.data());
     }
     argv.push_back(nullptr);
+    if (measure) {
+      ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);  // a refusal leaves the run untraced
+    }
     ::execv(binary.c_str(), argv.data());
     ::_exit(127);
   }
-  int status = 0;
-  ::waitpid(child, &status, 0);
   Run run;
+  const int status = waitFor(child, run.peakResidentKiB);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   const int outFd = ::open(outFile.path().c_str(), O_RDONLY);
   const int errFd = ::open(errFile.path().c_str(), O_RDONLY);
@@ -202,6 +243,16 @@ Run runTool(const std::vector<std::string>& args) {
   ::close(outFd);
   ::close(errFd);
   return run;
+}
+
+}  // namespace
+
+Run runTool(const std::vector<std::string>& args) {
+  return runChild(args, false);
+}
+
+Run runToolMeasured(const std::vector<std::string>& args) {
+  return runChild(args, true);
 }
 
 }  // namespace fixture

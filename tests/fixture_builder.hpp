@@ -92,6 +92,8 @@ struct Run {
   int status = 0;
   std::string out;  // standard output
   std::string err;  // standard error
+  // Peak resident memory of the process, in KiB; 0 when it was not measured.
+  std::size_t peakResidentKiB = 0;
 };
 
 // Runs `report` with an Output whose two streams are captured.
@@ -103,5 +105,8 @@ Run dump(const IfoBuilder& builder);
 
 // The built ifo-report executable, as a separate process.
 Run runTool(const std::vector<std::string>& args);
+// The same, traced so that its peak resident memory is read just before it exits. Where
+// tracing is not allowed, the run is the same but peakResidentKiB stays 0.
+Run runToolMeasured(const std::vector<std::string>& args);
 
 }  // namespace fixture

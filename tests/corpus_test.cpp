@@ -1,0 +1,192 @@
+// Hostile input: the seed images pass clean, every file of the corpus of broken files
+// runs through the whole report, and a small file that claims huge tables stays small
+// in memory.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fixture_builder.hpp"
+#include "ifo_main.hpp"
+#include "seeds.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixture::Bytes;
+using fixture::IfoBuilder;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Every diagnostic the tool writes is one of these: a warning about a malformed file,
+// the error-text printer's reports of a failed table load, a "path/line: " report, or
+// one of the driver's two failures.
+bool isKnownDiagnostic(std::string_view line) {
+  static constexpr std::string_view kPrefixes[] = {
+      "ifo-report: warning: ",   "malloc: ", "ifoReadLB: ", "realloc: ", "error opening file ",
+      "error initializing ifo.",
+  };
+  for (const std::string_view prefix : kPrefixes) {
+    if (line.starts_with(prefix)) {
+      return true;
+    }
+  }
+  // "src/<module>.cpp/<line>: ..." (the part-of-title module writes no blank after it).
+  if (!line.starts_with("src/")) {
+    return false;
+  }
+  const std::size_t slash = line.find(".cpp/");
+  if (slash == std::string_view::npos) {
+    return false;
+  }
+  std::size_t digits = slash + 5;
+  while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits])) != 0) {
+    ++digits;
+  }
+  return digits > slash + 5 && digits < line.size() && line[digits] == ':';
+}
+
+// Fails for every line of standard error that is not a known diagnostic, and for a last
+// line left open.
+void expectKnownDiagnostics(std::string_view err) {
+  while (!err.empty()) {
+    const std::size_t end = err.find('\n');
+    ASSERT_NE(end, std::string_view::npos) << "diagnostic without its newline: " << err;
+    const std::string_view line = err.substr(0, end);
+    EXPECT_TRUE(isKnownDiagnostic(line)) << "unknown diagnostic: " << line;
+    err.remove_prefix(end + 1);
+  }
+}
+
+TEST(CorpusSupport, KnownDiagnostics) {
+  EXPECT_TRUE(isKnownDiagnostic("ifo-report: warning: cell address table at 0x8: cut"));
+  EXPECT_TRUE(isKnownDiagnostic("ifoReadLB: Success"));
+  EXPECT_TRUE(isKnownDiagnostic("src/misc.cpp/103: error in lseek"));
+  EXPECT_TRUE(isKnownDiagnostic("src/ifo_ptt.cpp/12:no ifo structure present"));
+  EXPECT_FALSE(isKnownDiagnostic("warning: cut"));
+  EXPECT_FALSE(isKnownDiagnostic("src/misc.cpp/: error in lseek"));
+  EXPECT_FALSE(isKnownDiagnostic("src/misc.cpp/12"));
+  EXPECT_FALSE(isKnownDiagnostic("AddressSanitizer: heap-buffer-overflow"));
+}
+
+// The seeds are well-formed, so their reports raise no diagnostic at all.
+TEST(Seeds, ReportWithoutDiagnostics) {
+  for (const seeds::Seed& seed : seeds::all()) {
+    SCOPED_TRACE(seed.name);
+    const fixture::Run run = fixture::dump(seed.image);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+// The corpus: tests/corpus/NAME.ifo, each with optional expectations beside it:
+// NAME.out (standard output, exactly), NAME.err (standard error, exactly) and
+// NAME.status (the exit status; 0 when absent). Without NAME.err every line of
+// standard error must still be a known diagnostic.
+const fs::path kCorpus = fs::path(IFO_SOURCE_DIR) / "tests" / "corpus";
+
+std::vector<std::string> corpusNames() {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(kCorpus, error)) {
+    if (entry.path().extension() == ".ifo") {
+      names.push_back(entry.path().stem().string());
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::optional<std::string> readFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    return std::nullopt;
+  }
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// One test over the directory, so that a file added to it is run without a rebuild.
+TEST(Corpus, EveryFileRunsThroughTheWholeReport) {
+  for (const std::string& name : corpusNames()) {
+    SCOPED_TRACE(name);
+    const fs::path base = kCorpus / name;
+    const std::optional<std::string> input = readFile(fs::path(base).replace_extension(".ifo"));
+    ASSERT_TRUE(input.has_value());
+    const fixture::Run run = fixture::dump(std::vector<std::uint8_t>(input->begin(), input->end()));
+
+    const auto status = readFile(fs::path(base).replace_extension(".status"));
+    EXPECT_EQ(run.status, status ? std::stoi(*status) : 0);
+    if (const auto out = readFile(fs::path(base).replace_extension(".out"))) {
+      EXPECT_EQ(run.out, *out);
+    }
+    if (const auto err = readFile(fs::path(base).replace_extension(".err"))) {
+      EXPECT_EQ(run.err, *err);
+    } else {
+      expectKnownDiagnostics(run.err);
+    }
+  }
+}
+
+// An empty or misplaced corpus must not pass as a corpus without faults.
+TEST(CorpusSupport, CorpusIsThere) {
+  EXPECT_GE(corpusNames().size(), 5U) << kCorpus;
+}
+
+// Every table of a title set claims the largest end address, and every count is 0xFFFF.
+std::vector<std::uint8_t> claimsHugeTables() {
+  IfoBuilder builder = IfoBuilder::titleSet();
+  for (int slot = SLOT_TITLE_INDEX; slot <= SLOT_TITLE_VOBU_MAP; ++slot) {
+    Bytes table(64);
+    if (slot == SLOT_MENU_VOBU_MAP || slot == SLOT_TITLE_VOBU_MAP) {
+      table.be32(0, 0xFFFFFFFF);
+    } else {
+      table.be16(0, 0xFFFF).be32(4, 0xFFFFFFFF);
+    }
+    builder.slot(slot, static_cast<std::uint32_t>(slot), table);
+  }
+  builder.header().u8(0x203, 0xFF).u8(0x255, 0xFF);
+  return builder.image();
+}
+
+TEST(Memory, HugeClaimsStayWithinTheFileSize) {
+  if (kAddressSanitizer) {
+    GTEST_SKIP() << "the sanitizer's shadow memory swamps the measurement";
+  }
+  const std::vector<std::uint8_t> image = claimsHugeTables();
+  ASSERT_LE(image.size(), std::size_t{20} * 1024);
+  const fixture::TempFile empty(std::vector<std::uint8_t>{});
+  const fixture::TempFile huge(image);
+
+  const fixture::Run baseline = fixture::runToolMeasured({empty.path()});
+  const fixture::Run run = fixture::runToolMeasured({huge.path()});
+  if (baseline.peakResidentKiB == 0 || run.peakResidentKiB == 0) {
+    GTEST_SKIP() << "the child's memory cannot be read here (tracing refused)";
+  }
+  EXPECT_EQ(run.status, 0);
+  expectKnownDiagnostics(run.err);
+  // What the tool needs to run at all, plus the file, plus a few MiB of slack.
+  const std::size_t boundKiB = baseline.peakResidentKiB + image.size() / 1024 + 4 * 1024;
+  EXPECT_LE(run.peakResidentKiB, boundKiB)
+      << "baseline " << baseline.peakResidentKiB << " KiB, file " << image.size() << " bytes";
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// libFuzzer target: the input bytes, as an IFO file, through the whole report.
+// The bytes become a real descriptor, so the loader's seeks, short reads and size
+// queries run as they do on a file; the report and its diagnostics go to /dev/null.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "ifo_main.hpp"
+#include "main.hpp"
+#include "misc.hpp"
+
+namespace {
+
+// Closes the descriptor when the run ends.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written <= 0) {
+      return false;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const Descriptor file(::memfd_create("ifo", MFD_CLOEXEC));
+  const Descriptor sink(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+  if (file.get() < 0 || sink.get() < 0 || !writeAll(file.get(), data, size)) {
+    __builtin_trap();  // the harness itself failed; not a finding about the input
+  }
+  // As the driver does after its open.
+  Output out(sink.get(), sink.get());
+  std::unique_ptr<ifo_t> ifo = ifoInit(out, file.get(), 0);
+  if (ifo) {
+    ifoReport(out, *ifo);
+    ifoFree(std::move(ifo));
+  }
+  out.flush();
+  return 0;
+}

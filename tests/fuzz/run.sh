@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# A time-boxed fuzz of the whole report: tests/fuzz/run.sh SECONDS
+#
+# Builds the libFuzzer target with clang (ASan + UBSan) in build/fuzz, seeds it with
+# the fixture builder's images and the authored IFO files, and fuzzes for SECONDS.
+# Exits non-zero on any finding (crash, sanitizer report, leak, timeout, a single
+# allocation above the malloc limit); the inputs that caused it are written to
+# build/fuzz/findings/. The corpus the run grew stays in build/fuzz/corpus/ for the
+# next run.
+#
+# Needs: cmake, ninja, clang (clang++ and the libFuzzer runtime), GoogleTest.
+# Environment: JOBS (build parallelism), AUTHORED_DIR (default tests/authored),
+# FUZZ_FLAGS (extra libFuzzer flags).
+set -euo pipefail
+
+seconds=${1:?usage: tests/fuzz/run.sh SECONDS}
+root=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$root"
+build=build/fuzz
+authored=${AUTHORED_DIR:-tests/authored}
+
+if [[ ! -f $build/build.ninja ]]; then
+  cmake -S . -B "$build" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ -DIFO_FUZZ=ON
+fi
+cmake --build "$build" --target report_fuzzer seed_corpus -j "${JOBS:-$(nproc)}"
+
+seeds=$build/seeds
+corpus=$build/corpus
+findings=$build/findings
+rm -rf "$seeds" "$findings"
+mkdir -p "$seeds" "$corpus" "$findings"
+"$build/tests/fuzz/seed_corpus" "$seeds"
+# The authored files are copied in at run time, under names that keep them apart.
+shopt -s globstar nullglob
+for file in "$authored"/**/*.IFO; do
+  relative=${file#"$authored"/}
+  cp "$file" "$seeds/authored_${relative//\//_}"
+done
+shopt -u globstar nullglob
+echo "fuzz: $(ls "$seeds" | wc -l) seeds, $seconds s"
+
+# detect_leaks: a run that leaks is a finding. malloc_limit_mb: no input of a few
+# dozen KiB may ask for a single block of 64 MiB. The report of a large table can take
+# long; a run that takes 30 s is still a finding.
+status=0
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=0 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  "$build/tests/fuzz/report_fuzzer" "$corpus" "$seeds" \
+    -max_total_time="$seconds" -timeout=30 -malloc_limit_mb=64 -rss_limit_mb=2048 \
+    -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" \
+    ${FUZZ_FLAGS:-} || status=$?
+
+found=$(find "$findings" -type f | wc -l)
+if [[ $status -ne 0 || $found -ne 0 ]]; then
+  echo "fuzz: FAILED (status $status); inputs in $findings/:" >&2
+  ls -l "$findings" >&2
+  exit 1
+fi
+echo "fuzz: no finding"

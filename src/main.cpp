@@ -9,6 +9,8 @@ void ifoReport([[maybe_unused]] Output& out, const ifo_t& ifo) {
   }
   if (ifoIsVMG(ifo) == 0) {
   }
+  ifoPrintPGCI(out, ifo);
+  ifoPrintMenuPGCI(out, ifo);
 }
 
 int ifoDump(Output& out, int argc, const char* const argv[]) {

@@ -72,9 +72,16 @@ const char* commandGroupWord(std::uint8_t code) {
   return "";
 }
 
+// Indexed by the low byte; 0x00, and 0x08 and above, name no target.
 constexpr std::array<const char*, 8> kCommandTargets{
-    "",     "SIns/Exit ",           "VTS nn ",           "VTS Title nn ", "PGC ",
-    "PTT ", "Program nn This PGC ", "Cell nn This PGC ",
+    "",                      // 0x00
+    "SIns/Exit ",            // 0x01
+    "VTS nn ",               // 0x02
+    "VTS Title nn ",         // 0x03
+    "PGC ",                  // 0x04
+    "PTT ",                  // 0x05
+    "Program nn This PGC ",  // 0x06
+    "Cell nn This PGC ",     // 0x07
 };
 
 const char* commandTargetWord(std::uint8_t code) {

@@ -4,6 +4,9 @@
 #include <new>
 #include <string_view>
 
+#include "attributes.hpp"
+#include "pgc.hpp"
+
 namespace {
 
 struct TablePointer {
@@ -106,4 +109,134 @@ int ifoIsVTS(const ifo_t& ifo) {
 
 int ifoIsVMG(const ifo_t& ifo) {
   return hasIdentifier(ifo, "DVDVIDEO-VMG");
+}
+
+namespace {
+
+constexpr std::size_t kSearchEntries = 0x08;
+constexpr std::size_t kSearchEntrySize = 8;
+
+// A tab, 152 hyphens and a newline.
+// clang-format off
+void printSeparator(Output& out) {
+  out.print<"\t--------------------------------------------------------------------------------------------------------------------------------------------------------\n">();
+}
+// clang-format on
+
+// How many of `count` search entries lie wholly inside the table.
+int wholeSearchEntries(ByteView table, std::uint16_t count) {
+  return static_cast<int>(table.wholeEntries(kSearchEntries, kSearchEntrySize, count));
+}
+
+// Called where a list of search entries ends, so that the warning shows where it was cut.
+void warnIfCut(Output& out, const char* what, ByteView table, int listed, std::uint16_t count) {
+  if (listed < count) {
+    out.warn<"%s at 0x%x: %d of %d search entries lie past the end of the table">(
+        what, table.origin(), count - listed, count);
+  }
+}
+
+}  // namespace
+
+int ifoGetPGC(Output& out, ByteView table, int index, ByteView& found) {
+  if (index < 0 || index >= table.be16(0x00)) {
+    return -1;
+  }
+  const std::size_t entry = kSearchEntries + kSearchEntrySize * static_cast<std::size_t>(index);
+  if (!table.fits(entry, kSearchEntrySize)) {
+    return -1;
+  }
+  const std::uint32_t offset = table.be32(entry + 0x04);
+  if (offset >= table.size()) {
+    out.warn<"search table at 0x%x: entry %d locates offset 0x%x, past the end of the table">(
+        table.origin(), index, offset);
+    return -1;
+  }
+  found = table.sub(offset);
+  return 0;
+}
+
+void ifoPrintPGCI(Output& out, const ifo_t& ifo) {
+  const std::optional<ByteView> table = ifoSlot(ifo, SLOT_TITLE_PGCIT);
+  if (!table) {
+    return;
+  }
+  const std::uint16_t count = table->be16(0x00);
+  out.print<"\nTITLE PROGAM CHAIN INFORMATION\n">();
+  out.print<"---\n">();
+  out.print<"number of units: %d\n">(count);
+  const int listed = wholeSearchEntries(*table, count);
+  for (int i = 0; i < listed; ++i) {
+    printSeparator(out);
+    out.print<"\n\tPC [%d]\n">(i);
+    out.print<"\t---\n">();
+    ByteView pgc;
+    if (ifoGetPGC(out, *table, i, pgc) == 0) {
+      ifoPrintPGC(out, pgc);
+    }
+  }
+  warnIfCut(out, "title program chain table", *table, listed, count);
+}
+
+void ifoPrintMenuPGCI(Output& out, const ifo_t& ifo) {
+  const std::optional<ByteView> table = ifoSlot(ifo, SLOT_MENU_PGCIT);
+  if (!table) {
+    return;
+  }
+  const std::uint16_t count = table->be16(0x00);
+  printSeparator(out);
+  out.print<"\nMENU PROGRAM CHAIN INFORMATION\n">();
+  out.print<"---\n">();
+  out.print<"number of units: %x\n">(count);
+  const int listed = wholeSearchEntries(*table, count);
+  for (int i = 0; i < listed; ++i) {
+    printSeparator(out);
+    out.print<"\n\tLU [%d]\n">(i);
+    out.print<"\t---\n">();
+    ByteView lu;
+    if (ifoGetPGC(out, *table, i, lu) == 0) {
+      ifoPrintLanguageUnit(out, lu);
+    }
+  }
+  warnIfCut(out, "menu program chain unit table", *table, listed, count);
+}
+
+void ifoPrintLanguageUnit(Output& out, ByteView lu) {
+  if (!lu.fits(0, kSearchEntries)) {
+    out.warn<"language unit at 0x%x: its 8-byte header runs past the end of the table">(
+        lu.origin());
+    return;
+  }
+  const std::uint16_t count = lu.be16(0x00);
+  out.print<"\n\tLANGUAGE UNIT\n">();
+
+  // Numbered from 1 in hexadecimal; line n describes the program chain under PC [n - 1].
+  const int described = wholeSearchEntries(lu, count);
+  for (int n = 1; n <= described; ++n) {
+    const ByteView entry =
+        lu.sub(kSearchEntries + kSearchEntrySize * static_cast<std::size_t>(n - 1));
+    // Bytes 0x02-0x03 little-endian, bits 4-11.
+    const unsigned menu = ((entry.u8(0x02) >> 4U) | ((entry.u8(0x03) & 0x0FU) << 4U)) & 0xFFU;
+    // The same two bytes as the upper half of the record offset.
+    const std::uint16_t parental = entry.be16(0x04);
+    if ((entry.u8(0x02) & 0x0FU) != 0) {
+      const auto menuType = static_cast<std::uint8_t>(entry.u8(0x00) & 0x0FU);
+      out.print<"\t\t%x: menu_id: %s\tmenu: %x parental: %x\n">(n, ifoMenuTypeName(menuType), menu,
+                                                                parental);
+    } else {
+      out.print<"\t\t%x:\t\t\t\tmenu: %x parental: %x\n">(n, menu, parental);
+    }
+  }
+  warnIfCut(out, "language unit", lu, described, count);
+
+  const int listed = wholeSearchEntries(lu, count);
+  for (int i = 0; i < listed; ++i) {
+    out.print<"\n\tPC [%d]\n">(i);
+    out.print<"\t---\n">();
+    ByteView pgc;
+    if (ifoGetPGC(out, lu, i, pgc) == 0) {
+      ifoPrintPGC(out, pgc);
+    }
+  }
+  warnIfCut(out, "language unit", lu, listed, count);
 }

@@ -39,3 +39,19 @@ std::unique_ptr<ifo_t> ifoInit(Output& out, int fd, std::uint64_t pos);
 int ifoFree(std::unique_ptr<ifo_t> ifo);
 int ifoIsVTS(const ifo_t& ifo);
 int ifoIsVMG(const ifo_t& ifo);
+
+// The program chain tables. A search table (the title program chain table, the menu
+// program chain unit table, a language unit) is a 16-bit count and 8-byte search
+// entries from 0x08; each entry holds at 0x04 the offset of the record it locates,
+// counted from the search table's first byte. Views run to the end of the slot's buffer.
+
+// Stores the record that entry `index` locates, from its first byte to the end of the
+// buffer, and returns 0. Returns -1 for an index outside the count or an entry that
+// does not lie inside (callers check their list first), and -1 with one warning when
+// the located offset is not below the end of the buffer.
+int ifoGetPGC(Output& out, ByteView table, int index, ByteView& found);
+
+void ifoPrintPGCI(Output& out, const ifo_t& ifo);
+void ifoPrintMenuPGCI(Output& out, const ifo_t& ifo);
+// One language unit; left out whole, with one warning, when its header does not fit.
+void ifoPrintLanguageUnit(Output& out, ByteView lu);

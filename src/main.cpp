@@ -15,6 +15,8 @@ void ifoReport(Output& out, const ifo_t& ifo) {
   }
   if (ifoIsVMG(ifo) == 0) {
   }
+  ifoPrintPGCI(out, ifo);
+  ifoPrintMenuPGCI(out, ifo);
 }
 
 int ifoDump(Output& out, int argc, const char* const argv[]) {

@@ -2,13 +2,23 @@
 
 #include <fcntl.h>
 
+#include "ifo_ptt.hpp"
+#include "tables.hpp"
+
 constexpr int kFailure = 255;  // exit(-1) as the shell sees it
 
-void ifoReport([[maybe_unused]] Output& out, const ifo_t& ifo) {
+void ifoReport(Output& out, const ifo_t& ifo) {
   if (ifoIsVTS(ifo) == 0) {
+    ifoPrintTimeMap(out, ifo);
+    ifoPrintPTT(out, ifoReadPTT(out, &ifo));
   }
   if (ifoIsVMG(ifo) == 0) {
+    ifoPrintTitleSearch(out, ifoSlot(ifo, SLOT_TITLE_INDEX));
   }
+  ifoPrintMenuCellAddr(out, ifo);
+  ifoPrintMenuVobuMap(out, ifo);
+  ifoPrintTitleCellAddr(out, ifo);
+  ifoPrintTitleVobuMap(out, ifo);
 }
 
 int ifoDump(Output& out, int argc, const char* const argv[]) {

@@ -68,13 +68,13 @@ std::unique_ptr<ifo_t> ifoInit(Output& out, int fd, std::uint64_t pos) {
   try {
     ifo = std::make_unique<ifo_t>();
   } catch (const std::bad_alloc&) {
-    out.located<"memory squeeze (ifo)\n">(SourceLocation::current());
+    out.located<"%s/%d: memory squeeze (ifo)\n">(SourceLocation::current());
     return nullptr;
   }
   try {
     ifo->slots[SLOT_HEADER].emplace(SECTOR_SIZE);  // zero-filled
   } catch (const std::bad_alloc&) {
-    out.located<"memory squeeze (data)\n">(SourceLocation::current());
+    out.located<"%s/%d: memory squeeze (data)\n">(SourceLocation::current());
     return nullptr;
   }
   ifo->pos = pos;
@@ -82,7 +82,7 @@ std::unique_ptr<ifo_t> ifoInit(Output& out, int fd, std::uint64_t pos) {
 
   // A short or empty header read is accepted; the rest of the sector stays zero.
   if (ifoReadLB(out, fd, pos, *ifo->slots[SLOT_HEADER]) < 0) {
-    out.located<"something went wrong when reading file.\n">(SourceLocation::current());
+    out.located<"%s/%d: something went wrong when reading file.\n">(SourceLocation::current());
     return nullptr;
   }
 

@@ -3,6 +3,9 @@
 #include <fcntl.h>
 
 #include "attributes.hpp"
+#include "ifo_main.hpp"
+#include "ifo_ptt.hpp"
+#include "tables.hpp"
 
 constexpr int kFailure = 255;  // exit(-1) as the shell sees it
 
@@ -12,11 +15,18 @@ void ifoReport(Output& out, const ifo_t& ifo) {
   if (ifoIsVTS(ifo) == 0) {
     ifoPrintAudio(out, ifoDecodeAudio(out, header.sub(0x200)));
     ifoPrintSubpicture(out, ifoDecodeSubpicture(out, header.sub(0x250)));
+    ifoPrintTimeMap(out, ifo);
+    ifoPrintPTT(out, ifoReadPTT(out, &ifo));
   }
   if (ifoIsVMG(ifo) == 0) {
+    ifoPrintTitleSearch(out, ifoSlot(ifo, SLOT_TITLE_INDEX));
   }
   ifoPrintPGCI(out, ifo);
   ifoPrintMenuPGCI(out, ifo);
+  ifoPrintMenuCellAddr(out, ifo);
+  ifoPrintMenuVobuMap(out, ifo);
+  ifoPrintTitleCellAddr(out, ifo);
+  ifoPrintTitleVobuMap(out, ifo);
 }
 
 int ifoDump(Output& out, int argc, const char* const argv[]) {

@@ -94,7 +94,7 @@ std::int64_t ifoReadLB(Output& out, int fd, std::uint64_t position,
     errno = EINVAL;
   }
   if (!representable || ::lseek(fd, static_cast<off_t>(position), SEEK_SET) == -1) {
-    out.located<"error in lseek\n">(SourceLocation::current());
+    out.located<"%s/%d: error in lseek\n">(SourceLocation::current());
     return -1;
   }
   return ::read(fd, buffer.data(), buffer.size());

@@ -371,13 +371,12 @@ class Output {
     diagnostic(format<F>(args...));
   }
 
-  // A diagnostic about the program's own state: "%s/%d: " with the reporting source
-  // file (relative to the project root) and line, then the message.
+  // A diagnostic about the program's own state. Its format begins with "%s/%d", which
+  // take the reporting source file (relative to the project root) and line.
   template <FormatString F, class... Args>
   void located(SourceLocation where, Args... args) {
-    std::string text = format<"%s/%d: ">(sourcePath(where), where.line());
-    formatInto<F>(text, args...);
-    diagnostic(text);
+    static_assert(F.view().starts_with("%s/%d"), "a located diagnostic names its source");
+    diagnostic(format<F>(sourcePath(where), where.line(), args...));
   }
 
   // One line about a malformed file: what was passed over, and where.
@@ -389,6 +388,9 @@ class Output {
     diagnostic(text);
   }
 
+  // The source file of `where`, relative to the project root.
+  static const char* sourcePath(const SourceLocation& where);
+
   // The error-text printer's form: the text, ": ", the description of errno, newline.
   void systemError(const char* text);
 
@@ -396,7 +398,7 @@ class Output {
 
  private:
   static constexpr std::size_t kBlockSize = std::size_t{1} << 16;
-  static const char* sourcePath(const SourceLocation& where);
+
   void diagnostic(std::string_view text);
   void writeReport(std::string_view text);
 

@@ -105,7 +105,7 @@ TEST(Output, DiagnosticsFollowTheReportWrittenSoFar) {
   const auto run = fixture::capture([](Output& out) {
     out.print<"line %d\n">(1);
     out.warn<"table at 0x%x: %d of %d entries lie past the end">(0x1A4, 12, 40);
-    out.located<"error in lseek\n">(SourceLocation::current());
+    out.located<"%s/%d: error in lseek\n">(SourceLocation::current());
     out.print<"line %d\n">(2);
   });
   EXPECT_EQ(run.out, "line 1\nline 2\n");

@@ -22,14 +22,8 @@ ptt_title_t decodeTitle(Output& out, ByteView table, std::uint32_t titleNumber, 
         "table at 0x%x; %d of %d chapters read">(titleNumber, table.origin() + start,
                                                  table.origin() + table.size(), inside, listed);
   }
-  ptt_title_t title;
-  title.num_chapters = static_cast<std::uint32_t>(inside);
-  title.chapters.reserve(inside);
-  for (std::size_t j = 0; j < inside; ++j) {
-    const std::size_t entry = start + kChapterEntrySize * j;
-    title.chapters.push_back({table.be16(entry), table.be16(entry + 2)});
-  }
-  return title;
+  return ptt_title_t{.num_chapters = static_cast<std::uint32_t>(inside),
+                     .chapters = table.sub(start)};
 }
 
 std::optional<ptt_t> decodePTT(Output& out, ByteView table) {
@@ -69,6 +63,11 @@ std::optional<ptt_t> decodePTT(Output& out, ByteView table) {
 
 }  // namespace
 
+ptt_chapter_t ifoPttChapter(const ptt_title_t& title, std::uint32_t j) {
+  const std::size_t entry = kChapterEntrySize * j;
+  return {title.chapters.be16(entry), title.chapters.be16(entry + 2)};
+}
+
 std::optional<ptt_t> ifoReadPTT(Output& out, const ifo_t* ifo) {
   if (ifo == nullptr) {
     out.located<"%s/%d:no ifo structure present\n">(SourceLocation::current());
@@ -96,10 +95,9 @@ void ifoPrintPTT(Output& out, const std::optional<ptt_t>& ptt) {
   for (const ptt_title_t& title : ptt->titles) {
     ++titleNumber;
     out.print<"\n\tTitle: 0x%x\tnumber of chapters: %d\n">(titleNumber, title.num_chapters);
-    std::uint32_t chapterNumber = 0;
-    for (const ptt_chapter_t& chapter : title.chapters) {
-      ++chapterNumber;
-      out.print<"\t\t Chapter: 0x%02x">(chapterNumber);
+    for (std::uint32_t j = 0; j < title.num_chapters; ++j) {
+      const ptt_chapter_t chapter = ifoPttChapter(title, j);
+      out.print<"\t\t Chapter: 0x%02x">(j + 1);
       out.print<"\t PGC: 0x%02x">(chapter.pgc_number);
       out.print<"\t PG: 0x%02x\n">(chapter.pg_number);
     }

@@ -195,4 +195,32 @@ TEST(PartOfTitle, NoTitleDecodedLeavesTheSectionOut) {
   expectOneWarning(run.err);
 }
 
+TEST(PartOfTitle, DecreasingOffsetsGiveEachTitleTheRestOfTheTable) {
+  // Title 1 runs from 0x20 to 0x1C and title 2 from 0x1C to 0x18: both differences wrap,
+  // so both are cut to what lies inside the 0x28-byte buffer. Title 3 ends with the table.
+  Bytes table = pttTable(3, 0x27, {0x20, 0x1C, 0x18});
+  for (std::uint16_t i = 0; i < 4; ++i) {
+    chapter(table, 0x18 + 4U * i, 0x10 + i, 0x20 + i);
+  }
+  const auto run = report(withTable(table));
+  EXPECT_EQ(run.out,
+            "\nPART OF TITLE\n"
+            "---\n"
+            "number of titles: 3\n"
+            "\n\tTitle: 0x1\tnumber of chapters: 2\n"
+            "\t\t Chapter: 0x01\t PGC: 0x12\t PG: 0x22\n"
+            "\t\t Chapter: 0x02\t PGC: 0x13\t PG: 0x23\n"
+            "\n\tTitle: 0x2\tnumber of chapters: 3\n"
+            "\t\t Chapter: 0x01\t PGC: 0x11\t PG: 0x21\n"
+            "\t\t Chapter: 0x02\t PGC: 0x12\t PG: 0x22\n"
+            "\t\t Chapter: 0x03\t PGC: 0x13\t PG: 0x23\n"
+            "\n\tTitle: 0x3\tnumber of chapters: 4\n"
+            "\t\t Chapter: 0x01\t PGC: 0x10\t PG: 0x20\n"
+            "\t\t Chapter: 0x02\t PGC: 0x11\t PG: 0x21\n"
+            "\t\t Chapter: 0x03\t PGC: 0x12\t PG: 0x22\n"
+            "\t\t Chapter: 0x04\t PGC: 0x13\t PG: 0x23\n");
+  // One line for each title that was cut.
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+}
+
 }  // namespace

@@ -39,11 +39,10 @@ std::uint64_t bytesFrom(int fd, std::uint64_t position) {
 
 }  // namespace
 
-Output::Output(int reportFd, int diagnosticFd)
-    : block_(kBlockSize), reportFd_(reportFd), diagnosticFd_(diagnosticFd) {}
+Output::Output(int reportFd, int diagnosticFd) : reportFd_(reportFd), diagnosticFd_(diagnosticFd) {}
 
 Output::Output(std::string& reportCapture, std::string& diagnosticCapture)
-    : block_(kBlockSize), reportCapture_(&reportCapture), diagnosticCapture_(&diagnosticCapture) {}
+    : reportCapture_(&reportCapture), diagnosticCapture_(&diagnosticCapture) {}
 
 Output::~Output() {
   flush();

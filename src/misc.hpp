@@ -186,15 +186,18 @@ inline constexpr auto kParsed = parse<countConversions(F.view())>(F.view());
 
 // The most a number can take: 16 hexadecimal or 20 decimal digits and a sign.
 inline constexpr std::size_t kMaxNumberLength = 21;
+// The number writers store whole words, which may reach this far past a number's end.
+inline constexpr std::size_t kNumberOverhang = 7;
 
 // The most a format can print, but for the text of its %s arguments.
 template <FormatString F>
 consteval std::size_t fixedBound() {
   std::size_t bound = F.view().size();  // its literal text and then some
   for (const Conversion& conversion : kParsed<F>.conversions) {
-    bound += std::max(conversion.width, conversion.kind == 'c'   ? std::size_t{1}
-                                        : conversion.kind == 's' ? std::size_t{0}
-                                                                 : kMaxNumberLength);
+    bound += conversion.kind == 'c' ? std::max(conversion.width, std::size_t{1})
+             : conversion.kind == 's'
+                 ? conversion.width
+                 : std::max(conversion.width, kMaxNumberLength) + kNumberOverhang;
   }
   return bound;
 }
@@ -225,24 +228,82 @@ inline char* writePadding(char* out, std::size_t digits, std::size_t width, bool
   return out;
 }
 
-inline char* writeHex(char* out, std::uint64_t value, std::size_t width, bool zeroPad) {
-  const auto digits = static_cast<std::size_t>(value == 0 ? 1 : (std::bit_width(value) + 3) / 4);
-  out = writePadding(out, digits, width, zeroPad);
-  for (std::size_t i = digits; i-- > 0;) {
-    out[i] = "0123456789abcdef"[value & 0xF];
-    value >>= 4;
+// The eight hexadecimal digits of a 32-bit value, most significant first, as the bytes
+// of a word: each nibble is spread into a byte of its own and turned into its digit,
+// without a loop or a branch.
+constexpr std::uint64_t hexDigits8(std::uint32_t value) {
+  std::uint64_t x = value;
+  x = (x | (x << 16)) & 0x0000FFFF0000FFFFULL;
+  x = (x | (x << 8)) & 0x00FF00FF00FF00FFULL;
+  x = (x | (x << 4)) & 0x0F0F0F0F0F0F0F0FULL;  // nibble i in byte i
+  const std::uint64_t letters = ((x + 0x0606060606060606ULL) >> 4) & 0x0101010101010101ULL;
+  x += 0x3030303030303030ULL + letters * ('a' - '0' - 10);
+  if constexpr (std::endian::native == std::endian::little) {
+    x = __builtin_bswap64(x);  // the most significant digit at the lowest address
   }
-  return out + digits;
+  return x;
 }
+
+// Stores the last `count` (1 to 8) of the eight digits at `out`. It stores a whole word,
+// so up to seven bytes past the digits are overwritten; the format's bound leaves room.
+inline char* writeLastDigits(char* out, std::uint64_t digits8, std::size_t count) {
+  const auto dropped = static_cast<unsigned>(8 * (8 - count));
+  const std::uint64_t word =
+      std::endian::native == std::endian::little ? digits8 >> dropped : digits8 << dropped;
+  std::memcpy(out, &word, sizeof word);
+  return out + count;
+}
+
+inline std::size_t hexDigitCount(std::uint64_t value) {
+  return value == 0 ? 1 : static_cast<std::size_t>((std::bit_width(value) + 3) / 4);
+}
+
+// `typeDigits` is the most digits the argument's type can have.
+inline char* writeHex(char* out, std::uint64_t value, std::size_t typeDigits, std::size_t width,
+                      bool zeroPad) {
+  // Zero padding up to 16 digits comes with the digits themselves; where it covers every
+  // digit the type can have, the digits need no counting.
+  const std::size_t zeroPadded = zeroPad ? std::min<std::size_t>(width, 16) : 0;
+  std::size_t shown =
+      zeroPadded >= typeDigits ? zeroPadded : std::max(hexDigitCount(value), zeroPadded);
+  if (!zeroPad) {
+    out = writePadding(out, shown, width, false);
+  } else if (width > 16) {
+    out = writePadding(out, 16, width, true);
+  }
+  if (shown > 8) {
+    out = writeLastDigits(out, hexDigits8(static_cast<std::uint32_t>(value >> 32)), shown - 8);
+    shown = 8;
+  }
+  return writeLastDigits(out, hexDigits8(static_cast<std::uint32_t>(value)), shown);
+}
+
+// "00" to "99", so that decimal digits are written two at a time.
+inline constexpr std::array<char, 200> kDecimalPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t n = 0; n < 100; ++n) {
+    pairs[2 * n] = static_cast<char>('0' + n / 10);
+    pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
+  }
+  return pairs;
+}();
 
 inline char* writeDecimal(char* out, std::uint64_t magnitude, bool negative, std::size_t width,
                           bool zeroPad) {
   char digits[20];
-  std::size_t count = 0;
-  do {
-    digits[sizeof digits - ++count] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+  char* first = digits + sizeof digits;
+  while (magnitude >= 100) {
+    first -= 2;
+    std::memcpy(first, &kDecimalPairs[2 * (magnitude % 100)], 2);
+    magnitude /= 100;
+  }
+  if (magnitude >= 10) {
+    first -= 2;
+    std::memcpy(first, &kDecimalPairs[2 * magnitude], 2);
+  } else {
+    *--first = static_cast<char>('0' + magnitude);
+  }
+  const auto count = static_cast<std::size_t>(digits + sizeof digits - first);
   const std::size_t length = count + (negative ? 1 : 0);
   if (!zeroPad) {
     out = writePadding(out, length, width, false);
@@ -253,7 +314,7 @@ inline char* writeDecimal(char* out, std::uint64_t magnitude, bool negative, std
   if (zeroPad) {
     out = writePadding(out, length, width, true);
   }
-  std::memcpy(out, digits + sizeof digits - count, count);
+  std::memcpy(out, first, count);
   return out + count;
 }
 
@@ -276,9 +337,9 @@ char* writeConversion(char* out, T value) {
       if constexpr (std::is_signed_v<T>) {
         static_assert(sizeof(T) <= 4, "%x of a signed value wider than 32 bits");
         const auto widened = static_cast<std::uint32_t>(static_cast<std::int32_t>(value));
-        return writeHex(out, widened, C.width, C.zeroPad);
+        return writeHex(out, widened, 2 * sizeof widened, C.width, C.zeroPad);
       } else {
-        return writeHex(out, value, C.width, C.zeroPad);
+        return writeHex(out, value, 2 * sizeof value, C.width, C.zeroPad);
       }
     } else if constexpr (std::is_signed_v<T>) {
       const auto wide = static_cast<std::int64_t>(value);
@@ -402,7 +463,10 @@ class Output {
   void diagnostic(std::string_view text);
   void writeReport(std::string_view text);
 
-  std::vector<char> block_;
+  // Held in the object rather than on the heap: a print's room check then needs only
+  // `used_` from memory, where a pointer to the block would be reloaded after every
+  // character written through it.
+  std::array<char, kBlockSize> block_;
   std::size_t used_ = 0;
   int reportFd_ = -1;
   int diagnosticFd_ = -1;

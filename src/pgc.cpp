@@ -2,6 +2,7 @@
 
 #include <array>
 #include <span>
+#include <string_view>
 
 namespace {
 
@@ -47,13 +48,14 @@ void printList(Output& out, const char* what, ByteView view, std::size_t first, 
   }
 }
 
-const char* frameRate(std::uint8_t timeFrames) {
+// Words from the code tables are string views, so printing them needs no strlen.
+std::string_view frameRate(std::uint8_t timeFrames) {
   return (timeFrames & 0x80U) != 0 ? "30" : "25 non-drop";
 }
 
 struct CommandGroup {
   std::uint8_t code;
-  const char* word;
+  std::string_view word;
 };
 
 constexpr std::array<CommandGroup, 3> kCommandGroups{{
@@ -63,7 +65,7 @@ constexpr std::array<CommandGroup, 3> kCommandGroups{{
 }};
 
 // Only these exact high bytes name a group.
-const char* commandGroupWord(std::uint8_t code) {
+std::string_view commandGroupWord(std::uint8_t code) {
   for (const CommandGroup& group : kCommandGroups) {
     if (group.code == code) {
       return group.word;
@@ -73,7 +75,7 @@ const char* commandGroupWord(std::uint8_t code) {
 }
 
 // Indexed by the low byte; 0x00, and 0x08 and above, name no target.
-constexpr std::array<const char*, 8> kCommandTargets{
+constexpr std::array<std::string_view, 8> kCommandTargets{
     "",                      // 0x00
     "SIns/Exit ",            // 0x01
     "VTS nn ",               // 0x02
@@ -84,7 +86,7 @@ constexpr std::array<const char*, 8> kCommandTargets{
     "Cell nn This PGC ",     // 0x07
 };
 
-const char* commandTargetWord(std::uint8_t code) {
+std::string_view commandTargetWord(std::uint8_t code) {
   return code < kCommandTargets.size() ? kCommandTargets[code] : "";
 }
 

@@ -1,6 +1,9 @@
 # A thin wrapper over CMake, Ninja and CTest.
 #   make run [FILE=path/to/VTS_01_0.IFO]   build when needed, then report FILE (a bundled sample by default)
-#   make check                             build and run every test, plain and under ASan + UBSan
+#   make check                             build and run every test, plain and under ASan + UBSan,
+#                                          then fuzz-smoke and valgrind
+#   make fuzz-smoke [FUZZ_SECONDS=60]      fuzz the whole report from the seed corpus (clang)
+#   make valgrind                          the authored and broken files under valgrind memcheck
 #   make install [PREFIX=/usr/local]       install the executable and the man page
 #   make bench [TYPICAL=path] [PAIRS=11]   time ifo-report against xxd and cat (Release build)
 
@@ -10,10 +13,11 @@ PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 TYPICAL ?= $(SAMPLE)
 PAIRS ?= 11
+FUZZ_SECONDS ?= 60
 LARGE := build/bench/large_VTS_01_0.IFO
 CMAKE_FLAGS := -G Ninja -Wno-dev
 
-.PHONY: all run check test test-sanitize install bench clean
+.PHONY: all run check test test-sanitize fuzz-smoke valgrind install bench clean
 
 all: build/release/build.ninja
 	cmake --build build/release
@@ -22,7 +26,7 @@ run: build/release/build.ninja
 	@cmake --build build/release --target ifo-report >/dev/null
 	@./build/release/ifo-report $(FILE)
 
-check: test test-sanitize
+check: test test-sanitize fuzz-smoke valgrind
 
 test: build/debug/build.ninja
 	cmake --build build/debug
@@ -32,6 +36,13 @@ test-sanitize: build/sanitize/build.ninja
 	cmake --build build/sanitize
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir build/sanitize --output-on-failure -j $(JOBS)
+
+fuzz-smoke:
+	JOBS=$(JOBS) tests/fuzz/run.sh $(FUZZ_SECONDS)
+
+valgrind: build/debug/build.ninja
+	cmake --build build/debug --target ifo-report
+	tests/fuzz/valgrind.sh build/debug/ifo-report
 
 install: build/release/build.ninja
 	cmake --build build/release

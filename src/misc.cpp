@@ -49,11 +49,16 @@ Output::~Output() {
 }
 
 void Output::writeReport(std::string_view text) {
+  written_ += text.size();
   if (reportCapture_ != nullptr) {
     reportCapture_->append(text);
   } else {
     writeAll(reportFd_, text);
   }
+}
+
+void Output::limitReached() {
+  throw OutputLimitReached{};
 }
 
 void Output::flush() {
@@ -63,6 +68,7 @@ void Output::flush() {
 
 void Output::diagnostic(std::string_view text) {
   flush();
+  written_ += text.size();
   if (diagnosticCapture_ != nullptr) {
     diagnosticCapture_->append(text);
   } else {

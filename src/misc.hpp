@@ -398,6 +398,9 @@ std::string format(Args... args) {
   return text;
 }
 
+// What a limited Output throws when its limit is reached (see Output::limitOutput).
+struct OutputLimitReached {};
+
 // The one output path. The report goes to one buffered stream, written out in large
 // blocks; diagnostics go unbuffered to the other, after the report written so far, so
 // that in a terminal a diagnostic shows where the report was cut. Either stream can be
@@ -414,6 +417,9 @@ class Output {
   // fit in it.
   template <FormatString F, class... Args>
   void print(Args... args) {
+    if (written_ >= limit_) [[unlikely]] {
+      limitReached();
+    }
     const std::size_t bound = format_detail::formatBound<F>(args...);
     if (bound > block_.size() - used_) {
       flush();
@@ -443,6 +449,9 @@ class Output {
   // One line about a malformed file: what was passed over, and where.
   template <FormatString F, class... Args>
   void warn(Args... args) {
+    if (written_ >= limit_) [[unlikely]] {
+      limitReached();
+    }
     std::string text = "ifo-report: warning: ";
     formatInto<F>(text, args...);
     text.push_back('\n');
@@ -457,9 +466,15 @@ class Output {
 
   void flush();
 
+  // Ends the report, by throwing OutputLimitReached from the next print or warning, once
+  // about `bytes` of report and warnings are out. Only the fuzz target sets a limit: it
+  // bounds files whose tables locate each other over and over (2 KiB can print 1.7 GB).
+  void limitOutput(std::size_t bytes) { limit_ = bytes; }
+
  private:
   static constexpr std::size_t kBlockSize = std::size_t{1} << 16;
 
+  [[noreturn]] static void limitReached();
   void diagnostic(std::string_view text);
   void writeReport(std::string_view text);
 
@@ -472,6 +487,8 @@ class Output {
   int diagnosticFd_ = -1;
   std::string* reportCapture_ = nullptr;
   std::string* diagnosticCapture_ = nullptr;
+  std::size_t written_ = 0;  // report and warning bytes out so far
+  std::size_t limit_ = SIZE_MAX;
 };
 
 struct ifo_t;

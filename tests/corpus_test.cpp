@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "corpus_cases.hpp"
 #include "fixture_builder.hpp"
 #include "ifo_main.hpp"
 #include "seeds.hpp"
@@ -151,16 +152,45 @@ TEST(CorpusSupport, CorpusIsThere) {
   EXPECT_GE(corpusNames().size(), 5U) << kCorpus;
 }
 
-// Every table of a title set claims the largest end address, and every count is 0xFFFF.
+// Each broken file of the table reports exactly what its case spells out.
+TEST(CorpusCases, ReportExactly) {
+  for (const corpus::Case& item : corpus::cases()) {
+    SCOPED_TRACE(item.name);
+    const fixture::Run run = fixture::dump(item.image);
+    EXPECT_EQ(run.status, item.status);
+    EXPECT_EQ(run.out, item.out);
+    EXPECT_EQ(run.err, item.err);
+  }
+}
+
+// tests/corpus is the table written out (corpus_generator), and holds nothing else, so
+// that the replay above and the fuzzer's seeds are the cases checked here.
+TEST(CorpusCases, CommittedFilesAreTheTable) {
+  std::vector<std::string> names;
+  for (const corpus::Case& item : corpus::cases()) {
+    SCOPED_TRACE(item.name);
+    names.push_back(item.name);
+    const fs::path base = kCorpus / item.name;
+    const std::string image(item.image.begin(), item.image.end());
+    EXPECT_EQ(readFile(fs::path(base).replace_extension(".ifo")), image);
+    EXPECT_EQ(readFile(fs::path(base).replace_extension(".out")), item.out);
+    EXPECT_EQ(readFile(fs::path(base).replace_extension(".err")), item.err);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(corpusNames(), names) << "regenerate: corpus_generator tests/corpus";
+}
+
+// Every table of a title set claims the largest end address, and every count is 0xFFFF:
+// each is a sector of 0xFF bytes. Its record offsets, 0xFFFFFFFF too, lie past the file,
+// which keeps the report small (offsets of 0 would locate the tables themselves, over
+// and over).
 std::vector<std::uint8_t> claimsHugeTables() {
   IfoBuilder builder = IfoBuilder::titleSet();
+  Bytes table(SECTOR_SIZE);
+  for (std::size_t i = 0; i < SECTOR_SIZE; ++i) {
+    table.u8(i, 0xFF);
+  }
   for (int slot = SLOT_TITLE_INDEX; slot <= SLOT_TITLE_VOBU_MAP; ++slot) {
-    Bytes table(64);
-    if (slot == SLOT_MENU_VOBU_MAP || slot == SLOT_TITLE_VOBU_MAP) {
-      table.be32(0, 0xFFFFFFFF);
-    } else {
-      table.be16(0, 0xFFFF).be32(4, 0xFFFFFFFF);
-    }
     builder.slot(slot, static_cast<std::uint32_t>(slot), table);
   }
   builder.header().u8(0x203, 0xFF).u8(0x255, 0xFF);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -145,6 +146,9 @@ Run dump(const std::vector<std::uint8_t>& image) {
   {
     Output out(run.out, run.err);
     const char* argv[] = {"ifo-report", file.path().c_str(), nullptr};
+    // A table read at the end of the file fails without an error number of its own, and
+    // its report names the one current: make that the same in every run.
+    errno = 0;
     run.status = ifoDump(out, 2, argv);
   }
   return run;

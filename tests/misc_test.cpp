@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "fixture_builder.hpp"
@@ -144,6 +145,28 @@ TEST(Output, DiagnosticsFollowTheReportWrittenSoFar) {
   // The source file is named relative to the project root.
   EXPECT_TRUE(run.err.substr(warning.size()).starts_with("tests/misc_test.cpp/")) << run.err;
   EXPECT_TRUE(run.err.ends_with(": error in lseek\n")) << run.err;
+}
+
+// The fuzz target's bound: once the limit is out, the next print or warning ends the
+// report; what is out stays whole.
+TEST(Output, LimitEndsTheReportOnceReached) {
+  std::string report;
+  std::string diagnostics;
+  Output out(report, diagnostics);
+  constexpr std::size_t kLimit = 100000;
+  out.limitOutput(kLimit);
+  const auto printUntilStopped = [&out] {
+    for (int line = 0; line < 1000000; ++line) {
+      out.print<"%06d\n">(line);
+    }
+  };
+  EXPECT_THROW(printUntilStopped(), OutputLimitReached);
+  EXPECT_GE(report.size(), kLimit);
+  EXPECT_LE(report.size(), kLimit + 65536);
+  EXPECT_EQ(report.size() % 7, 0U);
+  EXPECT_EQ(report.substr(0, 14), "000000\n000001\n");
+  EXPECT_THROW(out.warn<"cut">(), OutputLimitReached);
+  EXPECT_EQ(diagnostics, "");
 }
 
 TEST(ReadLB, ReadsShortAtAndPastTheEnd) {

@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr std::size_t kOutputLimit = std::size_t{1} << 20;
+
 // Closes the descriptor when the run ends.
 class Descriptor {
  public:
@@ -52,11 +54,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (file.get() < 0 || sink.get() < 0 || !writeAll(file.get(), data, size)) {
     __builtin_trap();  // the harness itself failed; not a finding about the input
   }
-  // As the driver does after its open.
+  // As the driver does after its open, but bounded: a file whose search entries locate
+  // their own table prints quadratically in its size (1.7 GB from 2 KiB, hours from
+  // 8 KiB), which would make such inputs time out. The report ends after 1 MiB, which
+  // holds every kind of line of every section many times over; the sections that a huge
+  // report would reach later are reached by smaller inputs.
   Output out(sink.get(), sink.get());
+  out.limitOutput(kOutputLimit);
   std::unique_ptr<ifo_t> ifo = ifoInit(out, file.get(), 0);
   if (ifo) {
-    ifoReport(out, *ifo);
+    try {
+      ifoReport(out, *ifo);
+    } catch (const OutputLimitReached&) {
+      // the limit, not a fault: the buffers are released as the stack unwinds
+    }
     ifoFree(std::move(ifo));
   }
   out.flush();

@@ -10,7 +10,8 @@
 #
 # Needs: cmake, ninja, clang (clang++ and the libFuzzer runtime), GoogleTest.
 # Environment: JOBS (build parallelism), AUTHORED_DIR (default tests/authored),
-# FUZZ_FLAGS (extra libFuzzer flags).
+# WORK_DIR (seeds, corpus and findings; default build/fuzz), FUZZ_FLAGS (extra
+# libFuzzer flags, e.g. -fork=14 for a long campaign).
 set -euo pipefail
 
 seconds=${1:?usage: tests/fuzz/run.sh SECONDS}
@@ -25,9 +26,10 @@ if [[ ! -f $build/build.ninja ]]; then
 fi
 cmake --build "$build" --target report_fuzzer seed_corpus -j "${JOBS:-$(nproc)}"
 
-seeds=$build/seeds
-corpus=$build/corpus
-findings=$build/findings
+work=${WORK_DIR:-$build}
+seeds=$work/seeds
+corpus=$work/corpus
+findings=$work/findings
 rm -rf "$seeds" "$findings"
 mkdir -p "$seeds" "$corpus" "$findings"
 "$build/tests/fuzz/seed_corpus" "$seeds"
@@ -37,17 +39,21 @@ for file in "$authored"/**/*.IFO; do
   relative=${file#"$authored"/}
   cp "$file" "$seeds/authored_${relative//\//_}"
 done
+# The regression corpus of broken files, too.
+cp tests/corpus/*.ifo "$seeds/"
 shopt -u globstar nullglob
 echo "fuzz: $(ls "$seeds" | wc -l) seeds, $seconds s"
 
-# detect_leaks: a run that leaks is a finding. malloc_limit_mb: no input of a few
-# dozen KiB may ask for a single block of 64 MiB. The report of a large table can take
-# long; a run that takes 30 s is still a finding.
+# detect_leaks: a run that leaks is a finding. malloc_limit_mb: no input of 64 KiB may
+# ask for a single block of 64 MiB. The target ends a report after 1 MiB of output (a
+# file whose search entries locate their own table prints quadratically in its size),
+# so every run is short and one that takes 10 s is a finding. max_len: 64 KiB holds
+# tables of up to 62 KiB, grown buffers, lists cut at any size and overlapping tables.
 status=0
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   "$build/tests/fuzz/report_fuzzer" "$corpus" "$seeds" \
-    -max_total_time="$seconds" -timeout=30 -malloc_limit_mb=64 -rss_limit_mb=2048 \
+    -max_total_time="$seconds" -timeout=10 -malloc_limit_mb=64 -rss_limit_mb=2048 \
     -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" \
     ${FUZZ_FLAGS:-} || status=$?
 

@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
-# The authored IFO files through the built ifo-report under valgrind memcheck:
-# tests/fuzz/valgrind.sh [BINARY]
+# The authored IFO files and the broken files of the regression corpus through the built
+# ifo-report under valgrind memcheck: tests/fuzz/valgrind.sh [BINARY]
 #
-# Fails on any memcheck error, any leak, and when no authored file is found. The
+# Fails on any memcheck error, any leak, any exit status but 0 (no file of either set
+# fails to open), and when no authored file is found. The
 # binary defaults to build/debug/ifo-report (built when missing); a sanitizer build
 # cannot run under valgrind.
 #
 # Needs: valgrind, and cmake, ninja and a C++ compiler to build the default binary.
-# Environment: AUTHORED_DIR (default tests/authored).
+# Environment: AUTHORED_DIR (default tests/authored), CORPUS_DIR (default tests/corpus),
+# JOBS (files checked at once; default the number of processors).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
 binary=${1:-build/debug/ifo-report}
 authored=${AUTHORED_DIR:-tests/authored}
+corpus=${CORPUS_DIR:-tests/corpus}
 
 if [[ $# -eq 0 ]]; then
   if [[ ! -f build/debug/build.ninja ]]; then
@@ -29,17 +32,37 @@ if [[ ${#files[@]} -eq 0 ]]; then
   echo "valgrind: no IFO file under $authored" >&2
   exit 1
 fi
+shopt -s nullglob
+files+=("$corpus"/*.ifo)
+shopt -u nullglob
 
-failed=0
-for file in "${files[@]}"; do
-  # Status 1 is memcheck's (the tool itself ends with 0 or 255); any status but 0 fails.
+# One file; memcheck's own messages go to standard error, the tool's diagnostics (the
+# broken files have theirs) are dropped. Status 1 is memcheck's (the tool itself ends
+# with 0 or 255); any status but 0 fails.
+check_one() {
   if valgrind --quiet --error-exitcode=1 --leak-check=full \
-      --errors-for-leak-kinds=definite,indirect,possible --track-origins=yes \
-      "$binary" "$file" >/dev/null; then
-    echo "valgrind: clean: $file"
+      --errors-for-leak-kinds=definite,indirect,possible --track-origins=yes --log-fd=3 \
+      "$binary" "$1" 3>&2 >/dev/null 2>/dev/null; then
+    echo "valgrind: clean: $1"
   else
-    echo "valgrind: FAILED (status $?): $file" >&2
-    failed=1
+    echo "valgrind: FAILED (status $?): $1" >&2
+    return 1
   fi
+}
+
+# JOBS files at a time.
+jobs=${JOBS:-$(nproc)}
+failed=0
+running=()
+for file in "${files[@]}"; do
+  check_one "$file" &
+  running+=("$!")
+  if [[ ${#running[@]} -ge $jobs ]]; then
+    wait "${running[0]}" || failed=1
+    running=("${running[@]:1}")
+  fi
+done
+for pid in "${running[@]}"; do
+  wait "$pid" || failed=1
 done
 exit "$failed"

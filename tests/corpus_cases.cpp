@@ -1,0 +1,646 @@
+#include "corpus_cases.hpp"
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdio>
+#include <string_view>
+#include <utility>
+
+#include "fixture_builder.hpp"
+#include "ifo_main.hpp"
+
+namespace corpus {
+
+namespace {
+
+using fixture::Bytes;
+using fixture::IfoBuilder;
+
+// One line of the report's own format, for the expectations below.
+[[gnu::format(printf, 1, 2)]] std::string printed(const char* format, ...) {
+  char line[256];
+  va_list args;
+  va_start(args, format);
+  const int length = std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  return std::string(line, static_cast<std::size_t>(length));
+}
+
+std::string repeated(std::string_view text, std::size_t times) {
+  std::string all;
+  for (std::size_t i = 0; i < times; ++i) {
+    all += text;
+  }
+  return all;
+}
+
+std::string warning(std::string_view text) {
+  return "ifo-report: warning: " + std::string(text) + "\n";
+}
+
+// A table past the end of the file: the read returns 0 and sets no error number.
+const std::string kReadFailed = "ifoReadLB: Success\n";
+
+// The VIDEO section of the attribute bytes 0x00 0x00.
+const std::string kVideoZero =
+    "\nVIDEO\n---\n"
+    "\tcompression : MPEG-1\n"
+    "\tTV system   : NTSC 525/60 Hz\n"
+    "\tAspect ratio: 4:3\n"
+    "\tDisplay Mode: pan-scan & letterboxed\n"
+    "\tLine21-1    : \n"
+    "\tLine21-2    : \n"
+    "\tSource Res  : 720x480\n"
+    "\tLetterboxed : no\n"
+    "\tMode        : Camera\n";
+
+// The VIDEO section of the attribute bytes 0x5E 0x3F.
+const std::string kVideoExample =
+    "\nVIDEO\n---\n"
+    "\tcompression : MPEG-2\n"
+    "\tTV system   : PAL 625/50 Hz\n"
+    "\tAspect ratio: 16:9\n"
+    "\tDisplay Mode: letterboxed\n"
+    "\tLine21-1    : data present in GOP\n"
+    "\tLine21-2    : data present in GOP\n"
+    "\tSource Res  : 352x288\n"
+    "\tLetterboxed : yes\n"
+    "\tMode        : Film (625/50 only)\n";
+
+// The headings of the four address tables over empty slots.
+const std::string kNoAddressTables = "\nMENU \nMENU \nTITLE SET \nTITLE SET ";
+
+const std::string kSeparator = "\t" + std::string(152, '-') + "\n";
+
+// An audio record of zero bytes, and a sub-picture record of zero bytes.
+const std::string kZeroAudioStream =
+    "\tlang_code:\tNot Specified\n\tmode:\t\tAC3 (0Ch)\n\tsampling:\t48kHz\n"
+    "\tappl_mode:\tNot Specified\n\n";
+const std::string kZeroSubpictureStream = "\tlang_code:\tNot Specified\n\n";
+
+std::string tableLoadedShort(int slot, std::uint32_t endAddress, std::size_t loaded) {
+  return warning(
+      printed("table at sector 0x1 (slot %d): end address 0x%x runs past the end of "
+              "the file; %zu bytes loaded",
+              slot, endAddress, loaded));
+}
+
+// The bytes of a table that claims 0x1000 bytes but of which the file holds 2148.
+constexpr std::size_t kCutTable = 2148;
+
+Case emptyFile() {
+  return {"empty", "0 bytes: nothing to read", {}, kVideoZero + kNoAddressTables, "", 0};
+}
+
+Case oneByte() {
+  return {"one_byte", "\"D\": a header of one byte", {'D'}, kVideoZero + kNoAddressTables, "", 0};
+}
+
+Case elevenBytes() {
+  const std::string text = "DVDVIDEO-VT";
+  return {"eleven_bytes",
+          "\"DVDVIDEO-VT\": one byte short of an identifier",
+          std::vector<std::uint8_t>(text.begin(), text.end()),
+          kVideoZero + kNoAddressTables,
+          "",
+          0};
+}
+
+Case headerCutInAudioRecords() {
+  IfoBuilder builder = IfoBuilder::titleSet();
+  builder.videoAttributes(0x5E, 0x3F);
+  builder.header().u8(0x203, 2).put(0x204, Bytes{0x00, 0x00, 'e', 'n', 0x00, 0x01, 0x00, 0x00});
+  builder.truncate(0x20C);
+  return {"header_cut_in_audio_records",
+          "a title set header of 0x20C bytes: two audio streams, the file ends after the first",
+          builder.image(),
+          kVideoExample + "\nAUDIO\n---\nnumber of streams:\t2\n" +
+              "\tlang_code:\tEnglish\n\tmode:\t\tAC3 (0Ch)\n\tsampling:\t48kHz\n"
+              "\tappl_mode:\tNot Specified\n\tcaption:\tNormal Caption\n\n" +
+              kZeroAudioStream + kNoAddressTables,
+          "",
+          0};
+}
+
+Case headerCutInTablePointer() {
+  IfoBuilder builder = IfoBuilder::titleSet();
+  builder.header().be32(0xD0, 0x000001FF);
+  builder.truncate(0xD3);
+  return {"header_cut_in_table_pointer",
+          "a title set header of 0xD3 bytes, cut in the menu table pointer, which reads sector "
+          "0x100",
+          builder.image(),
+          kVideoZero + kNoAddressTables,
+          kReadFailed,
+          0};
+}
+
+constexpr std::size_t kTitleSetPointers[] = {0xC8, 0xCC, 0xD0, 0xD4, 0xD8, 0xDC, 0xE0, 0xE4};
+constexpr std::size_t kVideoManagerPointers[] = {0xC4, 0xC8, 0xD0, 0xE0, 0xE4};
+
+Case titleSetPointers(std::string name, std::string broken, std::uint32_t sector) {
+  IfoBuilder builder = IfoBuilder::titleSet();
+  for (const std::size_t pointer : kTitleSetPointers) {
+    builder.header().be32(pointer, sector);
+  }
+  return {std::move(name),          std::move(broken),
+          builder.image(),          kVideoZero + kNoAddressTables,
+          repeated(kReadFailed, 8), 0};
+}
+
+Case videoManagerPointersAllOnes() {
+  IfoBuilder builder = IfoBuilder::videoManager();
+  for (const std::size_t pointer : kVideoManagerPointers) {
+    builder.header().be32(pointer, 0xFFFFFFFF);
+  }
+  return {"video_manager_pointers_all_ones",
+          "a video manager header whose five table pointers are all 0xFFFFFFFF",
+          builder.image(),
+          kVideoZero + kNoAddressTables,
+          repeated(kReadFailed, 5),
+          0};
+}
+
+Case titleSetPointersPastTheEnd() {
+  IfoBuilder builder = IfoBuilder::titleSet();
+  builder.header().be32(0xE0, 1).be32(0xE4, 0x10);
+  return {"title_set_pointers_past_the_end",
+          "a title set of one sector whose address table pointers name sector 1 (the end of the "
+          "file) and sector 0x10",
+          builder.image(),
+          kVideoZero + kNoAddressTables,
+          repeated(kReadFailed, 2),
+          0};
+}
+
+// Sector 1 is 2048 bytes of 0xFF: every count 0xFFFF, every end address 0xFFFFFFFF and
+// every record offset 0xFFFFFFFF, past the 2048 bytes loaded.
+Bytes allOnes() {
+  Bytes table(SECTOR_SIZE);
+  for (std::size_t i = 0; i < SECTOR_SIZE; ++i) {
+    table.u8(i, 0xFF);
+  }
+  return table;
+}
+
+// 255 search entries fit in 2048 bytes; each locates offset 0xFFFFFFFF.
+std::string searchEntriesPastTheTable() {
+  std::string err;
+  for (int i = 0; i < 255; ++i) {
+    err += warning(printed(
+        "search table at 0x0: entry %d locates offset 0xffffffff, past the end of the table", i));
+  }
+  return err;
+}
+
+const std::string kMenuTableAllOnes =
+    kSeparator + "\nMENU PROGRAM CHAIN INFORMATION\n---\nnumber of units: ffff\n";
+
+std::string menuUnitsAllOnes() {
+  std::string out = kMenuTableAllOnes;
+  for (int i = 0; i < 255; ++i) {
+    out += kSeparator + printed("\n\tLU [%d]\n\t---\n", i);
+  }
+  return out;
+}
+
+const std::string kMenuUnitsCut = warning(
+    "menu program chain unit table at 0x0: 65280 of 65535 search entries lie past the end of "
+    "the table");
+
+const std::string kCellAddressAllOnes =
+    "CELL ADDRESS\n---\nnumber of VOBs: 65535\n???: 0xffff0000\nlen: 0xffffffff\n" +
+    repeated("\tVOB ID: 0xffff Cell ID: 0xff Start: 0xffffffff End: 0xffffffff\n", 170) + "\n\n\n";
+const std::string kCellAddressAllOnesCut = warning(
+    "cell address table: entry 170 at 0x800 runs past the end of the table at 0x800; 170 of "
+    "357913941 entries printed");
+
+const std::string kVobuMapAllOnes =
+    "VIDEO OBJECT ADDRESS MAP\n---\nnumber of units: 1073741823\n\nlen of units: "
+    "4294967295\n\n" +
+    repeated("0xffffffff ", 511) + "\n\n\n";
+const std::string kVobuMapAllOnesCut = warning(
+    "VOBU address map: entry 511 at 0x800 runs past the end of the map at 0x800; 511 of "
+    "1073741823 entries printed");
+
+Case titleSetEndAddressesAllOnes() {
+  IfoBuilder builder = IfoBuilder::titleSet();
+  for (int slot = SLOT_TITLE_INDEX; slot <= SLOT_TITLE_VOBU_MAP; ++slot) {
+    builder.slot(slot, 1, allOnes());
+  }
+  std::string out = kVideoZero;
+  out += "\nTIME MAP TABLE\n---\nnumber of maps: 65535\nlength of table: 4294967295\n";
+  for (int i = 0; i < 510; ++i) {
+    out += printed("%d start 0xffffffff\n", i);
+  }
+  // The part-of-title table: title 1 runs from 0xFFFFFFFF to 0xFFFFFFFF, no chapters, no
+  // section.
+  out += "\nTITLE PROGAM CHAIN INFORMATION\n---\nnumber of units: 65535\n";
+  for (int i = 0; i < 255; ++i) {
+    out += kSeparator + printed("\n\tPC [%d]\n\t---\n", i);
+  }
+  out += menuUnitsAllOnes();
+  out += "\nMENU " + kCellAddressAllOnes + "\nMENU " + kVobuMapAllOnes;
+  out += "\nTITLE SET " + kCellAddressAllOnes + "\nTITLE SET " + kVobuMapAllOnes;
+
+  std::string err;
+  for (int slot = SLOT_TITLE_INDEX; slot <= SLOT_TITLE_VOBU_MAP; ++slot) {
+    err += tableLoadedShort(slot, 0xFFFFFFFF, SECTOR_SIZE);
+  }
+  err += warning(
+      "time map table: map offset 510 at 0x800 runs past the end of the table at 0x800; 510 of "
+      "65535 start lines printed, the time unit and the entries are left out");
+  err += searchEntriesPastTheTable();
+  err += warning(
+      "title program chain table at 0x0: 65280 of 65535 search entries lie past the end of the "
+      "table");
+  err += searchEntriesPastTheTable() + kMenuUnitsCut;
+  err += kCellAddressAllOnesCut + kVobuMapAllOnesCut + kCellAddressAllOnesCut + kVobuMapAllOnesCut;
+  return {"title_set_end_addresses_all_ones",
+          "every pointer of a title set names sector 1, 2048 bytes of 0xFF: counts 0xFFFF, end "
+          "addresses and record offsets 0xFFFFFFFF",
+          builder.image(),
+          out,
+          err,
+          0};
+}
+
+Case videoManagerEndAddressesAllOnes() {
+  IfoBuilder builder = IfoBuilder::videoManager();
+  for (const std::size_t pointer : kVideoManagerPointers) {
+    builder.table(pointer, 1, allOnes());
+  }
+  std::string out = kVideoZero;
+  out += "TOAST TABLE\n---\nnumber of maps: 65535\nlength of table: 4294967295\n";
+  out += repeated("ffffffff ffffffff ffffffff\n", 170);
+  out += menuUnitsAllOnes();
+  out += "\nMENU \nMENU ";
+  out += "\nTITLE SET " + kCellAddressAllOnes + "\nTITLE SET " + kVobuMapAllOnes;
+
+  std::string err;
+  for (const int slot : {SLOT_TITLE_INDEX, SLOT_MENU_PGCIT, SLOT_TIME_MAP, SLOT_TITLE_CELL_ADDR,
+                         SLOT_TITLE_VOBU_MAP}) {
+    err += tableLoadedShort(slot, 0xFFFFFFFF, SECTOR_SIZE);
+  }
+  err += warning(
+      "title search table: entry 170 at 0x800 runs past the end of the table at 0x800; 170 of "
+      "65535 entries printed");
+  err += searchEntriesPastTheTable() + kMenuUnitsCut;
+  err += kCellAddressAllOnesCut + kVobuMapAllOnesCut;
+  return {"video_manager_end_addresses_all_ones",
+          "the same for the five pointers of a video manager",
+          builder.image(),
+          out,
+          err,
+          0};
+}
+
+// Audio record 10 holds header bytes 0x254 and 0x255, so its byte 1 is the sub-picture
+// count.
+std::string audioRecordTen(std::uint8_t subpictureCount) {
+  const int mode = (subpictureCount >> 4) & 3;
+  const bool multichannel = (subpictureCount & 0x08) != 0;
+  const bool applHigh = (subpictureCount & 0x01) != 0;
+  constexpr const char* kCodings[] = {"AC3", "MPEG1", "MPEG2ext", "LPCM"};
+  return printed(
+      "\tlang_code:\tNot Specified\n\tmode:\t\t%s (0Ch)%s\n\tsampling:\t48kHz\n"
+      "\tappl_mode:\t%s\n\n",
+      kCodings[mode], multichannel ? "+multichannel" : "",
+      applHigh ? "Surround Sound" : "Not Specified");
+}
+
+Case streamCounts(std::uint8_t audio, std::uint8_t subpicture) {
+  IfoBuilder builder = IfoBuilder::titleSet();
+  builder.header().u8(0x203, audio).u8(0x255, subpicture);
+  // 191 audio records and 241 sub-picture records fit in the header sector.
+  std::string out = kVideoZero + "\nAUDIO\n---\nnumber of streams:\t191\n";
+  out +=
+      repeated(kZeroAudioStream, 10) + audioRecordTen(subpicture) + repeated(kZeroAudioStream, 180);
+  out += "\nSUBPICTURE\n---\nnumber of streams:\t241\n" + repeated(kZeroSubpictureStream, 241);
+  out += kNoAddressTables;
+  const std::string err =
+      warning(printed("audio attributes at 0x200: %d of %d records lie past the header sector",
+                      audio - 191, audio)) +
+      warning(
+          printed("sub-picture attributes at 0x250: %d of %d records lie past the header sector",
+                  subpicture - 241, subpicture));
+  return {
+      printed("stream_counts_%d_and_%d", audio, subpicture),
+      printed("a title set header claiming %d audio and %d sub-picture streams", audio, subpicture),
+      builder.image(),
+      out,
+      err,
+      0};
+}
+
+Case endAddressesZeroAndSeven() {
+  IfoBuilder builder = IfoBuilder::titleSet();
+  builder.slot(SLOT_MENU_CELL_ADDR, 1, Bytes(8));
+  builder.slot(SLOT_MENU_VOBU_MAP, 2, Bytes(8));
+  builder.slot(SLOT_TITLE_CELL_ADDR, 3, Bytes(8).be32(4, 7));
+  builder.slot(SLOT_TITLE_VOBU_MAP, 4, Bytes(8).be32(0, 7).be32(4, 0x12345));
+  const std::string out = kVideoZero +
+                          "\nMENU CELL ADDRESS\n---\nnumber of VOBs: 0\n???: 0x0\nlen: 0x0\n\n\n\n"
+                          "\nMENU VIDEO OBJECT ADDRESS MAP\n---\nnumber of units: 0\n\n"
+                          "len of units: 0\n\n\n\n\n"
+                          "\nTITLE SET CELL ADDRESS\n---\nnumber of VOBs: 0\n???: 0x0\n"
+                          "len: 0x7\n\n\n\n"
+                          "\nTITLE SET VIDEO OBJECT ADDRESS MAP\n---\nnumber of units: 1\n\n"
+                          "len of units: 7\n\n0x0012345 \n\n\n";
+  return {"end_addresses_0_and_7",
+          "address tables of a title set with end addresses 0 (menu) and 7 (title set); the "
+          "file ends 8 bytes into the last",
+          builder.image(),
+          out,
+          "",
+          0};
+}
+
+std::string vobuEntries(std::size_t count) {
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i) {
+    out += printed("0x%07zx ", i + 1);
+  }
+  return out;
+}
+
+// A title VOBU map at sector 1 of `size` bytes in the file, entry i holding i + 1.
+Case vobuMap(std::string name, std::string broken, std::uint32_t endAddress, std::size_t size,
+             std::size_t entries, std::string err) {
+  Bytes map(size);
+  map.be32(0, endAddress);
+  for (std::size_t i = 0; i < entries; ++i) {
+    map.be32(4 + 4 * i, static_cast<std::uint32_t>(i + 1));
+  }
+  IfoBuilder builder = IfoBuilder::titleSet();
+  builder.slot(SLOT_TITLE_VOBU_MAP, 1, map);
+  const std::string out =
+      kVideoZero + "\nMENU \nMENU \nTITLE SET \nTITLE SET VIDEO OBJECT ADDRESS MAP\n---\n" +
+      printed("number of units: %u\n\nlen of units: %u\n\n", endAddress >> 2, endAddress) +
+      vobuEntries(entries) + "\n\n\n";
+  return {std::move(name), std::move(broken), builder.image(), out, std::move(err), 0};
+}
+
+Case truncatedCellAddressTable() {
+  Bytes table(kCutTable);
+  table.be16(0, 1).be32(4, 0xFFF);
+  std::string entries;
+  for (std::uint32_t i = 0; i < 178; ++i) {
+    const std::size_t at = 8 + 12 * std::size_t{i};
+    table.be16(at, static_cast<std::uint16_t>(i + 1)).u8(at + 2, 0x80);
+    table.be32(at + 4, 0x100 * i).be32(at + 8, 0x100 * i + 0xFF);
+    entries += printed("\tVOB ID: 0x%x Cell ID: 0x80 Start: 0x%x End: 0x%x\n", i + 1, 0x100 * i,
+                       0x100 * i + 0xFF);
+  }
+  IfoBuilder builder = IfoBuilder::titleSet();
+  builder.slot(SLOT_TITLE_CELL_ADDR, 1, table);
+  return {"truncated_cell_address_table",
+          "a title cell address table of end address 0xFFF of which the file holds 2148 bytes",
+          builder.image(),
+          kVideoZero +
+              "\nMENU \nMENU \nTITLE SET CELL ADDRESS\n---\nnumber of VOBs: 1\n"
+              "???: 0x0\nlen: 0xfff\n" +
+              entries + "\n\n\n\nTITLE SET ",
+          tableLoadedShort(SLOT_TITLE_CELL_ADDR, 0xFFF, kCutTable) +
+              warning("cell address table: entry 178 at 0x860 runs past the end of the table at "
+                      "0x864; 178 of 341 entries printed"),
+          0};
+}
+
+Case truncatedTimeMap() {
+  Bytes table(kCutTable);
+  table.be16(0, 1).be32(4, 0xFFF).be32(8, 0x0C).u8(0x0C, 10);
+  std::string entries;
+  // Entries from 0x10 while they fit: up to the one at 0x860.
+  for (std::uint32_t i = 0; i < 533; ++i) {
+    const bool flagged = i % 2 == 0;
+    table.be32(0x10 + 4 * std::size_t{i}, (i + 1) | (flagged ? 0x80000000U : 0U));
+    entries += printed("0x%06x%c ", i + 1, flagged ? '*' : ' ');
+  }
+  IfoBuilder builder = IfoBuilder::titleSet();
+  builder.slot(SLOT_TIME_MAP, 1, table);
+  return {"truncated_time_map",
+          "a time map table of end address 0xFFF of which the file holds 2148 bytes",
+          builder.image(),
+          kVideoZero +
+              "\nTIME MAP TABLE\n---\nnumber of maps: 1\nlength of table: 4095\n0 start 0xc\n"
+              "time unit (in seconds): 10\n" +
+              entries + kNoAddressTables,
+          tableLoadedShort(SLOT_TIME_MAP, 0xFFF, kCutTable) +
+              warning("time map table: the entry at 0x864, below the end address 0xfff, runs "
+                      "past the end of the table at 0x864; the entries from there are left out"),
+          0};
+}
+
+std::string chapterLine(std::uint32_t chapter, std::uint32_t pgc, std::uint32_t pg) {
+  return printed("\t\t Chapter: 0x%02x\t PGC: 0x%02x\t PG: 0x%02x\n", chapter, pgc, pg);
+}
+
+Case truncatedPartOfTitle() {
+  Bytes table(kCutTable);
+  table.be16(0, 2).be32(4, 0xFFF).be32(8, 0x10).be32(12, 0x14);
+  table.be16(0x10, 1).be16(0x12, 1);
+  std::string chapters;
+  for (std::uint32_t j = 0; j < 532; ++j) {
+    table.be16(0x14 + 4 * std::size_t{j}, 2)
+        .be16(0x16 + 4 * std::size_t{j}, static_cast<std::uint16_t>(j + 1));
+    chapters += chapterLine(j + 1, 2, j + 1);
+  }
+  IfoBuilder builder = IfoBuilder::titleSet();
+  builder.slot(SLOT_TITLE_INDEX, 1, table);
+  return {"truncated_part_of_title",
+          "a part-of-title table of end address 0xFFF of which the file holds 2148 bytes: the "
+          "last title's chapters are cut",
+          builder.image(),
+          kVideoZero + "\nPART OF TITLE\n---\nnumber of titles: 2\n" +
+              "\n\tTitle: 0x1\tnumber of chapters: 1\n" + chapterLine(1, 1, 1) +
+              "\n\tTitle: 0x2\tnumber of chapters: 532\n" + chapters + kNoAddressTables,
+          tableLoadedShort(SLOT_TITLE_INDEX, 0xFFF, kCutTable) +
+              warning("part-of-title table: the chapters of title 2 from 0x14 run past the end "
+                      "of the table at 0x864; 532 of 1019 chapters read"),
+          0};
+}
+
+Case partOfTitleOffsetsDecreasing() {
+  Bytes table(0x20);
+  table.be16(0, 2).be32(4, 0x1F).be32(8, 0x18).be32(12, 0x10);
+  table.be16(0x10, 1).be16(0x12, 1).be16(0x14, 1).be16(0x16, 2);
+  table.be16(0x18, 2).be16(0x1A, 1).be16(0x1C, 2).be16(0x1E, 2);
+  IfoBuilder builder = IfoBuilder::titleSet();
+  builder.slot(SLOT_TITLE_INDEX, 1, table);
+  // Title 1 runs from 0x18 "to" 0x10: (0x10 - 0x18) >> 2 chapters, cut at the 2048 bytes
+  // loaded, past the 32 bytes of the file, which read as zero.
+  std::string out = kVideoZero + "\nPART OF TITLE\n---\nnumber of titles: 2\n" +
+                    "\n\tTitle: 0x1\tnumber of chapters: 506\n" + chapterLine(1, 2, 1) +
+                    chapterLine(2, 2, 2);
+  for (std::uint32_t j = 3; j <= 506; ++j) {
+    out += chapterLine(j, 0, 0);
+  }
+  out += "\n\tTitle: 0x2\tnumber of chapters: 4\n" + chapterLine(1, 1, 1) + chapterLine(2, 1, 2) +
+         chapterLine(3, 2, 1) + chapterLine(4, 2, 2) + kNoAddressTables;
+  return {"part_of_title_offsets_decreasing",
+          "a part-of-title table whose second title begins before the first",
+          builder.image(),
+          out,
+          warning("part-of-title table: the chapters of title 1 from 0x18 run past the end of "
+                  "the table at 0x800; 506 of 1073741822 chapters read"),
+          0};
+}
+
+Case truncatedTitleProgramChainTable() {
+  Bytes table(kCutTable);
+  table.be16(0, 512).be32(4, 0xFFF);
+  std::string out = kVideoZero + "\nTITLE PROGAM CHAIN INFORMATION\n---\nnumber of units: 512\n";
+  std::string err = tableLoadedShort(SLOT_TITLE_PGCIT, 0xFFF, kCutTable);
+  // 267 search entries fit in 2148 bytes; each locates an offset past them.
+  for (std::uint32_t i = 0; i < 267; ++i) {
+    table.be32(8 + 8 * std::size_t{i} + 4, 0x2000 + i);
+    out += kSeparator + printed("\n\tPC [%u]\n\t---\n", i);
+    err += warning(
+        printed("search table at 0x0: entry %u locates offset 0x%x, past the end of the table", i,
+                0x2000 + i));
+  }
+  err += warning(
+      "title program chain table at 0x0: 245 of 512 search entries lie past the end of the "
+      "table");
+  IfoBuilder builder = IfoBuilder::titleSet();
+  builder.slot(SLOT_TITLE_PGCIT, 1, table);
+  return {"truncated_title_program_chain_table",
+          "a title program chain table of 512 entries and end address 0xFFF of which the file "
+          "holds 2148 bytes; its offsets point past the table",
+          builder.image(),
+          out + kNoAddressTables,
+          err,
+          0};
+}
+
+Case truncatedProgramChain() {
+  Bytes table(kCutTable);
+  table.be16(0, 1).be32(4, 0xFFF).be32(0x0C, 0x800);
+  IfoBuilder builder = IfoBuilder::titleSet();
+  builder.slot(SLOT_TITLE_PGCIT, 1, table);
+  return {"truncated_program_chain",
+          "a title program chain at offset 0x800 of a table of which the file holds 2148 bytes: "
+          "100 of its 0xEC fixed bytes",
+          builder.image(),
+          kVideoZero + "\nTITLE PROGAM CHAIN INFORMATION\n---\nnumber of units: 1\n" + kSeparator +
+              "\n\tPC [0]\n\t---\n" + kNoAddressTables,
+          tableLoadedShort(SLOT_TITLE_PGCIT, 0xFFF, kCutTable) +
+              warning("program chain at 0x800: its first 0xec bytes run past the end of the "
+                      "table"),
+          0};
+}
+
+Case truncatedMenuLanguageUnits() {
+  Bytes table(kCutTable);
+  table.be16(0, 2).be32(4, 0xFFF).be32(0x0C, 0x800).be32(0x14, 0x860);
+  // Language unit 0 at 0x800 claims 32 program chains; 11 entries fit in its 100 bytes.
+  table.be16(0x800, 0x20);
+  for (std::size_t k = 0; k < 11; ++k) {
+    const std::size_t entry = 0x808 + 8 * k;
+    table.u8(entry, 0x83).u8(entry + 2, 0x3A).u8(entry + 3, 0x05).be32(entry + 4, 0x100);
+  }
+  std::string out = kVideoZero + kSeparator +
+                    "\nMENU PROGRAM CHAIN INFORMATION\n---\nnumber of units: 2\n" + kSeparator +
+                    "\n\tLU [0]\n\t---\n\n\tLANGUAGE UNIT\n";
+  std::string err = tableLoadedShort(SLOT_MENU_PGCIT, 0xFFF, kCutTable);
+  const std::string cut =
+      warning("language unit at 0x800: 21 of 32 search entries lie past the end of the table");
+  for (int n = 1; n <= 11; ++n) {
+    out += printed("\t\t%x: menu_id: Root\tmenu: 53 parental: 0\n", n);
+  }
+  err += cut;
+  for (int i = 0; i < 11; ++i) {
+    out += printed("\n\tPC [%d]\n\t---\n", i);
+    err += warning(printed(
+        "search table at 0x800: entry %d locates offset 0x100, past the end of the table", i));
+  }
+  err += cut;
+  // Language unit 1 at 0x860 has 4 of its 8 header bytes.
+  out += kSeparator + "\n\tLU [1]\n\t---\n";
+  err += warning("language unit at 0x860: its 8-byte header runs past the end of the table");
+  IfoBuilder builder = IfoBuilder::titleSet();
+  builder.slot(SLOT_MENU_PGCIT, 1, table);
+  return {"truncated_menu_language_units",
+          "a menu program chain unit table of which the file holds 2148 bytes: the first "
+          "language unit's entries and the second one's header are cut",
+          builder.image(),
+          out + kNoAddressTables,
+          err,
+          0};
+}
+
+Case truncatedTitleSearch() {
+  Bytes table(kCutTable);
+  table.be16(0, 512).be32(4, 12 * 512 + 7);
+  std::string lines;
+  for (std::uint32_t i = 0; i < 178; ++i) {
+    const std::size_t entry = 8 + 12 * std::size_t{i};
+    table.be32(entry, i).be32(entry + 4, 0x100 + i).be32(entry + 8, 0x80000000U + i);
+    lines += printed("%08x %08x %08x\n", i, 0x100 + i, 0x80000000U + i);
+  }
+  IfoBuilder builder = IfoBuilder::videoManager();
+  builder.slot(SLOT_TITLE_INDEX, 1, table);
+  return {"truncated_title_search",
+          "a video manager's title search table of 512 entries of which the file holds 2148 "
+          "bytes",
+          builder.image(),
+          kVideoZero + "TOAST TABLE\n---\nnumber of maps: 512\nlength of table: 6151\n" + lines +
+              kNoAddressTables,
+          tableLoadedShort(SLOT_TITLE_INDEX, 0x1807, kCutTable) +
+              warning("title search table: entry 178 at 0x860 runs past the end of the table at "
+                      "0x864; 178 of 512 entries printed"),
+          0};
+}
+
+}  // namespace
+
+std::vector<Case> cases() {
+  std::vector<Case> all;
+  all.push_back(emptyFile());
+  all.push_back(oneByte());
+  all.push_back(elevenBytes());
+  all.push_back(headerCutInAudioRecords());
+  all.push_back(headerCutInTablePointer());
+  all.push_back(titleSetPointers("title_set_pointers_all_ones",
+                                 "a title set header whose eight table pointers are all "
+                                 "0xFFFFFFFF",
+                                 0xFFFFFFFF));
+  all.push_back(titleSetPointers("title_set_pointers_2pow21",
+                                 "a title set header whose eight table pointers are all 2^21, "
+                                 "4 GiB into the file",
+                                 0x00200000));
+  all.push_back(videoManagerPointersAllOnes());
+  all.push_back(titleSetPointersPastTheEnd());
+  all.push_back(titleSetEndAddressesAllOnes());
+  all.push_back(videoManagerEndAddressesAllOnes());
+  all.push_back(streamCounts(192, 255));
+  all.push_back(streamCounts(255, 242));
+  all.push_back(endAddressesZeroAndSeven());
+  all.push_back(vobuMap("vobu_map_end_address_2047",
+                        "a title VOBU map of end address 2047: 511 entries, one sector", 2047,
+                        SECTOR_SIZE, 511, ""));
+  all.push_back(vobuMap("vobu_map_end_address_2048",
+                        "a title VOBU map of end address 2048: 2049 bytes, 512 entries of which "
+                        "511 fit",
+                        2048, SECTOR_SIZE + 1, 511,
+                        warning("VOBU address map: entry 511 at 0x800 runs past the end of the "
+                                "map at 0x801; 511 of 512 entries printed")));
+  all.push_back(vobuMap("truncated_vobu_map",
+                        "a title VOBU map of end address 0xFFF of which the file holds 2148 bytes",
+                        0xFFF, kCutTable, 536,
+                        tableLoadedShort(SLOT_TITLE_VOBU_MAP, 0xFFF, kCutTable) +
+                            warning("VOBU address map: entry 536 at 0x864 runs past the end of "
+                                    "the map at 0x864; 536 of 1023 entries printed")));
+  all.push_back(truncatedCellAddressTable());
+  all.push_back(truncatedTimeMap());
+  all.push_back(truncatedPartOfTitle());
+  all.push_back(partOfTitleOffsetsDecreasing());
+  all.push_back(truncatedTitleProgramChainTable());
+  all.push_back(truncatedProgramChain());
+  all.push_back(truncatedMenuLanguageUnits());
+  all.push_back(truncatedTitleSearch());
+  return all;
+}
+
+}  // namespace corpus

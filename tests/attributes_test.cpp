@@ -115,34 +115,14 @@ std::string video(std::uint8_t byte0, std::uint8_t byte1) {
   return run.out;
 }
 
+// Every field at 0, then every field that can be set (the sections are spelled out in the
+// fixture builder, which other tests share).
 TEST(Video, ZeroAttributes) {
-  EXPECT_EQ(video(0x00, 0x00),
-            "\nVIDEO\n"
-            "---\n"
-            "\tcompression : MPEG-1\n"
-            "\tTV system   : NTSC 525/60 Hz\n"
-            "\tAspect ratio: 4:3\n"
-            "\tDisplay Mode: pan-scan & letterboxed\n"
-            "\tLine21-1    : \n"
-            "\tLine21-2    : \n"
-            "\tSource Res  : 720x480\n"
-            "\tLetterboxed : no\n"
-            "\tMode        : Camera\n");
+  EXPECT_EQ(video(0x00, 0x00), fixture::kZeroVideoSection);
 }
 
 TEST(Video, EveryFlagSet) {
-  EXPECT_EQ(video(0x5E, 0x3F),
-            "\nVIDEO\n"
-            "---\n"
-            "\tcompression : MPEG-2\n"
-            "\tTV system   : PAL 625/50 Hz\n"
-            "\tAspect ratio: 16:9\n"
-            "\tDisplay Mode: letterboxed\n"
-            "\tLine21-1    : data present in GOP\n"
-            "\tLine21-2    : data present in GOP\n"
-            "\tSource Res  : 352x288\n"
-            "\tLetterboxed : yes\n"
-            "\tMode        : Film (625/50 only)\n");
+  EXPECT_EQ(video(0x5E, 0x3F), fixture::kExampleVideoSection);
 }
 
 TEST(Video, SingleFields) {

@@ -55,14 +55,7 @@ std::size_t findPattern(std::string_view text, std::string_view pattern, std::si
   return std::string_view::npos;
 }
 
-std::size_t count(std::string_view text, std::string_view needle) {
-  std::size_t n = 0;
-  for (std::size_t pos = text.find(needle); pos != std::string_view::npos;
-       pos = text.find(needle, pos + 1)) {
-    ++n;
-  }
-  return n;
-}
+constexpr auto count = fixture::occurrences;
 
 std::string hex2(unsigned value) {
   return format<"%02x">(value);

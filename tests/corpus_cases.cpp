@@ -41,36 +41,12 @@ std::string warning(std::string_view text) {
 // A table past the end of the file: the read returns 0 and sets no error number.
 const std::string kReadFailed = "ifoReadLB: Success\n";
 
-// The VIDEO section of the attribute bytes 0x00 0x00.
-const std::string kVideoZero =
-    "\nVIDEO\n---\n"
-    "\tcompression : MPEG-1\n"
-    "\tTV system   : NTSC 525/60 Hz\n"
-    "\tAspect ratio: 4:3\n"
-    "\tDisplay Mode: pan-scan & letterboxed\n"
-    "\tLine21-1    : \n"
-    "\tLine21-2    : \n"
-    "\tSource Res  : 720x480\n"
-    "\tLetterboxed : no\n"
-    "\tMode        : Camera\n";
+const std::string& kVideoZero = fixture::kZeroVideoSection;
 
-// The VIDEO section of the attribute bytes 0x5E 0x3F.
-const std::string kVideoExample =
-    "\nVIDEO\n---\n"
-    "\tcompression : MPEG-2\n"
-    "\tTV system   : PAL 625/50 Hz\n"
-    "\tAspect ratio: 16:9\n"
-    "\tDisplay Mode: letterboxed\n"
-    "\tLine21-1    : data present in GOP\n"
-    "\tLine21-2    : data present in GOP\n"
-    "\tSource Res  : 352x288\n"
-    "\tLetterboxed : yes\n"
-    "\tMode        : Film (625/50 only)\n";
+const std::string& kVideoExample = fixture::kExampleVideoSection;
 
-// The headings of the four address tables over empty slots.
-const std::string kNoAddressTables = "\nMENU \nMENU \nTITLE SET \nTITLE SET ";
-
-const std::string kSeparator = "\t" + std::string(152, '-') + "\n";
+using fixture::kNoAddressTables;
+using fixture::kSeparator;
 
 // An audio record of zero bytes, and a sub-picture record of zero bytes.
 const std::string kZeroAudioStream =

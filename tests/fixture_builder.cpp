@@ -131,6 +131,25 @@ TempFile::~TempFile() {
   ::unlink(path_.c_str());
 }
 
+Bytes sector(Bytes table) {
+  return table.resize(std::max(table.size(), SECTOR_SIZE));
+}
+
+std::size_t occurrences(std::string_view text, std::string_view part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string_view::npos;
+       at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+ifo_t withSlot(int slot, const Bytes& table) {
+  ifo_t ifo;
+  ifo.slots.at(static_cast<std::size_t>(slot)) = table.vector();
+  return ifo;
+}
+
 Run capture(const std::function<void(Output&)>& report) {
   Run run;
   {

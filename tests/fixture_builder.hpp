@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ifo_main.hpp"
 #include "misc.hpp"
 
 namespace fixture {
@@ -87,6 +88,48 @@ class TempFile {
  private:
   std::string path_;
 };
+
+// The expected text that many tests share, written from the report's formats.
+// The VIDEO section of the attribute bytes 0x00 0x00.
+inline const std::string kZeroVideoSection =
+    "\nVIDEO\n"
+    "---\n"
+    "\tcompression : MPEG-1\n"
+    "\tTV system   : NTSC 525/60 Hz\n"
+    "\tAspect ratio: 4:3\n"
+    "\tDisplay Mode: pan-scan & letterboxed\n"
+    "\tLine21-1    : \n"
+    "\tLine21-2    : \n"
+    "\tSource Res  : 720x480\n"
+    "\tLetterboxed : no\n"
+    "\tMode        : Camera\n";
+// The VIDEO section of the attribute bytes 0x5E 0x3F.
+inline const std::string kExampleVideoSection =
+    "\nVIDEO\n"
+    "---\n"
+    "\tcompression : MPEG-2\n"
+    "\tTV system   : PAL 625/50 Hz\n"
+    "\tAspect ratio: 16:9\n"
+    "\tDisplay Mode: letterboxed\n"
+    "\tLine21-1    : data present in GOP\n"
+    "\tLine21-2    : data present in GOP\n"
+    "\tSource Res  : 352x288\n"
+    "\tLetterboxed : yes\n"
+    "\tMode        : Film (625/50 only)\n";
+// The four address-table headings over empty slots.
+inline const std::string kNoAddressTables = "\nMENU \nMENU \nTITLE SET \nTITLE SET ";
+// The program chain tables' separator: a tab, 152 hyphens and a newline.
+inline const std::string kSeparator = "\t" + std::string(152, '-') + "\n";
+
+// The buffer the loader makes of a short table: a whole sector, zero after the table.
+Bytes sector(Bytes table);
+
+// How often `part` stands in `text`, overlaps included.
+std::size_t occurrences(std::string_view text, std::string_view part);
+
+// A handle whose one loaded slot holds exactly `table` (smaller than the loader would
+// make it, to keep bounded-reading fixtures small).
+ifo_t withSlot(int slot, const Bytes& table);
 
 struct Run {
   int status = 0;

@@ -14,14 +14,9 @@ namespace {
 
 using fixture::Bytes;
 using fixture::IfoBuilder;
-
-const std::string kSeparator = "\t" + std::string(152, '-') + "\n";
-
-ifo_t withSlot(int slot, const Bytes& table) {
-  ifo_t ifo;
-  ifo.slots[static_cast<std::size_t>(slot)] = table.vector();
-  return ifo;
-}
+using fixture::kSeparator;
+using fixture::occurrences;
+using fixture::withSlot;
 
 fixture::Run printTitle(const Bytes& table) {
   const ifo_t ifo = withSlot(SLOT_TITLE_PGCIT, table);
@@ -31,14 +26,6 @@ fixture::Run printTitle(const Bytes& table) {
 fixture::Run printMenu(const Bytes& table) {
   const ifo_t ifo = withSlot(SLOT_MENU_PGCIT, table);
   return fixture::capture([&](Output& out) { ifoPrintMenuPGCI(out, ifo); });
-}
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
 }
 
 // A search table: its count, then one entry per offset (the rest of each entry zero).

@@ -12,17 +12,11 @@
 namespace {
 
 using fixture::Bytes;
+using fixture::sector;
 
 // A handle holding `table` in the part-of-title slot, its buffer exactly as given.
 ifo_t withTable(const Bytes& table) {
-  ifo_t ifo;
-  ifo.slots[SLOT_TITLE_INDEX] = table.vector();
-  return ifo;
-}
-
-// The buffer the loader makes of a short table: a whole sector, zero after the table.
-Bytes sector(Bytes table) {
-  return table.resize(std::max(table.size(), SECTOR_SIZE));
+  return fixture::withSlot(SLOT_TITLE_INDEX, table);
 }
 
 // The table header: title count, end address and each title's chapter offset.

@@ -48,18 +48,7 @@ TEST(Driver, ExtraArgumentsAreIgnored) {
   EXPECT_EQ(withExtras.err, "");
 }
 
-const std::string kZeroVideoSection =
-    "\nVIDEO\n"
-    "---\n"
-    "\tcompression : MPEG-1\n"
-    "\tTV system   : NTSC 525/60 Hz\n"
-    "\tAspect ratio: 4:3\n"
-    "\tDisplay Mode: pan-scan & letterboxed\n"
-    "\tLine21-1    : \n"
-    "\tLine21-2    : \n"
-    "\tSource Res  : 720x480\n"
-    "\tLetterboxed : no\n"
-    "\tMode        : Camera\n";
+using fixture::kZeroVideoSection;
 
 TEST(Driver, EmptyFileReportsAZeroHeader) {
   const auto run = fixture::dump(std::vector<std::uint8_t>{});

@@ -11,17 +11,10 @@
 namespace {
 
 using fixture::Bytes;
+using fixture::occurrences;
 
 fixture::Run printPGC(ByteView pgc) {
   return fixture::capture([&](Output& out) { ifoPrintPGC(out, pgc); });
-}
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
 }
 
 // The block of a program chain whose fixed part is zero but for its two counts, up to

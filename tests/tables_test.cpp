@@ -12,17 +12,8 @@ namespace {
 
 using fixture::Bytes;
 using fixture::IfoBuilder;
-
-// The buffer the loader makes of a short table: a whole sector, zero after the table.
-Bytes sector(Bytes table) {
-  return table.resize(std::max(table.size(), SECTOR_SIZE));
-}
-
-ifo_t withSlot(int slot, const Bytes& table) {
-  ifo_t ifo;
-  ifo.slots[static_cast<std::size_t>(slot)] = table.vector();
-  return ifo;
-}
+using fixture::sector;
+using fixture::withSlot;
 
 void expectOneWarning(const std::string& err, const std::string& table) {
   EXPECT_TRUE(err.starts_with("ifo-report: warning: " + table)) << err;

@@ -22,8 +22,11 @@ CMAKE_FLAGS := -G Ninja -Wno-dev
 all: build/release/build.ninja
 	cmake --build build/release
 
-run: build/release/build.ninja
-	@cmake --build build/release --target ifo-report >/dev/null
+# Only the report goes to standard output; the build speaks (on standard error) only
+# when it fails.
+run:
+	@log=$$($(MAKE) --no-print-directory -s build/release/build.ninja 2>&1 && \
+	  cmake --build build/release --target ifo-report 2>&1) || { printf '%s\n' "$$log" >&2; exit 1; }
 	@./build/release/ifo-report $(FILE)
 
 check: test test-sanitize fuzz-smoke valgrind

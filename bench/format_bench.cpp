@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "byte_view.hpp"
 #include "misc.hpp"
+#include "output.hpp"
 
 namespace {
 

@@ -297,9 +297,9 @@ fixture::IfoBuilder largeTitleSet(const LargeIfoShape& shape) {
   };
   // Slots 1 to 8, each table in the sectors after the one before.
   std::uint32_t sector = 1;
-  int slot = SLOT_TITLE_INDEX;
+  auto slot = TABLE_SLOTS.begin();
   for (const fixture::Bytes& table : tables) {
-    ifo.slot(slot++, sector, table);
+    ifo.slot(*slot++, sector, table);
     sector += sectorsFor(table.size());
   }
   header.be32(0x1C, sector - 1);  // last sector of the IFO

@@ -35,19 +35,21 @@ TEST(LargeIfo, FullShapeLoadsEveryTableWithoutOverlap) {
     ASSERT_EQ(ifoIsVTS(*ifo), 0);
     const ByteView header = ifoHeader(*ifo);
     std::size_t previousEnd = SECTOR_SIZE;
-    for (int slot = SLOT_TITLE_INDEX; slot < SLOT_COUNT; ++slot) {
-      SCOPED_TRACE(slot);
+    for (const Slot slot : TABLE_SLOTS) {
+      SCOPED_TRACE(ifoSlotNumber(slot));
       const std::optional<ByteView> table = ifoSlot(*ifo, slot);
       ASSERT_TRUE(table);
-      const auto sector = header.be32(0xC4 + 4 * static_cast<std::size_t>(slot));
+      const auto sector = header.be32(0xC4 + 4 * std::size_t{ifoSlotNumber(slot)});
       const std::size_t start = std::size_t{sector} * SECTOR_SIZE;
       EXPECT_GE(start, previousEnd);
       previousEnd = start + table->size();
     }
     EXPECT_LE(previousEnd, image.size());
 
-    const auto endAddress = [&](int slot, std::size_t at) { return ifoSlot(*ifo, slot)->be32(at); };
-    const auto count = [&](int slot) { return ifoSlot(*ifo, slot)->be16(0); };
+    const auto endAddress = [&](Slot slot, std::size_t at) {
+      return ifoSlot(*ifo, slot)->be32(at);
+    };
+    const auto count = [&](Slot slot) { return ifoSlot(*ifo, slot)->be16(0); };
     EXPECT_EQ(endAddress(SLOT_TITLE_VOBU_MAP, 0), 4 * shape.titleVobus + 3);
     EXPECT_EQ(endAddress(SLOT_MENU_VOBU_MAP, 0), 4 * shape.menuVobus + 3);
     EXPECT_EQ(endAddress(SLOT_TITLE_CELL_ADDR, 4), 12 * shape.titleCells + 7);

@@ -5,7 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "misc.hpp"
+#include "byte_view.hpp"
+#include "output.hpp"
 
 // The name of a stream's language. The code holds the two code bytes, the first in its
 // low-order eight bits. A code the table lacks gets a "descr" line in the report and the

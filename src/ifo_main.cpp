@@ -10,9 +10,15 @@
 namespace {
 
 struct TablePointer {
-  int slot;
+  Slot slot;
   std::size_t headerOffset;  // where the header holds the table's sector number
 };
+
+// The two VOBU address maps begin with their end address; every other table holds it
+// after its 16-bit count and a reserved word.
+constexpr std::size_t endAddressAt(Slot slot) {
+  return slot == SLOT_MENU_VOBU_MAP || slot == SLOT_TITLE_VOBU_MAP ? 0x00 : 0x04;
+}
 
 // Loaded in this order.
 constexpr std::array<TablePointer, 8> kTitleSetTables{{
@@ -45,14 +51,17 @@ template <std::size_t N>
 void loadTables(Output& out, ifo_t& ifo, const std::array<TablePointer, N>& tables) {
   const ByteView header = ifoHeader(ifo);
   for (const TablePointer& table : tables) {
-    ifoReadTable(out, ifo, header.be32(table.headerOffset), table.slot);
+    const TableRequest request{.sector = header.be32(table.headerOffset),
+                               .slotNumber = ifoSlotNumber(table.slot),
+                               .endAddressAt = endAddressAt(table.slot)};
+    ifoReadTable(out, ifo.fd, ifo.pos, request, ifo.slots[table.slot]);
   }
 }
 
 }  // namespace
 
-std::optional<ByteView> ifoSlot(const ifo_t& ifo, int slot) {
-  const auto& buffer = ifo.slots.at(static_cast<std::size_t>(slot));
+std::optional<ByteView> ifoSlot(const ifo_t& ifo, Slot slot) {
+  const auto& buffer = ifo.slots[slot];
   if (!buffer) {
     return std::nullopt;
   }

@@ -8,29 +8,62 @@
 #include <optional>
 #include <vector>
 
+#include "byte_view.hpp"
 #include "misc.hpp"
+#include "output.hpp"
 
-inline constexpr int SLOT_HEADER = 0;
-inline constexpr int SLOT_TITLE_INDEX = 1;
-inline constexpr int SLOT_TITLE_PGCIT = 2;
-inline constexpr int SLOT_MENU_PGCIT = 3;
-inline constexpr int SLOT_TIME_MAP = 4;
-inline constexpr int SLOT_MENU_CELL_ADDR = 5;
-inline constexpr int SLOT_MENU_VOBU_MAP = 6;
-inline constexpr int SLOT_TITLE_CELL_ADDR = 7;
-inline constexpr int SLOT_TITLE_VOBU_MAP = 8;
-inline constexpr int SLOT_COUNT = 9;
+// The handle's buffers, by what they hold. A slot is named, never counted: a number
+// where a slot is wanted does not compile.
+enum class Slot : std::uint8_t {
+  SLOT_HEADER,
+  SLOT_TITLE_INDEX,
+  SLOT_TITLE_PGCIT,
+  SLOT_MENU_PGCIT,
+  SLOT_TIME_MAP,
+  SLOT_MENU_CELL_ADDR,
+  SLOT_MENU_VOBU_MAP,
+  SLOT_TITLE_CELL_ADDR,
+  SLOT_TITLE_VOBU_MAP,
+};
+using enum Slot;
+
+inline constexpr std::size_t SLOT_COUNT = 9;
+
+// The slot's number, 0 to 8, as diagnostics name it.
+constexpr unsigned ifoSlotNumber(Slot slot) {
+  return static_cast<unsigned>(slot);
+}
+
+// The slots that hold tables, in their order.
+inline constexpr std::array<Slot, SLOT_COUNT - 1> TABLE_SLOTS{
+    SLOT_TITLE_INDEX,    SLOT_TITLE_PGCIT,   SLOT_MENU_PGCIT,      SLOT_TIME_MAP,
+    SLOT_MENU_CELL_ADDR, SLOT_MENU_VOBU_MAP, SLOT_TITLE_CELL_ADDR, SLOT_TITLE_VOBU_MAP,
+};
+
+// The nine buffers of a handle, indexed by slot. An absent or unloaded table leaves its
+// slot empty. The header slot is always the 2048-byte sector; a table buffer is at least
+// a sector.
+class SlotBuffers {
+ public:
+  std::optional<TableBuffer>& operator[](Slot slot) { return buffers_[ifoSlotNumber(slot)]; }
+  const std::optional<TableBuffer>& operator[](Slot slot) const {
+    return buffers_[ifoSlotNumber(slot)];
+  }
+  auto begin() { return buffers_.begin(); }
+  auto end() { return buffers_.end(); }
+
+ private:
+  std::array<std::optional<TableBuffer>, SLOT_COUNT> buffers_;
+};
 
 struct ifo_t {
-  // An absent or unloaded table leaves its slot empty. The header slot is always the
-  // 2048-byte sector; a table buffer is at least a sector.
-  std::array<std::optional<std::vector<std::uint8_t>>, SLOT_COUNT> slots;
+  SlotBuffers slots;
   int fd = -1;            // not owned: the handle never closes it
   std::uint64_t pos = 0;  // byte position of the IFO within the file
 };
 
 // The bounded view of a slot's buffer, or nothing when the slot is empty.
-std::optional<ByteView> ifoSlot(const ifo_t& ifo, int slot);
+std::optional<ByteView> ifoSlot(const ifo_t& ifo, Slot slot);
 
 // The header sector; always loaded in a handle that ifoInit returned.
 ByteView ifoHeader(const ifo_t& ifo);

@@ -6,8 +6,9 @@
 #include <optional>
 #include <vector>
 
+#include "byte_view.hpp"
 #include "ifo_main.hpp"
-#include "misc.hpp"
+#include "output.hpp"
 
 struct ptt_chapter_t {
   std::uint16_t pgc_number = 0;

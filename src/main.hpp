@@ -2,7 +2,7 @@
 #pragma once
 
 #include "ifo_main.hpp"
-#include "misc.hpp"
+#include "output.hpp"
 
 // The report sequence over a loaded handle, in its fixed order.
 void ifoReport(Output& out, const ifo_t& ifo);

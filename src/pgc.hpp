@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-#include "misc.hpp"
+#include "byte_view.hpp"
+#include "output.hpp"
 
 // The fixed part of a program chain, up to and including the cell position offset.
 inline constexpr std::size_t PGC_FIXED_SIZE = 0xEC;

@@ -4,8 +4,9 @@
 
 #include <optional>
 
+#include "byte_view.hpp"
 #include "ifo_main.hpp"
-#include "misc.hpp"
+#include "output.hpp"
 
 // The TIME MAP TABLE section of slot SLOT_TIME_MAP; nothing when the slot is empty.
 void ifoPrintTimeMap(Output& out, const ifo_t& ifo);

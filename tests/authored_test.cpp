@@ -20,8 +20,10 @@
 #include <utility>
 #include <vector>
 
+#include "byte_view.hpp"
 #include "fixture_builder.hpp"
 #include "misc.hpp"
+#include "output.hpp"
 
 namespace {
 

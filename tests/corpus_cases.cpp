@@ -54,11 +54,11 @@ const std::string kZeroAudioStream =
     "\tappl_mode:\tNot Specified\n\n";
 const std::string kZeroSubpictureStream = "\tlang_code:\tNot Specified\n\n";
 
-std::string tableLoadedShort(int slot, std::uint32_t endAddress, std::size_t loaded) {
+std::string tableLoadedShort(Slot slot, std::uint32_t endAddress, std::size_t loaded) {
   return warning(
       printed("table at sector 0x1 (slot %d): end address 0x%x runs past the end of "
               "the file; %zu bytes loaded",
-              slot, endAddress, loaded));
+              ifoSlotNumber(slot), endAddress, loaded));
 }
 
 // The bytes of a table that claims 0x1000 bytes but of which the file holds 2148.
@@ -201,7 +201,7 @@ const std::string kVobuMapAllOnesCut = warning(
 
 Case titleSetEndAddressesAllOnes() {
   IfoBuilder builder = IfoBuilder::titleSet();
-  for (int slot = SLOT_TITLE_INDEX; slot <= SLOT_TITLE_VOBU_MAP; ++slot) {
+  for (const Slot slot : TABLE_SLOTS) {
     builder.slot(slot, 1, allOnes());
   }
   std::string out = kVideoZero;
@@ -220,7 +220,7 @@ Case titleSetEndAddressesAllOnes() {
   out += "\nTITLE SET " + kCellAddressAllOnes + "\nTITLE SET " + kVobuMapAllOnes;
 
   std::string err;
-  for (int slot = SLOT_TITLE_INDEX; slot <= SLOT_TITLE_VOBU_MAP; ++slot) {
+  for (const Slot slot : TABLE_SLOTS) {
     err += tableLoadedShort(slot, 0xFFFFFFFF, SECTOR_SIZE);
   }
   err += warning(
@@ -254,8 +254,8 @@ Case videoManagerEndAddressesAllOnes() {
   out += "\nTITLE SET " + kCellAddressAllOnes + "\nTITLE SET " + kVobuMapAllOnes;
 
   std::string err;
-  for (const int slot : {SLOT_TITLE_INDEX, SLOT_MENU_PGCIT, SLOT_TIME_MAP, SLOT_TITLE_CELL_ADDR,
-                         SLOT_TITLE_VOBU_MAP}) {
+  for (const Slot slot : {SLOT_TITLE_INDEX, SLOT_MENU_PGCIT, SLOT_TIME_MAP, SLOT_TITLE_CELL_ADDR,
+                          SLOT_TITLE_VOBU_MAP}) {
     err += tableLoadedShort(slot, 0xFFFFFFFF, SECTOR_SIZE);
   }
   err += warning(

@@ -192,8 +192,8 @@ std::vector<std::uint8_t> claimsHugeTables() {
   for (std::size_t i = 0; i < SECTOR_SIZE; ++i) {
     table.u8(i, 0xFF);
   }
-  for (int slot = SLOT_TITLE_INDEX; slot <= SLOT_TITLE_VOBU_MAP; ++slot) {
-    builder.slot(slot, static_cast<std::uint32_t>(slot), table);
+  for (const Slot slot : TABLE_SLOTS) {
+    builder.slot(slot, ifoSlotNumber(slot), table);
   }
   builder.header().u8(0x203, 0xFF).u8(0x255, 0xFF);
   return builder.image();

@@ -73,14 +73,14 @@ IfoBuilder& IfoBuilder::table(std::size_t pointerOffset, std::uint32_t sector, c
   return place(std::size_t{sector} * SECTOR_SIZE, table);
 }
 
-IfoBuilder& IfoBuilder::slot(int slot, std::uint32_t sector, const Bytes& table) {
+IfoBuilder& IfoBuilder::slot(Slot slot, std::uint32_t sector, const Bytes& table) {
   static constexpr std::size_t kTitleSet[] = {0, 0xC8, 0xCC, 0xD0, 0xD4, 0xD8, 0xDC, 0xE0, 0xE4};
   static constexpr std::size_t kVideoManager[] = {0, 0xC4, 0, 0xC8, 0xD0, 0, 0, 0xE0, 0xE4};
-  const auto index = static_cast<std::size_t>(slot);
+  const std::size_t index = ifoSlotNumber(slot);
   const std::size_t pointer = kind_ == Kind::TitleSet       ? kTitleSet[index]
                               : kind_ == Kind::VideoManager ? kVideoManager[index]
                                                             : 0;
-  if (slot <= 0 || slot >= SLOT_COUNT || pointer == 0) {
+  if (pointer == 0) {
     throw std::invalid_argument("no header pointer loads this slot for this kind of file");
   }
   return this->table(pointer, sector, table);
@@ -144,9 +144,9 @@ std::size_t occurrences(std::string_view text, std::string_view part) {
   return count;
 }
 
-ifo_t withSlot(int slot, const Bytes& table) {
+ifo_t withSlot(Slot slot, const Bytes& table) {
   ifo_t ifo;
-  ifo.slots.at(static_cast<std::size_t>(slot)) = table.vector();
+  ifo.slots[slot] = table.vector();
   return ifo;
 }
 

@@ -11,8 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "byte_view.hpp"
 #include "ifo_main.hpp"
 #include "misc.hpp"
+#include "output.hpp"
 
 namespace fixture {
 
@@ -58,7 +60,7 @@ class IfoBuilder {
   // Places `table` at `sector` and points the header word at `pointerOffset` to it.
   IfoBuilder& table(std::size_t pointerOffset, std::uint32_t sector, const Bytes& table);
   // The same, with the pointer that loads `slot` for this kind of file.
-  IfoBuilder& slot(int slot, std::uint32_t sector, const Bytes& table);
+  IfoBuilder& slot(Slot slot, std::uint32_t sector, const Bytes& table);
   // Bytes placed anywhere in the file, outside the header's knowledge.
   IfoBuilder& place(std::size_t fileOffset, const Bytes& bytes);
   // Cuts the image to `size` bytes (a file that ends early).
@@ -129,7 +131,7 @@ std::size_t occurrences(std::string_view text, std::string_view part);
 
 // A handle whose one loaded slot holds exactly `table` (smaller than the loader would
 // make it, to keep bounded-reading fixtures small).
-ifo_t withSlot(int slot, const Bytes& table);
+ifo_t withSlot(Slot slot, const Bytes& table);
 
 struct Run {
   int status = 0;

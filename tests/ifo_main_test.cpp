@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "fixture_builder.hpp"
@@ -19,7 +20,7 @@ struct Loaded {
   std::unique_ptr<ifo_t> ifo;
   std::string err;
 
-  std::size_t slotSize(int slot) const {
+  std::size_t slotSize(Slot slot) const {
     const auto view = ifoSlot(*ifo, slot);
     return view ? view->size() : 0;
   }
@@ -38,11 +39,14 @@ Loaded load(const std::vector<std::uint8_t>& image) {
 }
 
 // A table of `sectors` sectors with its end address at 0x04 (0x00 for the VOBU maps).
-Bytes table(int slot, std::uint32_t endAddress) {
+Bytes table(Slot slot, std::uint32_t endAddress) {
   Bytes bytes(SECTOR_SIZE);
   const bool endFirst = slot == SLOT_MENU_VOBU_MAP || slot == SLOT_TITLE_VOBU_MAP;
   return bytes.be32(endFirst ? 0 : 4, endAddress);
 }
+
+// A slot is named, never counted.
+static_assert(!std::is_invocable_v<decltype(ifoSlot), const ifo_t&, int>);
 
 TEST(Kind, DecidedByTheFirstTwelveBytes) {
   struct Case {
@@ -84,26 +88,30 @@ TEST(Header, ShortReadLeavesTheRestZero) {
 TEST(Slots, EachKindLoadsItsOwnTables) {
   IfoBuilder titleSet = IfoBuilder::titleSet();
   IfoBuilder videoManager = IfoBuilder::videoManager();
-  for (int slot = 1; slot < SLOT_COUNT; ++slot) {
-    titleSet.slot(slot, static_cast<std::uint32_t>(slot), table(slot, 0x7FF));
+  for (const Slot slot : TABLE_SLOTS) {
+    titleSet.slot(slot, ifoSlotNumber(slot), table(slot, 0x7FF));
   }
   // Every pointer word of the header is set: a video manager must still load only its five.
   for (std::size_t pointer = 0xC4; pointer <= 0xE4; pointer += 4) {
-    videoManager.table(pointer, static_cast<std::uint32_t>(pointer - 0xC0), table(1, 0x7FF));
+    videoManager.table(pointer, static_cast<std::uint32_t>(pointer - 0xC0),
+                       table(SLOT_TITLE_INDEX, 0x7FF));
   }
   IfoBuilder other = IfoBuilder::other("DVDVIDEO-XYZ");
   for (std::size_t pointer = 0xC4; pointer <= 0xE4; pointer += 4) {
-    other.table(pointer, 1, table(1, 0x7FF));
+    other.table(pointer, 1, table(SLOT_TITLE_INDEX, 0x7FF));
   }
 
   const Loaded vts = load(titleSet.image());
   const Loaded vmg = load(videoManager.image());
   const Loaded neither = load(other.image());
-  for (int slot = 1; slot < SLOT_COUNT; ++slot) {
-    EXPECT_EQ(vts.slotSize(slot), SECTOR_SIZE) << slot;
-    const bool vmgLoads = slot == 1 || slot == 3 || slot == 4 || slot == 7 || slot == 8;
-    EXPECT_EQ(vmg.slotSize(slot), vmgLoads ? SECTOR_SIZE : 0) << slot;
-    EXPECT_EQ(neither.slotSize(slot), 0U) << slot;
+  for (const Slot slot : TABLE_SLOTS) {
+    const unsigned number = ifoSlotNumber(slot);
+    EXPECT_EQ(vts.slotSize(slot), SECTOR_SIZE) << number;
+    const bool vmgLoads = slot == SLOT_TITLE_INDEX || slot == SLOT_MENU_PGCIT ||
+                          slot == SLOT_TIME_MAP || slot == SLOT_TITLE_CELL_ADDR ||
+                          slot == SLOT_TITLE_VOBU_MAP;
+    EXPECT_EQ(vmg.slotSize(slot), vmgLoads ? SECTOR_SIZE : 0) << number;
+    EXPECT_EQ(neither.slotSize(slot), 0U) << number;
   }
   // Slot 1 of a video manager comes from 0xC4, slot 3 from 0xC8, slot 4 from 0xD0.
   EXPECT_EQ(ifoSlot(*vmg.ifo, SLOT_TITLE_INDEX)->bytes().data()[4], 0);
@@ -111,13 +119,13 @@ TEST(Slots, EachKindLoadsItsOwnTables) {
 }
 
 TEST(Slots, VideoManagerPointersNameTheirTables) {
-  Bytes a = table(1, 0x7FF);
-  Bytes b = table(3, 0x7FF);
-  Bytes c = table(4, 0x7FF);
+  Bytes a = table(SLOT_TITLE_INDEX, 0x7FF);
+  Bytes b = table(SLOT_MENU_PGCIT, 0x7FF);
+  Bytes c = table(SLOT_TIME_MAP, 0x7FF);
   const Loaded vmg = load(IfoBuilder::videoManager()
                               .table(0xC4, 2, a.u8(0x10, 0xA1))
                               .table(0xC8, 3, b.u8(0x10, 0xB3))
-                              .table(0xCC, 4, table(1, 0x7FF).u8(0x10, 0xEE))
+                              .table(0xCC, 4, table(SLOT_TITLE_INDEX, 0x7FF).u8(0x10, 0xEE))
                               .table(0xD0, 5, c.u8(0x10, 0xC4))
                               .image());
   EXPECT_EQ(ifoSlot(*vmg.ifo, SLOT_TITLE_INDEX)->u8(0x10), 0xA1);
@@ -128,7 +136,7 @@ TEST(Slots, VideoManagerPointersNameTheirTables) {
 
 TEST(Slots, BufferSizeFollowsTheEndAddressAndTheFile) {
   struct Case {
-    int slot;
+    Slot slot;
     std::uint32_t endAddress;
     std::size_t fileTableBytes;  // how much of the table the file holds
     std::size_t expectedSize;
@@ -170,13 +178,16 @@ TEST(Slots, BufferSizeFollowsTheEndAddressAndTheFile) {
 TEST(Slots, AbsentAndUnreachableTables) {
   // Pointer 0: absent, silently. Pointers at or past the end of the file, also those
   // whose byte position needs more than 32 bits: the read finds nothing.
-  IfoBuilder builder = IfoBuilder::titleSet().slot(SLOT_TITLE_INDEX, 1, table(1, 0x7FF));
+  IfoBuilder builder =
+      IfoBuilder::titleSet().slot(SLOT_TITLE_INDEX, 1, table(SLOT_TITLE_INDEX, 0x7FF));
   builder.header().be32(0xCC, 2).be32(0xD0, 1U << 21).be32(0xD4, 0xFFFFFFFF);
   const Loaded loaded = load(builder.image());
   ASSERT_NE(loaded.ifo, nullptr);
   EXPECT_EQ(loaded.slotSize(SLOT_TITLE_INDEX), SECTOR_SIZE);
-  for (int slot = SLOT_TITLE_PGCIT; slot < SLOT_COUNT; ++slot) {
-    EXPECT_EQ(loaded.slotSize(slot), 0U) << slot;
+  for (const Slot slot : TABLE_SLOTS) {
+    if (slot != SLOT_TITLE_INDEX) {
+      EXPECT_EQ(loaded.slotSize(slot), 0U) << ifoSlotNumber(slot);
+    }
   }
   std::size_t lines = 0;
   for (std::size_t at = 0; at < loaded.err.size(); at = loaded.err.find('\n', at) + 1) {

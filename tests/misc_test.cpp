@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "byte_view.hpp"
 #include "fixture_builder.hpp"
+#include "output.hpp"
 
 namespace {
 

@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "byte_view.hpp"
 #include "ifo_main.hpp"
 #include "main.hpp"
 #include "misc.hpp"
+#include "output.hpp"
 
 namespace {
 

@@ -175,7 +175,7 @@ void ifoPrintPGCI(Output& out, const ifo_t& ifo) {
   out.print<"---\n">();
   out.print<"number of units: %d\n">(count);
   const int listed = wholeSearchEntries(*table, count);
-  for (int i = 0; i < listed; ++i) {
+  for (int i = 0; i < listed && !out.stopped(); ++i) {
     printSeparator(out);
     out.print<"\n\tPC [%d]\n">(i);
     out.print<"\t---\n">();
@@ -198,7 +198,7 @@ void ifoPrintMenuPGCI(Output& out, const ifo_t& ifo) {
   out.print<"---\n">();
   out.print<"number of units: %x\n">(count);
   const int listed = wholeSearchEntries(*table, count);
-  for (int i = 0; i < listed; ++i) {
+  for (int i = 0; i < listed && !out.stopped(); ++i) {
     printSeparator(out);
     out.print<"\n\tLU [%d]\n">(i);
     out.print<"\t---\n">();
@@ -221,7 +221,7 @@ void ifoPrintLanguageUnit(Output& out, ByteView lu) {
 
   // Numbered from 1 in hexadecimal; line n describes the program chain under PC [n - 1].
   const int described = wholeSearchEntries(lu, count);
-  for (int n = 1; n <= described; ++n) {
+  for (int n = 1; n <= described && !out.stopped(); ++n) {
     const ByteView entry =
         lu.sub(kSearchEntries + kSearchEntrySize * static_cast<std::size_t>(n - 1));
     // Bytes 0x02-0x03 little-endian, bits 4-11.
@@ -239,7 +239,7 @@ void ifoPrintLanguageUnit(Output& out, ByteView lu) {
   warnIfCut(out, "language unit", lu, described, count);
 
   const int listed = wholeSearchEntries(lu, count);
-  for (int i = 0; i < listed; ++i) {
+  for (int i = 0; i < listed && !out.stopped(); ++i) {
     out.print<"\n\tPC [%d]\n">(i);
     out.print<"\t---\n">();
     ByteView pgc;

@@ -39,7 +39,7 @@ template <class PrintEntry>
 void printList(Output& out, const char* what, ByteView view, std::size_t first, std::size_t width,
                std::size_t count, PrintEntry printEntry) {
   const std::size_t listed = view.wholeEntries(first, width, count);
-  for (std::size_t i = 0; i < listed; ++i) {
+  for (std::size_t i = 0; i < listed && !out.stopped(); ++i) {
     printEntry(view.sub(first + i * width), i);
   }
   if (listed < count) {

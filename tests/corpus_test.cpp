@@ -89,13 +89,14 @@ TEST(CorpusSupport, KnownDiagnostics) {
   EXPECT_FALSE(isKnownDiagnostic("AddressSanitizer: heap-buffer-overflow"));
 }
 
-// The seeds are well-formed, so their reports raise no diagnostic at all.
+// The seeds are well-formed, so their reports raise no diagnostic at all, but for the
+// one warning that the seed of neither kind is no information file.
 TEST(Seeds, ReportWithoutDiagnostics) {
   for (const seeds::Seed& seed : seeds::all()) {
     SCOPED_TRACE(seed.name);
     const fixture::Run run = fixture::dump(seed.image);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, seed.name == "neither_kind" ? fixture::kNotAnInformationFile : "");
   }
 }
 
@@ -134,7 +135,10 @@ TEST(Corpus, EveryFileRunsThroughTheWholeReport) {
     const fs::path base = kCorpus / name;
     const std::optional<std::string> input = readFile(fs::path(base).replace_extension(".ifo"));
     ASSERT_TRUE(input.has_value());
-    const fixture::Run run = fixture::dump(std::vector<std::uint8_t>(input->begin(), input->end()));
+    const auto budget = readFile(fs::path(base).replace_extension(".budget"));
+    const fixture::Run run =
+        fixture::dump(std::vector<std::uint8_t>(input->begin(), input->end()),
+                      budget ? std::optional<std::uint64_t>(std::stoull(*budget)) : std::nullopt);
 
     const auto status = readFile(fs::path(base).replace_extension(".status"));
     EXPECT_EQ(run.status, status ? std::stoi(*status) : 0);
@@ -158,7 +162,7 @@ TEST(CorpusSupport, CorpusIsThere) {
 TEST(CorpusCases, ReportExactly) {
   for (const corpus::Case& item : corpus::cases()) {
     SCOPED_TRACE(item.name);
-    const fixture::Run run = fixture::dump(item.image);
+    const fixture::Run run = fixture::dump(item.image, corpus::budgetOf(item));
     EXPECT_EQ(run.status, item.status);
     EXPECT_EQ(run.out, item.out);
     EXPECT_EQ(run.err, item.err);
@@ -177,6 +181,9 @@ TEST(CorpusCases, CommittedFilesAreTheTable) {
     EXPECT_EQ(readFile(fs::path(base).replace_extension(".ifo")), image);
     EXPECT_EQ(readFile(fs::path(base).replace_extension(".out")), item.out);
     EXPECT_EQ(readFile(fs::path(base).replace_extension(".err")), item.err);
+    const std::optional<std::uint64_t> budget = corpus::budgetOf(item);
+    EXPECT_EQ(readFile(fs::path(base).replace_extension(".budget")),
+              budget ? std::optional<std::string>(std::to_string(*budget) + "\n") : std::nullopt);
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(corpusNames(), names) << "regenerate: corpus_generator tests/corpus";

@@ -159,7 +159,7 @@ Run capture(const std::function<void(Output&)>& report) {
   return run;
 }
 
-Run dump(const std::vector<std::uint8_t>& image) {
+Run dump(const std::vector<std::uint8_t>& image, std::optional<std::uint64_t> budget) {
   const TempFile file(image);
   Run run;
   {
@@ -168,7 +168,12 @@ Run dump(const std::vector<std::uint8_t>& image) {
     // A table read at the end of the file fails without an error number of its own, and
     // its report names the one current: make that the same in every run.
     errno = 0;
-    run.status = ifoDump(out, 2, argv);
+    run.status = ifoDump(out, 2, argv, budget);
+  }
+  for (std::size_t at = run.err.find(file.path()); at != std::string::npos;
+       at = run.err.find(file.path(), at)) {
+    run.err.replace(at, file.path().size(), kDumpedFile);
+    at += kDumpedFile.size();
   }
   return run;
 }
@@ -226,22 +231,84 @@ int waitFor(pid_t child, std::size_t& peakKiB) {
   return status;
 }
 
-Run runChild(const std::vector<std::string>& args, bool measure) {
+// Writes `bytes` into the pipe from a process of its own, so that the tool can read them
+// while this one waits; returns that process.
+pid_t feed(const int (&pipe)[2], const std::vector<std::uint8_t>& bytes) {
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    ::close(pipe[0]);  // the tool's end: once it is gone, the write fails
+    const int fd = pipe[1];
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (written <= 0) {
+        ::_exit(1);
+      }
+      done += static_cast<std::size_t>(written);
+    }
+    ::_exit(0);
+  }
+  return writer;
+}
+
+Run runChild(const std::vector<std::string>& args, bool measure, const ToolSetup& setup) {
   // Standard output and standard error go to temporary files, so neither pipe can fill
   // while the other is read.
   const TempFile outFile(std::vector<std::uint8_t>{});
   const TempFile errFile(std::vector<std::uint8_t>{});
+  int input[2] = {-1, -1};
+  int output[2] = {-1, -1};
+  if (setup.inputPipe && ::pipe(input) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  const pid_t writer = setup.inputPipe ? feed(input, *setup.inputPipe) : -1;
+  // Made after the writer, which must not hold its reading end.
+  if (setup.outputPipeClosed) {
+    if (::pipe(output) != 0) {
+      throw std::runtime_error("pipe failed");
+    }
+    ::close(output[0]);  // closed before the tool writes a byte
+  }
   const pid_t child = ::fork();
   if (child < 0) {
     throw std::runtime_error("fork failed");
   }
   if (child == 0) {
-    const int outFd = ::open(outFile.path().c_str(), O_WRONLY | O_TRUNC);
+    int inFd = -1;
+    if (setup.inputPipe) {
+      ::close(input[1]);
+      inFd = input[0];
+    } else if (!setup.inputClosed) {
+      inFd = ::open(setup.inputFile ? setup.inputFile->c_str() : "/dev/null", O_RDONLY);
+    }
+    int outFd = -1;
+    if (setup.outputPipeClosed) {
+      outFd = output[1];
+    } else if (!setup.outputClosed) {
+      outFd = ::open(setup.outputFile ? setup.outputFile->c_str() : outFile.path().c_str(),
+                     O_WRONLY | O_TRUNC);
+    }
     const int errFd = ::open(errFile.path().c_str(), O_WRONLY | O_TRUNC);
-    const int nullFd = ::open("/dev/null", O_RDONLY);
-    ::dup2(nullFd, STDIN_FILENO);
-    ::dup2(outFd, STDOUT_FILENO);
+    if ((inFd < 0 && !setup.inputClosed) || errFd < 0 || (outFd < 0 && !setup.outputClosed)) {
+      ::_exit(127);
+    }
+    if (setup.inputClosed) {
+      ::close(STDIN_FILENO);
+    } else {
+      ::dup2(inFd, STDIN_FILENO);
+    }
+    if (setup.outputClosed) {
+      ::close(STDOUT_FILENO);
+    } else {
+      ::dup2(outFd, STDOUT_FILENO);
+    }
     ::dup2(errFd, STDERR_FILENO);
+    if (setup.ignoreSigpipe) {
+      ::signal(SIGPIPE, SIG_IGN);  // kept across the exec
+    }
+    if (setup.directory && ::chdir(setup.directory->c_str()) != 0) {
+      ::_exit(127);
+    }
     std::vector<char*> argv;
     std::string binary = IFO_REPORT_BINARY;
     argv.push_back(binary.data());
@@ -256,9 +323,17 @@ Run runChild(const std::vector<std::string>& args, bool measure) {
     ::execv(binary.c_str(), argv.data());
     ::_exit(127);
   }
+  for (const int fd : {input[0], input[1], output[1]}) {
+    if (fd >= 0) {
+      ::close(fd);
+    }
+  }
   Run run;
   const int status = waitFor(child, run.peakResidentKiB);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (writer > 0) {
+    ::waitpid(writer, nullptr, 0);
+  }
   const int outFd = ::open(outFile.path().c_str(), O_RDONLY);
   const int errFd = ::open(errFile.path().c_str(), O_RDONLY);
   run.out = readAll(outFd);
@@ -271,11 +346,15 @@ Run runChild(const std::vector<std::string>& args, bool measure) {
 }  // namespace
 
 Run runTool(const std::vector<std::string>& args) {
-  return runChild(args, false);
+  return runChild(args, false, {});
+}
+
+Run runToolWith(const std::vector<std::string>& args, const ToolSetup& setup) {
+  return runChild(args, false, setup);
 }
 
 Run runToolMeasured(const std::vector<std::string>& args) {
-  return runChild(args, true);
+  return runChild(args, true, {});
 }
 
 }  // namespace fixture

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -120,6 +121,16 @@ inline const std::string kExampleVideoSection =
     "\tMode        : Film (625/50 only)\n";
 // The four address-table headings over empty slots.
 inline const std::string kNoAddressTables = "\nMENU \nMENU \nTITLE SET \nTITLE SET ";
+// The driver's warning about a file of neither kind, as dump() names the file.
+inline const std::string kNotAnInformationFile =
+    "ifo-report: warning: FILE is not a DVD-Video information file: it starts with neither "
+    "DVDVIDEO-VTS nor DVDVIDEO-VMG\n";
+// The warning of a report cut at its budget after `reportBytes` bytes of report.
+inline std::string reportCutWarning(std::uint64_t reportBytes, std::uint64_t budget) {
+  return "ifo-report: warning: report cut after " + std::to_string(reportBytes) +
+         " bytes: the file's tables refer to the same records over and over (budget: " +
+         std::to_string(budget) + " bytes of report and diagnostics)\n";
+}
 // The program chain tables' separator: a tab, 152 hyphens and a newline.
 inline const std::string kSeparator = "\t" + std::string(152, '-') + "\n";
 
@@ -144,13 +155,34 @@ struct Run {
 // Runs `report` with an Output whose two streams are captured.
 Run capture(const std::function<void(Output&)>& report);
 
-// The whole driver, in process, over `image` written to a temporary file.
-Run dump(const std::vector<std::uint8_t>& image);
+// The whole driver, in process, over `image` written to a temporary file, which standard
+// error then names kDumpedFile. `budget` replaces the file's output budget.
+inline constexpr std::string_view kDumpedFile = "FILE";
+Run dump(const std::vector<std::uint8_t>& image,
+         std::optional<std::uint64_t> budget = std::nullopt);
 Run dump(const IfoBuilder& builder);
 
 // The built ifo-report executable, as a separate process.
 Run runTool(const std::vector<std::string>& args);
-// The same, traced so that its peak resident memory is read just before it exits. Where
+// How runToolWith starts the tool; each field left as it is gives runTool's default.
+struct ToolSetup {
+  // Standard input: /dev/null, or this file, or a pipe that carries these bytes, or
+  // closed.
+  std::optional<std::string> inputFile{};
+  std::optional<std::vector<std::uint8_t>> inputPipe{};
+  bool inputClosed = false;
+  // Standard output: captured in Run::out, or this file (such as /dev/full), or closed,
+  // or a pipe whose reading end is closed before the tool starts.
+  std::optional<std::string> outputFile{};
+  bool outputClosed = false;
+  bool outputPipeClosed = false;
+  // SIGPIPE ignored, as the tool then inherits it.
+  bool ignoreSigpipe = false;
+  // The working directory, for relative paths among the arguments.
+  std::optional<std::string> directory{};
+};
+Run runToolWith(const std::vector<std::string>& args, const ToolSetup& setup);
+// The same as runTool, traced so that its peak resident memory is read just before it exits. Where
 // tracing is not allowed, the run is the same but peakResidentKiB stays 0.
 Run runToolMeasured(const std::vector<std::string>& args);
 

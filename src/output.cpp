@@ -104,6 +104,9 @@ void Output::flush() {
 void Output::cut() {
   stopped_ = true;
   flush();
+  if (reportLost_) {
+    return;  // the write error said why the report ends
+  }
   writeDiagnostic(
       format<"ifo-report: warning: report cut after %d bytes: the file's tables refer to the "
              "same records over and over (budget: %d bytes of report and diagnostics)\n">(

@@ -72,6 +72,9 @@ class Output {
     const std::size_t bound = format_detail::formatBound<F>(args...);
     if (bound > block_.size() - used_) {
       flush();
+      if (stopped_) {
+        return;  // the block could not be written
+      }
       if (bound > block_.size()) {
         writeLine(format<F>(args...));
         return;
@@ -80,7 +83,7 @@ class Output {
     char* start = block_.data() + used_;
     const auto length =
         static_cast<std::size_t>(format_detail::formatTo<F>(start, args...) - start);
-    // Left in the block but not counted: the next line overwrites it.
+    // Past the budget: formatted, but not taken into the block.
     if (length > budget_ - spent_) [[unlikely]] {
       cut();
       return;

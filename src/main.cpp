@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "attributes.hpp"
+#include "descriptor.hpp"
 #include "ifo_main.hpp"
 #include "ifo_ptt.hpp"
 #include "tables.hpp"
@@ -23,28 +24,6 @@ constexpr int kFailure = 255;  // exit(-1) as the shell sees it
 
 constexpr std::uint64_t kBudgetBase = std::uint64_t{256} << 20;
 constexpr std::uint64_t kBudgetPerFileByte = 256;
-
-// A descriptor closed on the way out unless it is kept.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  int get() const { return fd_; }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
 
 // An open file, or why it could not be opened.
 struct Opened {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "byte_view.hpp"
+#include "descriptor.hpp"
 #include "ifo_main.hpp"
 #include "main.hpp"
 #include "misc.hpp"
@@ -19,23 +20,6 @@
 namespace {
 
 constexpr std::uint64_t kOutputBudget = std::uint64_t{1} << 20;
-
-// Closes the descriptor when the run ends.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 

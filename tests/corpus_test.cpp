@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "corpus_cases.hpp"
-#include "fixture_builder.hpp"
+#include "fixture/ifo_builder.hpp"
+#include "fixture/run.hpp"
+#include "fixture/temp_file.hpp"
 #include "ifo_main.hpp"
 #include "seeds.hpp"
 
@@ -188,14 +190,11 @@ TEST(CorpusCases, CommittedFilesAreTheTable) {
 // and over).
 std::vector<std::uint8_t> claimsHugeTables() {
   IfoBuilder builder = IfoBuilder::titleSet();
-  Bytes table(SECTOR_SIZE);
-  for (std::size_t i = 0; i < SECTOR_SIZE; ++i) {
-    table.u8(i, 0xFF);
-  }
   for (const Slot slot : TABLE_SLOTS) {
-    builder.slot(slot, ifoSlotNumber(slot), table);
+    builder.slot(slot, ifoSlotNumber(slot), Bytes(SECTOR_SIZE, 0xFF));
   }
-  builder.header().u8(0x203, 0xFF).u8(0x255, 0xFF);
+  fixture::audioCount(builder.header(), 0xFF);
+  fixture::subpictureCount(builder.header(), 0xFF);
   return builder.image();
 }
 

@@ -134,6 +134,33 @@ TEST(Driver, InProcessMatchesTheExecutable) {
   EXPECT_EQ(tool.err, inProcess.err);
 }
 
+// In a terminal both streams go to one place: a diagnostic stands where the report was
+// cut, after the report written before it.
+TEST(Driver, DiagnosticStandsWhereTheReportWasCut) {
+  // The menu cell address table's end address lists 171 entries; the last lies past the
+  // table, which the file holds whole (no diagnostic from the loader). The title one
+  // after it is whole.
+  std::vector<CellAddress> cells;
+  for (std::uint32_t i = 0; i < 170; ++i) {
+    cells.push_back({1, static_cast<std::uint8_t>(i + 1), 0x100 * i, 0x100 * i + 0xFF});
+  }
+  const auto builder =
+      IfoBuilder::titleSet()
+          .slot(SLOT_MENU_CELL_ADDR, 1,
+                cellAddressTable(cells, {.endAddress = 12 * 171}).resize(12 * 171 + 1))
+          .slot(SLOT_TITLE_CELL_ADDR, 3, cellAddressTable(cells));
+  const fixture::TempFile file(builder.image());
+  const auto apart = runTool({file.path()});
+  const auto transcript = fixture::runToolTranscript({file.path()});
+  ASSERT_EQ(fixture::occurrences(apart.err, "\n"), 1U) << apart.err;  // the cut's warning
+  const std::string lastEntry = fixture::printed(
+      "\tVOB ID: 0x1 Cell ID: 0x%x Start: 0x%x End: 0x%x\n", 170, 0x100 * 169, 0x100 * 169 + 0xFF);
+  const std::size_t cut = apart.out.find(lastEntry) + lastEntry.size();  // in the menu table
+  ASSERT_LT(cut, apart.out.find("\nTITLE SET CELL ADDRESS\n"));
+  EXPECT_EQ(transcript.status, apart.status);
+  EXPECT_EQ(transcript.text, apart.out.substr(0, cut) + apart.err + apart.out.substr(cut));
+}
+
 TEST(Driver, TitleSetReportsItsTablesInOrder) {
   const auto builder =
       IfoBuilder::titleSet()

@@ -253,6 +253,60 @@ TEST(AddressTables, EachWrapperReadsItsOwnSlot) {
   EXPECT_EQ(run.err, "");
 }
 
+// The CELL ADDRESS section of a table of one VOB, and the VIDEO OBJECT ADDRESS MAP
+// section, from the report's formats.
+std::string cellAddressSection(const std::vector<CellAddress>& cells) {
+  std::string text = "CELL ADDRESS\n---\nnumber of VOBs: 1\n???: 0x0\n" +
+                     printed("len: 0x%zx\n", 12 * cells.size() + 7);
+  for (const CellAddress& cell : cells) {
+    text += printed("\tVOB ID: 0x%x Cell ID: 0x%x Start: 0x%x End: 0x%x\n", cell.vob, cell.cell,
+                    cell.start, cell.end);
+  }
+  return text + "\n\n\n";
+}
+
+std::string vobuMapSection(const std::vector<std::uint32_t>& vobus) {
+  std::string text =
+      "VIDEO OBJECT ADDRESS MAP\n---\n" +
+      printed("number of units: %zu\n\nlen of units: %zu\n\n", vobus.size(), 4 * vobus.size() + 3);
+  for (const std::uint32_t vobu : vobus) {
+    text += printed("0x%07x ", vobu);
+  }
+  return text + "\n\n\n";
+}
+
+// Each address table of a title set longer than a sector is read again whole, sized by
+// its own end address: at 0x04 in a cell address table, at 0x00 in a VOBU map. The word
+// at the other place is small or huge (the first VOBU is at 0; one VOB is 0x00010000),
+// so a loader that looked there for either would not load the table whole.
+TEST(AddressTables, TablesPastOneSectorLoadWholeAndPrintInFull) {
+  std::vector<CellAddress> menuCells;
+  std::vector<CellAddress> titleCells;
+  for (std::uint32_t i = 0; i < 200; ++i) {  // 2408 bytes each
+    const auto cell = static_cast<std::uint8_t>(i + 1);
+    menuCells.push_back({1, cell, 0x100 * i, 0x100 * i + 0x7F});
+    titleCells.push_back({1, cell, 0x100 * i + 0x80, 0x100 * i + 0xFF});
+  }
+  std::vector<std::uint32_t> menuVobus;
+  std::vector<std::uint32_t> titleVobus;
+  for (std::uint32_t i = 0; i < 600; ++i) {  // 2404 bytes each
+    menuVobus.push_back(0x10 * i);
+    titleVobus.push_back(0x30 * i);
+  }
+  const auto builder = IfoBuilder::titleSet()
+                           .slot(SLOT_MENU_CELL_ADDR, 1, cellAddressTable(menuCells))
+                           .slot(SLOT_MENU_VOBU_MAP, 3, vobuMap(menuVobus))
+                           .slot(SLOT_TITLE_CELL_ADDR, 5, cellAddressTable(titleCells))
+                           .slot(SLOT_TITLE_VOBU_MAP, 7, vobuMap(titleVobus));
+  const auto run = fixture::dump(builder);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, fixture::kZeroVideoSection + "\nMENU " + cellAddressSection(menuCells) +
+                         "\nMENU " + vobuMapSection(menuVobus) + "\nTITLE SET " +
+                         cellAddressSection(titleCells) + "\nTITLE SET " +
+                         vobuMapSection(titleVobus));
+  EXPECT_EQ(run.err, "");
+}
+
 TEST(AddressTables, MapLongerThanTheFileIsCutAtTheLoadedBuffer) {
   // The title VOBU map claims 1024 entries (end address 0x1003), but the file ends 0x900
   // bytes into it: the loader keeps those bytes, which hold 575 whole entries.

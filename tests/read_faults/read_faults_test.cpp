@@ -86,7 +86,7 @@ class ReadFaults : public testing::Test {
     }
     env.push_back("LD_PRELOAD=" + libraries);
     env.insert(env.end(), settings.begin(), settings.end());
-    std::vector<std::string> args = {READ_PROBE, file.string()};
+    std::vector<std::string> args = {READ_PROBE, "--calls=" + calls_, file.string()};
     args.insert(args.end(), ops.begin(), ops.end());
 
     const fs::path outPath = dir_ / "out";
@@ -138,6 +138,9 @@ class ReadFaults : public testing::Test {
   }
 
   fs::path dir_;
+
+ protected:
+  std::string calls_ = "plain";  // which read calls the probe makes
 };
 
 std::string fileSetting(const fs::path& path) {
@@ -188,6 +191,29 @@ TEST_F(ReadFaults, PositionedReadsFaultTheSameAndLeaveTheOffset) {
             "@10240:1 -> -1 EIO @ 101\n"
             "@12288:100 -> 100 @ 101\n");
 }
+
+// The large-file and fortified forms of the calls, the same reads.
+class EveryFormOfRead : public ReadFaults, public testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    ReadFaults::SetUp();
+    calls_ = GetParam();
+  }
+};
+
+TEST_P(EveryFormOfRead, IsFaulted) {
+  EXPECT_EQ(lines({fileSetting(disc()), "READ_FAULTS_SECTORS=5", "READ_FAULTS_EINTR=1"},
+                  {"0:10", "4096:20000", "+1", "@4096:20000", "@10240:1", "@0:1"}),
+            "0:10 -> -1 EINTR @ 0\n"
+            "4096:20000 -> 6144 @ 10240\n"
+            "+1 -> -1 EIO @ 10240\n"
+            "@4096:20000 -> 6144 @ 10240\n"
+            "@10240:1 -> -1 EIO @ 10240\n"
+            "@0:1 -> 1 @ 10240\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadFaults, EveryFormOfRead,
+                         testing::Values("plain", "large", "fortified", "fortified-large"));
 
 TEST_F(ReadFaults, ReadsInPiecesAreShortWithoutAnError) {
   EXPECT_EQ(lines({fileSetting(disc()), "READ_FAULTS_CHUNK=1000"},

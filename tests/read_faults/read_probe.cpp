@@ -1,9 +1,12 @@
 // Reads chosen ranges of a file, one call each, and prints what each call returned.
 //
-//   read_probe FILE OP...
+//   read_probe [--calls=FORM] FILE OP...
 //     OFFSET:COUNT    seek to OFFSET, then one read of COUNT bytes
 //     +COUNT          one read of COUNT bytes at the current offset
 //     @OFFSET:COUNT   one pread of COUNT bytes at OFFSET
+//
+// FORM names the calls: plain (read, pread; the default), large (read, pread64),
+// fortified (__read_chk, __pread_chk) or fortified-large (__read_chk, __pread64_chk).
 //
 // Each OP prints "OP -> RESULT @ OFFSET": RESULT is the count, or -1 and the error's
 // name; OFFSET is the descriptor's offset after the call. " (wrong bytes)" follows when
@@ -20,9 +23,57 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+// The fortified forms, which a program built with _FORTIFY_SOURCE calls in place of read
+// and pread where it knows the buffer's size.
+extern "C" ssize_t __read_chk(int fd, void* buffer, std::size_t count, std::size_t size);
+extern "C" ssize_t __pread_chk(int fd, void* buffer, std::size_t count, off_t offset,
+                               std::size_t size);
+extern "C" ssize_t __pread64_chk(int fd, void* buffer, std::size_t count, off64_t offset,
+                                 std::size_t size);
+
 namespace {
+
+enum class Form { Plain, Large, Fortified, FortifiedLarge };
+
+bool parseForm(std::string_view text, Form& form) {
+  constexpr std::pair<std::string_view, Form> kForms[] = {
+      {"plain", Form::Plain},
+      {"large", Form::Large},
+      {"fortified", Form::Fortified},
+      {"fortified-large", Form::FortifiedLarge},
+  };
+  for (const auto& [name, value] : kForms) {
+    if (text == name) {
+      form = value;
+      return true;
+    }
+  }
+  return false;
+}
+
+ssize_t readWith(Form form, int fd, std::vector<std::uint8_t>& buffer) {
+  const bool fortified = form == Form::Fortified || form == Form::FortifiedLarge;
+  return fortified ? ::__read_chk(fd, buffer.data(), buffer.size(), buffer.size())
+                   : ::read(fd, buffer.data(), buffer.size());
+}
+
+ssize_t preadWith(Form form, int fd, std::vector<std::uint8_t>& buffer, off_t offset) {
+  switch (form) {
+    case Form::Plain:
+      return ::pread(fd, buffer.data(), buffer.size(), offset);
+    case Form::Large:
+      return ::pread64(fd, buffer.data(), buffer.size(), offset);
+    case Form::Fortified:
+      return ::__pread_chk(fd, buffer.data(), buffer.size(), offset, buffer.size());
+    case Form::FortifiedLarge:
+      return ::__pread64_chk(fd, buffer.data(), buffer.size(), offset, buffer.size());
+  }
+  return -1;
+}
 
 struct Op {
   enum class Kind { SeekRead, Read, Pread } kind;
@@ -77,17 +128,28 @@ bool sameBytes(const Mapping& file, off_t offset, const std::vector<std::uint8_t
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fputs("usage: read_probe FILE [OFFSET:COUNT | +COUNT | @OFFSET:COUNT]...\n", stderr);
+  Form form = Form::Plain;
+  int first = 1;
+  if (argc > 1 && std::string_view(argv[1]).starts_with("--calls=")) {
+    if (!parseForm(std::string_view(argv[1]).substr(8), form)) {
+      std::fprintf(stderr, "read_probe: no such calls: %s\n", argv[1]);
+      return 2;
+    }
+    ++first;
+  }
+  if (argc <= first) {
+    std::fputs("usage: read_probe [--calls=FORM] FILE [OFFSET:COUNT | +COUNT | @OFFSET:COUNT]...\n",
+               stderr);
     return 2;
   }
-  const int fd = ::open(argv[1], O_RDONLY);
+  const char* path = argv[first];
+  const int fd = ::open(path, O_RDONLY);
   if (fd < 0) {
-    std::fprintf(stderr, "read_probe: %s: %s\n", argv[1], std::strerror(errno));
+    std::fprintf(stderr, "read_probe: %s: %s\n", path, std::strerror(errno));
     return 2;
   }
   const Mapping file = mapFile(fd);
-  for (int i = 2; i < argc; ++i) {
+  for (int i = first + 1; i < argc; ++i) {
     Op op{};
     if (!parseOp(argv[i], op)) {
       std::fprintf(stderr, "read_probe: not an operation: %s\n", argv[i]);
@@ -99,8 +161,8 @@ int main(int argc, char** argv) {
       return 2;
     }
     const off_t start = op.kind == Op::Kind::Pread ? op.offset : ::lseek(fd, 0, SEEK_CUR);
-    const ssize_t got = op.kind == Op::Kind::Pread ? ::pread(fd, buffer.data(), op.count, op.offset)
-                                                   : ::read(fd, buffer.data(), op.count);
+    const ssize_t got = op.kind == Op::Kind::Pread ? preadWith(form, fd, buffer, op.offset)
+                                                   : readWith(form, fd, buffer);
     const int error = errno;
     std::string result = std::to_string(got);
     if (got < 0) {

@@ -11,7 +11,7 @@
 # its log instead (for a failed build, its first error) and exits 1.
 # Environment: JOBS (parallelism; default the number of processors), FUZZ_SECONDS.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 2
 
 step=${1:?usage: tools/check.sh test|test-sanitize|fuzz-smoke|valgrind}
 jobs=${JOBS:-$(nproc)}

@@ -5,7 +5,7 @@
 # package is there. When some are missing: as root, installs them from Debian's archive
 # (apt-get update, then apt-get install without recommends; its output goes to
 # build/logs/packages.log) and prints one line; otherwise prints the command to run and
-# fails. Without dpkg-query (not a Debian system) it says so once and goes on.
+# fails. Without dpkg-query (not a Debian system) it checks nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,8 +26,8 @@ if [[ ${#wanted[@]} -eq 0 ]]; then
   exit 1
 fi
 
+# Elsewhere than on Debian the build's own errors name what is missing.
 if ! command -v dpkg-query >/dev/null; then
-  echo "packages: cannot tell what is installed here (no dpkg-query); $goal needs ${wanted[*]}"
   exit 0
 fi
 

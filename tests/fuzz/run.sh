@@ -52,13 +52,14 @@ echo "fuzz: $seed_count seeds, $seconds s"
 # so every run is short and one that takes 10 s is a finding. max_len: 64 KiB holds
 # tables of up to 62 KiB, grown buffers, lists cut at any size and overlapping tables.
 fuzzer_log=$work/fuzzer.log
+read -r -a fuzz_flags <<<"${FUZZ_FLAGS:-}"
 set +e
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   "$build/tests/fuzz/report_fuzzer" "$corpus" "$seeds" \
     -max_total_time="$seconds" -timeout=10 -malloc_limit_mb=64 -rss_limit_mb=2048 \
     -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" \
-    ${FUZZ_FLAGS:-} 2>&1 | tee "$fuzzer_log"
+    "${fuzz_flags[@]}" 2>&1 | tee "$fuzzer_log"
 status=${PIPESTATUS[0]}
 set -e
 

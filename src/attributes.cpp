@@ -14,7 +14,7 @@ struct LanguageEntry {
 };
 
 // Ordered by code bytes after the two "Not Specified" codes. Three names are Latin-1,
-// one byte per letter.
+// one byte per letter; "Fran\xE7" "ais" is split where "a" would extend the escape.
 constexpr std::array<LanguageEntry, 144> LANGUAGES{{
     {'\0', '\0', "Not Specified"},
     {' ', ' ', "Not Specified"},
@@ -44,9 +44,7 @@ constexpr std::array<LanguageEntry, 144> LANGUAGES{{
     {'e', 'l', "Greek"},
     {'e', 'n', "English"},
     {'e', 'o', "Esperanto"},
-    {'e', 's',
-     "Espa\xF1"
-     "ol"},
+    {'e', 's', "Espa\xF1ol"},
     {'e', 't', "Estonian"},
     {'e', 'u', "Basque"},
     {'f', 'a', "Persian"},
@@ -250,6 +248,23 @@ std::optional<Decoded> decodeStreams(Output& out, const EntryList& records,
   return decoded;
 }
 
+// A stream section: its heading, the count, and each stream from its language line to
+// the empty line that closes it. Nothing without streams.
+template <FormatString Heading, class Decoded, class PrintStream>
+void printStreams(Output& out, const std::optional<Decoded>& decoded, PrintStream printStream) {
+  if (!decoded) {
+    return;
+  }
+  out.print<Heading>();
+  out.print<"---\n">();
+  out.print<"number of streams:\t%d\n">(decoded->num_streams);
+  for (const auto& stream : decoded->streams) {
+    printLangLine(out, stream.lang_code);
+    printStream(stream);
+    out.print<"\n">();
+  }
+}
+
 }  // namespace
 
 const char* ifoLangName(Output& out, std::uint16_t code) {
@@ -322,8 +337,8 @@ void ifoPrintVideo(Output& out, ByteView attributes) {
 }
 
 std::optional<audio_t> ifoDecodeAudio(Output& out, ByteView block) {
-  const EntryList records{"audio attributes", "records",         block,
-                          AUDIO_RECORDS_AT,   AUDIO_RECORD_SIZE, block.u8(AUDIO_COUNT_AT)};
+  const EntryList records("audio attributes", "records", block, AUDIO_RECORDS_AT, AUDIO_RECORD_SIZE,
+                          block.u8(AUDIO_COUNT_AT));
   return decodeStreams<audio_t>(out, records, [](ByteView record) {
     const std::uint8_t byte0 = record.u8(0);
     const std::uint8_t byte1 = record.u8(1);
@@ -341,42 +356,25 @@ std::optional<audio_t> ifoDecodeAudio(Output& out, ByteView block) {
 }
 
 void ifoPrintAudio(Output& out, const std::optional<audio_t>& audio) {
-  if (!audio) {
-    return;
-  }
-  out.print<"\nAUDIO\n">();
-  out.print<"---\n">();
-  out.print<"number of streams:\t%d\n">(audio->num_streams);
-  for (const audio_stream_t& stream : audio->streams) {
-    printLangLine(out, stream.lang_code);
+  printStreams<"\nAUDIO\n">(out, audio, [&](const audio_stream_t& stream) {
     out.print<"\tmode:\t\t%s (%dCh)%s\n">(ifoAudioCodingName(stream.mode), stream.channels,
                                           stream.multichannel == 1 ? "+multichannel" : "");
     out.print<"\tsampling:\t%dkHz\n">(stream.sampling != 0 ? 96 : 48);
     out.print<"\tappl_mode:\t%s\n">(ifoApplModeName(stream.appl_mode));
     printCaptionLine(out, stream.caption);
-    out.print<"\n">();
-  }
+  });
 }
 
 std::optional<subpicture_t> ifoDecodeSubpicture(Output& out, ByteView block) {
-  const EntryList records{
-      "sub-picture attributes",     "records", block, SUBPICTURE_RECORDS_AT, SUBPICTURE_RECORD_SIZE,
-      block.u8(SUBPICTURE_COUNT_AT)};
+  const EntryList records("sub-picture attributes", "records", block, SUBPICTURE_RECORDS_AT,
+                          SUBPICTURE_RECORD_SIZE, block.u8(SUBPICTURE_COUNT_AT));
   return decodeStreams<subpicture_t>(out, records, [](ByteView record) {
     return subpicture_stream_t{.lang_code = langCode(record), .caption = record.u8(5)};
   });
 }
 
 void ifoPrintSubpicture(Output& out, const std::optional<subpicture_t>& subpicture) {
-  if (!subpicture) {
-    return;
-  }
-  out.print<"\nSUBPICTURE\n">();
-  out.print<"---\n">();
-  out.print<"number of streams:\t%d\n">(subpicture->num_streams);
-  for (const subpicture_stream_t& stream : subpicture->streams) {
-    printLangLine(out, stream.lang_code);
+  printStreams<"\nSUBPICTURE\n">(out, subpicture, [&](const subpicture_stream_t& stream) {
     printCaptionLine(out, stream.caption);
-    out.print<"\n">();
-  }
+  });
 }

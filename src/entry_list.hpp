@@ -13,12 +13,21 @@
 // `count` entries of `width` bytes, back to back from `first` in `view`, named for the
 // warning: "<table> at 0x<offset>: N of M <entries> lie past the end of the table".
 struct EntryList {
+  constexpr EntryList(std::string_view tableName, std::string_view entriesName, ByteView inside,
+                      std::size_t firstAt, std::size_t entryWidth, std::size_t claimed)
+      : table(tableName),
+        entries(entriesName),
+        view(inside),
+        first(firstAt),
+        width(entryWidth),
+        count(claimed) {}
+
   std::string_view table;    // "cell playback table"
   std::string_view entries;  // "entries", "search entries"
   ByteView view;
-  std::size_t first = 0;
-  std::size_t width = 1;
-  std::size_t count = 0;  // as many as the file claims
+  std::size_t first;
+  std::size_t width;
+  std::size_t count;  // as many as the file claims
 
   // How many of the entries, from the first on, lie wholly inside the view.
   constexpr std::size_t whole() const { return view.wholeEntries(first, width, count); }
@@ -28,9 +37,9 @@ struct EntryList {
 
   // The first n entries alone.
   constexpr EntryList head(std::size_t n) const {
-    EntryList head = *this;
-    head.count = std::min(n, count);
-    return head;
+    EntryList part = *this;
+    part.count = std::min(n, count);
+    return part;
   }
 };
 

@@ -19,14 +19,14 @@ ptt_title_t decodeTitle(Output& out, ByteView table, std::uint32_t titleNumber, 
   const std::uint32_t listed = (end - start) >> 2;
   const std::string chapters = format<"chapters of title %d">(titleNumber);
   const std::size_t inside = wholeEntries(
-      out, {"part-of-title table", chapters, table, start, CHAPTER_ENTRY_SIZE, listed});
+      out, EntryList("part-of-title table", chapters, table, start, CHAPTER_ENTRY_SIZE, listed));
   return ptt_title_t{.num_chapters = static_cast<std::uint32_t>(inside),
                      .chapters = table.sub(start)};
 }
 
 std::optional<ptt_t> decodePTT(Output& out, ByteView table) {
-  const EntryList offsets{"part-of-title table", "title offsets",  table,
-                          TITLE_OFFSETS_AT,      OFFSET_WORD_SIZE, table.be16(0x00)};
+  const EntryList offsets("part-of-title table", "title offsets", table, TITLE_OFFSETS_AT,
+                          OFFSET_WORD_SIZE, table.be16(0x00));
   ptt_t ptt;
   // A title that comes out without chapters leaves the section out.
   const auto addTitle = [&](std::uint32_t start, std::uint32_t end) {

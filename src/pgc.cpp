@@ -223,19 +223,18 @@ void ifoPrintCommands(Output& out, ByteView pgc) {
   const std::uint16_t cellCount = table.be16(0x04);
   // The word at 0x06 plays no part.
 
+  const EntryList pre("navigation command table", "pre commands", table, COMMAND_TABLE_HEADER_SIZE,
+                      COMMAND_SIZE, preCount);
+  // The post commands follow the pre commands without a gap, numbered from 0 again.
+  const EntryList post("navigation command table", "post commands", table,
+                       pre.first + COMMAND_SIZE * preCount, COMMAND_SIZE, postCount);
   const auto print = [&](ByteView command, std::size_t k) { printCommand(out, command, k); };
+
   out.print<"\n\t\tcell commands: (num: 0x%02x)">(cellCount);
   out.print<"\n\t\tpre commands: (num: 0x%02x)">(preCount);
-  forEachEntry(out,
-               {"navigation command table", "pre commands", table, COMMAND_TABLE_HEADER_SIZE,
-                COMMAND_SIZE, preCount},
-               print);
+  forEachEntry(out, pre, print);
   out.print<"\n\n\t\tpost commands: (num: 0x%02x)">(postCount);
-  // The post commands follow the pre commands without a gap, numbered from 0 again.
-  forEachEntry(out,
-               {"navigation command table", "post commands", table,
-                COMMAND_TABLE_HEADER_SIZE + COMMAND_SIZE * preCount, COMMAND_SIZE, postCount},
-               print);
+  forEachEntry(out, post, print);
 }
 
 void ifoPrintCommandType(Output& out, std::uint16_t command) {
@@ -247,42 +246,43 @@ void ifoPrintCommandType(Output& out, std::uint16_t command) {
 
 void ifoPrintCLUT(Output& out, ByteView clut) {
   out.print<"\n\t\tCLUT:\n">();
-  forEachEntry(out, {"palette", "entries", clut, 0, PALETTE_ENTRY_SIZE, PALETTE_COUNT},
-               [&](ByteView entry, std::size_t) {
-                 out.print<"\t\t\t0xY:0x%x Cr:0x%x Cb:0x%x\n">(entry.u8(1), entry.u8(2),
-                                                               entry.u8(3));
-               });
+  const EntryList palette("palette", "entries", clut, 0, PALETTE_ENTRY_SIZE, PALETTE_COUNT);
+  forEachEntry(out, palette, [&](ByteView entry, std::size_t) {
+    out.print<"\t\t\t0xY:0x%x Cr:0x%x Cb:0x%x\n">(entry.u8(1), entry.u8(2), entry.u8(3));
+  });
 }
 
 void ifoPrintProgramMap(Output& out, ByteView programMap, unsigned count) {
   out.print<"\n\n\t\tcell links: (num: %d)\n">(count);
-  forEachEntry(out, {"program map", "entries", programMap, 0, 1, count},
-               [&](ByteView entry, std::size_t i) {
-                 out.print<"\t\t\t0x%02x -> 0x%02x\n">(i, entry.u8(0));
-               });
+  const EntryList programs("program map", "entries", programMap, 0, 1, count);
+  forEachEntry(out, programs, [&](ByteView entry, std::size_t i) {
+    out.print<"\t\t\t0x%02x -> 0x%02x\n">(i, entry.u8(0));
+  });
 }
 
 void ifoPrintCellPlayback(Output& out, ByteView cellPlayback, unsigned count) {
   out.print<"\n\tCELL PLAY INFO (num: %d)\n">(count);
-  forEachEntry(out, {"cell playback table", "entries", cellPlayback, 0, CELL_PLAYBACK_SIZE, count},
-               [&](ByteView cell, std::size_t) {
-                 const std::uint8_t timeFrames = cell.u8(0x07);
-                 out.print<"\t\tstill_time: %02xs\t cell_cmd: 0x%x\tlen: %02x:%02x:%02x:%02x">(
-                     cell.u8(0x02), cell.u8(0x03), cell.u8(0x04), cell.u8(0x05), cell.u8(0x06),
-                     timeFrames & 0x7FU);
-                 // clang-format off
-        out.print<"\t1st_vobu_start : 0x%08x \t1st_ilvu_end : 0x%08x \tlast_vobu_start: 0x%08x \tlast_vobu_end: 0x%08x">(
-            cell.be32(0x08), cell.be32(0x0C), cell.be32(0x10), cell.be32(0x14));
-                 // clang-format on
-                 out.print<"\t(%sframes/s)\n">(frameRate(timeFrames));
-               });
+  const EntryList cells("cell playback table", "entries", cellPlayback, 0, CELL_PLAYBACK_SIZE,
+                        count);
+  forEachEntry(out, cells, [&](ByteView cell, std::size_t) {
+    const std::uint8_t timeFrames = cell.u8(0x07);
+    out.print<"\t\tstill_time: %02xs\t cell_cmd: 0x%x\tlen: %02x:%02x:%02x:%02x">(
+        cell.u8(0x02), cell.u8(0x03), cell.u8(0x04), cell.u8(0x05), cell.u8(0x06),
+        timeFrames & 0x7FU);
+    // clang-format off
+    out.print<"\t1st_vobu_start : 0x%08x \t1st_ilvu_end : 0x%08x \tlast_vobu_start: 0x%08x \tlast_vobu_end: 0x%08x">(
+        cell.be32(0x08), cell.be32(0x0C), cell.be32(0x10), cell.be32(0x14));
+    // clang-format on
+    out.print<"\t(%sframes/s)\n">(frameRate(timeFrames));
+  });
 }
 
 void ifoPrintCellPosition(Output& out, ByteView cellPosition, unsigned count) {
   out.print<"\n\tCELL POSITION (num: %d)\n">(count);
-  forEachEntry(out, {"cell position table", "entries", cellPosition, 0, CELL_POSITION_SIZE, count},
-               [&](ByteView cell, std::size_t) {
-                 out.print<"\t\tVOB ID: %02x ">(cell.be16(0x00));
-                 out.print<"Cell ID: %02x\n">(cell.be16(0x02));
-               });
+  const EntryList cells("cell position table", "entries", cellPosition, 0, CELL_POSITION_SIZE,
+                        count);
+  forEachEntry(out, cells, [&](ByteView cell, std::size_t) {
+    out.print<"\t\tVOB ID: %02x ">(cell.be16(0x00));
+    out.print<"Cell ID: %02x\n">(cell.be16(0x02));
+  });
 }

@@ -25,24 +25,23 @@ void ifoPrintTimeMap(Output& out, const ifo_t& ifo) {
     return;
   }
   const ByteView table = *slot;
-  const std::uint16_t maps = table.be16(0x00);
   const std::uint32_t endAddress = table.be32(0x04);
+  const EntryList offsets("time map table", "map offsets", table, TIME_MAP_OFFSETS_AT,
+                          TIME_MAP_WORD_SIZE, table.be16(0x00));
   out.print<"\nTIME MAP TABLE\n">();
   out.print<"---\n">();
-  out.print<"number of maps: %d\n">(maps);
+  out.print<"number of maps: %d\n">(offsets.count);
   out.print<"length of table: %d\n">(endAddress);
 
-  const EntryList offsets{"time map table",    "map offsets",      table,
-                          TIME_MAP_OFFSETS_AT, TIME_MAP_WORD_SIZE, maps};
   const std::size_t started = forEachEntry(out, offsets, [&](ByteView word, std::size_t i) {
     out.print<"%d start 0x%x\n">(i, word.be32(0));
   });
-  if (started < maps) {
+  if (started < offsets.count) {
     return;  // the time unit and the entries follow the offsets, past the end as well
   }
 
   // Only the first map's time unit is read, from the byte after the offsets.
-  const std::size_t timeUnitAt = TIME_MAP_OFFSETS_AT + TIME_MAP_WORD_SIZE * maps;
+  const std::size_t timeUnitAt = TIME_MAP_OFFSETS_AT + TIME_MAP_WORD_SIZE * offsets.count;
   if (!table.fits(timeUnitAt, 1)) {
     out.warn<
         "time map table: the time unit at 0x%x lies past the end of the table at 0x%x; the "
@@ -57,21 +56,20 @@ void ifoPrintTimeMap(Output& out, const ifo_t& ifo) {
   const std::size_t first = timeUnitAt + TIME_MAP_WORD_SIZE;
   const std::size_t words =
       endAddress > first ? (endAddress - first + TIME_MAP_WORD_SIZE - 1) / TIME_MAP_WORD_SIZE : 0;
-  forEachEntry(out, {"time map table", "entries", table, first, TIME_MAP_WORD_SIZE, words},
-               [&](ByteView entry, std::size_t) {
-                 const std::uint32_t word = entry.be32(0);
-                 const char flag = (word & TIME_MAP_FLAG) != 0 ? '*' : ' ';
-                 out.print<"0x%06x%c ">(word & ~TIME_MAP_FLAG, flag);
-               });
+  const EntryList entries("time map table", "entries", table, first, TIME_MAP_WORD_SIZE, words);
+  forEachEntry(out, entries, [&](ByteView entry, std::size_t) {
+    const std::uint32_t word = entry.be32(0);
+    const char flag = (word & TIME_MAP_FLAG) != 0 ? '*' : ' ';
+    out.print<"0x%06x%c ">(word & ~TIME_MAP_FLAG, flag);
+  });
 }
 
 void ifoPrintTitleSearch(Output& out, std::optional<ByteView> table) {
   if (!table) {
     return;
   }
-  const EntryList entries{
-      "title search table",    "entries",        *table, TITLE_SEARCH_ENTRIES_AT,
-      TITLE_SEARCH_ENTRY_SIZE, table->be16(0x00)};
+  const EntryList entries("title search table", "entries", *table, TITLE_SEARCH_ENTRIES_AT,
+                          TITLE_SEARCH_ENTRY_SIZE, table->be16(0x00));
   out.print<"TOAST TABLE\n">();
   out.print<"---\n">();
   out.print<"number of maps: %d\n">(entries.count);
@@ -95,12 +93,8 @@ void ifoPrintCellAddr(Output& out, std::optional<ByteView> table) {
   out.print<"???: 0x%x\n">(unknown);
   out.print<"len: 0x%x\n">(endAddress);
   // 12·N + 7 for N entries; any other end address still gives its quotient.
-  const EntryList entries{"cell address table",
-                          "entries",
-                          *table,
-                          CELL_ADDR_ENTRIES_AT,
-                          CELL_ADDR_ENTRY_SIZE,
-                          endAddress / CELL_ADDR_ENTRY_SIZE};
+  const EntryList entries("cell address table", "entries", *table, CELL_ADDR_ENTRIES_AT,
+                          CELL_ADDR_ENTRY_SIZE, endAddress / CELL_ADDR_ENTRY_SIZE);
   forEachEntry(out, entries, [&](ByteView entry, std::size_t) {
     out.print<"\tVOB ID: 0x%x Cell ID: 0x%x Start: 0x%x End: 0x%x\n">(entry.be16(0), entry.u8(2),
                                                                       entry.be32(4), entry.be32(8));
@@ -116,9 +110,10 @@ void ifoPrintVobuMap(Output& out, ByteView table) {
   out.print<"---\n">();
   out.print<"number of units: %d\n\n">(units);
   out.print<"len of units: %d\n\n">(endAddress);
-  forEachEntry(
-      out, {"VOBU address map", "entries", table, VOBU_MAP_ENTRIES_AT, VOBU_MAP_ENTRY_SIZE, units},
-      [&](ByteView entry, std::size_t) { out.print<"0x%07x ">(entry.be32(0)); });
+  const EntryList entries("VOBU address map", "entries", table, VOBU_MAP_ENTRIES_AT,
+                          VOBU_MAP_ENTRY_SIZE, units);
+  forEachEntry(out, entries,
+               [&](ByteView entry, std::size_t) { out.print<"0x%07x ">(entry.be32(0)); });
   out.print<"\n\n\n">();
 }
 
@@ -128,16 +123,16 @@ void ifoPrintMenuCellAddr(Output& out, const ifo_t& ifo) {
   ifoPrintCellAddr(out, ifoSlot(ifo, SLOT_MENU_CELL_ADDR));
 }
 
+void ifoPrintTitleCellAddr(Output& out, const ifo_t& ifo) {
+  out.print<"\nTITLE SET ">();
+  ifoPrintCellAddr(out, ifoSlot(ifo, SLOT_TITLE_CELL_ADDR));
+}
+
 void ifoPrintMenuVobuMap(Output& out, const ifo_t& ifo) {
   out.print<"\nMENU ">();
   if (const std::optional<ByteView> table = ifoSlot(ifo, SLOT_MENU_VOBU_MAP)) {
     ifoPrintVobuMap(out, *table);
   }
-}
-
-void ifoPrintTitleCellAddr(Output& out, const ifo_t& ifo) {
-  out.print<"\nTITLE SET ">();
-  ifoPrintCellAddr(out, ifoSlot(ifo, SLOT_TITLE_CELL_ADDR));
 }
 
 void ifoPrintTitleVobuMap(Output& out, const ifo_t& ifo) {

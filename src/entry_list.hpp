@@ -32,8 +32,11 @@ struct EntryList {
   // How many of the entries, from the first on, lie wholly inside the view.
   constexpr std::size_t whole() const { return view.wholeEntries(first, width, count); }
 
-  // Entry i, from its first byte to the end of the view.
-  constexpr ByteView entry(std::size_t i) const { return view.sub(first + width * i); }
+  // Entry i, one of the whole ones: its own bytes alone.
+  constexpr ByteView entry(std::size_t i) const {
+    const std::size_t at = first + width * i;
+    return ByteView(view.bytes().subspan(at, width), view.origin() + at);
+  }
 
   // The first n entries alone.
   constexpr EntryList head(std::size_t n) const {

@@ -137,11 +137,15 @@ EntryList searchEntries(std::string_view name, ByteView table) {
   return {name, "search entries", table, SEARCH_ENTRIES_AT, SEARCH_ENTRY_SIZE, table.be16(0x00)};
 }
 
+// Whether a separator line stands before each entry's heading.
+enum class Separators { EACH, NONE };
+
 // Each entry's heading, its number counted from 0, then the record it locates.
 template <FormatString Heading, class PrintRecord>
-void printRecords(Output& out, const EntryList& entries, bool separated, PrintRecord printRecord) {
+void printRecords(Output& out, const EntryList& entries, Separators separators,
+                  PrintRecord printRecord) {
   forEachEntry(out, entries, [&](ByteView, std::size_t i) {
-    if (separated) {
+    if (separators == Separators::EACH) {
       printSeparator(out);
     }
     out.print<Heading>(i);
@@ -182,7 +186,7 @@ void ifoPrintPGCI(Output& out, const ifo_t& ifo) {
   out.print<"\nTITLE PROGAM CHAIN INFORMATION\n">();
   out.print<"---\n">();
   out.print<"number of units: %d\n">(programChains.count);
-  printRecords<"\n\tPC [%d]\n">(out, programChains, true, ifoPrintPGC);
+  printRecords<"\n\tPC [%d]\n">(out, programChains, Separators::EACH, ifoPrintPGC);
 }
 
 void ifoPrintMenuPGCI(Output& out, const ifo_t& ifo) {
@@ -195,7 +199,7 @@ void ifoPrintMenuPGCI(Output& out, const ifo_t& ifo) {
   out.print<"\nMENU PROGRAM CHAIN INFORMATION\n">();
   out.print<"---\n">();
   out.print<"number of units: %x\n">(units.count);
-  printRecords<"\n\tLU [%d]\n">(out, units, true, ifoPrintLanguageUnit);
+  printRecords<"\n\tLU [%d]\n">(out, units, Separators::EACH, ifoPrintLanguageUnit);
 }
 
 void ifoPrintLanguageUnit(Output& out, ByteView lu) {
@@ -222,5 +226,5 @@ void ifoPrintLanguageUnit(Output& out, ByteView lu) {
     }
   });
   // The same entries again for their program chains; the cut was told above.
-  printRecords<"\n\tPC [%d]\n">(out, entries.head(described), false, ifoPrintPGC);
+  printRecords<"\n\tPC [%d]\n">(out, entries.head(described), Separators::NONE, ifoPrintPGC);
 }

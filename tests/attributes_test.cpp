@@ -304,8 +304,8 @@ TEST(Audio, NumberOfStreamsIsTheNumberDecoded) {
   const auto run = Header().audioCount(255).audioReport();
   EXPECT_TRUE(run.out.starts_with("\nAUDIO\n---\nnumber of streams:\t191\n")) << run.out;
   EXPECT_EQ(run.err,
-            "ifo-report: warning: audio attributes at 0x200: 64 of 255 records lie past the "
-            "header sector\n");
+            "ifo-report: warning: audio attributes at 0x7fc: 64 of 255 records lie past the end "
+            "of the table\n");
 }
 
 TEST(Subpicture, Streams) {
@@ -374,7 +374,7 @@ TEST(StreamAttributes, CountsPastTheHeaderSectorDecodeWhatFits) {
     // Sets the count, and the language "zu" in the last record that fits.
     std::function<void(Header&, std::uint8_t)> fill;
     std::function<std::optional<Decoded>(Output&, const Header&)> decode;
-    std::string warning;  // up to the counts
+    std::string warning;  // up to the counts: it names the first record past the sector
   };
   const Kind kinds[] = {
       {"audio", 191,
@@ -384,7 +384,7 @@ TEST(StreamAttributes, CountsPastTheHeaderSectorDecodeWhatFits) {
        [](Output& out, const Header& header) {
          return languagesOf(ifoDecodeAudio(out, header.bytes.view().sub(fixture::kAudioBlock)));
        },
-       "ifo-report: warning: audio attributes at 0x200: "},
+       "ifo-report: warning: audio attributes at 0x7fc: "},
       {"sub-picture", 241,
        [](Header& header, std::uint8_t count) {
          header.subpictureCount(count).subpicture(240, {.language = "zu"});
@@ -393,7 +393,7 @@ TEST(StreamAttributes, CountsPastTheHeaderSectorDecodeWhatFits) {
          return languagesOf(
              ifoDecodeSubpicture(out, header.bytes.view().sub(fixture::kSubpictureBlock)));
        },
-       "ifo-report: warning: sub-picture attributes at 0x250: "},
+       "ifo-report: warning: sub-picture attributes at 0x7fc: "},
   };
   for (const Kind& kind : kinds) {
     for (const std::size_t claimed : {kind.fit, kind.fit + 1, std::size_t{255}}) {
@@ -411,7 +411,8 @@ TEST(StreamAttributes, CountsPastTheHeaderSectorDecodeWhatFits) {
         EXPECT_EQ(run.err, "");
       } else {
         EXPECT_EQ(run.err, kind.warning + std::to_string(claimed - kind.fit) + " of " +
-                               std::to_string(claimed) + " records lie past the header sector\n");
+                               std::to_string(claimed) +
+                               " records lie past the end of the table\n");
       }
     }
   }

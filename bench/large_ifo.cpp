@@ -1,6 +1,5 @@
 #include "large_ifo.hpp"
 
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -22,19 +21,8 @@ std::uint8_t low8(std::uint32_t value) {
   return static_cast<std::uint8_t>(value & 0xFF);
 }
 
-std::uint16_t narrow16(std::size_t value) {
-  if (value > 0xFFFF) {
-    throw std::length_error("a 16-bit field cannot hold this offset or count");
-  }
-  return static_cast<std::uint16_t>(value);
-}
-
-std::uint32_t narrow32(std::size_t value) {
-  if (value > 0xFFFFFFFF) {
-    throw std::length_error("a 32-bit field cannot hold this offset");
-  }
-  return static_cast<std::uint32_t>(value);
-}
+constexpr auto narrow16 = fixture::narrow<std::uint16_t>;
+constexpr auto narrow32 = fixture::narrow<std::uint32_t>;
 
 // PAL: bit 6 of the frame byte set, bit 7 clear.
 std::uint32_t playbackTime(std::uint32_t seconds) {

@@ -20,10 +20,10 @@
 
 namespace {
 
-constexpr int kFailure = 255;  // exit(-1) as the shell sees it
+constexpr int FAILURE_STATUS = 255;  // exit(-1) as the shell sees it
 
-constexpr std::uint64_t kBudgetBase = std::uint64_t{256} << 20;
-constexpr std::uint64_t kBudgetPerFileByte = 256;
+constexpr std::uint64_t BUDGET_BASE = std::uint64_t{256} << 20;
+constexpr std::uint64_t BUDGET_PER_FILE_BYTE = 256;
 
 // An open file, or why it could not be opened.
 struct Opened {
@@ -106,11 +106,11 @@ std::optional<std::uint64_t> regularFileSize(int fd) {
   return static_cast<std::uint64_t>(status.st_size);
 }
 
-constexpr FormatString kUsage =
+constexpr FormatString USAGE =
     "usage: ifo-report FILE | ifo-report - | ifo-report --help | ifo-report --version\n";
 
 void printHelp(Output& out) {
-  out.print<kUsage>();
+  out.print<USAGE>();
   out.print<
       "\n"
       "Reads one DVD-Video information file (VIDEO_TS.IFO or VTS_nn_0.IFO), or with \"-\"\n"
@@ -123,7 +123,7 @@ void printHelp(Output& out) {
 // The exit status once the output is done with.
 int finished(Output& out, int status) {
   out.flush();
-  return out.writeFailed() ? kFailure : status;
+  return out.writeFailed() ? FAILURE_STATUS : status;
 }
 
 }  // namespace
@@ -156,14 +156,14 @@ void ifoReport(Output& out, const ifo_t& ifo) {
 }
 
 std::uint64_t ifoOutputBudget(std::uint64_t fileSize) {
-  constexpr std::uint64_t kLargest = (UINT64_MAX - kBudgetBase) / kBudgetPerFileByte;
-  return kBudgetBase + kBudgetPerFileByte * std::min(fileSize, kLargest);
+  constexpr std::uint64_t LARGEST_FILE_SIZE = (UINT64_MAX - BUDGET_BASE) / BUDGET_PER_FILE_BYTE;
+  return BUDGET_BASE + BUDGET_PER_FILE_BYTE * std::min(fileSize, LARGEST_FILE_SIZE);
 }
 
 int ifoDump(Output& out, int argc, const char* const argv[], std::optional<std::uint64_t> budget) {
   if (argc < 2 || argv[1] == nullptr) {
-    out.error<kUsage>();
-    return finished(out, kFailure);
+    out.error<USAGE>();
+    return finished(out, FAILURE_STATUS);
   }
   const char* path = argv[1];
   const std::string_view argument = path;
@@ -188,7 +188,7 @@ int ifoDump(Output& out, int argc, const char* const argv[], std::optional<std::
   if (file.fd < 0) {
     out.error<"error opening file %s.\n">(path);
     out.error<"ifo-report: %s: %s\n">(name, file.reason.c_str());
-    return finished(out, kFailure);
+    return finished(out, FAILURE_STATUS);
   }
   const std::optional<std::uint64_t> size = regularFileSize(file.fd);
   out.setBudget(budget.value_or(ifoOutputBudget(size.value_or(0))));
@@ -197,12 +197,14 @@ int ifoDump(Output& out, int argc, const char* const argv[], std::optional<std::
                                                                                           *size);
   }
 
-  std::unique_ptr<ifo_t> ifo = ifoInit(out, file.fd, 0);
+  // The loader finds the file's backup copy by its path; a copy of standard input has none.
+  const std::string_view knownPath = argument == "-" ? std::string_view() : argument;
+  std::unique_ptr<ifo_t> ifo = ifoInit(out, file.fd, 0, knownPath);
   if (!ifo) {
     const int error = errno;
     out.error<"error initializing ifo.\n">();
     out.error<"ifo-report: %s: %s\n">(name, std::strerror(error));
-    return finished(out, kFailure);
+    return finished(out, FAILURE_STATUS);
   }
   if (ifoIsVTS(*ifo) != 0 && ifoIsVMG(*ifo) != 0) {
     out.warn<

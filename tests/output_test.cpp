@@ -12,7 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "fixture_builder.hpp"
+#include "fixture/expected_text.hpp"
+#include "fixture/run.hpp"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "corpus_cases.hpp"
+#include "fixture/expected_text.hpp"
 #include "fixture/ifo_builder.hpp"
 #include "fixture/run.hpp"
 #include "fixture/temp_file.hpp"

@@ -23,6 +23,7 @@
 
 namespace {
 
+using fixture::Bytes;
 using fixture::CellAddress;
 using fixture::cellAddressTable;
 using fixture::IfoBuilder;

@@ -38,8 +38,10 @@ std::string warning(std::string_view text) {
   return "ifo-report: warning: " + std::string(text) + "\n";
 }
 
-// A table past the end of the file: the read returns 0 and sets no error number.
-const std::string kReadFailed = "ifoReadLB: Success\n";
+// A table whose sector lies at or past the end of the file: its read comes back empty.
+std::string pastTheEnd(std::uint32_t sector) {
+  return printed("ifoReadLB: sector 0x%x lies past the end of the file\n", sector);
+}
 
 const std::string& kVideoZero = fixture::kZeroVideoSection;
 
@@ -107,7 +109,7 @@ Case headerCutInTablePointer() {
           "0x100",
           builder.image(),
           kVideoZero + kNoAddressTables,
-          kReadFailed,
+          pastTheEnd(0x100),
           0};
 }
 
@@ -119,9 +121,12 @@ Case titleSetPointers(std::string name, std::string broken, std::uint32_t sector
   for (const std::size_t pointer : kTitleSetPointers) {
     builder.header().be32(pointer, sector);
   }
-  return {std::move(name),          std::move(broken),
-          builder.image(),          kVideoZero + kNoAddressTables,
-          repeated(kReadFailed, 8), 0};
+  return {std::move(name),
+          std::move(broken),
+          builder.image(),
+          kVideoZero + kNoAddressTables,
+          repeated(pastTheEnd(sector), 8),
+          0};
 }
 
 Case videoManagerPointersAllOnes() {
@@ -133,7 +138,7 @@ Case videoManagerPointersAllOnes() {
           "a video manager header whose five table pointers are all 0xFFFFFFFF",
           builder.image(),
           kVideoZero + kNoAddressTables,
-          repeated(kReadFailed, 5),
+          repeated(pastTheEnd(0xFFFFFFFF), 5),
           0};
 }
 
@@ -145,7 +150,7 @@ Case titleSetPointersPastTheEnd() {
           "file) and sector 0x10",
           builder.image(),
           kVideoZero + kNoAddressTables,
-          repeated(kReadFailed, 2),
+          pastTheEnd(1) + pastTheEnd(0x10),
           0};
 }
 

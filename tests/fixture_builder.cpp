@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -146,7 +145,7 @@ std::size_t occurrences(std::string_view text, std::string_view part) {
 
 ifo_t withSlot(Slot slot, const Bytes& table) {
   ifo_t ifo;
-  ifo.slots[slot] = table.vector();
+  ifo.slots.put(slot, table.span());
   return ifo;
 }
 
@@ -165,9 +164,6 @@ Run dump(const std::vector<std::uint8_t>& image) {
   {
     Output out(run.out, run.err);
     const char* argv[] = {"ifo-report", file.path().c_str(), nullptr};
-    // A table read at the end of the file fails without an error number of its own, and
-    // its report names the one current: make that the same in every run.
-    errno = 0;
     run.status = ifoDump(out, 2, argv);
   }
   return run;

@@ -234,10 +234,10 @@ TEST(AddressTables, WrappersPrintTheirHeadingOverEmptySlots) {
 
 TEST(AddressTables, EachWrapperReadsItsOwnSlot) {
   ifo_t ifo;
-  ifo.slots[SLOT_MENU_CELL_ADDR] = sector(Bytes().be16(0x00, 1).be32(0x04, 0x07)).vector();
-  ifo.slots[SLOT_MENU_VOBU_MAP] = sector(Bytes().be32(0x00, 0x03).be32(0x04, 0x11)).vector();
-  ifo.slots[SLOT_TITLE_CELL_ADDR] = sector(Bytes().be16(0x00, 2).be32(0x04, 0x07)).vector();
-  ifo.slots[SLOT_TITLE_VOBU_MAP] = sector(Bytes().be32(0x00, 0x03).be32(0x04, 0x22)).vector();
+  ifo.slots.put(SLOT_MENU_CELL_ADDR, sector(Bytes().be16(0x00, 1).be32(0x04, 0x07)).span());
+  ifo.slots.put(SLOT_MENU_VOBU_MAP, sector(Bytes().be32(0x00, 0x03).be32(0x04, 0x11)).span());
+  ifo.slots.put(SLOT_TITLE_CELL_ADDR, sector(Bytes().be16(0x00, 2).be32(0x04, 0x07)).span());
+  ifo.slots.put(SLOT_TITLE_VOBU_MAP, sector(Bytes().be32(0x00, 0x03).be32(0x04, 0x22)).span());
   const auto run = fixture::capture([&](Output& out) {
     ifoPrintMenuCellAddr(out, ifo);
     ifoPrintMenuVobuMap(out, ifo);

@@ -574,6 +574,101 @@ Case truncatedTitleSearch() {
           0};
 }
 
+// Every pointer of a title set names sector 1 of a three-sector file whose sectors 1 and 2
+// are 0xFF: eight tables over the same 4096 bytes, each claiming the largest end address.
+// Each holds what it would hold alone.
+Case eightOverlappingTables() {
+  constexpr std::size_t kLoaded = 2 * SECTOR_SIZE;
+  IfoBuilder builder = IfoBuilder::titleSet();
+  Bytes table(kLoaded);
+  for (std::size_t i = 0; i < kLoaded; ++i) {
+    table.u8(i, 0xFF);
+  }
+  for (const Slot slot : TABLE_SLOTS) {
+    builder.slot(slot, 1, table);
+  }
+  std::string err;
+  for (const Slot slot : TABLE_SLOTS) {
+    err += tableLoadedShort(slot, 0xFFFFFFFF, kLoaded);
+  }
+
+  // 1022 map offsets, 511 search entries, 340 cell address entries and 1023 VOBU map
+  // entries fit in 4096 bytes.
+  std::string out = kVideoZero;
+  out += "\nTIME MAP TABLE\n---\nnumber of maps: 65535\nlength of table: 4294967295\n";
+  for (int i = 0; i < 1022; ++i) {
+    out += printed("%d start 0xffffffff\n", i);
+  }
+  err += warning(
+      "time map table: map offset 1022 at 0x1000 runs past the end of the table at 0x1000; "
+      "1022 of 65535 start lines printed, the time unit and the entries are left out");
+  std::string searchEntries;
+  for (int i = 0; i < 511; ++i) {
+    searchEntries += warning(printed(
+        "search table at 0x0: entry %d locates offset 0xffffffff, past the end of the table", i));
+  }
+  out += "\nTITLE PROGAM CHAIN INFORMATION\n---\nnumber of units: 65535\n";
+  for (int i = 0; i < 511; ++i) {
+    out += kSeparator + printed("\n\tPC [%d]\n\t---\n", i);
+  }
+  err += searchEntries +
+         warning(
+             "title program chain table at 0x0: 65024 of 65535 search entries lie past the end "
+             "of the table");
+  out += kMenuTableAllOnes;
+  for (int i = 0; i < 511; ++i) {
+    out += kSeparator + printed("\n\tLU [%d]\n\t---\n", i);
+  }
+  err += searchEntries +
+         warning(
+             "menu program chain unit table at 0x0: 65024 of 65535 search entries lie past the "
+             "end of the table");
+
+  const std::string cells =
+      "CELL ADDRESS\n---\nnumber of VOBs: 65535\n???: 0xffff0000\nlen: 0xffffffff\n" +
+      repeated("\tVOB ID: 0xffff Cell ID: 0xff Start: 0xffffffff End: 0xffffffff\n", 340) +
+      "\n\n\n";
+  const std::string cellsCut = warning(
+      "cell address table: entry 340 at 0xff8 runs past the end of the table at 0x1000; 340 of "
+      "357913941 entries printed");
+  const std::string map =
+      "VIDEO OBJECT ADDRESS MAP\n---\nnumber of units: 1073741823\n\nlen of units: "
+      "4294967295\n\n" +
+      repeated("0xffffffff ", 1023) + "\n\n\n";
+  const std::string mapCut = warning(
+      "VOBU address map: entry 1023 at 0x1000 runs past the end of the map at 0x1000; 1023 of "
+      "1073741823 entries printed");
+  out += "\nMENU " + cells + "\nMENU " + map + "\nTITLE SET " + cells + "\nTITLE SET " + map;
+  err += cellsCut + mapCut + cellsCut + mapCut;
+  return {"eight_overlapping_tables",
+          "every pointer of a title set names sector 1 of 3, 4096 bytes of 0xFF: eight tables "
+          "over the same bytes, end addresses 0xFFFFFFFF",
+          builder.image(),
+          out,
+          err,
+          0};
+}
+
+// A title set of two sectors: its time map loads, its title program chain table lies past
+// the end of the file and its menu VOBU map starts at the end.
+Case tablePastTheEndOfTheFile() {
+  IfoBuilder builder = IfoBuilder::titleSet();
+  builder.slot(SLOT_TIME_MAP, 1,
+               fixture::sector(Bytes().be16(0, 1).be32(4, 0x13).be32(8, 0x0C).u8(0x0C, 10).be32(
+                   0x10, 0x80000005)));
+  builder.header().be32(0xCC, 3).be32(0xDC, 2);
+  return {"table_past_the_end_of_the_file",
+          "a title set of two sectors whose title program chain table pointer names sector 3 "
+          "and menu VOBU map pointer sector 2, the end of the file",
+          builder.image(),
+          kVideoZero +
+              "\nTIME MAP TABLE\n---\nnumber of maps: 1\nlength of table: 19\n0 start 0xc\n"
+              "time unit (in seconds): 10\n0x000005* " +
+              kNoAddressTables,
+          pastTheEnd(3) + pastTheEnd(2),
+          0};
+}
+
 }  // namespace
 
 std::vector<Case> cases() {
@@ -621,6 +716,8 @@ std::vector<Case> cases() {
   all.push_back(truncatedProgramChain());
   all.push_back(truncatedMenuLanguageUnits());
   all.push_back(truncatedTitleSearch());
+  all.push_back(eightOverlappingTables());
+  all.push_back(tablePastTheEndOfTheFile());
   return all;
 }
 

@@ -222,3 +222,36 @@ TEST(Memory, HugeClaimsStayWithinTheFileSize) {
 }
 
 }  // namespace
+
+// Eight tables at sectors 1 to 8 of a 2 MiB file, each claiming the largest end address:
+// their ranges run to the end of the file, over each other. Loaded each on its own they
+// would cost eight times the file; the tables share the file's bytes instead.
+TEST(Memory, OverlappingTablesCostTheFileOnce) {
+  if (kAddressSanitizer) {
+    GTEST_SKIP() << "the sanitizer's shadow memory swamps the measurement";
+  }
+  constexpr std::size_t kFileSize = std::size_t{2} << 20;
+  IfoBuilder builder = IfoBuilder::titleSet();
+  for (const Slot slot : TABLE_SLOTS) {
+    const bool endFirst = slot == SLOT_MENU_VOBU_MAP || slot == SLOT_TITLE_VOBU_MAP;
+    builder.slot(slot, ifoSlotNumber(slot), Bytes().be32(endFirst ? 0 : 4, 0xFFFFFFFF));
+  }
+  builder.place(kFileSize - 1, Bytes{0});
+  const std::vector<std::uint8_t> image = builder.image();
+  ASSERT_EQ(image.size(), kFileSize);
+  const fixture::TempFile empty(std::vector<std::uint8_t>{});
+  const fixture::TempFile overlapping(image);
+
+  const fixture::Run baseline = fixture::runToolMeasured({empty.path()});
+  const fixture::Run run = fixture::runToolMeasured({overlapping.path()});
+  if (baseline.peakResidentKiB == 0 || run.peakResidentKiB == 0) {
+    GTEST_SKIP() << "the child's memory cannot be read here (tracing refused)";
+  }
+  EXPECT_EQ(run.status, 0);
+  expectKnownDiagnostics(run.err);
+  EXPECT_EQ(fixture::occurrences(run.err, "runs past the end of the file"), 8U);
+  // What the tool needs to run at all, plus the file once, plus a few MiB of slack.
+  const std::size_t boundKiB = baseline.peakResidentKiB + kFileSize / 1024 + 4 * 1024;
+  EXPECT_LE(run.peakResidentKiB, boundKiB)
+      << "baseline " << baseline.peakResidentKiB << " KiB, file " << image.size() << " bytes";
+}

@@ -1,14 +1,16 @@
 # A thin wrapper over CMake, Ninja and CTest.
 #   make run [FILE=path/to/VTS_01_0.IFO]   build when needed, then report FILE (a bundled sample by default)
 #   make check                             build and run every test, plain and under ASan + UBSan,
-#                                          then fuzz-smoke and valgrind
+#                                          then fuzz-smoke and valgrind; one line per step, the
+#                                          whole output in build/logs/
+#   make test | test-sanitize              one of those steps alone
 #   make fuzz-smoke [FUZZ_SECONDS=60]      fuzz the whole report from the seed corpus (clang)
 #   make valgrind                          the authored and broken files under valgrind memcheck
 #   make install [PREFIX=/usr/local]       install the executable and the man page
 #   make bench [TYPICAL=path] [PAIRS=11]   time ifo-report against xxd and cat (Release build)
+# run and check first install what they need from tools/packages.txt (as root), or say how.
 
 SAMPLE := tests/authored/pal_16x9/VTS_01_0.IFO
-FILE ?= $(SAMPLE)
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 TYPICAL ?= $(SAMPLE)
@@ -16,36 +18,39 @@ PAIRS ?= 11
 FUZZ_SECONDS ?= 60
 LARGE := build/bench/large_VTS_01_0.IFO
 CMAKE_FLAGS := -G Ninja -Wno-dev
+RELEASE_FLAGS := $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DIFO_BUILD_TESTS=OFF
 
 .PHONY: all run check test test-sanitize fuzz-smoke valgrind install bench clean
 
 all: build/release/build.ninja
 	cmake --build build/release
 
+# FILE exactly as given: never expanded by make (a path may hold a $), and quoted for
+# the shell, so blanks, quotes, * and ; stay part of it.
+run_file = $(if $(value FILE),$(value FILE),$(SAMPLE))
+shell_quote = '$(subst ','\'',$(1))'
+
 # Only the report goes to standard output; the build speaks (on standard error) only
 # when it fails.
 run:
-	@log=$$($(MAKE) --no-print-directory -s build/release/build.ninja 2>&1 && \
-	  cmake --build build/release --target ifo-report 2>&1) || { printf '%s\n' "$$log" >&2; exit 1; }
-	@./build/release/ifo-report $(FILE)
+	@tools/packages.sh run >&2
+	@mkdir -p build/logs
+	@{ [ -f build/release/build.ninja ] || cmake -S . -B build/release $(RELEASE_FLAGS); } \
+	  >build/logs/release.log 2>&1 && \
+	  cmake --build build/release --target ifo-report >>build/logs/release.log 2>&1 || \
+	  { cat build/logs/release.log >&2; exit 1; }
+	@./build/release/ifo-report $(call shell_quote,$(run_file))
 
-check: test test-sanitize fuzz-smoke valgrind
+check:
+	@tools/packages.sh check
+	@JOBS=$(JOBS) tools/check.sh test
+	@JOBS=$(JOBS) tools/check.sh test-sanitize
+	@JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS) tools/check.sh fuzz-smoke
+	@JOBS=$(JOBS) tools/check.sh valgrind
 
-test: build/debug/build.ninja
-	cmake --build build/debug
-	ctest --test-dir build/debug --output-on-failure -j $(JOBS)
-
-test-sanitize: build/sanitize/build.ninja
-	cmake --build build/sanitize
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir build/sanitize --output-on-failure -j $(JOBS)
-
-fuzz-smoke:
-	JOBS=$(JOBS) tests/fuzz/run.sh $(FUZZ_SECONDS)
-
-valgrind: build/debug/build.ninja
-	cmake --build build/debug --target ifo-report
-	tests/fuzz/valgrind.sh build/debug/ifo-report
+test test-sanitize fuzz-smoke valgrind:
+	@tools/packages.sh check
+	@JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS) tools/check.sh $@
 
 install: build/release/build.ninja
 	cmake --build build/release
@@ -58,17 +63,11 @@ bench: build/bench/build.ninja
 	  status=$$?; ./build/bench/bench/format_bench; exit $$status
 
 build/release/build.ninja:
-	cmake -S . -B build/release $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DIFO_BUILD_TESTS=OFF
-
-build/debug/build.ninja:
-	cmake -S . -B build/debug $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug
+	cmake -S . -B build/release $(RELEASE_FLAGS)
 
 # Release, with the test fixtures that build the large IFO.
 build/bench/build.ninja:
 	cmake -S . -B build/bench $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DIFO_BUILD_BENCH=ON
-
-build/sanitize/build.ninja:
-	cmake -S . -B build/sanitize $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DIFO_SANITIZE=ON
 
 clean:
 	rm -rf build

@@ -3,17 +3,19 @@
 #include <array>
 #include <cstddef>
 
+#include "entry_list.hpp"
+
 namespace {
 
 struct LanguageEntry {
   char first;  // the code bytes, in file order
   char second;
-  const char* name;  // empty for the end mark
+  const char* name;
 };
 
-// Ordered by code bytes after the two "Not Specified" codes; the empty name ends it.
-// Three names are Latin-1, one byte per letter.
-constexpr std::array<LanguageEntry, 145> kLanguages{{
+// Ordered by code bytes after the two "Not Specified" codes. Three names are Latin-1,
+// one byte per letter; "Fran\xE7" "ais" is split where "a" would extend the escape.
+constexpr std::array<LanguageEntry, 144> LANGUAGES{{
     {'\0', '\0', "Not Specified"},
     {' ', ' ', "Not Specified"},
     {'a', 'a', "Afar"},
@@ -42,9 +44,7 @@ constexpr std::array<LanguageEntry, 145> kLanguages{{
     {'e', 'l', "Greek"},
     {'e', 'n', "English"},
     {'e', 'o', "Esperanto"},
-    {'e', 's',
-     "Espa\xF1"
-     "ol"},
+    {'e', 's', "Espa\xF1ol"},
     {'e', 't', "Estonian"},
     {'e', 'u', "Basque"},
     {'f', 'a', "Persian"},
@@ -162,35 +162,36 @@ constexpr std::array<LanguageEntry, 145> kLanguages{{
     {'z', 'a', "Zhuang"},
     {'z', 'h', "Chinese"},
     {'z', 'u', "Zulu"},
-    {'\0', '\0', ""},
 }};
 
-constexpr std::array<const char*, 6> kAudioCodingNames{
+// The name of a code the table lacks.
+constexpr const char* UNKNOWN_LANGUAGE = "";
+
+constexpr std::array<const char*, 6> AUDIO_CODING_NAMES{
     "AC3", "MPEG1", "MPEG2ext", "LPCM", "DTS", "SDDS",
 };
 
-constexpr std::array<const char*, 3> kApplModeNames{
+constexpr std::array<const char*, 3> APPL_MODE_NAMES{
     "Not Specified",
     "Karaoke",
     "Surround Sound",
 };
 
 struct CaptionEntry {
-  std::uint8_t code;  // 0 ends the table
+  std::uint8_t code;
   const char* name;
 };
 
-constexpr std::array<CaptionEntry, 3> kCaptions{{
+constexpr std::array<CaptionEntry, 2> CAPTIONS{{
     {1, "Normal Caption"},
     {3, "Directors Comments"},
-    {0, ""},
 }};
 
-constexpr std::array<const char*, 8> kMenuTypeNames{
+constexpr std::array<const char*, 8> MENU_TYPE_NAMES{
     "-0-", "-1-", "Title", "Root", "Sub-Picture", "Audio", "Angle", "Part of Title",
 };
 
-constexpr std::array<const char*, 4> kDisplayModeNames{
+constexpr std::array<const char*, 4> DISPLAY_MODE_NAMES{
     "pan-scan & letterboxed",
     "pan-scan",
     "letterboxed",
@@ -198,18 +199,18 @@ constexpr std::array<const char*, 4> kDisplayModeNames{
 };
 
 // Four per TV system code; codes 2 and 3 have none.
-constexpr std::array<const char*, 8> kSourceResolutionNames{
+constexpr std::array<const char*, 8> SOURCE_RESOLUTION_NAMES{
     "720x480", "704x480", "352x480", "352x240", "720x576", "704x576", "352x576", "352x288",
 };
 
-constexpr const char* kUnknownName = "unknown";
+constexpr const char* UNKNOWN_NAME = "unknown";
 
-constexpr std::size_t kAudioCountOffset = 3;
-constexpr std::size_t kAudioRecordsOffset = 4;
-constexpr std::size_t kAudioRecordSize = 8;
-constexpr std::size_t kSubpictureCountOffset = 5;
-constexpr std::size_t kSubpictureRecordsOffset = 6;
-constexpr std::size_t kSubpictureRecordSize = 6;
+constexpr std::size_t AUDIO_COUNT_AT = 3;
+constexpr std::size_t AUDIO_RECORDS_AT = 4;
+constexpr std::size_t AUDIO_RECORD_SIZE = 8;
+constexpr std::size_t SUBPICTURE_COUNT_AT = 5;
+constexpr std::size_t SUBPICTURE_RECORDS_AT = 6;
+constexpr std::size_t SUBPICTURE_RECORD_SIZE = 6;
 
 std::uint8_t bits(std::uint8_t byte, unsigned shift, unsigned mask) {
   return static_cast<std::uint8_t>((unsigned{byte} >> shift) & mask);
@@ -230,40 +231,68 @@ void printCaptionLine(Output& out, std::uint8_t caption) {
   }
 }
 
+// One stream a record, for the records that lie wholly inside the block. Nothing when
+// none does: a count of 0 declares no stream.
+template <class Decoded, class DecodeStream>
+std::optional<Decoded> decodeStreams(Output& out, const EntryList& records,
+                                     DecodeStream decodeStream) {
+  Decoded decoded;
+  decoded.streams.reserve(records.whole());
+  forEachEntry(out, records, [&](ByteView record, std::size_t) {
+    decoded.streams.push_back(decodeStream(record));
+  });
+  if (decoded.streams.empty()) {
+    return std::nullopt;
+  }
+  decoded.num_streams = static_cast<std::uint32_t>(decoded.streams.size());
+  return decoded;
+}
+
+// A stream section: its heading, the count, and each stream from its language line to
+// the empty line that closes it. Nothing without streams.
+template <FormatString Heading, class Decoded, class PrintStream>
+void printStreams(Output& out, const std::optional<Decoded>& decoded, PrintStream printStream) {
+  if (!decoded) {
+    return;
+  }
+  out.print<Heading>();
+  out.print<"---\n">();
+  out.print<"number of streams:\t%d\n">(decoded->num_streams);
+  for (const auto& stream : decoded->streams) {
+    printLangLine(out, stream.lang_code);
+    printStream(stream);
+    out.print<"\n">();
+  }
+}
+
 }  // namespace
 
 const char* ifoLangName(Output& out, std::uint16_t code) {
   const auto first = static_cast<char>(code & 0xFFU);
   const auto second = static_cast<char>(code >> 8);
-  for (const LanguageEntry& entry : kLanguages) {
-    if (entry.name[0] == '\0') {
-      break;
-    }
+  for (const LanguageEntry& entry : LANGUAGES) {
     if (entry.first == first && entry.second == second) {
       return entry.name;
     }
   }
   out.print<"descr: %x%x (Not Specified)\n">(static_cast<std::uint8_t>(second),
                                              static_cast<std::uint8_t>(first));
-  return kLanguages.back().name;
+  return UNKNOWN_LANGUAGE;
 }
 
 const char* ifoAudioCodingName(std::uint16_t value) {
   const std::size_t index = value & 7U;
-  return index < kAudioCodingNames.size() ? kAudioCodingNames[index] : kUnknownName;
+  return index < AUDIO_CODING_NAMES.size() ? AUDIO_CODING_NAMES[index] : UNKNOWN_NAME;
 }
 
 const char* ifoApplModeName(std::uint8_t value) {
   // Value 3 has no mode of its own.
   const std::size_t index = value & 3U;
-  return index < kApplModeNames.size() ? kApplModeNames[index] : kApplModeNames[0];
+  return index < APPL_MODE_NAMES.size() ? APPL_MODE_NAMES[index] : APPL_MODE_NAMES[0];
 }
 
 const char* ifoCaptionName(std::uint8_t value) {
-  for (const CaptionEntry& entry : kCaptions) {
-    if (entry.code == 0) {
-      break;
-    }
+  for (const CaptionEntry& entry : CAPTIONS) {
     if (entry.code == value) {
       return entry.name;
     }
@@ -272,7 +301,7 @@ const char* ifoCaptionName(std::uint8_t value) {
 }
 
 const char* ifoMenuTypeName(std::uint8_t value) {
-  return kMenuTypeNames[value & 7U];
+  return MENU_TYPE_NAMES[value & 7U];
 }
 
 void ifoPrintVideo(Output& out, ByteView attributes) {
@@ -297,34 +326,23 @@ void ifoPrintVideo(Output& out, ByteView attributes) {
   } else {
     out.print<"undefined\n">();
   }
-  out.print<"\tDisplay Mode: %s\n">(kDisplayModeNames[displayMode]);
+  out.print<"\tDisplay Mode: %s\n">(DISPLAY_MODE_NAMES[displayMode]);
   out.print<"\tLine21-1    : %s\n">((byte1 & 0x20U) != 0 ? "data present in GOP" : "");
   out.print<"\tLine21-2    : %s\n">((byte1 & 0x10U) != 0 ? "data present in GOP" : "");
-  out.print<"\tSource Res  : %s\n">(resolutionIndex < kSourceResolutionNames.size()
-                                        ? kSourceResolutionNames[resolutionIndex]
-                                        : kUnknownName);
+  out.print<"\tSource Res  : %s\n">(resolutionIndex < SOURCE_RESOLUTION_NAMES.size()
+                                        ? SOURCE_RESOLUTION_NAMES[resolutionIndex]
+                                        : UNKNOWN_NAME);
   out.print<"\tLetterboxed : %s\n">((byte1 & 0x02U) != 0 ? "yes" : "no");
   out.print<"\tMode        : %s\n">((byte1 & 0x01U) != 0 ? "Film (625/50 only)" : "Camera");
 }
 
 std::optional<audio_t> ifoDecodeAudio(Output& out, ByteView block) {
-  const std::uint8_t claimed = block.u8(kAudioCountOffset);
-  const std::size_t count = block.wholeEntries(kAudioRecordsOffset, kAudioRecordSize, claimed);
-  if (count < claimed) {
-    out.warn<"audio attributes at 0x%x: %d of %d records lie past the header sector">(
-        block.origin(), claimed - count, claimed);
-  }
-  if (count == 0) {
-    return std::nullopt;
-  }
-  audio_t audio;
-  audio.num_streams = static_cast<std::uint32_t>(count);
-  audio.streams.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const ByteView record = block.sub(kAudioRecordsOffset + kAudioRecordSize * i);
+  const EntryList records("audio attributes", "records", block, AUDIO_RECORDS_AT, AUDIO_RECORD_SIZE,
+                          block.u8(AUDIO_COUNT_AT));
+  return decodeStreams<audio_t>(out, records, [](ByteView record) {
     const std::uint8_t byte0 = record.u8(0);
     const std::uint8_t byte1 = record.u8(1);
-    audio.streams.push_back(audio_stream_t{
+    return audio_stream_t{
         .lang_code = langCode(record),
         .mode = bits(byte1, 4, 3),
         .multichannel = bits(byte1, 3, 1),
@@ -333,63 +351,30 @@ std::optional<audio_t> ifoDecodeAudio(Output& out, ByteView block) {
         .sampling = bits(byte0, 3, 3),
         .channels = bits(byte0, 0, 7),
         .caption = record.u8(5),
-    });
-  }
-  return audio;
+    };
+  });
 }
 
 void ifoPrintAudio(Output& out, const std::optional<audio_t>& audio) {
-  if (!audio) {
-    return;
-  }
-  out.print<"\nAUDIO\n">();
-  out.print<"---\n">();
-  out.print<"number of streams:\t%d\n">(audio->num_streams);
-  for (const audio_stream_t& stream : audio->streams) {
-    printLangLine(out, stream.lang_code);
+  printStreams<"\nAUDIO\n">(out, audio, [&](const audio_stream_t& stream) {
     out.print<"\tmode:\t\t%s (%dCh)%s\n">(ifoAudioCodingName(stream.mode), stream.channels,
                                           stream.multichannel == 1 ? "+multichannel" : "");
     out.print<"\tsampling:\t%dkHz\n">(stream.sampling != 0 ? 96 : 48);
     out.print<"\tappl_mode:\t%s\n">(ifoApplModeName(stream.appl_mode));
     printCaptionLine(out, stream.caption);
-    out.print<"\n">();
-  }
+  });
 }
 
 std::optional<subpicture_t> ifoDecodeSubpicture(Output& out, ByteView block) {
-  const std::uint8_t claimed = block.u8(kSubpictureCountOffset);
-  const std::size_t count =
-      block.wholeEntries(kSubpictureRecordsOffset, kSubpictureRecordSize, claimed);
-  if (count < claimed) {
-    out.warn<"sub-picture attributes at 0x%x: %d of %d records lie past the header sector">(
-        block.origin(), claimed - count, claimed);
-  }
-  if (count == 0) {
-    return std::nullopt;
-  }
-  subpicture_t subpicture;
-  subpicture.num_streams = static_cast<std::uint32_t>(count);
-  subpicture.streams.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const ByteView record = block.sub(kSubpictureRecordsOffset + kSubpictureRecordSize * i);
-    subpicture.streams.push_back(subpicture_stream_t{
-        .lang_code = langCode(record),
-        .caption = record.u8(5),
-    });
-  }
-  return subpicture;
+  const EntryList records("sub-picture attributes", "records", block, SUBPICTURE_RECORDS_AT,
+                          SUBPICTURE_RECORD_SIZE, block.u8(SUBPICTURE_COUNT_AT));
+  return decodeStreams<subpicture_t>(out, records, [](ByteView record) {
+    return subpicture_stream_t{.lang_code = langCode(record), .caption = record.u8(5)};
+  });
 }
 
 void ifoPrintSubpicture(Output& out, const std::optional<subpicture_t>& subpicture) {
-  if (!subpicture) {
-    return;
-  }
-  out.print<"\nSUBPICTURE\n">();
-  out.print<"---\n">();
-  out.print<"number of streams:\t%d\n">(subpicture->num_streams);
-  for (const subpicture_stream_t& stream : subpicture->streams) {
-    printLangLine(out, stream.lang_code);
+  printStreams<"\nSUBPICTURE\n">(out, subpicture, [&](const subpicture_stream_t& stream) {
     printCaptionLine(out, stream.caption);
-    out.print<"\n">();
-  }
+  });
 }

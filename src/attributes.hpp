@@ -58,12 +58,12 @@ struct subpicture_t {
 // are left out, with one warning.
 std::optional<audio_t> ifoDecodeAudio(Output& out, ByteView block);
 
-// The AUDIO section; nothing for nothing.
+// The AUDIO section; nothing when no stream was decoded.
 void ifoPrintAudio(Output& out, const std::optional<audio_t>& audio);
 
 // Decodes the sub-picture block (its count byte at offset 5, 6-byte records from offset
 // 6), as ifoDecodeAudio does.
 std::optional<subpicture_t> ifoDecodeSubpicture(Output& out, ByteView block);
 
-// The SUBPICTURE section; nothing for nothing.
+// The SUBPICTURE section; nothing when no stream was decoded.
 void ifoPrintSubpicture(Output& out, const std::optional<subpicture_t>& subpicture);

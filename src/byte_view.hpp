@@ -47,10 +47,10 @@ class ByteView {
     return fits(offset, 4) ? getBE32(bytes_.subspan(offset).first<4>()) : std::uint32_t{0};
   }
 
-  // The window from offset to the end; empty when offset lies past the end.
+  // The window from offset to the end. Past the end it is empty but keeps its true
+  // origin, so that a diagnostic names where the table should have been.
   constexpr ByteView sub(std::size_t offset) const {
-    const std::size_t start = std::min(offset, size());
-    return ByteView(bytes_.subspan(start), origin_ + start);
+    return ByteView(bytes_.subspan(std::min(offset, size())), origin_ + offset);
   }
 
   // How many of `wanted` entries of `width` bytes, starting at `first`, lie wholly

@@ -1,5 +1,4 @@
-// printf-style formats checked and parsed at compile time, so that printing a line is a
-// run of direct appends.
+// The report's formatter: printf-style formats checked and parsed at compile time.
 #pragma once
 
 #include <algorithm>
@@ -85,22 +84,22 @@ consteval ParsedFormat<Count> parse(std::string_view format) {
 }
 
 template <FormatString F>
-inline constexpr auto kParsed = parse<countConversions(F.view())>(F.view());
+inline constexpr auto PARSED_FORMAT = parse<countConversions(F.view())>(F.view());
 
 // The most a number can take: 16 hexadecimal or 20 decimal digits and a sign.
-inline constexpr std::size_t kMaxNumberLength = 21;
+inline constexpr std::size_t MAX_NUMBER_LENGTH = 21;
 // The number writers store whole words, which may reach this far past a number's end.
-inline constexpr std::size_t kNumberOverhang = 7;
+inline constexpr std::size_t NUMBER_OVERHANG = 7;
 
 // The most a format can print, but for the text of its %s arguments.
 template <FormatString F>
 consteval std::size_t fixedBound() {
   std::size_t bound = F.view().size();  // its literal text and then some
-  for (const Conversion& conversion : kParsed<F>.conversions) {
+  for (const Conversion& conversion : PARSED_FORMAT<F>.conversions) {
     bound += conversion.kind == 'c' ? std::max(conversion.width, std::size_t{1})
              : conversion.kind == 's'
                  ? conversion.width
-                 : std::max(conversion.width, kMaxNumberLength) + kNumberOverhang;
+                 : std::max(conversion.width, MAX_NUMBER_LENGTH) + NUMBER_OVERHANG;
   }
   return bound;
 }
@@ -132,8 +131,7 @@ inline char* writePadding(char* out, std::size_t digits, std::size_t width, bool
 }
 
 // The eight hexadecimal digits of a 32-bit value, most significant first, as the bytes
-// of a word: each nibble is spread into a byte of its own and turned into its digit,
-// without a loop or a branch.
+// of a word: each nibble is spread into a byte of its own and turned into its digit.
 constexpr std::uint64_t hexDigits8(std::uint32_t value) {
   std::uint64_t x = value;
   x = (x | (x << 16)) & 0x0000FFFF0000FFFFULL;
@@ -164,8 +162,8 @@ inline std::size_t hexDigitCount(std::uint64_t value) {
 // `typeDigits` is the most digits the argument's type can have.
 inline char* writeHex(char* out, std::uint64_t value, std::size_t typeDigits, std::size_t width,
                       bool zeroPad) {
-  // Zero padding up to 16 digits comes with the digits themselves; where it covers every
-  // digit the type can have, the digits need no counting.
+  // Zero padding of up to 16 digits is written as leading zero digits of the value; a
+  // width of at least the type's most digits shows that many, whatever the value.
   const std::size_t zeroPadded = zeroPad ? std::min<std::size_t>(width, 16) : 0;
   std::size_t shown =
       zeroPadded >= typeDigits ? zeroPadded : std::max(hexDigitCount(value), zeroPadded);
@@ -182,7 +180,7 @@ inline char* writeHex(char* out, std::uint64_t value, std::size_t typeDigits, st
 }
 
 // "00" to "99", so that decimal digits are written two at a time.
-inline constexpr std::array<char, 200> kDecimalPairs = [] {
+inline constexpr std::array<char, 200> DECIMAL_PAIRS = [] {
   std::array<char, 200> pairs{};
   for (std::size_t n = 0; n < 100; ++n) {
     pairs[2 * n] = static_cast<char>('0' + n / 10);
@@ -197,12 +195,12 @@ inline char* writeDecimal(char* out, std::uint64_t magnitude, bool negative, std
   char* first = digits + sizeof digits;
   while (magnitude >= 100) {
     first -= 2;
-    std::memcpy(first, &kDecimalPairs[2 * (magnitude % 100)], 2);
+    std::memcpy(first, &DECIMAL_PAIRS[2 * (magnitude % 100)], 2);
     magnitude /= 100;
   }
   if (magnitude >= 10) {
     first -= 2;
-    std::memcpy(first, &kDecimalPairs[2 * magnitude], 2);
+    std::memcpy(first, &DECIMAL_PAIRS[2 * magnitude], 2);
   } else {
     *--first = static_cast<char>('0' + magnitude);
   }
@@ -259,7 +257,7 @@ char* writeConversion(char* out, T value) {
 // the end of what was written.
 template <FormatString F, class... Args>
 char* formatTo(char* out, Args... args) {
-  constexpr auto& parsed = kParsed<F>;
+  constexpr auto& parsed = PARSED_FORMAT<F>;
   static_assert(parsed.conversions.size() == sizeof...(Args),
                 "the format's conversions and the arguments differ in number");
   [&]<std::size_t... I>(std::index_sequence<I...>) {
@@ -278,7 +276,7 @@ char* formatTo(char* out, Args... args) {
 template <FormatString F, class... Args>
 std::size_t formatBound(Args... args) {
   return [&]<std::size_t... I>(std::index_sequence<I...>) {
-    return (fixedBound<F>() + ... + textLength<kParsed<F>.conversions[I]>(args));
+    return (fixedBound<F>() + ... + textLength<PARSED_FORMAT<F>.conversions[I]>(args));
   }
   (std::index_sequence_for<Args...>{});
 }

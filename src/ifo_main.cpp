@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "attributes.hpp"
+#include "entry_list.hpp"
 #include "pgc.hpp"
 
 namespace {
@@ -21,7 +22,7 @@ constexpr std::size_t endAddressAt(Slot slot) {
 }
 
 // Loaded in this order.
-constexpr std::array<TablePointer, 8> kTitleSetTables{{
+constexpr std::array<TablePointer, 8> TITLE_SET_TABLES{{
     {SLOT_TITLE_INDEX, 0xC8},
     {SLOT_TITLE_PGCIT, 0xCC},
     {SLOT_MENU_PGCIT, 0xD0},
@@ -32,7 +33,7 @@ constexpr std::array<TablePointer, 8> kTitleSetTables{{
     {SLOT_TITLE_VOBU_MAP, 0xE4},
 }};
 
-constexpr std::array<TablePointer, 5> kVideoManagerTables{{
+constexpr std::array<TablePointer, 5> VIDEO_MANAGER_TABLES{{
     {SLOT_TITLE_INDEX, 0xC4},
     {SLOT_MENU_PGCIT, 0xC8},
     {SLOT_TIME_MAP, 0xD0},
@@ -118,9 +119,9 @@ std::unique_ptr<ifo_t> ifoInit(Output& out, int fd, std::uint64_t pos, std::stri
   ifo->slots.view(SLOT_HEADER, header);
 
   if (ifoIsVTS(*ifo) == 0) {
-    loadTables(ctx, *ifo, kTitleSetTables);
+    loadTables(ctx, *ifo, TITLE_SET_TABLES);
   } else if (ifoIsVMG(*ifo) == 0) {
-    loadTables(ctx, *ifo, kVideoManagerTables);
+    loadTables(ctx, *ifo, VIDEO_MANAGER_TABLES);
   }
   return ifo;
 }
@@ -142,8 +143,8 @@ int ifoIsVMG(const ifo_t& ifo) {
 
 namespace {
 
-constexpr std::size_t kSearchEntries = 0x08;
-constexpr std::size_t kSearchEntrySize = 8;
+constexpr std::size_t SEARCH_ENTRIES_AT = 0x08;
+constexpr std::size_t SEARCH_ENTRY_SIZE = 8;
 
 // A tab, 152 hyphens and a newline.
 // clang-format off
@@ -152,17 +153,28 @@ void printSeparator(Output& out) {
 }
 // clang-format on
 
-// How many of `count` search entries lie wholly inside the table.
-int wholeSearchEntries(ByteView table, std::uint16_t count) {
-  return static_cast<int>(table.wholeEntries(kSearchEntries, kSearchEntrySize, count));
+EntryList searchEntries(std::string_view name, ByteView table) {
+  return {name, "search entries", table, SEARCH_ENTRIES_AT, SEARCH_ENTRY_SIZE, table.be16(0x00)};
 }
 
-// Called where a list of search entries ends, so that the warning shows where it was cut.
-void warnIfCut(Output& out, const char* what, ByteView table, int listed, std::uint16_t count) {
-  if (listed < count) {
-    out.warn<"%s at 0x%x: %d of %d search entries lie past the end of the table">(
-        what, table.origin(), count - listed, count);
-  }
+// Whether a separator line stands before each entry's heading.
+enum class Separators { EACH, NONE };
+
+// Each entry's heading, its number counted from 0, then the record it locates.
+template <FormatString Heading, class PrintRecord>
+void printRecords(Output& out, const EntryList& entries, Separators separators,
+                  PrintRecord printRecord) {
+  forEachEntry(out, entries, [&](ByteView, std::size_t i) {
+    if (separators == Separators::EACH) {
+      printSeparator(out);
+    }
+    out.print<Heading>(i);
+    out.print<"\t---\n">();
+    ByteView record;
+    if (ifoGetPGC(out, entries.view, static_cast<int>(i), record) == 0) {
+      printRecord(out, record);
+    }
+  });
 }
 
 }  // namespace
@@ -171,8 +183,8 @@ int ifoGetPGC(Output& out, ByteView table, int index, ByteView& found) {
   if (index < 0 || index >= table.be16(0x00)) {
     return -1;
   }
-  const std::size_t entry = kSearchEntries + kSearchEntrySize * static_cast<std::size_t>(index);
-  if (!table.fits(entry, kSearchEntrySize)) {
+  const std::size_t entry = SEARCH_ENTRIES_AT + SEARCH_ENTRY_SIZE * static_cast<std::size_t>(index);
+  if (!table.fits(entry, SEARCH_ENTRY_SIZE)) {
     return -1;
   }
   const std::uint32_t offset = table.be32(entry + 0x04);
@@ -190,21 +202,11 @@ void ifoPrintPGCI(Output& out, const ifo_t& ifo) {
   if (!table) {
     return;
   }
-  const std::uint16_t count = table->be16(0x00);
+  const EntryList programChains = searchEntries("title program chain table", *table);
   out.print<"\nTITLE PROGAM CHAIN INFORMATION\n">();
   out.print<"---\n">();
-  out.print<"number of units: %d\n">(count);
-  const int listed = wholeSearchEntries(*table, count);
-  for (int i = 0; i < listed; ++i) {
-    printSeparator(out);
-    out.print<"\n\tPC [%d]\n">(i);
-    out.print<"\t---\n">();
-    ByteView pgc;
-    if (ifoGetPGC(out, *table, i, pgc) == 0) {
-      ifoPrintPGC(out, pgc);
-    }
-  }
-  warnIfCut(out, "title program chain table", *table, listed, count);
+  out.print<"number of units: %d\n">(programChains.count);
+  printRecords<"\n\tPC [%d]\n">(out, programChains, Separators::EACH, ifoPrintPGC);
 }
 
 void ifoPrintMenuPGCI(Output& out, const ifo_t& ifo) {
@@ -212,38 +214,25 @@ void ifoPrintMenuPGCI(Output& out, const ifo_t& ifo) {
   if (!table) {
     return;
   }
-  const std::uint16_t count = table->be16(0x00);
+  const EntryList units = searchEntries("menu program chain unit table", *table);
   printSeparator(out);
   out.print<"\nMENU PROGRAM CHAIN INFORMATION\n">();
   out.print<"---\n">();
-  out.print<"number of units: %x\n">(count);
-  const int listed = wholeSearchEntries(*table, count);
-  for (int i = 0; i < listed; ++i) {
-    printSeparator(out);
-    out.print<"\n\tLU [%d]\n">(i);
-    out.print<"\t---\n">();
-    ByteView lu;
-    if (ifoGetPGC(out, *table, i, lu) == 0) {
-      ifoPrintLanguageUnit(out, lu);
-    }
-  }
-  warnIfCut(out, "menu program chain unit table", *table, listed, count);
+  out.print<"number of units: %x\n">(units.count);
+  printRecords<"\n\tLU [%d]\n">(out, units, Separators::EACH, ifoPrintLanguageUnit);
 }
 
 void ifoPrintLanguageUnit(Output& out, ByteView lu) {
-  if (!lu.fits(0, kSearchEntries)) {
+  if (!lu.fits(0, SEARCH_ENTRIES_AT)) {
     out.warn<"language unit at 0x%x: its 8-byte header runs past the end of the table">(
         lu.origin());
     return;
   }
-  const std::uint16_t count = lu.be16(0x00);
   out.print<"\n\tLANGUAGE UNIT\n">();
-
+  const EntryList entries = searchEntries("language unit", lu);
   // Numbered from 1 in hexadecimal; line n describes the program chain under PC [n - 1].
-  const int described = wholeSearchEntries(lu, count);
-  for (int n = 1; n <= described; ++n) {
-    const ByteView entry =
-        lu.sub(kSearchEntries + kSearchEntrySize * static_cast<std::size_t>(n - 1));
+  const std::size_t described = forEachEntry(out, entries, [&](ByteView entry, std::size_t i) {
+    const std::size_t n = i + 1;
     // Bytes 0x02-0x03 little-endian, bits 4-11.
     const unsigned menu = ((entry.u8(0x02) >> 4U) | ((entry.u8(0x03) & 0x0FU) << 4U)) & 0xFFU;
     // The same two bytes as the upper half of the record offset.
@@ -255,17 +244,7 @@ void ifoPrintLanguageUnit(Output& out, ByteView lu) {
     } else {
       out.print<"\t\t%x:\t\t\t\tmenu: %x parental: %x\n">(n, menu, parental);
     }
-  }
-  warnIfCut(out, "language unit", lu, described, count);
-
-  const int listed = wholeSearchEntries(lu, count);
-  for (int i = 0; i < listed; ++i) {
-    out.print<"\n\tPC [%d]\n">(i);
-    out.print<"\t---\n">();
-    ByteView pgc;
-    if (ifoGetPGC(out, lu, i, pgc) == 0) {
-      ifoPrintPGC(out, pgc);
-    }
-  }
-  warnIfCut(out, "language unit", lu, listed, count);
+  });
+  // The same entries again for their program chains; the cut was told above.
+  printRecords<"\n\tPC [%d]\n">(out, entries.head(described), Separators::NONE, ifoPrintPGC);
 }

@@ -1,58 +1,63 @@
 #include "ifo_ptt.hpp"
 
 #include <new>
-#include <string_view>
+#include <string>
 #include <utility>
+
+#include "entry_list.hpp"
 
 namespace {
 
-constexpr std::size_t kTitleOffsetsAt = 0x08;
-constexpr std::size_t kOffsetWordSize = 4;
-constexpr std::size_t kChapterEntrySize = 4;
+constexpr std::size_t TITLE_OFFSETS_AT = 0x08;
+constexpr std::size_t OFFSET_WORD_SIZE = 4;
+constexpr std::size_t CHAPTER_ENTRY_SIZE = 4;
 
 // One title's chapters, cut to the entries that lie wholly inside the table.
 ptt_title_t decodeTitle(Output& out, ByteView table, std::uint32_t titleNumber, std::uint32_t start,
                         std::uint32_t end) {
   // Unsigned 32-bit, as the table's own arithmetic; a remainder is lost in the shift.
   const std::uint32_t listed = (end - start) >> 2;
-  const std::size_t inside = table.wholeEntries(start, kChapterEntrySize, listed);
-  if (inside < listed) {
-    out.warn<
-        "part-of-title table: the chapters of title %d from 0x%x run past the end of the "
-        "table at 0x%x; %d of %d chapters read">(titleNumber, table.origin() + start,
-                                                 table.origin() + table.size(), inside, listed);
-  }
+  const std::string chapters = format<"chapters of title %d">(titleNumber);
+  const std::size_t inside = wholeEntries(
+      out, EntryList("part-of-title table", chapters, table, start, CHAPTER_ENTRY_SIZE, listed));
   return ptt_title_t{.num_chapters = static_cast<std::uint32_t>(inside),
                      .chapters = table.sub(start)};
 }
 
 std::optional<ptt_t> decodePTT(Output& out, ByteView table) {
-  const std::uint32_t declared = table.be16(0x00);
-  const std::uint32_t endAddress = table.be32(0x04);
+  const EntryList offsets("part-of-title table", "title offsets", table, TITLE_OFFSETS_AT,
+                          OFFSET_WORD_SIZE, table.be16(0x00));
   ptt_t ptt;
-  for (std::uint32_t k = 0; k < declared; ++k) {
-    // A title ends where the next begins; the last one ends with the table.
-    const bool last = k + 1 == declared;
-    const std::size_t ownWord = kTitleOffsetsAt + kOffsetWordSize * k;
-    const std::size_t nextWord = ownWord + kOffsetWordSize;
-    const bool ownInside = table.fits(ownWord, kOffsetWordSize);
-    const bool nextInside = last || table.fits(nextWord, kOffsetWordSize);
-    if (!ownInside || !nextInside) {
-      const std::size_t missing = ownInside ? nextWord : ownWord;
-      out.warn<
-          "part-of-title table: title %d needs the offset word at 0x%x, past the end of the "
-          "table at 0x%x; %d of %d titles read">(k + 1, table.origin() + missing,
-                                                 table.origin() + table.size(), k, declared);
-      break;
-    }
-    // Offsets at full width: 16 bits would lose tables of 64 KiB and more.
-    const std::uint32_t start = table.be32(ownWord);
-    const std::uint32_t end = last ? endAddress + 1 : table.be32(nextWord);
-    ptt_title_t title = decodeTitle(out, table, k + 1, start, end);
+  // A title that comes out without chapters leaves the section out.
+  const auto addTitle = [&](std::uint32_t start, std::uint32_t end) {
+    ptt_title_t title =
+        decodeTitle(out, table, static_cast<std::uint32_t>(ptt.titles.size() + 1), start, end);
     if (title.num_chapters == 0) {
-      return std::nullopt;  // a title without chapters leaves the section out
+      return false;
     }
     ptt.titles.push_back(std::move(title));
+    return true;
+  };
+
+  // A title ends where the next begins, so each offset after the first completes the
+  // title before it; the last title ends with the table. Offsets at full width: 16 bits
+  // would lose tables of 64 KiB and more.
+  bool withoutChapters = false;
+  std::uint32_t start = 0;
+  const std::size_t read = forEachEntry(out, offsets, [&](ByteView word, std::size_t k) {
+    const std::uint32_t next = word.be32(0);
+    if (k > 0 && !addTitle(start, next)) {
+      withoutChapters = true;
+      return false;
+    }
+    start = next;
+    return true;
+  });
+  if (withoutChapters) {
+    return std::nullopt;
+  }
+  if (read > 0 && read == offsets.count && !addTitle(start, table.be32(0x04) + 1)) {
+    return std::nullopt;
   }
   ptt.num_titles = static_cast<std::uint32_t>(ptt.titles.size());
   if (ptt.num_titles == 0) {
@@ -64,7 +69,7 @@ std::optional<ptt_t> decodePTT(Output& out, ByteView table) {
 }  // namespace
 
 ptt_chapter_t ifoPttChapter(const ptt_title_t& title, std::uint32_t j) {
-  const std::size_t entry = kChapterEntrySize * j;
+  const std::size_t entry = CHAPTER_ENTRY_SIZE * j;
   return {title.chapters.be16(entry), title.chapters.be16(entry + 2)};
 }
 

@@ -7,7 +7,7 @@
 #include "ifo_ptt.hpp"
 #include "tables.hpp"
 
-constexpr int kFailure = 255;  // exit(-1) as the shell sees it
+constexpr int FAILURE_STATUS = 255;  // exit(-1) as the shell sees it
 
 void ifoReport(Output& out, const ifo_t& ifo) {
   const ByteView header = ifoHeader(ifo);
@@ -32,7 +32,7 @@ void ifoReport(Output& out, const ifo_t& ifo) {
 int ifoDump(Output& out, int argc, const char* const argv[]) {
   if (argc < 2 || argv[1] == nullptr) {
     out.error<"usage: ifo-report FILE\n">();
-    return kFailure;
+    return FAILURE_STATUS;
   }
   const char* path = argv[1];
   // Read-only, never created; POSIX does no text translation. The descriptor stays
@@ -40,12 +40,12 @@ int ifoDump(Output& out, int argc, const char* const argv[]) {
   const int fd = ::open(path, O_RDONLY);
   if (fd < 0) {
     out.error<"error opening file %s.\n">(path);
-    return kFailure;
+    return FAILURE_STATUS;
   }
   std::unique_ptr<ifo_t> ifo = ifoInit(out, fd, 0, path);
   if (!ifo) {
     out.error<"error initializing ifo.\n">();
-    return kFailure;
+    return FAILURE_STATUS;
   }
   ifoReport(out, *ifo);
   ifoFree(std::move(ifo));

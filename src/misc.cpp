@@ -24,7 +24,7 @@ std::span<std::uint8_t> LoadedBytes::allocate(std::size_t size) {
 
 namespace {
 
-constexpr std::size_t kNoRange = std::numeric_limits<std::size_t>::max();
+constexpr std::size_t NO_RANGE = std::numeric_limits<std::size_t>::max();
 
 // The bytes the file holds from `position` on; 0 when that cannot be told.
 std::uint64_t bytesFrom(int fd, std::uint64_t position) {
@@ -55,7 +55,7 @@ struct PlannedTable {
   std::uint32_t endAddress = 0;
   std::uint64_t size = 0;  // of the table's buffer
   bool runsPast = false;   // the end address lies past the end of the file
-  std::size_t range = kNoRange;
+  std::size_t range = NO_RANGE;
 };
 
 // Tables longer than a sector that overlap in the file, read once into one block.
@@ -209,11 +209,11 @@ std::vector<SharedRange> shareRanges(std::span<PlannedTable> tables,
 // beside VTS_01_0.IFO), or the other way round. A copied disc may have its names in
 // lower case.
 std::optional<std::string> siblingBackup(std::string_view path) {
-  constexpr std::size_t kExtension = 4;  // ".IFO"
-  if (path.size() < kExtension || path[path.size() - kExtension] != '.') {
+  constexpr std::size_t EXTENSION_LENGTH = 4;  // ".IFO"
+  if (path.size() < EXTENSION_LENGTH || path[path.size() - EXTENSION_LENGTH] != '.') {
     return std::nullopt;
   }
-  const std::string_view extension = path.substr(path.size() - kExtension + 1);
+  const std::string_view extension = path.substr(path.size() - EXTENSION_LENGTH + 1);
   const auto is = [&](std::string_view upper) {
     return std::equal(extension.begin(), extension.end(), upper.begin(), [](char a, char b) {
       return std::toupper(static_cast<unsigned char>(a)) == b;
@@ -313,7 +313,7 @@ void ifoReadTables(ReadContext& ctx, std::span<const TableRequest> requests,
           "table at sector 0x%x (slot %d): end address 0x%x runs past the end of the file; "
           "%d bytes loaded">(request.sector, request.slotNumber, table.endAddress, table.size);
     }
-    if (table.range == kNoRange) {
+    if (table.range == NO_RANGE) {
       tables[i] = table.sector;
       continue;
     }

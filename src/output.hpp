@@ -113,6 +113,8 @@ class Output {
   // bounds files whose tables locate each other over and over (2 KiB can print 1.7 GB).
   void limitOutput(std::size_t bytes) { limit_ = bytes; }
 
+  bool stopped() const { return stopped_; }
+
  private:
   static constexpr std::size_t kBlockSize = std::size_t{1} << 16;
 
@@ -131,4 +133,5 @@ class Output {
   std::string* diagnosticCapture_ = nullptr;
   std::size_t written_ = 0;  // report and warning bytes out so far
   std::size_t limit_ = SIZE_MAX;
+  bool stopped_ = false;
 };

@@ -311,8 +311,8 @@ TEST(Audio, CountsPastTheHeaderSectorDecodeWhatFits) {
       EXPECT_EQ(run.err, "");
     } else {
       EXPECT_EQ(run.err,
-                "ifo-report: warning: audio attributes at 0x200: " + std::to_string(claimed - 191) +
-                    " of " + std::to_string(claimed) + " records lie past the header sector\n");
+                "ifo-report: warning: audio attributes at 0x7fc: " + std::to_string(claimed - 191) +
+                    " of " + std::to_string(claimed) + " records lie past the end of the table\n");
     }
   }
 }
@@ -321,8 +321,8 @@ TEST(Audio, NumberOfStreamsIsTheNumberDecoded) {
   const auto run = Header().audioCount(255).audioReport();
   EXPECT_TRUE(run.out.starts_with("\nAUDIO\n---\nnumber of streams:\t191\n")) << run.out;
   EXPECT_EQ(run.err,
-            "ifo-report: warning: audio attributes at 0x200: 64 of 255 records lie past the "
-            "header sector\n");
+            "ifo-report: warning: audio attributes at 0x7fc: 64 of 255 records lie past the end "
+            "of the table\n");
 }
 
 TEST(Subpicture, Streams) {
@@ -380,9 +380,9 @@ TEST(Subpicture, CountsPastTheHeaderSectorDecodeWhatFits) {
     if (claimed == 241) {
       EXPECT_EQ(run.err, "");
     } else {
-      EXPECT_EQ(run.err, "ifo-report: warning: sub-picture attributes at 0x250: " +
+      EXPECT_EQ(run.err, "ifo-report: warning: sub-picture attributes at 0x7fc: " +
                              std::to_string(claimed - 241) + " of " + std::to_string(claimed) +
-                             " records lie past the header sector\n");
+                             " records lie past the end of the table\n");
     }
   }
 }

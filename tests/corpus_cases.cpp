@@ -185,24 +185,26 @@ std::string menuUnitsAllOnes() {
   return out;
 }
 
+// 255 entries fit; the first that does not begins at 0x08 + 8 * 255.
 const std::string kMenuUnitsCut = warning(
-    "menu program chain unit table at 0x0: 65280 of 65535 search entries lie past the end of "
+    "menu program chain unit table at 0x800: 65280 of 65535 search entries lie past the end of "
     "the table");
 
 const std::string kCellAddressAllOnes =
     "CELL ADDRESS\n---\nnumber of VOBs: 65535\n???: 0xffff0000\nlen: 0xffffffff\n" +
     repeated("\tVOB ID: 0xffff Cell ID: 0xff Start: 0xffffffff End: 0xffffffff\n", 170) + "\n\n\n";
-const std::string kCellAddressAllOnesCut = warning(
-    "cell address table: entry 170 at 0x800 runs past the end of the table at 0x800; 170 of "
-    "357913941 entries printed");
+// 0xFFFFFFFF / 12 entries, of which 170 fit.
+const std::string kCellAddressAllOnesCut =
+    warning(printed("cell address table at 0x800: %d of %d entries lie past the end of the table",
+                    357913941 - 170, 357913941));
 
 const std::string kVobuMapAllOnes =
     "VIDEO OBJECT ADDRESS MAP\n---\nnumber of units: 1073741823\n\nlen of units: "
     "4294967295\n\n" +
     repeated("0xffffffff ", 511) + "\n\n\n";
-const std::string kVobuMapAllOnesCut = warning(
-    "VOBU address map: entry 511 at 0x800 runs past the end of the map at 0x800; 511 of "
-    "1073741823 entries printed");
+const std::string kVobuMapAllOnesCut =
+    warning(printed("VOBU address map at 0x800: %d of %d entries lie past the end of the table",
+                    1073741823 - 511, 1073741823));
 
 Case titleSetEndAddressesAllOnes() {
   IfoBuilder builder = IfoBuilder::titleSet();
@@ -229,11 +231,11 @@ Case titleSetEndAddressesAllOnes() {
     err += tableLoadedShort(slot, 0xFFFFFFFF, SECTOR_SIZE);
   }
   err += warning(
-      "time map table: map offset 510 at 0x800 runs past the end of the table at 0x800; 510 of "
-      "65535 start lines printed, the time unit and the entries are left out");
+      printed("time map table at 0x800: %d of 65535 map offsets lie past the end of the table",
+              65535 - 510));
   err += searchEntriesPastTheTable();
   err += warning(
-      "title program chain table at 0x0: 65280 of 65535 search entries lie past the end of the "
+      "title program chain table at 0x800: 65280 of 65535 search entries lie past the end of the "
       "table");
   err += searchEntriesPastTheTable() + kMenuUnitsCut;
   err += kCellAddressAllOnesCut + kVobuMapAllOnesCut + kCellAddressAllOnesCut + kVobuMapAllOnesCut;
@@ -264,8 +266,8 @@ Case videoManagerEndAddressesAllOnes() {
     err += tableLoadedShort(slot, 0xFFFFFFFF, SECTOR_SIZE);
   }
   err += warning(
-      "title search table: entry 170 at 0x800 runs past the end of the table at 0x800; 170 of "
-      "65535 entries printed");
+      printed("title search table at 0x800: %d of 65535 entries lie past the end of the table",
+              65535 - 170));
   err += searchEntriesPastTheTable() + kMenuUnitsCut;
   err += kCellAddressAllOnesCut + kVobuMapAllOnesCut;
   return {"video_manager_end_addresses_all_ones",
@@ -299,11 +301,12 @@ Case streamCounts(std::uint8_t audio, std::uint8_t subpicture) {
       repeated(kZeroAudioStream, 10) + audioRecordTen(subpicture) + repeated(kZeroAudioStream, 180);
   out += "\nSUBPICTURE\n---\nnumber of streams:\t241\n" + repeated(kZeroSubpictureStream, 241);
   out += kNoAddressTables;
+  // The first record that does not fit begins at 0x7FC in both blocks.
   const std::string err =
-      warning(printed("audio attributes at 0x200: %d of %d records lie past the header sector",
+      warning(printed("audio attributes at 0x7fc: %d of %d records lie past the end of the table",
                       audio - 191, audio)) +
       warning(
-          printed("sub-picture attributes at 0x250: %d of %d records lie past the header sector",
+          printed("sub-picture attributes at 0x7fc: %d of %d records lie past the end of the table",
                   subpicture - 241, subpicture));
   return {
       printed("stream_counts_%d_and_%d", audio, subpicture),
@@ -383,8 +386,9 @@ Case truncatedCellAddressTable() {
               "???: 0x0\nlen: 0xfff\n" +
               entries + "\n\n\n\nTITLE SET ",
           tableLoadedShort(SLOT_TITLE_CELL_ADDR, 0xFFF, kCutTable) +
-              warning("cell address table: entry 178 at 0x860 runs past the end of the table at "
-                      "0x864; 178 of 341 entries printed"),
+              warning(printed("cell address table at 0x860: %d of 341 entries lie past the end "
+                              "of the table",
+                              341 - 178)),
           0};
 }
 
@@ -408,8 +412,10 @@ Case truncatedTimeMap() {
               "time unit (in seconds): 10\n" +
               entries + kNoAddressTables,
           tableLoadedShort(SLOT_TIME_MAP, 0xFFF, kCutTable) +
-              warning("time map table: the entry at 0x864, below the end address 0xfff, runs "
-                      "past the end of the table at 0x864; the entries from there are left out"),
+              // Words from 0x10 to 0xFFC begin below the end address: 1020 entries.
+              warning(printed("time map table at 0x864: %d of 1020 entries lie past the end of "
+                              "the table",
+                              1020 - 533)),
           0};
 }
 
@@ -437,8 +443,9 @@ Case truncatedPartOfTitle() {
               "\n\tTitle: 0x1\tnumber of chapters: 1\n" + chapterLine(1, 1, 1) +
               "\n\tTitle: 0x2\tnumber of chapters: 532\n" + chapters + kNoAddressTables,
           tableLoadedShort(SLOT_TITLE_INDEX, 0xFFF, kCutTable) +
-              warning("part-of-title table: the chapters of title 2 from 0x14 run past the end "
-                      "of the table at 0x864; 532 of 1019 chapters read"),
+              warning(printed("part-of-title table at 0x864: %d of 1019 chapters of title 2 lie "
+                              "past the end of the table",
+                              1019 - 532)),
           0};
 }
 
@@ -463,8 +470,9 @@ Case partOfTitleOffsetsDecreasing() {
           "a part-of-title table whose second title begins before the first",
           builder.image(),
           out,
-          warning("part-of-title table: the chapters of title 1 from 0x18 run past the end of "
-                  "the table at 0x800; 506 of 1073741822 chapters read"),
+          warning(printed("part-of-title table at 0x800: %d of 1073741822 chapters of title 1 lie "
+                          "past the end of the table",
+                          1073741822 - 506)),
           0};
 }
 
@@ -482,7 +490,7 @@ Case truncatedTitleProgramChainTable() {
                 0x2000 + i));
   }
   err += warning(
-      "title program chain table at 0x0: 245 of 512 search entries lie past the end of the "
+      "title program chain table at 0x860: 245 of 512 search entries lie past the end of the "
       "table");
   IfoBuilder builder = IfoBuilder::titleSet();
   builder.slot(SLOT_TITLE_PGCIT, 1, table);
@@ -525,18 +533,16 @@ Case truncatedMenuLanguageUnits() {
                     "\nMENU PROGRAM CHAIN INFORMATION\n---\nnumber of units: 2\n" + kSeparator +
                     "\n\tLU [0]\n\t---\n\n\tLANGUAGE UNIT\n";
   std::string err = tableLoadedShort(SLOT_MENU_PGCIT, 0xFFF, kCutTable);
-  const std::string cut =
-      warning("language unit at 0x800: 21 of 32 search entries lie past the end of the table");
   for (int n = 1; n <= 11; ++n) {
     out += printed("\t\t%x: menu_id: Root\tmenu: 53 parental: 0\n", n);
   }
-  err += cut;
+  // Told once, where the first pass ends; the second ends at the same entry.
+  err += warning("language unit at 0x860: 21 of 32 search entries lie past the end of the table");
   for (int i = 0; i < 11; ++i) {
     out += printed("\n\tPC [%d]\n\t---\n", i);
     err += warning(printed(
         "search table at 0x800: entry %d locates offset 0x100, past the end of the table", i));
   }
-  err += cut;
   // Language unit 1 at 0x860 has 4 of its 8 header bytes.
   out += kSeparator + "\n\tLU [1]\n\t---\n";
   err += warning("language unit at 0x860: its 8-byte header runs past the end of the table");
@@ -569,8 +575,9 @@ Case truncatedTitleSearch() {
           kVideoZero + "TOAST TABLE\n---\nnumber of maps: 512\nlength of table: 6151\n" + lines +
               kNoAddressTables,
           tableLoadedShort(SLOT_TITLE_INDEX, 0x1807, kCutTable) +
-              warning("title search table: entry 178 at 0x860 runs past the end of the table at "
-                      "0x864; 178 of 512 entries printed"),
+              warning(printed("title search table at 0x860: %d of 512 entries lie past the end of "
+                              "the table",
+                              512 - 178)),
           0};
 }
 
@@ -600,8 +607,8 @@ Case eightOverlappingTables() {
     out += printed("%d start 0xffffffff\n", i);
   }
   err += warning(
-      "time map table: map offset 1022 at 0x1000 runs past the end of the table at 0x1000; "
-      "1022 of 65535 start lines printed, the time unit and the entries are left out");
+      printed("time map table at 0x1000: %d of 65535 map offsets lie past the end of the table",
+              65535 - 1022));
   std::string searchEntries;
   for (int i = 0; i < 511; ++i) {
     searchEntries += warning(printed(
@@ -613,31 +620,31 @@ Case eightOverlappingTables() {
   }
   err += searchEntries +
          warning(
-             "title program chain table at 0x0: 65024 of 65535 search entries lie past the end "
-             "of the table");
+             "title program chain table at 0x1000: 65024 of 65535 search entries lie past the "
+             "end of the table");
   out += kMenuTableAllOnes;
   for (int i = 0; i < 511; ++i) {
     out += kSeparator + printed("\n\tLU [%d]\n\t---\n", i);
   }
   err += searchEntries +
          warning(
-             "menu program chain unit table at 0x0: 65024 of 65535 search entries lie past the "
-             "end of the table");
+             "menu program chain unit table at 0x1000: 65024 of 65535 search entries lie past "
+             "the end of the table");
 
   const std::string cells =
       "CELL ADDRESS\n---\nnumber of VOBs: 65535\n???: 0xffff0000\nlen: 0xffffffff\n" +
       repeated("\tVOB ID: 0xffff Cell ID: 0xff Start: 0xffffffff End: 0xffffffff\n", 340) +
       "\n\n\n";
-  const std::string cellsCut = warning(
-      "cell address table: entry 340 at 0xff8 runs past the end of the table at 0x1000; 340 of "
-      "357913941 entries printed");
+  const std::string cellsCut =
+      warning(printed("cell address table at 0xff8: %d of %d entries lie past the end of the table",
+                      357913941 - 340, 357913941));
   const std::string map =
       "VIDEO OBJECT ADDRESS MAP\n---\nnumber of units: 1073741823\n\nlen of units: "
       "4294967295\n\n" +
       repeated("0xffffffff ", 1023) + "\n\n\n";
-  const std::string mapCut = warning(
-      "VOBU address map: entry 1023 at 0x1000 runs past the end of the map at 0x1000; 1023 of "
-      "1073741823 entries printed");
+  const std::string mapCut =
+      warning(printed("VOBU address map at 0x1000: %d of %d entries lie past the end of the table",
+                      1073741823 - 1023, 1073741823));
   out += "\nMENU " + cells + "\nMENU " + map + "\nTITLE SET " + cells + "\nTITLE SET " + map;
   err += cellsCut + mapCut + cellsCut + mapCut;
   return {"eight_overlapping_tables",
@@ -700,14 +707,15 @@ std::vector<Case> cases() {
                         "a title VOBU map of end address 2048: 2049 bytes, 512 entries of which "
                         "511 fit",
                         2048, SECTOR_SIZE + 1, 511,
-                        warning("VOBU address map: entry 511 at 0x800 runs past the end of the "
-                                "map at 0x801; 511 of 512 entries printed")));
+                        warning("VOBU address map at 0x800: 1 of 512 entries lie past the end of "
+                                "the table")));
   all.push_back(vobuMap("truncated_vobu_map",
                         "a title VOBU map of end address 0xFFF of which the file holds 2148 bytes",
                         0xFFF, kCutTable, 536,
                         tableLoadedShort(SLOT_TITLE_VOBU_MAP, 0xFFF, kCutTable) +
-                            warning("VOBU address map: entry 536 at 0x864 runs past the end of "
-                                    "the map at 0x864; 536 of 1023 entries printed")));
+                            warning(printed("VOBU address map at 0x864: %d of 1023 entries lie "
+                                            "past the end of the table",
+                                            1023 - 536))));
   all.push_back(truncatedCellAddressTable());
   all.push_back(truncatedTimeMap());
   all.push_back(truncatedPartOfTitle());

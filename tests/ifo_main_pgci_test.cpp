@@ -229,7 +229,7 @@ TEST(ProgramChainTableBounds, TitleEntriesEndBeforeTheFirstOutside) {
             "of the table\n"
             "ifo-report: warning: search table at 0x0: entry 2 locates offset 0x20, past the end "
             "of the table\n"
-            "ifo-report: warning: title program chain table at 0x0: 2 of 5 search entries lie "
+            "ifo-report: warning: title program chain table at 0x20: 2 of 5 search entries lie "
             "past the end of the table\n");
 }
 
@@ -244,7 +244,7 @@ TEST(ProgramChainTableBounds, MenuEntriesEndBeforeTheFirstOutside) {
   }
   EXPECT_EQ(run.out, kMenuHead + "number of units: 5\n" + units);
   EXPECT_EQ(run.err,
-            "ifo-report: warning: menu program chain unit table at 0x0: 2 of 5 search entries "
+            "ifo-report: warning: menu program chain unit table at 0x20: 2 of 5 search entries "
             "lie past the end of the table\n");
 }
 
@@ -260,7 +260,8 @@ TEST(ProgramChainTableBounds, LanguageUnitHeaderPastTheEnd) {
 TEST(ProgramChainTableBounds, LanguageUnitEntriesEndInBothPasses) {
   // A language unit at 0x10 listing three entries, of which the buffer holds one. Its
   // bytes 0x04-0x05 give the parental value 1 and, as the record offset 0x10000, locate
-  // nothing inside.
+  // nothing inside. Both passes end at entry 1, and the cut is told once, where the
+  // first pass ends.
   Bytes lu = searchTable(3, {});
   lu.put(0x08, Bytes{0x00, 0x00, 0x30, 0x05, 0x00, 0x01, 0x00, 0x00});
   lu.u8(0x10, 0x83);  // entry 1, cut after its first byte
@@ -273,12 +274,10 @@ TEST(ProgramChainTableBounds, LanguageUnitEntriesEndInBothPasses) {
                          "\t\t1:\t\t\t\tmenu: 53 parental: 1\n"
                          "\n\tPC [0]\n\t---\n");
   EXPECT_EQ(run.err,
-            "ifo-report: warning: language unit at 0x10: 2 of 3 search entries lie past the end "
+            "ifo-report: warning: language unit at 0x20: 2 of 3 search entries lie past the end "
             "of the table\n"
             "ifo-report: warning: search table at 0x10: entry 0 locates offset 0x10000, past the "
-            "end of the table\n"
-            "ifo-report: warning: language unit at 0x10: 2 of 3 search entries lie past the end "
-            "of the table\n");
+            "end of the table\n");
 }
 
 TEST(ProgramChainTables, DriverPrintsTitleThenMenuForEveryKind) {

@@ -111,8 +111,8 @@ TEST(Driver, StreamCountPastTheHeaderSectorWarnsOnce) {
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("\nAUDIO\n---\nnumber of streams:\t191\n"), std::string::npos);
   EXPECT_EQ(run.err,
-            "ifo-report: warning: audio attributes at 0x200: 1 of 192 records lie past the header "
-            "sector\n");
+            "ifo-report: warning: audio attributes at 0x7fc: 1 of 192 records lie past the end of "
+            "the table\n");
 }
 
 TEST(Driver, InProcessMatchesTheExecutable) {

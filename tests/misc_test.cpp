@@ -65,6 +65,9 @@ TEST(ByteView, SubViewKeepsItsOrigin) {
   const ByteView past = bytes.view().sub(100);
   EXPECT_EQ(past.size(), 0U);
   EXPECT_EQ(past.u8(0), 0U);
+  // Past the end the view is empty but names where it should have begun.
+  EXPECT_EQ(past.origin(), 100U);
+  EXPECT_EQ(past.sub(4).origin(), 104U);
 }
 
 TEST(ByteView, WholeEntries) {

@@ -346,8 +346,8 @@ TEST(ProgramChainBounds, ListsEndAtTheFirstEntryOutside) {
                    "\n\t\tpre commands: (num: 0x03)"
                    "\n\t\t\t0x0000: " +
                        nop + "\n\n\t\tpost commands: (num: 0x00)",
-                   "ifo-report: warning: pre commands at 0x104: 2 of 3 entries lie past the end of "
-                   "the table\n"});
+                   "ifo-report: warning: navigation command table at 0x10c: 2 of 3 pre commands "
+                   "lie past the end of the table\n"});
   // One pre command, room for one of two post commands.
   cases.push_back(
       {"post commands",
@@ -356,8 +356,8 @@ TEST(ProgramChainBounds, ListsEndAtTheFirstEntryOutside) {
        "\n\t\tpre commands: (num: 0x01)"
        "\n\t\t\t0x0000: " +
            nop + "\n\n\t\tpost commands: (num: 0x02)\n\t\t\t0x0000: " + nop,
-       "ifo-report: warning: post commands at 0x10c: 1 of 2 entries lie past the end of "
-       "the table\n"});
+       "ifo-report: warning: navigation command table at 0x114: 1 of 2 post commands lie past "
+       "the end of the table\n"});
   // Two of five program map bytes at the end; the cell tables before it still follow.
   cases.push_back({"program map",
                    chain(5, 1, 0, 0x108, 0xEC, 0x104).u8(0x108, 0xA0).u8(0x109, 0xA1), "5", "1",
@@ -366,7 +366,7 @@ TEST(ProgramChainBounds, ListsEndAtTheFirstEntryOutside) {
                    "\t\t\t0x01 -> 0xa1\n"
                    "\n\tCELL PLAY INFO (num: 1)\n" +
                        zeroCell + "\n\tCELL POSITION (num: 1)\n\t\tVOB ID: 00 Cell ID: 00\n",
-                   "ifo-report: warning: program map at 0x118: 3 of 5 entries lie past the end of "
+                   "ifo-report: warning: program map at 0x11a: 3 of 5 entries lie past the end of "
                    "the table\n"});
   // One of two cell playback entries; both cell position entries fit after it.
   cases.push_back({"cell playback", chain(0, 2, 0, 0, 0xEC, 0x104).resize(0xEC + 24 + 10), "0", "2",
@@ -374,14 +374,14 @@ TEST(ProgramChainBounds, ListsEndAtTheFirstEntryOutside) {
                        "\n\tCELL POSITION (num: 2)\n"
                        "\t\tVOB ID: 00 Cell ID: 00\n"
                        "\t\tVOB ID: 00 Cell ID: 00\n",
-                   "ifo-report: warning: cell playback table at 0xfc: 1 of 2 entries lie past the "
+                   "ifo-report: warning: cell playback table at 0x114: 1 of 2 entries lie past the "
                    "end of the table\n"});
   // One of two cell position entries.
   cases.push_back({"cell position", chain(0, 2, 0, 0, 0xEC, 0x11C).resize(0x11C + 6), "0", "2",
                    "\n\tCELL PLAY INFO (num: 2)\n" + zeroCell + zeroCell +
                        "\n\tCELL POSITION (num: 2)\n"
                        "\t\tVOB ID: 00 Cell ID: 00\n",
-                   "ifo-report: warning: cell position table at 0x12c: 1 of 2 entries lie past the "
+                   "ifo-report: warning: cell position table at 0x130: 1 of 2 entries lie past the "
                    "end of the table\n"});
   // A table far past the end: its heading alone, and the warning names where it would be.
   cases.push_back({"far offset", chain(0, 1, 0, 0, 0xFFFF, 0xEC).resize(0xF0), "0", "1",

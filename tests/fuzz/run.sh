@@ -6,7 +6,8 @@
 # Exits non-zero on any finding (crash, sanitizer report, leak, timeout, a single
 # allocation above the malloc limit); the inputs that caused it are written to
 # build/fuzz/findings/. The corpus the run grew stays in build/fuzz/corpus/ for the
-# next run.
+# next run. libFuzzer's output is also kept in build/fuzz/fuzzer.log; the last line
+# printed sums the run up: executions, time, seeds and findings.
 #
 # Needs: cmake, ninja, clang (clang++ and the libFuzzer runtime), GoogleTest.
 # Environment: JOBS (build parallelism), AUTHORED_DIR (default tests/authored),
@@ -42,25 +43,35 @@ done
 # The regression corpus of broken files, too.
 cp tests/corpus/*.ifo "$seeds/"
 shopt -u globstar nullglob
-echo "fuzz: $(ls "$seeds" | wc -l) seeds, $seconds s"
+seed_count=$(find "$seeds" -type f | wc -l)
+echo "fuzz: $seed_count seeds, $seconds s"
 
 # detect_leaks: a run that leaks is a finding. malloc_limit_mb: no input of 64 KiB may
 # ask for a single block of 64 MiB. The target ends a report after 1 MiB of output (a
 # file whose search entries locate their own table prints quadratically in its size),
 # so every run is short and one that takes 10 s is a finding. max_len: 64 KiB holds
 # tables of up to 62 KiB, grown buffers, lists cut at any size and overlapping tables.
-status=0
+fuzzer_log=$work/fuzzer.log
+read -r -a fuzz_flags <<<"${FUZZ_FLAGS:-}"
+set +e
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   "$build/tests/fuzz/report_fuzzer" "$corpus" "$seeds" \
     -max_total_time="$seconds" -timeout=10 -malloc_limit_mb=64 -rss_limit_mb=2048 \
     -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" \
-    ${FUZZ_FLAGS:-} || status=$?
+    "${fuzz_flags[@]}" 2>&1 | tee "$fuzzer_log"
+status=${PIPESTATUS[0]}
+set -e
 
+# The final statistics give the executions; in fork mode, the last status line does.
+executions=$(sed -n 's/^stat::number_of_executed_units: *\([0-9]*\).*/\1/p' "$fuzzer_log" | tail -n 1)
+if [[ -z $executions ]]; then
+  executions=$(sed -n 's/^#\([0-9][0-9]*\).*/\1/p' "$fuzzer_log" | tail -n 1)
+fi
 found=$(find "$findings" -type f | wc -l)
 if [[ $status -ne 0 || $found -ne 0 ]]; then
-  echo "fuzz: FAILED (status $status); inputs in $findings/:" >&2
+  echo "fuzz: FAILED (status $status) after ${executions:-?} executions; $found inputs in $findings/:" >&2
   ls -l "$findings" >&2
   exit 1
 fi
-echo "fuzz: no finding"
+echo "fuzz: ${executions:-?} executions in $seconds s from $seed_count seeds, no finding"

@@ -3,9 +3,9 @@
 # ifo-report under valgrind memcheck: tests/fuzz/valgrind.sh [BINARY]
 #
 # Fails on any memcheck error, any leak, any exit status but 0 (no file of either set
-# fails to open), and when no authored file is found. The
-# binary defaults to build/debug/ifo-report (built when missing); a sanitizer build
-# cannot run under valgrind.
+# fails to open), and when no authored file is found. The last line printed counts the
+# files found clean. The binary defaults to build/debug/ifo-report (built when
+# missing); a sanitizer build cannot run under valgrind.
 #
 # Needs: valgrind, and cmake, ninja and a C++ compiler to build the default binary.
 # Environment: AUTHORED_DIR (default tests/authored), CORPUS_DIR (default tests/corpus),
@@ -58,11 +58,15 @@ for file in "${files[@]}"; do
   check_one "$file" &
   running+=("$!")
   if [[ ${#running[@]} -ge $jobs ]]; then
-    wait "${running[0]}" || failed=1
+    wait "${running[0]}" || failed=$((failed + 1))
     running=("${running[@]:1}")
   fi
 done
 for pid in "${running[@]}"; do
-  wait "$pid" || failed=1
+  wait "$pid" || failed=$((failed + 1))
 done
-exit "$failed"
+if [[ $failed -ne 0 ]]; then
+  echo "valgrind: FAILED: $failed of ${#files[@]} files" >&2
+  exit 1
+fi
+echo "valgrind: memcheck found all ${#files[@]} files clean"

@@ -154,20 +154,34 @@ Case titleSetPointersPastTheEnd() {
           0};
 }
 
-// Sector 1 is 2048 bytes of 0xFF: every count 0xFFFF, every end address 0xFFFFFFFF and
-// every record offset 0xFFFFFFFF, past the 2048 bytes loaded.
-Bytes allOnes() {
-  Bytes table(SECTOR_SIZE);
-  for (std::size_t i = 0; i < SECTOR_SIZE; ++i) {
+// Bytes of 0xFF: every count 0xFFFF, every end address 0xFFFFFFFF and every record
+// offset 0xFFFFFFFF, past the bytes loaded.
+Bytes allOnes(std::size_t size) {
+  Bytes table(size);
+  for (std::size_t i = 0; i < size; ++i) {
     table.u8(i, 0xFF);
   }
   return table;
 }
 
-// 255 search entries fit in 2048 bytes; each locates offset 0xFFFFFFFF.
-std::string searchEntriesPastTheTable() {
+// How many entries of each list fit in a table of `loaded` bytes of 0xFF. The first entry
+// that does not fit begins at `loaded`, but for the cell address table's 12-byte entries.
+struct AllOnesTable {
+  std::size_t loaded;
+  int mapOffsets;     // time map, from 0x08, 4 bytes each
+  int searchEntries;  // from 0x08, 8 bytes each
+  int titles;         // title search table, from 0x08, 12 bytes each
+  int cells;          // from 0x08, 12 bytes each
+  std::size_t cellsCutAt;
+  int vobuEntries;  // from 0x04, 4 bytes each
+};
+constexpr AllOnesTable kOneSectorOfOnes{0x800, 510, 255, 170, 170, 0x800, 511};
+constexpr AllOnesTable kTwoSectorsOfOnes{0x1000, 1022, 511, 340, 340, 0xFF8, 1023};
+
+// Each search entry that fits locates offset 0xFFFFFFFF.
+std::string searchEntriesPastTheTable(const AllOnesTable& t) {
   std::string err;
-  for (int i = 0; i < 255; ++i) {
+  for (int i = 0; i < t.searchEntries; ++i) {
     err += warning(printed(
         "search table at 0x0: entry %d locates offset 0xffffffff, past the end of the table", i));
   }
@@ -177,99 +191,103 @@ std::string searchEntriesPastTheTable() {
 const std::string kMenuTableAllOnes =
     kSeparator + "\nMENU PROGRAM CHAIN INFORMATION\n---\nnumber of units: ffff\n";
 
-std::string menuUnitsAllOnes() {
+std::string menuUnitsAllOnes(const AllOnesTable& t) {
   std::string out = kMenuTableAllOnes;
-  for (int i = 0; i < 255; ++i) {
+  for (int i = 0; i < t.searchEntries; ++i) {
     out += kSeparator + printed("\n\tLU [%d]\n\t---\n", i);
   }
   return out;
 }
 
-// 255 entries fit; the first that does not begins at 0x08 + 8 * 255.
-const std::string kMenuUnitsCut = warning(
-    "menu program chain unit table at 0x800: 65280 of 65535 search entries lie past the end of "
-    "the table");
+std::string searchEntriesCut(const char* table, const AllOnesTable& t) {
+  return warning(printed("%s at 0x%zx: %d of 65535 search entries lie past the end of the table",
+                         table, t.loaded, 65535 - t.searchEntries));
+}
 
-const std::string kCellAddressAllOnes =
-    "CELL ADDRESS\n---\nnumber of VOBs: 65535\n???: 0xffff0000\nlen: 0xffffffff\n" +
-    repeated("\tVOB ID: 0xffff Cell ID: 0xff Start: 0xffffffff End: 0xffffffff\n", 170) + "\n\n\n";
-// 0xFFFFFFFF / 12 entries, of which 170 fit.
-const std::string kCellAddressAllOnesCut =
-    warning(printed("cell address table at 0x800: %d of %d entries lie past the end of the table",
-                    357913941 - 170, 357913941));
+std::string cellAddressAllOnes(const AllOnesTable& t) {
+  return "CELL ADDRESS\n---\nnumber of VOBs: 65535\n???: 0xffff0000\nlen: 0xffffffff\n" +
+         repeated("\tVOB ID: 0xffff Cell ID: 0xff Start: 0xffffffff End: 0xffffffff\n",
+                  static_cast<std::size_t>(t.cells)) +
+         "\n\n\n";
+}
 
-const std::string kVobuMapAllOnes =
-    "VIDEO OBJECT ADDRESS MAP\n---\nnumber of units: 1073741823\n\nlen of units: "
-    "4294967295\n\n" +
-    repeated("0xffffffff ", 511) + "\n\n\n";
-const std::string kVobuMapAllOnesCut =
-    warning(printed("VOBU address map at 0x800: %d of %d entries lie past the end of the table",
-                    1073741823 - 511, 1073741823));
+// 0xFFFFFFFF / 12 entries.
+std::string cellAddressAllOnesCut(const AllOnesTable& t) {
+  return warning(
+      printed("cell address table at 0x%zx: %d of %d entries lie past the end of the table",
+              t.cellsCutAt, 357913941 - t.cells, 357913941));
+}
 
-Case titleSetEndAddressesAllOnes() {
+std::string vobuMapAllOnes(const AllOnesTable& t) {
+  return "VIDEO OBJECT ADDRESS MAP\n---\nnumber of units: 1073741823\n\nlen of units: "
+         "4294967295\n\n" +
+         repeated("0xffffffff ", static_cast<std::size_t>(t.vobuEntries)) + "\n\n\n";
+}
+
+std::string vobuMapAllOnesCut(const AllOnesTable& t) {
+  return warning(
+      printed("VOBU address map at 0x%zx: %d of %d entries lie past the end of the table", t.loaded,
+              1073741823 - t.vobuEntries, 1073741823));
+}
+
+// Every pointer of a title set names sector 1, followed by `t.loaded` bytes of 0xFF.
+Case titleSetAllOnes(std::string name, std::string broken, const AllOnesTable& t) {
   IfoBuilder builder = IfoBuilder::titleSet();
   for (const Slot slot : TABLE_SLOTS) {
-    builder.slot(slot, 1, allOnes());
+    builder.slot(slot, 1, allOnes(t.loaded));
   }
   std::string out = kVideoZero;
   out += "\nTIME MAP TABLE\n---\nnumber of maps: 65535\nlength of table: 4294967295\n";
-  for (int i = 0; i < 510; ++i) {
+  for (int i = 0; i < t.mapOffsets; ++i) {
     out += printed("%d start 0xffffffff\n", i);
   }
   // The part-of-title table: title 1 runs from 0xFFFFFFFF to 0xFFFFFFFF, no chapters, no
   // section.
   out += "\nTITLE PROGAM CHAIN INFORMATION\n---\nnumber of units: 65535\n";
-  for (int i = 0; i < 255; ++i) {
+  for (int i = 0; i < t.searchEntries; ++i) {
     out += kSeparator + printed("\n\tPC [%d]\n\t---\n", i);
   }
-  out += menuUnitsAllOnes();
-  out += "\nMENU " + kCellAddressAllOnes + "\nMENU " + kVobuMapAllOnes;
-  out += "\nTITLE SET " + kCellAddressAllOnes + "\nTITLE SET " + kVobuMapAllOnes;
+  out += menuUnitsAllOnes(t);
+  out += "\nMENU " + cellAddressAllOnes(t) + "\nMENU " + vobuMapAllOnes(t);
+  out += "\nTITLE SET " + cellAddressAllOnes(t) + "\nTITLE SET " + vobuMapAllOnes(t);
 
   std::string err;
   for (const Slot slot : TABLE_SLOTS) {
-    err += tableLoadedShort(slot, 0xFFFFFFFF, SECTOR_SIZE);
+    err += tableLoadedShort(slot, 0xFFFFFFFF, t.loaded);
   }
   err += warning(
-      printed("time map table at 0x800: %d of 65535 map offsets lie past the end of the table",
-              65535 - 510));
-  err += searchEntriesPastTheTable();
-  err += warning(
-      "title program chain table at 0x800: 65280 of 65535 search entries lie past the end of the "
-      "table");
-  err += searchEntriesPastTheTable() + kMenuUnitsCut;
-  err += kCellAddressAllOnesCut + kVobuMapAllOnesCut + kCellAddressAllOnesCut + kVobuMapAllOnesCut;
-  return {"title_set_end_addresses_all_ones",
-          "every pointer of a title set names sector 1, 2048 bytes of 0xFF: counts 0xFFFF, end "
-          "addresses and record offsets 0xFFFFFFFF",
-          builder.image(),
-          out,
-          err,
-          0};
+      printed("time map table at 0x%zx: %d of 65535 map offsets lie past the end of the table",
+              t.loaded, 65535 - t.mapOffsets));
+  err += searchEntriesPastTheTable(t) + searchEntriesCut("title program chain table", t);
+  err += searchEntriesPastTheTable(t) + searchEntriesCut("menu program chain unit table", t);
+  err += cellAddressAllOnesCut(t) + vobuMapAllOnesCut(t) + cellAddressAllOnesCut(t) +
+         vobuMapAllOnesCut(t);
+  return {std::move(name), std::move(broken), builder.image(), out, err, 0};
 }
 
 Case videoManagerEndAddressesAllOnes() {
+  const AllOnesTable& t = kOneSectorOfOnes;
   IfoBuilder builder = IfoBuilder::videoManager();
   for (const std::size_t pointer : kVideoManagerPointers) {
-    builder.table(pointer, 1, allOnes());
+    builder.table(pointer, 1, allOnes(t.loaded));
   }
   std::string out = kVideoZero;
   out += "TOAST TABLE\n---\nnumber of maps: 65535\nlength of table: 4294967295\n";
-  out += repeated("ffffffff ffffffff ffffffff\n", 170);
-  out += menuUnitsAllOnes();
+  out += repeated("ffffffff ffffffff ffffffff\n", static_cast<std::size_t>(t.titles));
+  out += menuUnitsAllOnes(t);
   out += "\nMENU \nMENU ";
-  out += "\nTITLE SET " + kCellAddressAllOnes + "\nTITLE SET " + kVobuMapAllOnes;
+  out += "\nTITLE SET " + cellAddressAllOnes(t) + "\nTITLE SET " + vobuMapAllOnes(t);
 
   std::string err;
   for (const Slot slot : {SLOT_TITLE_INDEX, SLOT_MENU_PGCIT, SLOT_TIME_MAP, SLOT_TITLE_CELL_ADDR,
                           SLOT_TITLE_VOBU_MAP}) {
-    err += tableLoadedShort(slot, 0xFFFFFFFF, SECTOR_SIZE);
+    err += tableLoadedShort(slot, 0xFFFFFFFF, t.loaded);
   }
   err += warning(
       printed("title search table at 0x800: %d of 65535 entries lie past the end of the table",
-              65535 - 170));
-  err += searchEntriesPastTheTable() + kMenuUnitsCut;
-  err += kCellAddressAllOnesCut + kVobuMapAllOnesCut;
+              65535 - t.titles));
+  err += searchEntriesPastTheTable(t) + searchEntriesCut("menu program chain unit table", t);
+  err += cellAddressAllOnesCut(t) + vobuMapAllOnesCut(t);
   return {"video_manager_end_addresses_all_ones",
           "the same for the five pointers of a video manager",
           builder.image(),
@@ -585,75 +603,10 @@ Case truncatedTitleSearch() {
 // are 0xFF: eight tables over the same 4096 bytes, each claiming the largest end address.
 // Each holds what it would hold alone.
 Case eightOverlappingTables() {
-  constexpr std::size_t kLoaded = 2 * SECTOR_SIZE;
-  IfoBuilder builder = IfoBuilder::titleSet();
-  Bytes table(kLoaded);
-  for (std::size_t i = 0; i < kLoaded; ++i) {
-    table.u8(i, 0xFF);
-  }
-  for (const Slot slot : TABLE_SLOTS) {
-    builder.slot(slot, 1, table);
-  }
-  std::string err;
-  for (const Slot slot : TABLE_SLOTS) {
-    err += tableLoadedShort(slot, 0xFFFFFFFF, kLoaded);
-  }
-
-  // 1022 map offsets, 511 search entries, 340 cell address entries and 1023 VOBU map
-  // entries fit in 4096 bytes.
-  std::string out = kVideoZero;
-  out += "\nTIME MAP TABLE\n---\nnumber of maps: 65535\nlength of table: 4294967295\n";
-  for (int i = 0; i < 1022; ++i) {
-    out += printed("%d start 0xffffffff\n", i);
-  }
-  err += warning(
-      printed("time map table at 0x1000: %d of 65535 map offsets lie past the end of the table",
-              65535 - 1022));
-  std::string searchEntries;
-  for (int i = 0; i < 511; ++i) {
-    searchEntries += warning(printed(
-        "search table at 0x0: entry %d locates offset 0xffffffff, past the end of the table", i));
-  }
-  out += "\nTITLE PROGAM CHAIN INFORMATION\n---\nnumber of units: 65535\n";
-  for (int i = 0; i < 511; ++i) {
-    out += kSeparator + printed("\n\tPC [%d]\n\t---\n", i);
-  }
-  err += searchEntries +
-         warning(
-             "title program chain table at 0x1000: 65024 of 65535 search entries lie past the "
-             "end of the table");
-  out += kMenuTableAllOnes;
-  for (int i = 0; i < 511; ++i) {
-    out += kSeparator + printed("\n\tLU [%d]\n\t---\n", i);
-  }
-  err += searchEntries +
-         warning(
-             "menu program chain unit table at 0x1000: 65024 of 65535 search entries lie past "
-             "the end of the table");
-
-  const std::string cells =
-      "CELL ADDRESS\n---\nnumber of VOBs: 65535\n???: 0xffff0000\nlen: 0xffffffff\n" +
-      repeated("\tVOB ID: 0xffff Cell ID: 0xff Start: 0xffffffff End: 0xffffffff\n", 340) +
-      "\n\n\n";
-  const std::string cellsCut =
-      warning(printed("cell address table at 0xff8: %d of %d entries lie past the end of the table",
-                      357913941 - 340, 357913941));
-  const std::string map =
-      "VIDEO OBJECT ADDRESS MAP\n---\nnumber of units: 1073741823\n\nlen of units: "
-      "4294967295\n\n" +
-      repeated("0xffffffff ", 1023) + "\n\n\n";
-  const std::string mapCut =
-      warning(printed("VOBU address map at 0x1000: %d of %d entries lie past the end of the table",
-                      1073741823 - 1023, 1073741823));
-  out += "\nMENU " + cells + "\nMENU " + map + "\nTITLE SET " + cells + "\nTITLE SET " + map;
-  err += cellsCut + mapCut + cellsCut + mapCut;
-  return {"eight_overlapping_tables",
-          "every pointer of a title set names sector 1 of 3, 4096 bytes of 0xFF: eight tables "
-          "over the same bytes, end addresses 0xFFFFFFFF",
-          builder.image(),
-          out,
-          err,
-          0};
+  return titleSetAllOnes("eight_overlapping_tables",
+                         "every pointer of a title set names sector 1 of 3, 4096 bytes of 0xFF: "
+                         "eight tables over the same bytes, end addresses 0xFFFFFFFF",
+                         kTwoSectorsOfOnes);
 }
 
 // A title set of two sectors: its time map loads, its title program chain table lies past
@@ -695,7 +648,10 @@ std::vector<Case> cases() {
                                  0x00200000));
   all.push_back(videoManagerPointersAllOnes());
   all.push_back(titleSetPointersPastTheEnd());
-  all.push_back(titleSetEndAddressesAllOnes());
+  all.push_back(titleSetAllOnes("title_set_end_addresses_all_ones",
+                                "every pointer of a title set names sector 1, 2048 bytes of 0xFF: "
+                                "counts 0xFFFF, end addresses and record offsets 0xFFFFFFFF",
+                                kOneSectorOfOnes));
   all.push_back(videoManagerEndAddressesAllOnes());
   all.push_back(streamCounts(192, 255));
   all.push_back(streamCounts(255, 242));

@@ -199,29 +199,35 @@ std::vector<std::uint8_t> claimsHugeTables() {
   return builder.image();
 }
 
+// The tool's run over `image`, whose peak resident memory must stay within what the tool
+// needs to run at all (its run over an empty file), plus the file, plus a few MiB of slack.
+// Nothing when the child's memory cannot be read here.
+std::optional<fixture::Run> runWithinTheFileSize(const std::vector<std::uint8_t>& image) {
+  const fixture::TempFile empty(std::vector<std::uint8_t>{});
+  const fixture::TempFile file(image);
+  const fixture::Run baseline = fixture::runToolMeasured({empty.path()});
+  const fixture::Run run = fixture::runToolMeasured({file.path()});
+  if (baseline.peakResidentKiB == 0 || run.peakResidentKiB == 0) {
+    return std::nullopt;
+  }
+  EXPECT_EQ(run.status, 0);
+  expectKnownDiagnostics(run.err);
+  const std::size_t boundKiB = baseline.peakResidentKiB + image.size() / 1024 + 4 * 1024;
+  EXPECT_LE(run.peakResidentKiB, boundKiB)
+      << "baseline " << baseline.peakResidentKiB << " KiB, file " << image.size() << " bytes";
+  return run;
+}
+
 TEST(Memory, HugeClaimsStayWithinTheFileSize) {
   if (kAddressSanitizer) {
     GTEST_SKIP() << "the sanitizer's shadow memory swamps the measurement";
   }
   const std::vector<std::uint8_t> image = claimsHugeTables();
   ASSERT_LE(image.size(), std::size_t{20} * 1024);
-  const fixture::TempFile empty(std::vector<std::uint8_t>{});
-  const fixture::TempFile huge(image);
-
-  const fixture::Run baseline = fixture::runToolMeasured({empty.path()});
-  const fixture::Run run = fixture::runToolMeasured({huge.path()});
-  if (baseline.peakResidentKiB == 0 || run.peakResidentKiB == 0) {
+  if (!runWithinTheFileSize(image)) {
     GTEST_SKIP() << "the child's memory cannot be read here (tracing refused)";
   }
-  EXPECT_EQ(run.status, 0);
-  expectKnownDiagnostics(run.err);
-  // What the tool needs to run at all, plus the file, plus a few MiB of slack.
-  const std::size_t boundKiB = baseline.peakResidentKiB + image.size() / 1024 + 4 * 1024;
-  EXPECT_LE(run.peakResidentKiB, boundKiB)
-      << "baseline " << baseline.peakResidentKiB << " KiB, file " << image.size() << " bytes";
 }
-
-}  // namespace
 
 // Eight tables at sectors 1 to 8 of a 2 MiB file, each claiming the largest end address:
 // their ranges run to the end of the file, over each other. Loaded each on its own they
@@ -239,19 +245,11 @@ TEST(Memory, OverlappingTablesCostTheFileOnce) {
   builder.place(kFileSize - 1, Bytes{0});
   const std::vector<std::uint8_t> image = builder.image();
   ASSERT_EQ(image.size(), kFileSize);
-  const fixture::TempFile empty(std::vector<std::uint8_t>{});
-  const fixture::TempFile overlapping(image);
-
-  const fixture::Run baseline = fixture::runToolMeasured({empty.path()});
-  const fixture::Run run = fixture::runToolMeasured({overlapping.path()});
-  if (baseline.peakResidentKiB == 0 || run.peakResidentKiB == 0) {
+  const std::optional<fixture::Run> run = runWithinTheFileSize(image);
+  if (!run) {
     GTEST_SKIP() << "the child's memory cannot be read here (tracing refused)";
   }
-  EXPECT_EQ(run.status, 0);
-  expectKnownDiagnostics(run.err);
-  EXPECT_EQ(fixture::occurrences(run.err, "runs past the end of the file"), 8U);
-  // What the tool needs to run at all, plus the file once, plus a few MiB of slack.
-  const std::size_t boundKiB = baseline.peakResidentKiB + kFileSize / 1024 + 4 * 1024;
-  EXPECT_LE(run.peakResidentKiB, boundKiB)
-      << "baseline " << baseline.peakResidentKiB << " KiB, file " << image.size() << " bytes";
+  EXPECT_EQ(fixture::occurrences(run->err, "runs past the end of the file"), 8U);
 }
+
+}  // namespace

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "fixture/temp_file.hpp"
 #include "large_ifo.hpp"
 
 extern char** environ;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "fixture_builder.hpp"
+#include "fixture/ifo_builder.hpp"
 
 namespace bench {
 

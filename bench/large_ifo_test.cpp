@@ -8,6 +8,8 @@
 
 #include <utility>
 
+#include "fixture/run.hpp"
+#include "fixture/temp_file.hpp"
 #include "ifo_main.hpp"
 
 namespace {

@@ -3,16 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "fixture_builder.hpp"
+#include "fixture/expected_text.hpp"
+#include "fixture/run.hpp"
+#include "fixture/stream_records.hpp"
+#include "misc.hpp"
 
 namespace {
 
+using fixture::AudioRecord;
 using fixture::Bytes;
 using fixture::capture;
+using fixture::SubpictureRecord;
 
 // The two code bytes in file order, as the lookup takes them.
 std::uint16_t code(std::uint8_t first, std::uint8_t second) {
@@ -116,7 +122,7 @@ std::string video(std::uint8_t byte0, std::uint8_t byte1) {
 }
 
 // Every field at 0, then every field that can be set (the sections are spelled out in the
-// fixture builder, which other tests share).
+// fixtures' expected text, which other tests share).
 TEST(Video, ZeroAttributes) {
   EXPECT_EQ(video(0x00, 0x00), fixture::kZeroVideoSection);
 }
@@ -158,40 +164,40 @@ TEST(Video, TopBitsOfSecondByteAreIgnored) {
   EXPECT_EQ(video(0x00, 0xFF), video(0x00, 0x3F));
 }
 
-// A header sector with the audio block at 0x200 and the sub-picture block at 0x250.
+// A header sector, its audio block at 0x200 and its sub-picture block at 0x250.
 struct Header {
   Bytes bytes = Bytes(SECTOR_SIZE);
   Header& audioCount(std::uint8_t count) {
-    bytes.u8(0x203, count);
+    fixture::audioCount(bytes, count);
     return *this;
   }
-  Header& audio(std::size_t i, std::uint8_t byte0, std::uint8_t byte1, std::string_view lang,
-                std::uint8_t caption) {
-    bytes.u8(0x204 + 8 * i, byte0).u8(0x205 + 8 * i, byte1).text(0x206 + 8 * i, lang);
-    bytes.u8(0x209 + 8 * i, caption);
+  Header& audio(std::size_t i, const AudioRecord& record) {
+    fixture::audioRecord(bytes, i, record);
     return *this;
   }
   Header& subpictureCount(std::uint8_t count) {
-    bytes.u8(0x255, count);
+    fixture::subpictureCount(bytes, count);
     return *this;
   }
-  Header& subpicture(std::size_t i, std::string_view lang, std::uint8_t caption) {
-    bytes.text(0x258 + 6 * i, lang).u8(0x25B + 6 * i, caption);
+  Header& subpicture(std::size_t i, const SubpictureRecord& record) {
+    fixture::subpictureRecord(bytes, i, record);
     return *this;
   }
   fixture::Run audioReport() const {
-    return capture(
-        [&](Output& out) { ifoPrintAudio(out, ifoDecodeAudio(out, bytes.view().sub(0x200))); });
+    return capture([&](Output& out) {
+      ifoPrintAudio(out, ifoDecodeAudio(out, bytes.view().sub(fixture::kAudioBlock)));
+    });
   }
   fixture::Run subpictureReport() const {
     return capture([&](Output& out) {
-      ifoPrintSubpicture(out, ifoDecodeSubpicture(out, bytes.view().sub(0x250)));
+      ifoPrintSubpicture(out,
+                         ifoDecodeSubpicture(out, bytes.view().sub(fixture::kSubpictureBlock)));
     });
   }
 };
 
 TEST(Audio, OneStreamOfZeroBits) {
-  const auto run = Header().audioCount(1).audio(0, 0x00, 0x00, "en", 0).audioReport();
+  const auto run = Header().audioCount(1).audio(0, {.language = "en"}).audioReport();
   EXPECT_EQ(run.out,
             "\nAUDIO\n"
             "---\n"
@@ -237,7 +243,10 @@ TEST(Audio, RecordFields) {
   };
   for (const Case& c : cases) {
     const auto run =
-        Header().audioCount(1).audio(0, c.byte0, c.byte1, "de", c.caption).audioReport();
+        Header()
+            .audioCount(1)
+            .audio(0, {.byte0 = c.byte0, .byte1 = c.byte1, .language = "de", .caption = c.caption})
+            .audioReport();
     EXPECT_EQ(run.out, "\nAUDIO\n---\nnumber of streams:\t1\n\tlang_code:\tDeutsch\n" + c.mode +
                            c.sampling + c.applMode + c.captionLine + "\n")
         << int{c.byte0} << " " << int{c.byte1} << " " << int{c.caption};
@@ -246,7 +255,7 @@ TEST(Audio, RecordFields) {
 }
 
 TEST(Audio, UnknownLanguageDescribedBeforeItsLine) {
-  const auto run = Header().audioCount(1).audio(0, 0x00, 0x00, "xq", 1).audioReport();
+  const auto run = Header().audioCount(1).audio(0, {.language = "xq", .caption = 1}).audioReport();
   EXPECT_EQ(run.out,
             "\nAUDIO\n"
             "---\n"
@@ -263,7 +272,7 @@ TEST(Audio, UnknownLanguageDescribedBeforeItsLine) {
 
 TEST(Audio, CountZeroLeavesTheSectionOut) {
   // Records present, but the count byte says none.
-  const auto run = Header().audio(0, 0x00, 0x00, "en", 0).audioReport();
+  const auto run = Header().audio(0, {.language = "en"}).audioReport();
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
 }
@@ -271,7 +280,7 @@ TEST(Audio, CountZeroLeavesTheSectionOut) {
 TEST(Audio, OnlyTheCountByteCounts) {
   Header header;
   header.bytes.u8(0x202, 0x01);
-  header.audioCount(2).audio(0, 0x00, 0x00, "en", 0).audio(1, 0x01, 0x10, "fr", 0);
+  header.audioCount(2).audio(0, {.language = "en"}).audio(1, {0x01, 0x10, "fr"});
   const auto run = header.audioReport();
   EXPECT_EQ(run.out,
             "\nAUDIO\n"
@@ -291,32 +300,6 @@ TEST(Audio, OnlyTheCountByteCounts) {
   EXPECT_EQ(run.err, "");
 }
 
-TEST(Audio, CountsPastTheHeaderSectorDecodeWhatFits) {
-  for (const int claimed : {191, 192, 255}) {
-    Header header;
-    header.audioCount(static_cast<std::uint8_t>(claimed));
-    for (std::size_t i = 0; i < 191; ++i) {
-      header.audio(i, 0x00, 0x00, "en", 0);
-    }
-    std::optional<audio_t> audio;
-    const auto run =
-        capture([&](Output& out) { audio = ifoDecodeAudio(out, header.bytes.view().sub(0x200)); });
-    ASSERT_TRUE(audio.has_value());
-    EXPECT_EQ(audio->num_streams, 191U);
-    ASSERT_EQ(audio->streams.size(), 191U);
-    // The last record that fits is read whole.
-    EXPECT_EQ(audio->streams.back().lang_code, code('e', 'n'));
-    EXPECT_EQ(run.out, "");
-    if (claimed == 191) {
-      EXPECT_EQ(run.err, "");
-    } else {
-      EXPECT_EQ(run.err,
-                "ifo-report: warning: audio attributes at 0x7fc: " + std::to_string(claimed - 191) +
-                    " of " + std::to_string(claimed) + " records lie past the end of the table\n");
-    }
-  }
-}
-
 TEST(Audio, NumberOfStreamsIsTheNumberDecoded) {
   const auto run = Header().audioCount(255).audioReport();
   EXPECT_TRUE(run.out.starts_with("\nAUDIO\n---\nnumber of streams:\t191\n")) << run.out;
@@ -328,9 +311,9 @@ TEST(Audio, NumberOfStreamsIsTheNumberDecoded) {
 TEST(Subpicture, Streams) {
   const auto run = Header()
                        .subpictureCount(3)
-                       .subpicture(0, "en", 0)
-                       .subpicture(1, "EN", 3)
-                       .subpicture(2, "es", 1)
+                       .subpicture(0, {"en", 0})
+                       .subpicture(1, {"EN", 3})
+                       .subpicture(2, {"es", 1})
                        .subpictureReport();
   EXPECT_EQ(run.out,
             "\nSUBPICTURE\n"
@@ -351,7 +334,7 @@ TEST(Subpicture, Streams) {
 
 TEST(Subpicture, RecordBytesThatFeedNothing) {
   Header header;
-  header.subpictureCount(1).subpicture(0, "ja", 2);
+  header.subpictureCount(1).subpicture(0, {"ja", 2});
   header.bytes.u8(0x254, 0x07).u8(0x256, 0xFF).u8(0x257, 0xFF).u8(0x25A, 0xFF);
   const auto run = header.subpictureReport();
   EXPECT_EQ(run.out, "\nSUBPICTURE\n---\nnumber of streams:\t1\n\tlang_code:\tJapanese\n\n");
@@ -359,30 +342,78 @@ TEST(Subpicture, RecordBytesThatFeedNothing) {
 }
 
 TEST(Subpicture, CountZeroLeavesTheSectionOut) {
-  const auto run = Header().subpicture(0, "en", 1).subpictureReport();
+  const auto run = Header().subpicture(0, {"en", 1}).subpictureReport();
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
 }
 
-TEST(Subpicture, CountsPastTheHeaderSectorDecodeWhatFits) {
-  for (const int claimed : {241, 242, 255}) {
-    Header header;
-    header.subpictureCount(static_cast<std::uint8_t>(claimed)).subpicture(240, "zu", 0);
-    std::optional<subpicture_t> subpicture;
-    const auto run = capture([&](Output& out) {
-      subpicture = ifoDecodeSubpicture(out, header.bytes.view().sub(0x250));
-    });
-    ASSERT_TRUE(subpicture.has_value());
-    EXPECT_EQ(subpicture->num_streams, 241U);
-    ASSERT_EQ(subpicture->streams.size(), 241U);
-    EXPECT_EQ(subpicture->streams.back().lang_code, code('z', 'u'));
-    EXPECT_EQ(run.out, "");
-    if (claimed == 241) {
-      EXPECT_EQ(run.err, "");
-    } else {
-      EXPECT_EQ(run.err, "ifo-report: warning: sub-picture attributes at 0x7fc: " +
-                             std::to_string(claimed - 241) + " of " + std::to_string(claimed) +
-                             " records lie past the end of the table\n");
+// What a decode step made of a block: the count it kept, and its streams' languages.
+struct Decoded {
+  std::uint32_t numStreams = 0;
+  std::vector<std::uint16_t> languages;
+};
+
+template <class Streams>
+std::optional<Decoded> languagesOf(const std::optional<Streams>& decoded) {
+  if (!decoded) {
+    return std::nullopt;
+  }
+  Decoded languages{decoded->num_streams, {}};
+  for (const auto& stream : decoded->streams) {
+    languages.languages.push_back(stream.lang_code);
+  }
+  return languages;
+}
+
+// 191 audio records and 241 sub-picture records fit in the header sector; a count past
+// them decodes the records that fit, the last of them whole, and warns once.
+TEST(StreamAttributes, CountsPastTheHeaderSectorDecodeWhatFits) {
+  struct Kind {
+    const char* name;
+    std::size_t fit;
+    // Sets the count, and the language "zu" in the last record that fits.
+    std::function<void(Header&, std::uint8_t)> fill;
+    std::function<std::optional<Decoded>(Output&, const Header&)> decode;
+    std::string warning;  // up to the counts: it names the first record past the sector
+  };
+  const Kind kinds[] = {
+      {"audio", 191,
+       [](Header& header, std::uint8_t count) {
+         header.audioCount(count).audio(190, {.language = "zu"});
+       },
+       [](Output& out, const Header& header) {
+         return languagesOf(ifoDecodeAudio(out, header.bytes.view().sub(fixture::kAudioBlock)));
+       },
+       "ifo-report: warning: audio attributes at 0x7fc: "},
+      {"sub-picture", 241,
+       [](Header& header, std::uint8_t count) {
+         header.subpictureCount(count).subpicture(240, {.language = "zu"});
+       },
+       [](Output& out, const Header& header) {
+         return languagesOf(
+             ifoDecodeSubpicture(out, header.bytes.view().sub(fixture::kSubpictureBlock)));
+       },
+       "ifo-report: warning: sub-picture attributes at 0x7fc: "},
+  };
+  for (const Kind& kind : kinds) {
+    for (const std::size_t claimed : {kind.fit, kind.fit + 1, std::size_t{255}}) {
+      SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(claimed));
+      Header header;
+      kind.fill(header, static_cast<std::uint8_t>(claimed));
+      std::optional<Decoded> decoded;
+      const auto run = capture([&](Output& out) { decoded = kind.decode(out, header); });
+      ASSERT_TRUE(decoded.has_value());
+      EXPECT_EQ(decoded->numStreams, kind.fit);
+      ASSERT_EQ(decoded->languages.size(), kind.fit);
+      EXPECT_EQ(decoded->languages.back(), code('z', 'u'));
+      EXPECT_EQ(run.out, "");
+      if (claimed == kind.fit) {
+        EXPECT_EQ(run.err, "");
+      } else {
+        EXPECT_EQ(run.err, kind.warning + std::to_string(claimed - kind.fit) + " of " +
+                               std::to_string(claimed) +
+                               " records lie past the end of the table\n");
+      }
     }
   }
 }

@@ -21,7 +21,8 @@
 #include <vector>
 
 #include "byte_view.hpp"
-#include "fixture_builder.hpp"
+#include "fixture/expected_text.hpp"
+#include "fixture/run.hpp"
 #include "misc.hpp"
 #include "output.hpp"
 

@@ -1,54 +1,27 @@
 #include "corpus_cases.hpp"
 
-#include <cstdarg>
 #include <cstddef>
-#include <cstdio>
 #include <string_view>
 #include <utility>
 
-#include "fixture_builder.hpp"
+#include "fixture/expected_text.hpp"
+#include "fixture/ifo_builder.hpp"
+#include "fixture/table_builders.hpp"
 #include "ifo_main.hpp"
 
 namespace corpus {
 
 namespace {
 
-using fixture::Bytes;
-using fixture::IfoBuilder;
-
-// One line of the report's own format, for the expectations below.
-[[gnu::format(printf, 1, 2)]] std::string printed(const char* format, ...) {
-  char line[256];
-  va_list args;
-  va_start(args, format);
-  const int length = std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  return std::string(line, static_cast<std::size_t>(length));
-}
-
-std::string repeated(std::string_view text, std::size_t times) {
-  std::string all;
-  for (std::size_t i = 0; i < times; ++i) {
-    all += text;
-  }
-  return all;
-}
-
-std::string warning(std::string_view text) {
-  return "ifo-report: warning: " + std::string(text) + "\n";
-}
+using namespace fixture;
 
 // A table whose sector lies at or past the end of the file: its read comes back empty.
 std::string pastTheEnd(std::uint32_t sector) {
   return printed("ifoReadLB: sector 0x%x lies past the end of the file\n", sector);
 }
 
-const std::string& kVideoZero = fixture::kZeroVideoSection;
-
-const std::string& kVideoExample = fixture::kExampleVideoSection;
-
-using fixture::kNoAddressTables;
-using fixture::kSeparator;
+const std::string& kVideoZero = kZeroVideoSection;
+const std::string& kVideoExample = kExampleVideoSection;
 
 // An audio record of zero bytes, and a sub-picture record of zero bytes.
 const std::string kZeroAudioStream =
@@ -87,7 +60,7 @@ Case elevenBytes() {
 Case headerCutInAudioRecords() {
   IfoBuilder builder = IfoBuilder::titleSet();
   builder.videoAttributes(0x5E, 0x3F);
-  builder.header().u8(0x203, 2).put(0x204, Bytes{0x00, 0x00, 'e', 'n', 0x00, 0x01, 0x00, 0x00});
+  builder.audioStreams({{.language = "en", .caption = 1}, {}});
   builder.truncate(0x20C);
   return {"header_cut_in_audio_records",
           "a title set header of 0x20C bytes: two audio streams, the file ends after the first",
@@ -157,11 +130,7 @@ Case titleSetPointersPastTheEnd() {
 // Bytes of 0xFF: every count 0xFFFF, every end address 0xFFFFFFFF and every record
 // offset 0xFFFFFFFF, past the bytes loaded.
 Bytes allOnes(std::size_t size) {
-  Bytes table(size);
-  for (std::size_t i = 0; i < size; ++i) {
-    table.u8(i, 0xFF);
-  }
-  return table;
+  return Bytes(size, 0xFF);
 }
 
 // How many entries of each list fit in a table of `loaded` bytes of 0xFF. The first entry
@@ -312,7 +281,8 @@ std::string audioRecordTen(std::uint8_t subpictureCount) {
 
 Case streamCounts(std::uint8_t audio, std::uint8_t subpicture) {
   IfoBuilder builder = IfoBuilder::titleSet();
-  builder.header().u8(0x203, audio).u8(0x255, subpicture);
+  audioCount(builder.header(), audio);
+  subpictureCount(builder.header(), subpicture);
   // 191 audio records and 241 sub-picture records fit in the header sector.
   std::string out = kVideoZero + "\nAUDIO\n---\nnumber of streams:\t191\n";
   out +=
@@ -337,10 +307,10 @@ Case streamCounts(std::uint8_t audio, std::uint8_t subpicture) {
 
 Case endAddressesZeroAndSeven() {
   IfoBuilder builder = IfoBuilder::titleSet();
-  builder.slot(SLOT_MENU_CELL_ADDR, 1, Bytes(8));
-  builder.slot(SLOT_MENU_VOBU_MAP, 2, Bytes(8));
-  builder.slot(SLOT_TITLE_CELL_ADDR, 3, Bytes(8).be32(4, 7));
-  builder.slot(SLOT_TITLE_VOBU_MAP, 4, Bytes(8).be32(0, 7).be32(4, 0x12345));
+  builder.slot(SLOT_MENU_CELL_ADDR, 1, cellAddressTable({}, {.endAddress = 0}));
+  builder.slot(SLOT_MENU_VOBU_MAP, 2, fixture::vobuMap({0}, {.endAddress = 0}));
+  builder.slot(SLOT_TITLE_CELL_ADDR, 3, cellAddressTable({}));
+  builder.slot(SLOT_TITLE_VOBU_MAP, 4, fixture::vobuMap({0x12345}));
   const std::string out = kVideoZero +
                           "\nMENU CELL ADDRESS\n---\nnumber of VOBs: 0\n???: 0x0\nlen: 0x0\n\n\n\n"
                           "\nMENU VIDEO OBJECT ADDRESS MAP\n---\nnumber of units: 0\n\n"
@@ -369,13 +339,13 @@ std::string vobuEntries(std::size_t count) {
 // A title VOBU map at sector 1 of `size` bytes in the file, entry i holding i + 1.
 Case vobuMap(std::string name, std::string broken, std::uint32_t endAddress, std::size_t size,
              std::size_t entries, std::string err) {
-  Bytes map(size);
-  map.be32(0, endAddress);
+  std::vector<std::uint32_t> vobus;
   for (std::size_t i = 0; i < entries; ++i) {
-    map.be32(4 + 4 * i, static_cast<std::uint32_t>(i + 1));
+    vobus.push_back(static_cast<std::uint32_t>(i + 1));
   }
   IfoBuilder builder = IfoBuilder::titleSet();
-  builder.slot(SLOT_TITLE_VOBU_MAP, 1, map);
+  builder.slot(SLOT_TITLE_VOBU_MAP, 1,
+               fixture::vobuMap(vobus, {.endAddress = endAddress}).resize(size));
   const std::string out =
       kVideoZero + "\nMENU \nMENU \nTITLE SET \nTITLE SET VIDEO OBJECT ADDRESS MAP\n---\n" +
       printed("number of units: %u\n\nlen of units: %u\n\n", endAddress >> 2, endAddress) +
@@ -384,18 +354,16 @@ Case vobuMap(std::string name, std::string broken, std::uint32_t endAddress, std
 }
 
 Case truncatedCellAddressTable() {
-  Bytes table(kCutTable);
-  table.be16(0, 1).be32(4, 0xFFF);
+  std::vector<CellAddress> cells;
   std::string entries;
   for (std::uint32_t i = 0; i < 178; ++i) {
-    const std::size_t at = 8 + 12 * std::size_t{i};
-    table.be16(at, static_cast<std::uint16_t>(i + 1)).u8(at + 2, 0x80);
-    table.be32(at + 4, 0x100 * i).be32(at + 8, 0x100 * i + 0xFF);
+    cells.push_back({static_cast<std::uint16_t>(i + 1), 0x80, 0x100 * i, 0x100 * i + 0xFF});
     entries += printed("\tVOB ID: 0x%x Cell ID: 0x80 Start: 0x%x End: 0x%x\n", i + 1, 0x100 * i,
                        0x100 * i + 0xFF);
   }
   IfoBuilder builder = IfoBuilder::titleSet();
-  builder.slot(SLOT_TITLE_CELL_ADDR, 1, table);
+  builder.slot(SLOT_TITLE_CELL_ADDR, 1,
+               cellAddressTable(cells, {.count = 1, .endAddress = 0xFFF}).resize(kCutTable));
   return {"truncated_cell_address_table",
           "a title cell address table of end address 0xFFF of which the file holds 2148 bytes",
           builder.image(),
@@ -411,17 +379,17 @@ Case truncatedCellAddressTable() {
 }
 
 Case truncatedTimeMap() {
-  Bytes table(kCutTable);
-  table.be16(0, 1).be32(4, 0xFFF).be32(8, 0x0C).u8(0x0C, 10);
+  // One map whose entry count stays 0, and entries from 0x10 while they fit: up to the
+  // one at 0x860.
+  TimeMap map{.timeUnit = 10, .entryCount = 0};
   std::string entries;
-  // Entries from 0x10 while they fit: up to the one at 0x860.
   for (std::uint32_t i = 0; i < 533; ++i) {
     const bool flagged = i % 2 == 0;
-    table.be32(0x10 + 4 * std::size_t{i}, (i + 1) | (flagged ? 0x80000000U : 0U));
+    map.entries.push_back((i + 1) | (flagged ? 0x80000000U : 0U));
     entries += printed("0x%06x%c ", i + 1, flagged ? '*' : ' ');
   }
   IfoBuilder builder = IfoBuilder::titleSet();
-  builder.slot(SLOT_TIME_MAP, 1, table);
+  builder.slot(SLOT_TIME_MAP, 1, timeMapTable({map}, {.endAddress = 0xFFF}).resize(kCutTable));
   return {"truncated_time_map",
           "a time map table of end address 0xFFF of which the file holds 2148 bytes",
           builder.image(),
@@ -442,17 +410,16 @@ std::string chapterLine(std::uint32_t chapter, std::uint32_t pgc, std::uint32_t 
 }
 
 Case truncatedPartOfTitle() {
-  Bytes table(kCutTable);
-  table.be16(0, 2).be32(4, 0xFFF).be32(8, 0x10).be32(12, 0x14);
-  table.be16(0x10, 1).be16(0x12, 1);
+  Title last;
   std::string chapters;
   for (std::uint32_t j = 0; j < 532; ++j) {
-    table.be16(0x14 + 4 * std::size_t{j}, 2)
-        .be16(0x16 + 4 * std::size_t{j}, static_cast<std::uint16_t>(j + 1));
+    last.chapters.push_back({2, static_cast<std::uint16_t>(j + 1)});
     chapters += chapterLine(j + 1, 2, j + 1);
   }
   IfoBuilder builder = IfoBuilder::titleSet();
-  builder.slot(SLOT_TITLE_INDEX, 1, table);
+  builder.slot(
+      SLOT_TITLE_INDEX, 1,
+      partOfTitleTable({{.chapters = {{1, 1}}}, last}, {.endAddress = 0xFFF}).resize(kCutTable));
   return {"truncated_part_of_title",
           "a part-of-title table of end address 0xFFF of which the file holds 2148 bytes: the "
           "last title's chapters are cut",
@@ -468,12 +435,10 @@ Case truncatedPartOfTitle() {
 }
 
 Case partOfTitleOffsetsDecreasing() {
-  Bytes table(0x20);
-  table.be16(0, 2).be32(4, 0x1F).be32(8, 0x18).be32(12, 0x10);
-  table.be16(0x10, 1).be16(0x12, 1).be16(0x14, 1).be16(0x16, 2);
-  table.be16(0x18, 2).be16(0x1A, 1).be16(0x1C, 2).be16(0x1E, 2);
   IfoBuilder builder = IfoBuilder::titleSet();
-  builder.slot(SLOT_TITLE_INDEX, 1, table);
+  builder.slot(SLOT_TITLE_INDEX, 1,
+               partOfTitleTable({{.offset = 0x18},
+                                 {.chapters = {{1, 1}, {1, 2}, {2, 1}, {2, 2}}, .offset = 0x10}}));
   // Title 1 runs from 0x18 "to" 0x10: (0x10 - 0x18) >> 2 chapters, cut at the 2048 bytes
   // loaded, past the 32 bytes of the file, which read as zero.
   std::string out = kVideoZero + "\nPART OF TITLE\n---\nnumber of titles: 2\n" +
@@ -495,13 +460,12 @@ Case partOfTitleOffsetsDecreasing() {
 }
 
 Case truncatedTitleProgramChainTable() {
-  Bytes table(kCutTable);
-  table.be16(0, 512).be32(4, 0xFFF);
+  std::vector<SearchEntry> chains;
   std::string out = kVideoZero + "\nTITLE PROGAM CHAIN INFORMATION\n---\nnumber of units: 512\n";
   std::string err = tableLoadedShort(SLOT_TITLE_PGCIT, 0xFFF, kCutTable);
   // 267 search entries fit in 2148 bytes; each locates an offset past them.
   for (std::uint32_t i = 0; i < 267; ++i) {
-    table.be32(8 + 8 * std::size_t{i} + 4, 0x2000 + i);
+    chains.push_back({.offset = 0x2000 + i});
     out += kSeparator + printed("\n\tPC [%u]\n\t---\n", i);
     err += warning(
         printed("search table at 0x0: entry %u locates offset 0x%x, past the end of the table", i,
@@ -511,7 +475,9 @@ Case truncatedTitleProgramChainTable() {
       "title program chain table at 0x860: 245 of 512 search entries lie past the end of the "
       "table");
   IfoBuilder builder = IfoBuilder::titleSet();
-  builder.slot(SLOT_TITLE_PGCIT, 1, table);
+  builder.slot(
+      SLOT_TITLE_PGCIT, 1,
+      titleProgramChainTable(chains, {.count = 512, .endAddress = 0xFFF}).resize(kCutTable));
   return {"truncated_title_program_chain_table",
           "a title program chain table of 512 entries and end address 0xFFF of which the file "
           "holds 2148 bytes; its offsets point past the table",
@@ -522,10 +488,10 @@ Case truncatedTitleProgramChainTable() {
 }
 
 Case truncatedProgramChain() {
-  Bytes table(kCutTable);
-  table.be16(0, 1).be32(4, 0xFFF).be32(0x0C, 0x800);
   IfoBuilder builder = IfoBuilder::titleSet();
-  builder.slot(SLOT_TITLE_PGCIT, 1, table);
+  builder.slot(
+      SLOT_TITLE_PGCIT, 1,
+      titleProgramChainTable({{.offset = 0x800}}, {.endAddress = 0xFFF}).resize(kCutTable));
   return {"truncated_program_chain",
           "a title program chain at offset 0x800 of a table of which the file holds 2148 bytes: "
           "100 of its 0xEC fixed bytes",
@@ -539,14 +505,14 @@ Case truncatedProgramChain() {
 }
 
 Case truncatedMenuLanguageUnits() {
-  Bytes table(kCutTable);
-  table.be16(0, 2).be32(4, 0xFFF).be32(0x0C, 0x800).be32(0x14, 0x860);
-  // Language unit 0 at 0x800 claims 32 program chains; 11 entries fit in its 100 bytes.
-  table.be16(0x800, 0x20);
-  for (std::size_t k = 0; k < 11; ++k) {
-    const std::size_t entry = 0x808 + 8 * k;
-    table.u8(entry, 0x83).u8(entry + 2, 0x3A).u8(entry + 3, 0x05).be32(entry + 4, 0x100);
-  }
+  // Language unit 0 at 0x800 claims 32 program chains; 11 entries fit in its 100 bytes,
+  // each a root menu locating 0x100, past them.
+  const std::vector<SearchEntry> chains(11, {.category = 0x83003A05, .offset = 0x100});
+  const Bytes unit = languageUnit(chains, {.count = 0x20, .endAddress = 0});
+  const Bytes table =
+      menuProgramChainUnitTable({{.record = unit, .offset = 0x800}, {.offset = 0x860}},
+                                {.endAddress = 0xFFF})
+          .resize(kCutTable);
   std::string out = kVideoZero + kSeparator +
                     "\nMENU PROGRAM CHAIN INFORMATION\n---\nnumber of units: 2\n" + kSeparator +
                     "\n\tLU [0]\n\t---\n\n\tLANGUAGE UNIT\n";
@@ -576,16 +542,18 @@ Case truncatedMenuLanguageUnits() {
 }
 
 Case truncatedTitleSearch() {
-  Bytes table(kCutTable);
-  table.be16(0, 512).be32(4, 12 * 512 + 7);
+  std::vector<TitleSearchEntry> titles;
   std::string lines;
   for (std::uint32_t i = 0; i < 178; ++i) {
-    const std::size_t entry = 8 + 12 * std::size_t{i};
-    table.be32(entry, i).be32(entry + 4, 0x100 + i).be32(entry + 8, 0x80000000U + i);
+    const auto title = static_cast<std::uint8_t>(i);
+    titles.push_back(
+        {.chapters = title, .titleSet = 1, .titleInSet = title, .startSector = 0x80000000U + i});
     lines += printed("%08x %08x %08x\n", i, 0x100 + i, 0x80000000U + i);
   }
   IfoBuilder builder = IfoBuilder::videoManager();
-  builder.slot(SLOT_TITLE_INDEX, 1, table);
+  builder.slot(
+      SLOT_TITLE_INDEX, 1,
+      titleSearchTable(titles, {.count = 512, .endAddress = 12 * 512 + 7}).resize(kCutTable));
   return {"truncated_title_search",
           "a video manager's title search table of 512 entries of which the file holds 2148 "
           "bytes",

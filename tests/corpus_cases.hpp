@@ -1,5 +1,5 @@
 // The regression corpus of broken files, stated in code: each case builds its file with
-// the fixture builder and spells out, from the report's format strings, the standard
+// the fixture library and spells out, from the report's format strings, the standard
 // output and standard error it must give. tests/corpus/ holds the same files, written by
 // corpus_generator, for the replay test and as fuzzing seeds.
 #pragma once

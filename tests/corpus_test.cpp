@@ -16,7 +16,10 @@
 #include <vector>
 
 #include "corpus_cases.hpp"
-#include "fixture_builder.hpp"
+#include "fixture/expected_text.hpp"
+#include "fixture/ifo_builder.hpp"
+#include "fixture/run.hpp"
+#include "fixture/temp_file.hpp"
 #include "ifo_main.hpp"
 #include "seeds.hpp"
 
@@ -99,10 +102,8 @@ TEST(Seeds, ReportWithoutDiagnostics) {
   }
 }
 
-// The corpus: tests/corpus/NAME.ifo, each with optional expectations beside it:
-// NAME.out (standard output, exactly), NAME.err (standard error, exactly) and
-// NAME.status (the exit status; 0 when absent). Without NAME.err every line of
-// standard error must still be a known diagnostic.
+// The corpus: tests/corpus/NAME.ifo, with NAME.out and NAME.err (the exact standard
+// output and standard error) and, for an exit status other than 0, NAME.status.
 const fs::path kCorpus = fs::path(IFO_SOURCE_DIR) / "tests" / "corpus";
 
 std::vector<std::string> corpusNames() {
@@ -127,25 +128,23 @@ std::optional<std::string> readFile(const fs::path& path) {
   return contents.str();
 }
 
-// One test over the directory, so that a file added to it is run without a rebuild.
+std::optional<std::string> corpusFile(const std::string& name, const char* extension) {
+  return readFile((kCorpus / name).replace_extension(extension));
+}
+
+// The replay: each file from disk through the whole driver, against what stands beside it.
 TEST(Corpus, EveryFileRunsThroughTheWholeReport) {
   for (const std::string& name : corpusNames()) {
     SCOPED_TRACE(name);
-    const fs::path base = kCorpus / name;
-    const std::optional<std::string> input = readFile(fs::path(base).replace_extension(".ifo"));
-    ASSERT_TRUE(input.has_value());
+    const std::optional<std::string> input = corpusFile(name, ".ifo");
+    const std::optional<std::string> out = corpusFile(name, ".out");
+    const std::optional<std::string> err = corpusFile(name, ".err");
+    ASSERT_TRUE(input && out && err) << "a file of the corpus without its .out or .err";
+    const std::optional<std::string> status = corpusFile(name, ".status");
     const fixture::Run run = fixture::dump(std::vector<std::uint8_t>(input->begin(), input->end()));
-
-    const auto status = readFile(fs::path(base).replace_extension(".status"));
     EXPECT_EQ(run.status, status ? std::stoi(*status) : 0);
-    if (const auto out = readFile(fs::path(base).replace_extension(".out"))) {
-      EXPECT_EQ(run.out, *out);
-    }
-    if (const auto err = readFile(fs::path(base).replace_extension(".err"))) {
-      EXPECT_EQ(run.err, *err);
-    } else {
-      expectKnownDiagnostics(run.err);
-    }
+    EXPECT_EQ(run.out, *out);
+    EXPECT_EQ(run.err, *err);
   }
 }
 
@@ -172,11 +171,13 @@ TEST(CorpusCases, CommittedFilesAreTheTable) {
   for (const corpus::Case& item : corpus::cases()) {
     SCOPED_TRACE(item.name);
     names.push_back(item.name);
-    const fs::path base = kCorpus / item.name;
     const std::string image(item.image.begin(), item.image.end());
-    EXPECT_EQ(readFile(fs::path(base).replace_extension(".ifo")), image);
-    EXPECT_EQ(readFile(fs::path(base).replace_extension(".out")), item.out);
-    EXPECT_EQ(readFile(fs::path(base).replace_extension(".err")), item.err);
+    EXPECT_EQ(corpusFile(item.name, ".ifo"), image);
+    EXPECT_EQ(corpusFile(item.name, ".out"), item.out);
+    EXPECT_EQ(corpusFile(item.name, ".err"), item.err);
+    const std::optional<std::string> status =
+        item.status == 0 ? std::nullopt : std::optional(std::to_string(item.status) + "\n");
+    EXPECT_EQ(corpusFile(item.name, ".status"), status);
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(corpusNames(), names) << "regenerate: corpus_generator tests/corpus";
@@ -188,14 +189,11 @@ TEST(CorpusCases, CommittedFilesAreTheTable) {
 // and over).
 std::vector<std::uint8_t> claimsHugeTables() {
   IfoBuilder builder = IfoBuilder::titleSet();
-  Bytes table(SECTOR_SIZE);
-  for (std::size_t i = 0; i < SECTOR_SIZE; ++i) {
-    table.u8(i, 0xFF);
-  }
   for (const Slot slot : TABLE_SLOTS) {
-    builder.slot(slot, ifoSlotNumber(slot), table);
+    builder.slot(slot, ifoSlotNumber(slot), Bytes(SECTOR_SIZE, 0xFF));
   }
-  builder.header().u8(0x203, 0xFF).u8(0x255, 0xFF);
+  fixture::audioCount(builder.header(), 0xFF);
+  fixture::subpictureCount(builder.header(), 0xFF);
   return builder.image();
 }
 

@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "fixture_builder.hpp"
+#include "fixture/expected_text.hpp"
+#include "fixture/ifo_builder.hpp"
+#include "fixture/program_chain.hpp"
+#include "fixture/run.hpp"
+#include "fixture/table_builders.hpp"
 #include "ifo_main.hpp"
 #include "pgc.hpp"
 
@@ -15,8 +19,14 @@ namespace {
 using fixture::Bytes;
 using fixture::IfoBuilder;
 using fixture::kSeparator;
+using fixture::languageUnit;
+using fixture::menuProgramChainUnitTable;
 using fixture::occurrences;
+using fixture::SearchEntry;
+using fixture::searchTable;
+using fixture::titleProgramChainTable;
 using fixture::withSlot;
+using fixture::zeroProgramChain;
 
 fixture::Run printTitle(const Bytes& table) {
   const ifo_t ifo = withSlot(SLOT_TITLE_PGCIT, table);
@@ -28,73 +38,41 @@ fixture::Run printMenu(const Bytes& table) {
   return fixture::capture([&](Output& out) { ifoPrintMenuPGCI(out, ifo); });
 }
 
-// A search table: its count, then one entry per offset (the rest of each entry zero).
-Bytes searchTable(std::uint16_t count, const std::vector<std::uint32_t>& offsets) {
-  Bytes table;
-  table.be16(0, count);
-  for (std::size_t i = 0; i < offsets.size(); ++i) {
-    table.be32(0x08 + 8 * i + 4, offsets[i]);
-  }
-  table.resize(std::max<std::size_t>(table.size(), 8));
-  return table;
-}
-
 // A program chain with nothing but its first byte set; no commands, programs or cells.
 Bytes chain(std::uint8_t id) {
-  return Bytes(PGC_FIXED_SIZE).u8(0x00, id);
+  return fixture::programChain({.foo1 = {id, 0}});
 }
 
-// Its block, as the report prints it.
-std::string chainBlock(const std::string& id) {
-  std::string text =
-      "\n\tPROGRAM CHAIN\n"
-      "\t---\n"
-      "foo1: " +
-      id +
-      " 0\n"
-      "num_programs: 0  num_cells: 0\n"
-      "\n\t\tchain time: 00:00:00:00\n"
-      "25 non-dropframes/s\n"
-      "foo2: 0 0\n"
-      "foo3: 0 0\n"
-      "\n\t\tAUDIO\n"
-      "\n\t\tSUBPICTURE\n"
-      "\n\t0x0000: 00  00  00  00  00  00  00  00  "
-      "\n\t\tCLUT:\n";
-  for (int i = 0; i < 16; ++i) {
-    text += "\t\t\t0xY:0x0 Cr:0x0 Cb:0x0\n";
-  }
-  return text;
+// `count` entries, each locating its own copy of `record`.
+std::vector<SearchEntry> copies(std::size_t count, const Bytes& record) {
+  return std::vector<SearchEntry>(count, {.record = record});
 }
 
 const std::string kTitleHead = "\nTITLE PROGAM CHAIN INFORMATION\n---\n";
 const std::string kMenuHead = kSeparator + "\nMENU PROGRAM CHAIN INFORMATION\n---\n";
 
 TEST(TitleProgramChains, EveryChainAfterItsSeparatorAndHeading) {
-  Bytes table = searchTable(2, {0x18, 0x18 + PGC_FIXED_SIZE});
-  table.put(0x18, chain(0xA1)).put(0x18 + PGC_FIXED_SIZE, chain(0x02));
+  const Bytes table = titleProgramChainTable({{.record = chain(0xA1)}, {.record = chain(0x02)}});
   const fixture::Run run = printTitle(table);
   EXPECT_EQ(run.out, kTitleHead + "number of units: 2\n" + kSeparator + "\n\tPC [0]\n\t---\n" +
-                         chainBlock("a1") + kSeparator + "\n\tPC [1]\n\t---\n" + chainBlock("2"));
+                         zeroProgramChain(0xA1) + kSeparator + "\n\tPC [1]\n\t---\n" +
+                         zeroProgramChain(0x02));
   EXPECT_EQ(run.err, "");
 }
 
 TEST(MenuProgramChains, LanguageUnitsWithTheirEntriesAndChains) {
-  // One language unit at 0x10; its two chains at 0x18 and 0x18 + 0xEC from its start.
-  Bytes lu = searchTable(2, {0x18, 0x18 + PGC_FIXED_SIZE});
-  lu.put(0x08, Bytes{0x83, 0x00, 0x3A, 0x05});  // names menu type 3
-  lu.put(0x10, Bytes{0x83, 0x00, 0x30, 0x05});  // the same, but bits 0-3 of byte 2 are clear
-  lu.put(0x18, chain(1)).put(0x18 + PGC_FIXED_SIZE, chain(2));
-  Bytes table = searchTable(1, {0x10});
-  table.put(0x10, lu);
-  const fixture::Run run = printMenu(table);
+  const Bytes lu = languageUnit({
+      {.category = 0x83003A05, .record = chain(1)},  // names menu type 3
+      {.category = 0x83003005, .record = chain(2)},  // the same, but bits 0-3 of byte 2 are clear
+  });
+  const fixture::Run run = printMenu(menuProgramChainUnitTable({{.record = lu}}));
   EXPECT_EQ(run.out, kMenuHead + "number of units: 1\n" + kSeparator +
                          "\n\tLU [0]\n\t---\n"
                          "\n\tLANGUAGE UNIT\n"
                          "\t\t1: menu_id: Root\tmenu: 53 parental: 0\n"
                          "\t\t2:\t\t\t\tmenu: 53 parental: 0\n"
                          "\n\tPC [0]\n\t---\n" +
-                         chainBlock("1") + "\n\tPC [1]\n\t---\n" + chainBlock("2"));
+                         zeroProgramChain(1) + "\n\tPC [1]\n\t---\n" + zeroProgramChain(2));
   EXPECT_EQ(run.err, "");
 }
 
@@ -109,32 +87,23 @@ TEST(ProgramChainTables, EmptySlotsPrintNothing) {
 }
 
 TEST(ProgramChainTables, CountsOfZero) {
-  EXPECT_EQ(printTitle(searchTable(0, {})).out, kTitleHead + "number of units: 0\n");
-  EXPECT_EQ(printMenu(searchTable(0, {})).out, kMenuHead + "number of units: 0\n");
-  Bytes table = searchTable(1, {0x10});
-  table.put(0x10, searchTable(0, {}));
-  const fixture::Run run = printMenu(table);
+  EXPECT_EQ(printTitle(titleProgramChainTable({})).out, kTitleHead + "number of units: 0\n");
+  EXPECT_EQ(printMenu(menuProgramChainUnitTable({})).out, kMenuHead + "number of units: 0\n");
+  const fixture::Run run = printMenu(menuProgramChainUnitTable({{.record = languageUnit({})}}));
   EXPECT_EQ(run.out, kMenuHead + "number of units: 1\n" + kSeparator +
                          "\n\tLU [0]\n\t---\n\n\tLANGUAGE UNIT\n");
   EXPECT_EQ(run.err, "");
 }
 
 TEST(ProgramChainTables, TitleCountsInDecimalMenuCountsInHex) {
-  // 16 entries each, all locating the same record after the entries.
-  const std::vector<std::uint32_t> offsets(16, 0x88);
-  Bytes titles = searchTable(16, offsets);
-  titles.put(0x88, chain(7));
-  Bytes menus = searchTable(16, offsets);
-  menus.put(0x88, searchTable(0, {}));
-
-  const fixture::Run title = printTitle(titles);
+  const fixture::Run title = printTitle(titleProgramChainTable(copies(16, chain(7))));
   EXPECT_TRUE(title.out.starts_with(kTitleHead + "number of units: 16\n" + kSeparator));
   EXPECT_EQ(occurrences(title.out, kSeparator + "\n\tPC ["), 16U);
   EXPECT_EQ(occurrences(title.out, "\n\tPROGRAM CHAIN\n"), 16U);
-  EXPECT_TRUE(title.out.ends_with(kSeparator + "\n\tPC [15]\n\t---\n" + chainBlock("7")));
+  EXPECT_TRUE(title.out.ends_with(kSeparator + "\n\tPC [15]\n\t---\n" + zeroProgramChain(7)));
   EXPECT_EQ(title.err, "");
 
-  const fixture::Run menu = printMenu(menus);
+  const fixture::Run menu = printMenu(menuProgramChainUnitTable(copies(16, languageUnit({}))));
   EXPECT_TRUE(menu.out.starts_with(kMenuHead + "number of units: 10\n" + kSeparator));
   EXPECT_EQ(occurrences(menu.out, "\n\tLANGUAGE UNIT\n"), 16U);
   EXPECT_TRUE(menu.out.ends_with(kSeparator + "\n\tLU [15]\n\t---\n\n\tLANGUAGE UNIT\n"));
@@ -142,9 +111,10 @@ TEST(ProgramChainTables, TitleCountsInDecimalMenuCountsInHex) {
 }
 
 TEST(ProgramChainTables, CountAbove255IsUsedWhole) {
-  const std::uint32_t record = 8 + 8 * 512;
-  Bytes table = searchTable(0x0200, std::vector<std::uint32_t>(512, record));
-  table.put(record, chain(0));
+  // 512 entries, all locating one record after them.
+  const std::vector<SearchEntry> entries(512, {.offset = 8 + 8 * 512});
+  Bytes table = titleProgramChainTable(entries);
+  table.put(8 + 8 * 512, chain(0));
   const fixture::Run run = printTitle(table);
   EXPECT_TRUE(run.out.starts_with(kTitleHead + "number of units: 512\n"));
   EXPECT_EQ(occurrences(run.out, "\n\tPC ["), 512U);
@@ -154,20 +124,19 @@ TEST(ProgramChainTables, CountAbove255IsUsedWhole) {
 }
 
 TEST(LanguageUnit, TenthEntryIsNumberedA) {
-  const std::uint32_t record = 8 + 8 * 10;
-  Bytes lu = searchTable(10, std::vector<std::uint32_t>(10, record));
-  lu.put(0x08 + 8 * 9, Bytes{0x02, 0xFF, 0x11, 0x0F});  // menu type 2, menu 0xf1
-  lu.put(record, chain(0x0A));
+  std::vector<SearchEntry> entries = copies(10, chain(0x0A));
+  entries[9].category = 0x02FF110F;  // menu type 2, menu 0xf1
+  const Bytes lu = languageUnit(entries);
   const fixture::Run run =
       fixture::capture([&](Output& out) { ifoPrintLanguageUnit(out, lu.view()); });
-  std::string entries;
+  std::string entryLines;
   for (const char* n : {"1", "2", "3", "4", "5", "6", "7", "8", "9"}) {
-    entries += std::string("\t\t") + n + ":\t\t\t\tmenu: 0 parental: 0\n";
+    entryLines += std::string("\t\t") + n + ":\t\t\t\tmenu: 0 parental: 0\n";
   }
-  entries += "\t\ta: menu_id: Title\tmenu: f1 parental: 0\n";
-  ASSERT_TRUE(run.out.starts_with("\n\tLANGUAGE UNIT\n" + entries + "\n\tPC [0]\n\t---\n"))
+  entryLines += "\t\ta: menu_id: Title\tmenu: f1 parental: 0\n";
+  ASSERT_TRUE(run.out.starts_with("\n\tLANGUAGE UNIT\n" + entryLines + "\n\tPC [0]\n\t---\n"))
       << run.out;
-  EXPECT_TRUE(run.out.ends_with("\n\tPC [9]\n\t---\n" + chainBlock("a")));
+  EXPECT_TRUE(run.out.ends_with("\n\tPC [9]\n\t---\n" + zeroProgramChain(0x0A)));
   EXPECT_EQ(occurrences(run.out, "\n\tPROGRAM CHAIN\n"), 10U);
   EXPECT_EQ(run.err, "");
 }
@@ -175,7 +144,7 @@ TEST(LanguageUnit, TenthEntryIsNumberedA) {
 TEST(GetPGC, LocatesWithinTheBuffer) {
   // A search table at 0x20 of its buffer, which ends 0x40 bytes after the table's start.
   Bytes buffer(0x20);
-  buffer.put(0x20, searchTable(3, {0x10, 0x3F, 0x40}));
+  buffer.put(0x20, searchTable({{.offset = 0x10}, {.offset = 0x3F}, {.offset = 0x40}}));
   buffer.resize(0x60);
   const ByteView table = buffer.view().sub(0x20);
   struct Case {
@@ -207,7 +176,7 @@ TEST(GetPGC, LocatesWithinTheBuffer) {
   }
 
   // A count that runs past the buffer: an entry outside is not located.
-  const Bytes cut = searchTable(5, {0x08}).resize(0x10);
+  const Bytes cut = searchTable({{.offset = 0x08}}, {.count = 5}).resize(0x10);
   ByteView found;
   int result = 0;
   const fixture::Run run =
@@ -218,7 +187,8 @@ TEST(GetPGC, LocatesWithinTheBuffer) {
 
 TEST(ProgramChainTableBounds, TitleEntriesEndBeforeTheFirstOutside) {
   // Room for three of five entries; each locates the buffer's end, which is not a chain.
-  const Bytes table = searchTable(5, {0x20, 0x20, 0x20}).resize(0x20);
+  const std::vector<SearchEntry> atTheEnd(3, {.offset = 0x20});
+  const Bytes table = titleProgramChainTable(atTheEnd, {.count = 5}).resize(0x20);
   const fixture::Run run = printTitle(table);
   EXPECT_EQ(run.out, kTitleHead + "number of units: 5\n" + kSeparator + "\n\tPC [0]\n\t---\n" +
                          kSeparator + "\n\tPC [1]\n\t---\n" + kSeparator + "\n\tPC [2]\n\t---\n");
@@ -236,7 +206,8 @@ TEST(ProgramChainTableBounds, TitleEntriesEndBeforeTheFirstOutside) {
 TEST(ProgramChainTableBounds, MenuEntriesEndBeforeTheFirstOutside) {
   // Room for three of five entries, each locating the last 8 bytes: a language unit with
   // a count of 0 (the first two bytes of entry 2).
-  const Bytes table = searchTable(5, {0x18, 0x18, 0x18}).resize(0x20);
+  const std::vector<SearchEntry> entries(3, {.offset = 0x18});
+  const Bytes table = menuProgramChainUnitTable(entries, {.count = 5}).resize(0x20);
   const fixture::Run run = printMenu(table);
   std::string units;
   for (const char* i : {"0", "1", "2"}) {
@@ -249,7 +220,7 @@ TEST(ProgramChainTableBounds, MenuEntriesEndBeforeTheFirstOutside) {
 }
 
 TEST(ProgramChainTableBounds, LanguageUnitHeaderPastTheEnd) {
-  const Bytes table = searchTable(1, {0x10}).resize(0x14);
+  const Bytes table = menuProgramChainUnitTable({{.offset = 0x10}}).resize(0x14);
   const fixture::Run run = printMenu(table);
   EXPECT_EQ(run.out, kMenuHead + "number of units: 1\n" + kSeparator + "\n\tLU [0]\n\t---\n");
   EXPECT_EQ(run.err,
@@ -258,16 +229,15 @@ TEST(ProgramChainTableBounds, LanguageUnitHeaderPastTheEnd) {
 }
 
 TEST(ProgramChainTableBounds, LanguageUnitEntriesEndInBothPasses) {
-  // A language unit at 0x10 listing three entries, of which the buffer holds one. Its
-  // bytes 0x04-0x05 give the parental value 1 and, as the record offset 0x10000, locate
-  // nothing inside. Both passes end at entry 1, and the cut is told once, where the
-  // first pass ends.
-  Bytes lu = searchTable(3, {});
-  lu.put(0x08, Bytes{0x00, 0x00, 0x30, 0x05, 0x00, 0x01, 0x00, 0x00});
-  lu.u8(0x10, 0x83);  // entry 1, cut after its first byte
-  Bytes table = searchTable(1, {0x10});
-  table.put(0x10, lu.resize(0x11));
-  const fixture::Run run = printMenu(table);
+  // A language unit at 0x10 listing three entries, of which the buffer holds one and the
+  // first byte of the next. The first one's bytes 0x04-0x05 give the parental value 1 and,
+  // as the record offset 0x10000, locate nothing inside. Both passes end at entry 1, and
+  // the cut is told once, where the first pass ends.
+  const Bytes lu =
+      languageUnit({{.category = 0x00003005, .offset = 0x10000}, {.category = 0x83000000}},
+                   {.count = 3})
+          .resize(0x11);
+  const fixture::Run run = printMenu(menuProgramChainUnitTable({{.record = lu}}));
   EXPECT_EQ(run.out, kMenuHead + "number of units: 1\n" + kSeparator +
                          "\n\tLU [0]\n\t---\n"
                          "\n\tLANGUAGE UNIT\n"
@@ -281,7 +251,7 @@ TEST(ProgramChainTableBounds, LanguageUnitEntriesEndInBothPasses) {
 }
 
 TEST(ProgramChainTables, DriverPrintsTitleThenMenuForEveryKind) {
-  const Bytes empty = Bytes(SECTOR_SIZE).be32(0x04, 0x7FF);  // count 0
+  const Bytes empty = fixture::sector(searchTable({}, {.endAddress = 0x7FF}));  // count 0
   const std::string title = kTitleHead + "number of units: 0\n";
   const std::string menu = kMenuHead + "number of units: 0\n";
 

@@ -15,7 +15,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "fixture_builder.hpp"
+#include "fixture/expected_text.hpp"
+#include "fixture/ifo_builder.hpp"
+#include "fixture/run.hpp"
+#include "fixture/temp_file.hpp"
 
 namespace {
 
@@ -44,7 +47,8 @@ Loaded load(const std::vector<std::uint8_t>& image) {
   return loaded;
 }
 
-// A table of `sectors` sectors with its end address at 0x04 (0x00 for the VOBU maps).
+// One sector of a table for `slot`, holding only its end address: at 0x04, or at 0x00
+// for the VOBU maps.
 Bytes table(Slot slot, std::uint32_t endAddress) {
   Bytes bytes(SECTOR_SIZE);
   const bool endFirst = slot == SLOT_MENU_VOBU_MAP || slot == SLOT_TITLE_VOBU_MAP;

@@ -6,13 +6,22 @@
 #include <string>
 #include <vector>
 
-#include "fixture_builder.hpp"
+#include "fixture/expected_text.hpp"
+#include "fixture/ifo_builder.hpp"
+#include "fixture/run.hpp"
+#include "fixture/table_builders.hpp"
+#include "fixture/temp_file.hpp"
 
 namespace {
 
-using fixture::Bytes;
+using fixture::CellAddress;
+using fixture::cellAddressTable;
 using fixture::IfoBuilder;
+using fixture::partOfTitleTable;
 using fixture::runTool;
+using fixture::timeMapTable;
+using fixture::titleSearchTable;
+using fixture::vobuMap;
 
 TEST(Driver, MissingFile) {
   const auto run = runTool({"/nonexistent/VTS_01_0.IFO"});
@@ -60,7 +69,7 @@ TEST(Driver, EmptyFileReportsAZeroHeader) {
 TEST(Driver, FileOfNeitherKindHasOnlyTheVideoAttributes) {
   // Stream blocks that a title set would report.
   auto builder = IfoBuilder::other("DVDVIDEO-XYZ");
-  builder.header().u8(0x203, 1).text(0x206, "en").u8(0x255, 1).text(0x258, "en");
+  builder.audioStreams({{.language = "en"}}).subpictureStreams({{.language = "en"}});
   const auto run = fixture::dump(builder);
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.out.starts_with(kZeroVideoSection)) << run.out;
@@ -71,7 +80,7 @@ TEST(Driver, FileOfNeitherKindHasOnlyTheVideoAttributes) {
 
 TEST(Driver, VideoManagerHasNoStreamSections) {
   auto builder = IfoBuilder::videoManager().videoAttributes(0x5E, 0x3F);
-  builder.header().u8(0x203, 1).text(0x206, "en").u8(0x255, 1).text(0x258, "en");
+  builder.audioStreams({{.language = "en"}}).subpictureStreams({{.language = "en"}});
   const auto run = fixture::dump(builder);
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.out.starts_with("\nVIDEO\n---\n\tcompression : MPEG-2\n")) << run.out;
@@ -82,8 +91,8 @@ TEST(Driver, VideoManagerHasNoStreamSections) {
 
 TEST(Driver, TitleSetReportsVideoAudioAndSubpictureInTurn) {
   auto builder = IfoBuilder::titleSet();
-  builder.header().u8(0x203, 1).u8(0x204, 0x02).text(0x206, "en");
-  builder.header().u8(0x255, 1).text(0x258, "de").u8(0x25B, 1);
+  builder.audioStreams({{.byte0 = 0x02, .language = "en"}});
+  builder.subpictureStreams({{.language = "de", .caption = 1}});
   const auto run = fixture::dump(builder);
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.out.starts_with(kZeroVideoSection + "\nAUDIO\n"
@@ -106,7 +115,7 @@ TEST(Driver, TitleSetReportsVideoAudioAndSubpictureInTurn) {
 
 TEST(Driver, StreamCountPastTheHeaderSectorWarnsOnce) {
   auto builder = IfoBuilder::titleSet();
-  builder.header().u8(0x203, 192);
+  fixture::audioCount(builder.header(), 192);
   const auto run = fixture::dump(builder);
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("\nAUDIO\n---\nnumber of streams:\t191\n"), std::string::npos);
@@ -125,21 +134,47 @@ TEST(Driver, InProcessMatchesTheExecutable) {
   EXPECT_EQ(tool.err, inProcess.err);
 }
 
+// In a terminal both streams go to one place: a diagnostic stands where the report was
+// cut, after the report written before it.
+TEST(Driver, DiagnosticStandsWhereTheReportWasCut) {
+  // The menu cell address table's end address lists 171 entries; the last lies past the
+  // table, which the file holds whole (no diagnostic from the loader). The title one
+  // after it is whole.
+  std::vector<CellAddress> cells;
+  for (std::uint32_t i = 0; i < 170; ++i) {
+    cells.push_back({1, static_cast<std::uint8_t>(i + 1), 0x100 * i, 0x100 * i + 0xFF});
+  }
+  const auto builder =
+      IfoBuilder::titleSet()
+          .slot(SLOT_MENU_CELL_ADDR, 1,
+                cellAddressTable(cells, {.endAddress = 12 * 171}).resize(12 * 171 + 1))
+          .slot(SLOT_TITLE_CELL_ADDR, 3, cellAddressTable(cells));
+  const fixture::TempFile file(builder.image());
+  const auto apart = runTool({file.path()});
+  const auto transcript = fixture::runToolTranscript({file.path()});
+  ASSERT_EQ(fixture::occurrences(apart.err, "\n"), 1U) << apart.err;  // the cut's warning
+  const std::string lastEntry = fixture::printed(
+      "\tVOB ID: 0x1 Cell ID: 0x%x Start: 0x%x End: 0x%x\n", 170, 0x100 * 169, 0x100 * 169 + 0xFF);
+  const std::size_t cut = apart.out.find(lastEntry) + lastEntry.size();  // in the menu table
+  ASSERT_LT(cut, apart.out.find("\nTITLE SET CELL ADDRESS\n"));
+  EXPECT_EQ(transcript.status, apart.status);
+  EXPECT_EQ(transcript.text, apart.out.substr(0, cut) + apart.err + apart.out.substr(cut));
+}
+
 TEST(Driver, TitleSetReportsItsTablesInOrder) {
   const auto builder =
       IfoBuilder::titleSet()
-          .slot(SLOT_TITLE_INDEX, 1,
-                Bytes().be16(0x00, 1).be32(0x04, 0x0F).be32(0x08, 0x0C).be16(0x0C, 1).be16(0x0E, 2))
-          .slot(SLOT_TIME_MAP, 2,
-                Bytes().be16(0x00, 0).be32(0x04, 0x0F).u8(0x08, 1).be32(0x0C, 0x80000007))
-          .slot(SLOT_MENU_CELL_ADDR, 3, Bytes().be16(0x00, 1).be32(0x04, 0x07))
-          .slot(SLOT_MENU_VOBU_MAP, 4, Bytes().be32(0x00, 0x07).be32(0x04, 0x30))
-          .slot(SLOT_TITLE_CELL_ADDR, 5, Bytes().be16(0x00, 2).be32(0x04, 0x07))
-          .slot(SLOT_TITLE_VOBU_MAP, 6, Bytes().be32(0x00, 0x07).be32(0x04, 0x40));
+          .slot(SLOT_TITLE_INDEX, 1, partOfTitleTable({{.chapters = {{1, 2}}}}))
+          .slot(SLOT_TIME_MAP, 2, timeMapTable({{.timeUnit = 1, .entries = {0x80000007}}}))
+          // Cell address tables that count one and two VOBs and hold no cells.
+          .slot(SLOT_MENU_CELL_ADDR, 3, cellAddressTable({}, {.count = 1}))
+          .slot(SLOT_MENU_VOBU_MAP, 4, vobuMap({0x30}))
+          .slot(SLOT_TITLE_CELL_ADDR, 5, cellAddressTable({}, {.count = 2}))
+          .slot(SLOT_TITLE_VOBU_MAP, 6, vobuMap({0x40}));
   const auto run = fixture::dump(builder);
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.out.ends_with(
-      "\nTIME MAP TABLE\n---\nnumber of maps: 0\nlength of table: 15\n"
+      "\nTIME MAP TABLE\n---\nnumber of maps: 1\nlength of table: 19\n0 start 0xc\n"
       "time unit (in seconds): 1\n0x000007* "
       "\nPART OF TITLE\n---\nnumber of titles: 1\n"
       "\n\tTitle: 0x1\tnumber of chapters: 1\n"
@@ -157,15 +192,15 @@ TEST(Driver, TitleSetReportsItsTablesInOrder) {
 }
 
 TEST(Driver, VideoManagerReportsItsTablesInOrder) {
-  // Its slot 4 holds a table that is never printed, and it has no menu address tables.
-  const Bytes search =
-      Bytes().be16(0x00, 1).be32(0x04, 0x13).be32(0x08, 1).be32(0x0C, 2).be32(0x10, 3);
+  // Its slot 4 holds a table that is never printed (here one that would print as a time
+  // map), and it has no menu address tables.
   const auto builder =
       IfoBuilder::videoManager()
-          .slot(SLOT_TITLE_INDEX, 1, search)
-          .slot(SLOT_TIME_MAP, 2, Bytes().be16(0x00, 0).be32(0x04, 0x0F).u8(0x08, 1))
-          .slot(SLOT_TITLE_CELL_ADDR, 3, Bytes().be16(0x00, 1).be32(0x04, 0x07))
-          .slot(SLOT_TITLE_VOBU_MAP, 4, Bytes().be32(0x00, 0x03));
+          .slot(SLOT_TITLE_INDEX, 1,
+                titleSearchTable({{.chapters = 1, .titleInSet = 2, .startSector = 3}}))
+          .slot(SLOT_TIME_MAP, 2, timeMapTable({{.timeUnit = 1}}))
+          .slot(SLOT_TITLE_CELL_ADDR, 3, cellAddressTable({}, {.count = 1}))
+          .slot(SLOT_TITLE_VOBU_MAP, 4, vobuMap({}));
   const auto run = fixture::dump(builder);
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.out.ends_with(

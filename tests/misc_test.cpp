@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "byte_view.hpp"
-#include "fixture_builder.hpp"
+#include "fixture/bytes.hpp"
+#include "fixture/run.hpp"
+#include "fixture/temp_file.hpp"
 #include "output.hpp"
 
 namespace {

@@ -6,94 +6,66 @@
 #include <string>
 #include <vector>
 
-#include "fixture_builder.hpp"
+#include "fixture/expected_text.hpp"
+#include "fixture/program_chain.hpp"
+#include "fixture/run.hpp"
 
 namespace {
 
 using fixture::Bytes;
+using fixture::CellPlayback;
+using fixture::CommandTable;
 using fixture::occurrences;
+using fixture::ProgramChain;
+using fixture::programChain;
+using fixture::zeroProgramChain;
 
 fixture::Run printPGC(ByteView pgc) {
   return fixture::capture([&](Output& out) { ifoPrintPGC(out, pgc); });
 }
 
-// The block of a program chain whose fixed part is zero but for its two counts, up to
-// the end of the dump.
-std::string zeroHead(const std::string& programs, const std::string& cells) {
-  return "\n\tPROGRAM CHAIN\n"
-         "\t---\n"
-         "foo1: 0 0\n"
-         "num_programs: " +
-         programs + "  num_cells: " + cells +
-         "\n"
-         "\n\t\tchain time: 00:00:00:00\n"
-         "25 non-dropframes/s\n"
-         "foo2: 0 0\n"
-         "foo3: 0 0\n"
-         "\n\t\tAUDIO\n"
-         "\n\t\tSUBPICTURE\n"
-         "\n\t0x0000: 00  00  00  00  00  00  00  00  ";
-}
-
-std::string zeroPalette() {
-  std::string text = "\n\t\tCLUT:\n";
-  for (int i = 0; i < 16; ++i) {
-    text += "\t\t\t0xY:0x0 Cr:0x0 Cb:0x0\n";
-  }
-  return text;
-}
-
-// A program chain with its counts and table offsets set and everything else zero.
-Bytes chain(std::uint8_t programs, std::uint8_t cells, std::uint16_t commands,
-            std::uint16_t programMap, std::uint16_t cellPlayback, std::uint16_t cellPosition) {
-  Bytes pgc(PGC_FIXED_SIZE);
-  pgc.u8(0x02, programs).u8(0x03, cells);
-  pgc.be16(0xE4, commands).be16(0xE6, programMap).be16(0xE8, cellPlayback).be16(0xEA, cellPosition);
-  return pgc;
-}
-
-Bytes command(std::initializer_list<std::uint8_t> bytes) {
-  return Bytes(bytes);
-}
-
-Bytes cellPlaybackEntry(std::uint8_t still, std::uint8_t cellCommand, std::uint32_t time,
-                        std::uint32_t firstStart, std::uint32_t firstEnd, std::uint32_t lastStart,
-                        std::uint32_t lastEnd) {
-  Bytes cell(24);
-  cell.u8(0x02, still).u8(0x03, cellCommand).be32(0x04, time);
-  cell.be32(0x08, firstStart).be32(0x0C, firstEnd).be32(0x10, lastStart).be32(0x14, lastEnd);
-  return cell;
-}
-
 TEST(ProgramChain, WellFormedBlockLineByLine) {
-  // Command table at 0xEC (8 + 5 * 8 bytes), program map at 0x11C, cell playback at
-  // 0x120 (2 * 24 bytes), cell position at 0x150.
-  Bytes pgc = chain(3, 2, 0xEC, 0x11C, 0x120, 0x150);
-  pgc.u8(0x00, 0x81).u8(0x01, 0x02);
-  pgc.u8(0x04, 0x01).u8(0x05, 0x59).u8(0x06, 0x9C).u8(0x07, 0xC5);
-  pgc.u8(0x08, 0x01).u8(0x09, 0x82).u8(0x0A, 0xF0).u8(0x0B, 0x03);
-  // Audio entries 0 and 3 are on, 5 is off; sub-picture entries 1 and 31 are on, 2 is off.
-  pgc.u8(0x0C + 0, 0x80).u8(0x0D + 0, 0x00);
-  pgc.u8(0x0C + 6, 0x85).u8(0x0D + 6, 0x9C);
-  pgc.u8(0x0C + 10, 0x05).u8(0x0D + 10, 0x11);
-  pgc.put(0x1C + 4, Bytes{0x81, 0x01, 0x82, 0x03});
-  pgc.put(0x1C + 8, Bytes{0x7F, 0x01, 0x01, 0x01});
-  pgc.put(0x1C + 124, Bytes{0xFF, 0x7F, 0x80, 0x00});
-  pgc.put(0x9C, Bytes{0x00, 0x01, 0x7F, 0x80, 0xFF, 0x10, 0x20, 0x30});
-  pgc.put(0xA4, Bytes{0x00, 0x10, 0x80, 0x80});
-  pgc.put(0xA8, Bytes{0xFF, 0x00, 0xFF, 0x05});
-
-  pgc.be16(0xEC, 3).be16(0xEE, 2).be16(0xF0, 1).be16(0xF2, 0xFFFF);
-  pgc.put(0xF4, command({0x30, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00}));
-  pgc.put(0xFC, command({0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
-  pgc.put(0x104, command({0x20, 0x04, 0xFF, 0x80, 0x00, 0x00, 0x00, 0x07}));
-  pgc.put(0x10C, command({0x30, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
-  pgc.put(0x114, command({0x40, 0x01, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06}));
-
-  pgc.put(0x11C, Bytes{0x01, 0x02, 0x80});
-  pgc.put(0x120, cellPlaybackEntry(0xFF, 0x00, 0x010203C5, 0, 0x12, 0xDEADBEEF, 0xFFFFFFFF));
-  pgc.put(0x138, cellPlaybackEntry(0x05, 0x1A, 0x00005945, 1, 2, 3, 4));
-  pgc.put(0x150, Bytes{0x00, 0x01, 0x00, 0x01, 0x00, 0x02, 0x01, 0x02});
+  // The command table at 0xEC (8 + 5 * 8 bytes), the program map at 0x11C, the cell
+  // playback table at 0x120 (2 * 24 bytes), the cell position table at 0x150.
+  ProgramChain pgc{
+      .foo1 = {0x81, 0x02},
+      .playbackTime = 0x01599CC5,
+      .userOperations = 0x0182F003,
+      // Audio entries 0 and 3 are on, 5 is off.
+      .audioControl = {0x8000, 0, 0, 0x859C, 0, 0x0511},
+      // The dump's bytes: 00 01 7f 80 ff 10 20 30.
+      .nextPgc = 0x0001,
+      .previousPgc = 0x7F80,
+      .goUpPgc = 0xFF10,
+      .playbackMode = 0x20,
+      .stillTime = 0x30,
+      .palette = {0x00108080, 0xFF00FF05},
+      .commands = CommandTable{.pre = {{0x30, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00},
+                                       {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+                                       {0x20, 0x04, 0xFF, 0x80, 0x00, 0x00, 0x00, 0x07}},
+                               .post = {{0x30, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+                                        {0x40, 0x01, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06}},
+                               .cellCount = 1,
+                               .endAddress = 0xFFFF},
+      .programMap = {0x01, 0x02, 0x80},
+      .cellPlayback = {{.still = 0xFF,
+                        .playbackTime = 0x010203C5,
+                        .firstIlvuEnd = 0x12,
+                        .lastVobuStart = 0xDEADBEEF,
+                        .lastVobuEnd = 0xFFFFFFFF},
+                       {.still = 0x05,
+                        .command = 0x1A,
+                        .playbackTime = 0x00005945,
+                        .firstVobuStart = 1,
+                        .firstIlvuEnd = 2,
+                        .lastVobuStart = 3,
+                        .lastVobuEnd = 4}},
+      .cellPosition = {{1, 1}, {2, 0x102}},
+  };
+  // Sub-picture entries 1 and 31 are on, 2 is off.
+  pgc.subpictureControl[1] = 0x81018203;
+  pgc.subpictureControl[2] = 0x7F010101;
+  pgc.subpictureControl[31] = 0xFF7F8000;
 
   std::string palette =
       "\n\t\tCLUT:\n"
@@ -144,7 +116,7 @@ TEST(ProgramChain, WellFormedBlockLineByLine) {
       "\t\tVOB ID: 01 Cell ID: 01\n"
       "\t\tVOB ID: 02 Cell ID: 102\n";
 
-  const fixture::Run run = printPGC(pgc.view());
+  const fixture::Run run = printPGC(programChain(pgc).view());
   EXPECT_EQ(run.out, expected);
   EXPECT_EQ(run.err, "");
 }
@@ -162,11 +134,10 @@ TEST(ProgramChain, OnlyBitSevenSelectsTheFrameRate) {
       {0x7F, "7f", "25 non-drop"},
   };
   for (const Case& c : cases) {
-    // One cell, its playback entry at 0xEC; the cell position table is the chain's
-    // own first bytes (offset 0).
-    Bytes pgc = chain(0, 1, 0, 0, 0xEC, 0);
-    pgc.u8(0x07, c.frames);
-    pgc.put(0xEC, cellPlaybackEntry(0, 0, c.frames, 0, 0, 0, 0));
+    // One cell, its playback entry at 0xEC; the cell position table is the chain's own
+    // first bytes (offset 0).
+    const Bytes pgc =
+        programChain({.playbackTime = c.frames, .cellPlayback = {{.playbackTime = c.frames}}});
     const std::string field = c.field;
     const std::string rate = c.rate;
     const fixture::Run run = printPGC(pgc.view());
@@ -180,12 +151,18 @@ TEST(ProgramChain, OnlyBitSevenSelectsTheFrameRate) {
 }
 
 TEST(ProgramChain, CommandTableOffsetZeroLeavesOutOnlyTheListing) {
-  Bytes pgc = chain(1, 1, 0, 0xEC, 0xF0, 0x108);
-  pgc.u8(0xEC, 0x07);
-  pgc.put(0xF0, cellPlaybackEntry(0x01, 0x02, 0x00000001, 5, 6, 7, 8));
-  pgc.put(0x108, Bytes{0x00, 0x01, 0x00, 0x02});
+  // No command table; the program map at 0xEC, the cell tables at 0xF0 and 0x108.
+  const Bytes pgc = programChain({.programMap = {0x07},
+                                  .cellPlayback = {{.still = 0x01,
+                                                    .command = 0x02,
+                                                    .playbackTime = 0x00000001,
+                                                    .firstVobuStart = 5,
+                                                    .firstIlvuEnd = 6,
+                                                    .lastVobuStart = 7,
+                                                    .lastVobuEnd = 8}},
+                                  .cellPosition = {{1, 2}}});
   const fixture::Run run = printPGC(pgc.view());
-  EXPECT_EQ(run.out, zeroHead("1", "1") + zeroPalette() +
+  EXPECT_EQ(run.out, zeroProgramChain(0, 1, 1) +
                          "\n\n\t\tcell links: (num: 1)\n"
                          "\t\t\t0x00 -> 0x07\n"
                          "\n\tCELL PLAY INFO (num: 1)\n"
@@ -200,10 +177,12 @@ TEST(ProgramChain, CommandTableOffsetZeroLeavesOutOnlyTheListing) {
 
 TEST(ProgramChain, CountsOfZeroLeaveOutTheMapAndCellTables) {
   // The offsets point at bytes that would print if the counts were not 0.
-  Bytes pgc = chain(0, 0, 0xEC, 0x00, 0x10, 0x20);
-  pgc.be16(0xEC, 0).be16(0xEE, 0).be16(0xF0, 5).be16(0xF2, 0x1234);
+  const Bytes pgc = programChain({.programMapOffset = 0x00,
+                                  .cellPlaybackOffset = 0x10,
+                                  .cellPositionOffset = 0x20,
+                                  .commands = CommandTable{.cellCount = 5, .endAddress = 0x1234}});
   const fixture::Run run = printPGC(pgc.view());
-  EXPECT_EQ(run.out, zeroHead("0", "0") + zeroPalette() +
+  EXPECT_EQ(run.out, zeroProgramChain() +
                          "\n\t\tcell commands: (num: 0x05)"
                          "\n\t\tpre commands: (num: 0x00)"
                          "\n\n\t\tpost commands: (num: 0x00)");
@@ -211,12 +190,11 @@ TEST(ProgramChain, CountsOfZeroLeaveOutTheMapAndCellTables) {
 }
 
 TEST(ProgramChain, CellCountOf200PrintsBothCellTablesWhole) {
-  const std::size_t position = 0xEC + 200 * 24;
-  Bytes pgc = chain(0, 0xC8, 0, 0, 0xEC, static_cast<std::uint16_t>(position));
+  ProgramChain pgc{.cellPlayback = std::vector<CellPlayback>(200)};
   for (std::uint16_t i = 0; i < 200; ++i) {
-    pgc.be16(position + 4U * i, i).be16(position + 4U * i + 2, 1);
+    pgc.cellPosition.push_back({i, 1});
   }
-  const fixture::Run run = printPGC(pgc.view());
+  const fixture::Run run = printPGC(programChain(pgc).view());
   EXPECT_EQ(occurrences(run.out, "\n\tCELL PLAY INFO (num: 200)\n"), 1U);
   EXPECT_EQ(occurrences(run.out, "\n\tCELL POSITION (num: 200)\n"), 1U);
   EXPECT_EQ(occurrences(run.out, "\t\tstill_time: "), 200U);
@@ -227,14 +205,13 @@ TEST(ProgramChain, CellCountOf200PrintsBothCellTablesWhole) {
 
 TEST(Commands, CountsAndIndexesAreHexadecimal) {
   // 16 pre commands and 256 post commands.
-  const std::size_t commands = 8 + 8 * (16 + 256);
-  Bytes pgc = chain(0, 0, 0xEC, 0, 0, 0);
-  pgc.be16(0xEC, 16).be16(0xEE, 256).be16(0xF0, 0x100);
-  pgc.resize(0xEC + commands);
-  pgc.put(0xEC + 8 + 8 * 15, command({0x30, 0x03, 0xAA, 0, 0, 0, 0, 0}));
-  pgc.put(0xEC + 8 + 8 * 16, command({0x20, 0x05, 0xBB, 0, 0, 0, 0, 0}));
-  pgc.put(0xEC + 8 + 8 * 271, command({0x31, 0x06, 0xCC, 0, 0, 0, 0, 0}));
-  const fixture::Run run = printPGC(pgc.view());
+  CommandTable commands{.pre = std::vector<fixture::Command>(16),
+                        .post = std::vector<fixture::Command>(256),
+                        .cellCount = 0x100};
+  commands.pre[15] = {0x30, 0x03, 0xAA, 0, 0, 0, 0, 0};
+  commands.post[0] = {0x20, 0x05, 0xBB, 0, 0, 0, 0, 0};
+  commands.post[255] = {0x31, 0x06, 0xCC, 0, 0, 0, 0, 0};
+  const fixture::Run run = printPGC(programChain({.commands = commands}).view());
   EXPECT_NE(run.out.find("\n\t\tcell commands: (num: 0x100)\n\t\tpre commands: (num: 0x10)"),
             std::string::npos);
   EXPECT_NE(run.out.find("\n\t\t\t0x000f: Jmp VTS Title nn aa 00 00 00 00 00 "
@@ -274,7 +251,11 @@ TEST(Commands, ClassificationByHighThenLowByte) {
 
 TEST(Locators, StoreTheirTablesAndReturnTheCounts) {
   Bytes buffer(0x10);
-  buffer.put(0x10, chain(0xFF, 0x80, 0, 0x100, 0x200, 0x300));
+  buffer.put(0x10, programChain({.programs = 0xFF,
+                                 .cells = 0x80,
+                                 .programMapOffset = 0x100,
+                                 .cellPlaybackOffset = 0x200,
+                                 .cellPositionOffset = 0x300}));
   const ByteView pgc = buffer.view().sub(0x10);
   ByteView table;
   EXPECT_EQ(ifoGetCLUT(pgc, table), 0);
@@ -299,7 +280,7 @@ TEST(Locators, StoreTheirTablesAndReturnTheCounts) {
 
 TEST(ProgramChainBounds, ShortChainIsLeftOutWhole) {
   Bytes buffer(0x15);
-  buffer.put(0x15, chain(1, 1, 0, 0, 0, 0));
+  buffer.put(0x15, programChain({.programs = 1, .cells = 1}));
   buffer.resize(0x15 + PGC_FIXED_SIZE - 1);
   const fixture::Run run = printPGC(buffer.view().sub(0x15));
   EXPECT_EQ(run.out, "");
@@ -309,10 +290,11 @@ TEST(ProgramChainBounds, ShortChainIsLeftOutWhole) {
 }
 
 TEST(ProgramChainBounds, CommandTableHeaderPastTheEnd) {
-  Bytes pgc = chain(1, 0, 0xEC, 0xEF, 0, 0);
-  pgc.u8(0xEF, 0x09);  // 4 bytes of command table, the last the program map
+  // 4 bytes of command table, the last the program map.
+  const Bytes pgc =
+      programChain({.commandTableOffset = 0xEC, .programMapOffset = 0xEF, .programMap = {0x09}});
   const fixture::Run run = printPGC(pgc.view());
-  EXPECT_EQ(run.out, zeroHead("1", "0") + zeroPalette() +
+  EXPECT_EQ(run.out, zeroProgramChain(0, 1, 0) +
                          "\n\n\t\tcell links: (num: 1)\n"
                          "\t\t\t0x00 -> 0x09\n");
   EXPECT_EQ(run.err,
@@ -326,12 +308,13 @@ TEST(ProgramChainBounds, ListsEndAtTheFirstEntryOutside) {
   struct Case {
     const char* name;
     Bytes pgc;
-    std::string programs;
-    std::string cells;
+    std::uint8_t programs;
+    std::uint8_t cells;
     std::string tail;
     std::string warnings;
   };
   const std::string nop = "NoP 00 00 00 00 00 00 ";
+  const fixture::Command zero{};
   const std::string zeroCell =
       "\t\tstill_time: 00s\t cell_cmd: 0x0\tlen: 00:00:00:00"
       "\t1st_vobu_start : 0x00000000 \t1st_ilvu_end : 0x00000000 "
@@ -340,18 +323,22 @@ TEST(ProgramChainBounds, ListsEndAtTheFirstEntryOutside) {
   std::vector<Case> cases;
 
   // Room for one of three pre commands; the post heading still follows.
-  cases.push_back({"pre commands",
-                   chain(0, 0, 0xEC, 0, 0, 0).be16(0xEC, 3).resize(0xEC + 8 + 8 + 4), "0", "0",
-                   "\n\t\tcell commands: (num: 0x00)"
-                   "\n\t\tpre commands: (num: 0x03)"
-                   "\n\t\t\t0x0000: " +
-                       nop + "\n\n\t\tpost commands: (num: 0x00)",
-                   "ifo-report: warning: navigation command table at 0x10c: 2 of 3 pre commands "
-                   "lie past the end of the table\n"});
+  cases.push_back(
+      {"pre commands",
+       programChain({.commands = CommandTable{.pre = {zero, zero, zero}}}).resize(0xEC + 8 + 8 + 4),
+       0, 0,
+       "\n\t\tcell commands: (num: 0x00)"
+       "\n\t\tpre commands: (num: 0x03)"
+       "\n\t\t\t0x0000: " +
+           nop + "\n\n\t\tpost commands: (num: 0x00)",
+       "ifo-report: warning: navigation command table at 0x10c: 2 of 3 pre commands lie past "
+       "the end of the table\n"});
   // One pre command, room for one of two post commands.
   cases.push_back(
       {"post commands",
-       chain(0, 0, 0xEC, 0, 0, 0).be16(0xEC, 1).be16(0xEE, 2).resize(0xEC + 32 - 1), "0", "0",
+       programChain({.commands = CommandTable{.pre = {zero}, .post = {zero, zero}}})
+           .resize(0xEC + 32 - 1),
+       0, 0,
        "\n\t\tcell commands: (num: 0x00)"
        "\n\t\tpre commands: (num: 0x01)"
        "\n\t\t\t0x0000: " +
@@ -360,7 +347,14 @@ TEST(ProgramChainBounds, ListsEndAtTheFirstEntryOutside) {
        "the end of the table\n"});
   // Two of five program map bytes at the end; the cell tables before it still follow.
   cases.push_back({"program map",
-                   chain(5, 1, 0, 0x108, 0xEC, 0x104).u8(0x108, 0xA0).u8(0x109, 0xA1), "5", "1",
+                   programChain({.programs = 5,
+                                 .programMapOffset = 0x108,
+                                 .cellPlaybackOffset = 0xEC,
+                                 .cellPositionOffset = 0x104,
+                                 .programMap = {0xA0, 0xA1},
+                                 .cellPlayback = {{}},
+                                 .cellPosition = {{}}}),
+                   5, 1,
                    "\n\n\t\tcell links: (num: 5)\n"
                    "\t\t\t0x00 -> 0xa0\n"
                    "\t\t\t0x01 -> 0xa1\n"
@@ -369,33 +363,45 @@ TEST(ProgramChainBounds, ListsEndAtTheFirstEntryOutside) {
                    "ifo-report: warning: program map at 0x11a: 3 of 5 entries lie past the end of "
                    "the table\n"});
   // One of two cell playback entries; both cell position entries fit after it.
-  cases.push_back({"cell playback", chain(0, 2, 0, 0, 0xEC, 0x104).resize(0xEC + 24 + 10), "0", "2",
-                   "\n\tCELL PLAY INFO (num: 2)\n" + zeroCell +
-                       "\n\tCELL POSITION (num: 2)\n"
-                       "\t\tVOB ID: 00 Cell ID: 00\n"
-                       "\t\tVOB ID: 00 Cell ID: 00\n",
-                   "ifo-report: warning: cell playback table at 0x114: 1 of 2 entries lie past the "
-                   "end of the table\n"});
+  cases.push_back(
+      {"cell playback",
+       programChain({.cells = 2, .cellPlaybackOffset = 0xEC, .cellPositionOffset = 0x104})
+           .resize(0xEC + 24 + 10),
+       0, 2,
+       "\n\tCELL PLAY INFO (num: 2)\n" + zeroCell +
+           "\n\tCELL POSITION (num: 2)\n"
+           "\t\tVOB ID: 00 Cell ID: 00\n"
+           "\t\tVOB ID: 00 Cell ID: 00\n",
+       "ifo-report: warning: cell playback table at 0x114: 1 of 2 entries lie past the "
+       "end of the table\n"});
   // One of two cell position entries.
-  cases.push_back({"cell position", chain(0, 2, 0, 0, 0xEC, 0x11C).resize(0x11C + 6), "0", "2",
-                   "\n\tCELL PLAY INFO (num: 2)\n" + zeroCell + zeroCell +
-                       "\n\tCELL POSITION (num: 2)\n"
-                       "\t\tVOB ID: 00 Cell ID: 00\n",
-                   "ifo-report: warning: cell position table at 0x130: 1 of 2 entries lie past the "
-                   "end of the table\n"});
+  cases.push_back(
+      {"cell position",
+       programChain({.cells = 2, .cellPlaybackOffset = 0xEC, .cellPositionOffset = 0x11C})
+           .resize(0x11C + 6),
+       0, 2,
+       "\n\tCELL PLAY INFO (num: 2)\n" + zeroCell + zeroCell +
+           "\n\tCELL POSITION (num: 2)\n"
+           "\t\tVOB ID: 00 Cell ID: 00\n",
+       "ifo-report: warning: cell position table at 0x130: 1 of 2 entries lie past the "
+       "end of the table\n"});
   // A table far past the end: its heading alone, and the warning names where it would be.
-  cases.push_back({"far offset", chain(0, 1, 0, 0, 0xFFFF, 0xEC).resize(0xF0), "0", "1",
-                   "\n\tCELL PLAY INFO (num: 1)\n"
-                   "\n\tCELL POSITION (num: 1)\n"
-                   "\t\tVOB ID: 00 Cell ID: 00\n",
-                   "ifo-report: warning: cell playback table at 0x1000f: 1 of 1 entries lie past "
-                   "the end of the table\n"});
+  cases.push_back(
+      {"far offset",
+       programChain({.cells = 1, .cellPlaybackOffset = 0xFFFF, .cellPositionOffset = 0xEC})
+           .resize(0xF0),
+       0, 1,
+       "\n\tCELL PLAY INFO (num: 1)\n"
+       "\n\tCELL POSITION (num: 1)\n"
+       "\t\tVOB ID: 00 Cell ID: 00\n",
+       "ifo-report: warning: cell playback table at 0x1000f: 1 of 1 entries lie past "
+       "the end of the table\n"});
 
   for (const Case& c : cases) {
     Bytes buffer(at);
     buffer.put(at, c.pgc);
     const fixture::Run run = printPGC(buffer.view().sub(at));
-    EXPECT_EQ(run.out, zeroHead(c.programs, c.cells) + zeroPalette() + c.tail) << c.name;
+    EXPECT_EQ(run.out, zeroProgramChain(0, c.programs, c.cells) + c.tail) << c.name;
     EXPECT_EQ(run.err, c.warnings) << c.name;
   }
 }

@@ -17,7 +17,10 @@
 #include <utility>
 #include <vector>
 
-#include "fixture_builder.hpp"
+#include "fixture/bytes.hpp"
+#include "fixture/ifo_builder.hpp"
+#include "fixture/run.hpp"
+#include "fixture/temp_file.hpp"
 #include "ifo_main.hpp"
 
 namespace {

@@ -2,7 +2,8 @@
 # A time-boxed fuzz of the whole report: tests/fuzz/run.sh SECONDS
 #
 # Builds the libFuzzer target with clang (ASan + UBSan) in build/fuzz, seeds it with
-# the fixture builder's images and the authored IFO files, and fuzzes for SECONDS.
+# the seed images of tests/fuzz/seeds.cpp, the authored IFO files and the regression
+# corpus, and fuzzes for SECONDS.
 # Exits non-zero on any finding (crash, sanitizer report, leak, timeout, a single
 # allocation above the malloc limit); the inputs that caused it are written to
 # build/fuzz/findings/. The corpus the run grew stays in build/fuzz/corpus/ for the

@@ -7,10 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -300,26 +298,6 @@ TEST(Slots, OverlappingTablesShareTheirBytes) {
   }
 }
 
-// A temporary directory, removed with what it holds.
-class TempDirectory {
- public:
-  TempDirectory() {
-    const char* directory = std::getenv("TMPDIR");
-    std::string pattern = std::string(directory != nullptr ? directory : "/tmp") + "/ifo-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      throw std::runtime_error("mkdtemp failed");
-    }
-    path_ = pattern;
-  }
-  TempDirectory(const TempDirectory&) = delete;
-  TempDirectory& operator=(const TempDirectory&) = delete;
-  ~TempDirectory() { std::filesystem::remove_all(path_); }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
 // After a read error the loader names the file's backup copy, when one lies beside it.
 // Here the error is the header's: the descriptor is open for writing only.
 TEST(BackupNote, NamesTheSiblingBackupAfterAReadError) {
@@ -345,12 +323,12 @@ TEST(BackupNote, NamesTheSiblingBackupAfterAReadError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const TempDirectory directory;
+    const fixture::TempDirectory directory;
     for (const std::string& name : c.files) {
       if (name.ends_with("/")) {
         std::filesystem::create_directory(directory.file(name));
       } else {
-        std::ofstream(directory.file(name)) << "DVDVIDEO-VTS";
+        directory.write(name, Bytes().text(0, "DVDVIDEO-VTS").span());
       }
     }
     const std::string path = directory.file(c.path);
@@ -374,15 +352,11 @@ TEST(BackupNote, NamesTheSiblingBackupAfterAReadError) {
 
 // A sector past the end of the file is no read error: the backup would not help.
 TEST(BackupNote, NotForATablePastTheEndOfTheFile) {
-  const TempDirectory directory;
+  const fixture::TempDirectory directory;
   IfoBuilder builder = IfoBuilder::titleSet();
   builder.header().be32(0xD4, 5);
-  const std::vector<std::uint8_t> image = builder.image();
-  const std::string path = directory.file("VTS_01_0.IFO");
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(image.data()),
-             static_cast<std::streamsize>(image.size()));
-  std::ofstream(directory.file("VTS_01_0.BUP")) << "backup";
+  const std::string path = directory.write("VTS_01_0.IFO", builder.image());
+  directory.write("VTS_01_0.BUP", builder.image());
   const int fd = ::open(path.c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
   std::unique_ptr<ifo_t> ifo;

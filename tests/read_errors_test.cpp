@@ -9,10 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,7 +22,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using fixture::Bytes;
 using fixture::IfoBuilder;
 
@@ -262,31 +258,6 @@ TEST(DamagedDisc, UnreadableHeaderEndsTheRun) {
             "error initializing ifo.\n");
 }
 
-// A temporary directory, removed with what it holds.
-class TempDirectory {
- public:
-  TempDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "ifo-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      throw std::runtime_error("mkdtemp failed");
-    }
-    path_ = pattern;
-  }
-  TempDirectory(const TempDirectory&) = delete;
-  TempDirectory& operator=(const TempDirectory&) = delete;
-  ~TempDirectory() { fs::remove_all(path_); }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
-
-void write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-}
-
 std::string backupNote(const std::string& path) {
   return "ifo-report: note: the backup " + path + " holds the same tables; try it\n";
 }
@@ -325,17 +296,16 @@ TEST(DamagedDisc, BackupNoteAfterTheFirstReadError) {
   const std::vector<std::uint8_t> image = damagedDisc();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const TempDirectory directory;
-    write(directory.file(c.file), image);
+    const fixture::TempDirectory directory;
+    const std::string path = directory.write(c.file, image);
     if (!c.sibling.empty()) {
-      write(directory.file(c.sibling), image);
+      directory.write(c.sibling, image);
     }
     std::string expected = c.err;
     if (const std::size_t at = expected.find(note); at != std::string::npos) {
       expected.replace(at, note.size(), backupNote(directory.file(c.sibling)));
     }
-    const fixture::Run run =
-        runFaulted(directory.file(c.file), {{"READ_FAULTS_SECTORS", c.sectors}});
+    const fixture::Run run = runFaulted(path, {{"READ_FAULTS_SECTORS", c.sectors}});
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(withoutLineNumbers(run.err), expected);
   }

@@ -42,7 +42,7 @@ int ifoDump(Output& out, int argc, const char* const argv[]) {
     out.error<"error opening file %s.\n">(path);
     return FAILURE_STATUS;
   }
-  std::unique_ptr<ifo_t> ifo = ifoInit(out, fd, 0);
+  std::unique_ptr<ifo_t> ifo = ifoInit(out, fd, 0, path);
   if (!ifo) {
     out.error<"error initializing ifo.\n">();
     return FAILURE_STATUS;

@@ -49,31 +49,48 @@ int hasIdentifier(const ifo_t& ifo, std::string_view identifier) {
 }
 
 template <std::size_t N>
-void loadTables(Output& out, ifo_t& ifo, const std::array<TablePointer, N>& tables) {
+void loadTables(ReadContext& ctx, ifo_t& ifo, const std::array<TablePointer, N>& tables) {
   const ByteView header = ifoHeader(ifo);
-  for (const TablePointer& table : tables) {
-    const TableRequest request{.sector = header.be32(table.headerOffset),
-                               .slotNumber = ifoSlotNumber(table.slot),
-                               .endAddressAt = endAddressAt(table.slot)};
-    ifoReadTable(out, ifo.fd, ifo.pos, request, ifo.slots[table.slot]);
+  std::array<TableRequest, N> requests{};
+  for (std::size_t i = 0; i < N; ++i) {
+    const TablePointer& table = tables[i];
+    requests[i] = {.sector = header.be32(table.headerOffset),
+                   .slotNumber = ifoSlotNumber(table.slot),
+                   .endAddressAt = endAddressAt(table.slot)};
+  }
+  std::array<TableBytes, N> loaded{};
+  ifoReadTables(ctx, requests, loaded, ifo.slots.storage());
+  for (std::size_t i = 0; i < N; ++i) {
+    ifo.slots.view(tables[i].slot, loaded[i]);
   }
 }
 
 }  // namespace
 
+void SlotBuffers::put(Slot slot, std::span<const std::uint8_t> bytes) {
+  const std::span<std::uint8_t> copy = storage_.allocate(bytes.size());
+  std::copy(bytes.begin(), bytes.end(), copy.begin());
+  view(slot, copy);
+}
+
+void SlotBuffers::clear() {
+  views_ = {};
+  storage_.clear();
+}
+
 std::optional<ByteView> ifoSlot(const ifo_t& ifo, Slot slot) {
-  const auto& buffer = ifo.slots[slot];
-  if (!buffer) {
+  const TableBytes& bytes = ifo.slots[slot];
+  if (!bytes) {
     return std::nullopt;
   }
-  return ByteView(*buffer);
+  return ByteView(*bytes);
 }
 
 ByteView ifoHeader(const ifo_t& ifo) {
   return ifoSlot(ifo, SLOT_HEADER).value_or(ByteView());
 }
 
-std::unique_ptr<ifo_t> ifoInit(Output& out, int fd, std::uint64_t pos) {
+std::unique_ptr<ifo_t> ifoInit(Output& out, int fd, std::uint64_t pos, std::string_view path) {
   std::unique_ptr<ifo_t> ifo;
   try {
     ifo = std::make_unique<ifo_t>();
@@ -81,34 +98,37 @@ std::unique_ptr<ifo_t> ifoInit(Output& out, int fd, std::uint64_t pos) {
     out.located<"%s/%d: memory squeeze (ifo)\n">(SourceLocation::current());
     return nullptr;
   }
+  std::span<std::uint8_t> header;
   try {
-    ifo->slots[SLOT_HEADER].emplace(SECTOR_SIZE);  // zero-filled
+    header = ifo->slots.storage().allocate(SECTOR_SIZE);
   } catch (const std::bad_alloc&) {
     out.located<"%s/%d: memory squeeze (data)\n">(SourceLocation::current());
     return nullptr;
   }
+  std::fill(header.begin(), header.end(), std::uint8_t{0});
   ifo->pos = pos;
   ifo->fd = fd;
 
   // A short or empty header read is accepted; the rest of the sector stays zero.
-  if (ifoReadLB(out, fd, pos, *ifo->slots[SLOT_HEADER]) < 0) {
+  ReadContext ctx{.out = out, .fd = fd, .pos = pos, .path = path};
+  if (ifoReadFully(ctx, pos, header) < 0) {
     out.located<"%s/%d: something went wrong when reading file.\n">(SourceLocation::current());
+    ifoNoteBackup(ctx);
     return nullptr;
   }
+  ifo->slots.view(SLOT_HEADER, header);
 
   if (ifoIsVTS(*ifo) == 0) {
-    loadTables(out, *ifo, TITLE_SET_TABLES);
+    loadTables(ctx, *ifo, TITLE_SET_TABLES);
   } else if (ifoIsVMG(*ifo) == 0) {
-    loadTables(out, *ifo, VIDEO_MANAGER_TABLES);
+    loadTables(ctx, *ifo, VIDEO_MANAGER_TABLES);
   }
   return ifo;
 }
 
 int ifoFree(std::unique_ptr<ifo_t> ifo) {
   if (ifo) {
-    for (auto& slot : ifo->slots) {
-      slot.reset();
-    }
+    ifo->slots.clear();
   }
   return 0;
 }

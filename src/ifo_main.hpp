@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "byte_view.hpp"
@@ -40,20 +42,26 @@ inline constexpr std::array<Slot, SLOT_COUNT - 1> TABLE_SLOTS{
     SLOT_MENU_CELL_ADDR, SLOT_MENU_VOBU_MAP, SLOT_TITLE_CELL_ADDR, SLOT_TITLE_VOBU_MAP,
 };
 
-// The nine buffers of a handle, indexed by slot. An absent or unloaded table leaves its
-// slot empty. The header slot is always the 2048-byte sector; a table buffer is at least
-// a sector.
+// The nine slots of a handle, indexed by slot: each empty or a view into the bytes that
+// the handle owns, where tables that overlap in the file share their bytes. An absent or
+// unloaded table leaves its slot empty. The header slot is always the 2048-byte sector;
+// a table is at least a sector.
 class SlotBuffers {
  public:
-  std::optional<TableBuffer>& operator[](Slot slot) { return buffers_[ifoSlotNumber(slot)]; }
-  const std::optional<TableBuffer>& operator[](Slot slot) const {
-    return buffers_[ifoSlotNumber(slot)];
-  }
-  auto begin() { return buffers_.begin(); }
-  auto end() { return buffers_.end(); }
+  const TableBytes& operator[](Slot slot) const { return views_[ifoSlotNumber(slot)]; }
+
+  // Fills `slot` with a copy of `bytes` of its own (how tests build a handle). Throws
+  // std::bad_alloc.
+  void put(Slot slot, std::span<const std::uint8_t> bytes);
+
+  // The loader's side: the owned bytes, and a slot's view into them.
+  LoadedBytes& storage() { return storage_; }
+  void view(Slot slot, TableBytes bytes) { views_[ifoSlotNumber(slot)] = bytes; }
+  void clear();
 
  private:
-  std::array<std::optional<TableBuffer>, SLOT_COUNT> buffers_;
+  LoadedBytes storage_;
+  std::array<TableBytes, SLOT_COUNT> views_{};
 };
 
 struct ifo_t {
@@ -68,7 +76,9 @@ std::optional<ByteView> ifoSlot(const ifo_t& ifo, Slot slot);
 // The header sector; always loaded in a handle that ifoInit returned.
 ByteView ifoHeader(const ifo_t& ifo);
 
-std::unique_ptr<ifo_t> ifoInit(Output& out, int fd, std::uint64_t pos);
+// Reads the header sector and every table it points to. `path`, when given, names the
+// file's backup copy in the note that follows a read error.
+std::unique_ptr<ifo_t> ifoInit(Output& out, int fd, std::uint64_t pos, std::string_view path = {});
 int ifoFree(std::unique_ptr<ifo_t> ifo);
 int ifoIsVTS(const ifo_t& ifo);
 int ifoIsVMG(const ifo_t& ifo);

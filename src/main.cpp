@@ -197,7 +197,9 @@ int ifoDump(Output& out, int argc, const char* const argv[], std::optional<std::
                                                                                           *size);
   }
 
-  std::unique_ptr<ifo_t> ifo = ifoInit(out, file.fd, 0);
+  // The loader finds the file's backup copy by its path; a copy of standard input has none.
+  const std::string_view knownPath = argument == "-" ? std::string_view() : argument;
+  std::unique_ptr<ifo_t> ifo = ifoInit(out, file.fd, 0, knownPath);
   if (!ifo) {
     const int error = errno;
     out.error<"error initializing ifo.\n">();

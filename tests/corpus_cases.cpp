@@ -15,8 +15,10 @@ namespace {
 
 using namespace fixture;
 
-// A table past the end of the file: the read returns 0 and sets no error number.
-const std::string kReadFailed = "ifoReadLB: Success\n";
+// A table whose sector lies at or past the end of the file: its read comes back empty.
+std::string pastTheEnd(std::uint32_t sector) {
+  return printed("ifoReadLB: sector 0x%x lies past the end of the file\n", sector);
+}
 
 // The driver's warnings about the file itself, before its report.
 std::string holdsLessThanItsHeader(std::size_t size) {
@@ -96,7 +98,7 @@ Case headerCutInTablePointer() {
           "0x100",
           builder.image(),
           kVideoZero + kNoAddressTables,
-          holdsLessThanItsHeader(0xD3) + kReadFailed,
+          holdsLessThanItsHeader(0xD3) + pastTheEnd(0x100),
           0};
 }
 
@@ -108,9 +110,12 @@ Case titleSetPointers(std::string name, std::string broken, std::uint32_t sector
   for (const std::size_t pointer : kTitleSetPointers) {
     builder.header().be32(pointer, sector);
   }
-  return {std::move(name),          std::move(broken),
-          builder.image(),          kVideoZero + kNoAddressTables,
-          repeated(kReadFailed, 8), 0};
+  return {std::move(name),
+          std::move(broken),
+          builder.image(),
+          kVideoZero + kNoAddressTables,
+          repeated(pastTheEnd(sector), 8),
+          0};
 }
 
 Case videoManagerPointersAllOnes() {
@@ -122,7 +127,7 @@ Case videoManagerPointersAllOnes() {
           "a video manager header whose five table pointers are all 0xFFFFFFFF",
           builder.image(),
           kVideoZero + kNoAddressTables,
-          repeated(kReadFailed, 5),
+          repeated(pastTheEnd(0xFFFFFFFF), 5),
           0};
 }
 
@@ -134,20 +139,34 @@ Case titleSetPointersPastTheEnd() {
           "file) and sector 0x10",
           builder.image(),
           kVideoZero + kNoAddressTables,
-          repeated(kReadFailed, 2),
+          pastTheEnd(1) + pastTheEnd(0x10),
           0};
 }
 
-// Sector 1 is 2048 bytes of 0xFF: every count 0xFFFF, every end address 0xFFFFFFFF and
-// every record offset 0xFFFFFFFF, past the 2048 bytes loaded.
-Bytes allOnes() {
-  return Bytes(SECTOR_SIZE, 0xFF);
+// Bytes of 0xFF: every count 0xFFFF, every end address 0xFFFFFFFF and every record
+// offset 0xFFFFFFFF, past the bytes loaded.
+Bytes allOnes(std::size_t size) {
+  return Bytes(size, 0xFF);
 }
 
-// 255 search entries fit in 2048 bytes; each locates offset 0xFFFFFFFF.
-std::string searchEntriesPastTheTable() {
+// How many entries of each list fit in a table of `loaded` bytes of 0xFF. The first entry
+// that does not fit begins at `loaded`, but for the cell address table's 12-byte entries.
+struct AllOnesTable {
+  std::size_t loaded;
+  int mapOffsets;     // time map, from 0x08, 4 bytes each
+  int searchEntries;  // from 0x08, 8 bytes each
+  int titles;         // title search table, from 0x08, 12 bytes each
+  int cells;          // from 0x08, 12 bytes each
+  std::size_t cellsCutAt;
+  int vobuEntries;  // from 0x04, 4 bytes each
+};
+constexpr AllOnesTable kOneSectorOfOnes{0x800, 510, 255, 170, 170, 0x800, 511};
+constexpr AllOnesTable kTwoSectorsOfOnes{0x1000, 1022, 511, 340, 340, 0xFF8, 1023};
+
+// Each search entry that fits locates offset 0xFFFFFFFF.
+std::string searchEntriesPastTheTable(const AllOnesTable& t) {
   std::string err;
-  for (int i = 0; i < 255; ++i) {
+  for (int i = 0; i < t.searchEntries; ++i) {
     err += warning(printed(
         "search table at 0x0: entry %d locates offset 0xffffffff, past the end of the table", i));
   }
@@ -157,99 +176,103 @@ std::string searchEntriesPastTheTable() {
 const std::string kMenuTableAllOnes =
     kSeparator + "\nMENU PROGRAM CHAIN INFORMATION\n---\nnumber of units: ffff\n";
 
-std::string menuUnitsAllOnes() {
+std::string menuUnitsAllOnes(const AllOnesTable& t) {
   std::string out = kMenuTableAllOnes;
-  for (int i = 0; i < 255; ++i) {
+  for (int i = 0; i < t.searchEntries; ++i) {
     out += kSeparator + printed("\n\tLU [%d]\n\t---\n", i);
   }
   return out;
 }
 
-// 255 entries fit; the first that does not begins at 0x08 + 8 * 255.
-const std::string kMenuUnitsCut = warning(
-    "menu program chain unit table at 0x800: 65280 of 65535 search entries lie past the end of "
-    "the table");
+std::string searchEntriesCut(const char* table, const AllOnesTable& t) {
+  return warning(printed("%s at 0x%zx: %d of 65535 search entries lie past the end of the table",
+                         table, t.loaded, 65535 - t.searchEntries));
+}
 
-const std::string kCellAddressAllOnes =
-    "CELL ADDRESS\n---\nnumber of VOBs: 65535\n???: 0xffff0000\nlen: 0xffffffff\n" +
-    repeated("\tVOB ID: 0xffff Cell ID: 0xff Start: 0xffffffff End: 0xffffffff\n", 170) + "\n\n\n";
-// 0xFFFFFFFF / 12 entries, of which 170 fit.
-const std::string kCellAddressAllOnesCut =
-    warning(printed("cell address table at 0x800: %d of %d entries lie past the end of the table",
-                    357913941 - 170, 357913941));
+std::string cellAddressAllOnes(const AllOnesTable& t) {
+  return "CELL ADDRESS\n---\nnumber of VOBs: 65535\n???: 0xffff0000\nlen: 0xffffffff\n" +
+         repeated("\tVOB ID: 0xffff Cell ID: 0xff Start: 0xffffffff End: 0xffffffff\n",
+                  static_cast<std::size_t>(t.cells)) +
+         "\n\n\n";
+}
 
-const std::string kVobuMapAllOnes =
-    "VIDEO OBJECT ADDRESS MAP\n---\nnumber of units: 1073741823\n\nlen of units: "
-    "4294967295\n\n" +
-    repeated("0xffffffff ", 511) + "\n\n\n";
-const std::string kVobuMapAllOnesCut =
-    warning(printed("VOBU address map at 0x800: %d of %d entries lie past the end of the table",
-                    1073741823 - 511, 1073741823));
+// 0xFFFFFFFF / 12 entries.
+std::string cellAddressAllOnesCut(const AllOnesTable& t) {
+  return warning(
+      printed("cell address table at 0x%zx: %d of %d entries lie past the end of the table",
+              t.cellsCutAt, 357913941 - t.cells, 357913941));
+}
 
-Case titleSetEndAddressesAllOnes() {
+std::string vobuMapAllOnes(const AllOnesTable& t) {
+  return "VIDEO OBJECT ADDRESS MAP\n---\nnumber of units: 1073741823\n\nlen of units: "
+         "4294967295\n\n" +
+         repeated("0xffffffff ", static_cast<std::size_t>(t.vobuEntries)) + "\n\n\n";
+}
+
+std::string vobuMapAllOnesCut(const AllOnesTable& t) {
+  return warning(
+      printed("VOBU address map at 0x%zx: %d of %d entries lie past the end of the table", t.loaded,
+              1073741823 - t.vobuEntries, 1073741823));
+}
+
+// Every pointer of a title set names sector 1, followed by `t.loaded` bytes of 0xFF.
+Case titleSetAllOnes(std::string name, std::string broken, const AllOnesTable& t) {
   IfoBuilder builder = IfoBuilder::titleSet();
   for (const Slot slot : TABLE_SLOTS) {
-    builder.slot(slot, 1, allOnes());
+    builder.slot(slot, 1, allOnes(t.loaded));
   }
   std::string out = kVideoZero;
   out += "\nTIME MAP TABLE\n---\nnumber of maps: 65535\nlength of table: 4294967295\n";
-  for (int i = 0; i < 510; ++i) {
+  for (int i = 0; i < t.mapOffsets; ++i) {
     out += printed("%d start 0xffffffff\n", i);
   }
   // The part-of-title table: title 1 runs from 0xFFFFFFFF to 0xFFFFFFFF, no chapters, no
   // section.
   out += "\nTITLE PROGAM CHAIN INFORMATION\n---\nnumber of units: 65535\n";
-  for (int i = 0; i < 255; ++i) {
+  for (int i = 0; i < t.searchEntries; ++i) {
     out += kSeparator + printed("\n\tPC [%d]\n\t---\n", i);
   }
-  out += menuUnitsAllOnes();
-  out += "\nMENU " + kCellAddressAllOnes + "\nMENU " + kVobuMapAllOnes;
-  out += "\nTITLE SET " + kCellAddressAllOnes + "\nTITLE SET " + kVobuMapAllOnes;
+  out += menuUnitsAllOnes(t);
+  out += "\nMENU " + cellAddressAllOnes(t) + "\nMENU " + vobuMapAllOnes(t);
+  out += "\nTITLE SET " + cellAddressAllOnes(t) + "\nTITLE SET " + vobuMapAllOnes(t);
 
   std::string err;
   for (const Slot slot : TABLE_SLOTS) {
-    err += tableLoadedShort(slot, 0xFFFFFFFF, SECTOR_SIZE);
+    err += tableLoadedShort(slot, 0xFFFFFFFF, t.loaded);
   }
   err += warning(
-      printed("time map table at 0x800: %d of 65535 map offsets lie past the end of the table",
-              65535 - 510));
-  err += searchEntriesPastTheTable();
-  err += warning(
-      "title program chain table at 0x800: 65280 of 65535 search entries lie past the end of the "
-      "table");
-  err += searchEntriesPastTheTable() + kMenuUnitsCut;
-  err += kCellAddressAllOnesCut + kVobuMapAllOnesCut + kCellAddressAllOnesCut + kVobuMapAllOnesCut;
-  return {"title_set_end_addresses_all_ones",
-          "every pointer of a title set names sector 1, 2048 bytes of 0xFF: counts 0xFFFF, end "
-          "addresses and record offsets 0xFFFFFFFF",
-          builder.image(),
-          out,
-          err,
-          0};
+      printed("time map table at 0x%zx: %d of 65535 map offsets lie past the end of the table",
+              t.loaded, 65535 - t.mapOffsets));
+  err += searchEntriesPastTheTable(t) + searchEntriesCut("title program chain table", t);
+  err += searchEntriesPastTheTable(t) + searchEntriesCut("menu program chain unit table", t);
+  err += cellAddressAllOnesCut(t) + vobuMapAllOnesCut(t) + cellAddressAllOnesCut(t) +
+         vobuMapAllOnesCut(t);
+  return {std::move(name), std::move(broken), builder.image(), out, err, 0};
 }
 
 Case videoManagerEndAddressesAllOnes() {
+  const AllOnesTable& t = kOneSectorOfOnes;
   IfoBuilder builder = IfoBuilder::videoManager();
   for (const std::size_t pointer : kVideoManagerPointers) {
-    builder.table(pointer, 1, allOnes());
+    builder.table(pointer, 1, allOnes(t.loaded));
   }
   std::string out = kVideoZero;
   out += "TOAST TABLE\n---\nnumber of maps: 65535\nlength of table: 4294967295\n";
-  out += repeated("ffffffff ffffffff ffffffff\n", 170);
-  out += menuUnitsAllOnes();
+  out += repeated("ffffffff ffffffff ffffffff\n", static_cast<std::size_t>(t.titles));
+  out += menuUnitsAllOnes(t);
   out += "\nMENU \nMENU ";
-  out += "\nTITLE SET " + kCellAddressAllOnes + "\nTITLE SET " + kVobuMapAllOnes;
+  out += "\nTITLE SET " + cellAddressAllOnes(t) + "\nTITLE SET " + vobuMapAllOnes(t);
 
   std::string err;
   for (const Slot slot : {SLOT_TITLE_INDEX, SLOT_MENU_PGCIT, SLOT_TIME_MAP, SLOT_TITLE_CELL_ADDR,
                           SLOT_TITLE_VOBU_MAP}) {
-    err += tableLoadedShort(slot, 0xFFFFFFFF, SECTOR_SIZE);
+    err += tableLoadedShort(slot, 0xFFFFFFFF, t.loaded);
   }
   err += warning(
       printed("title search table at 0x800: %d of 65535 entries lie past the end of the table",
-              65535 - 170));
-  err += searchEntriesPastTheTable() + kMenuUnitsCut;
-  err += kCellAddressAllOnesCut + kVobuMapAllOnesCut;
+              65535 - t.titles));
+  err += searchEntriesPastTheTable(t) + searchEntriesCut("menu program chain unit table", t);
+  err += cellAddressAllOnesCut(t) + vobuMapAllOnesCut(t);
   return {"video_manager_end_addresses_all_ones",
           "the same for the five pointers of a video manager",
           builder.image(),
@@ -560,6 +583,36 @@ Case truncatedTitleSearch() {
           0};
 }
 
+// Every pointer of a title set names sector 1 of a three-sector file whose sectors 1 and 2
+// are 0xFF: eight tables over the same 4096 bytes, each claiming the largest end address.
+// Each holds what it would hold alone.
+Case eightOverlappingTables() {
+  return titleSetAllOnes("eight_overlapping_tables",
+                         "every pointer of a title set names sector 1 of 3, 4096 bytes of 0xFF: "
+                         "eight tables over the same bytes, end addresses 0xFFFFFFFF",
+                         kTwoSectorsOfOnes);
+}
+
+// A title set of two sectors: its time map loads, its title program chain table lies past
+// the end of the file and its menu VOBU map starts at the end.
+Case tablePastTheEndOfTheFile() {
+  IfoBuilder builder = IfoBuilder::titleSet();
+  builder.slot(SLOT_TIME_MAP, 1,
+               fixture::sector(Bytes().be16(0, 1).be32(4, 0x13).be32(8, 0x0C).u8(0x0C, 10).be32(
+                   0x10, 0x80000005)));
+  builder.header().be32(0xCC, 3).be32(0xDC, 2);
+  return {"table_past_the_end_of_the_file",
+          "a title set of two sectors whose title program chain table pointer names sector 3 "
+          "and menu VOBU map pointer sector 2, the end of the file",
+          builder.image(),
+          kVideoZero +
+              "\nTIME MAP TABLE\n---\nnumber of maps: 1\nlength of table: 19\n0 start 0xc\n"
+              "time unit (in seconds): 10\n0x000005* " +
+              kNoAddressTables,
+          pastTheEnd(3) + pastTheEnd(2),
+          0};
+}
+
 }  // namespace
 
 // Reports cut at their budget.
@@ -806,7 +859,10 @@ std::vector<Case> cases() {
                                  0x00200000));
   all.push_back(videoManagerPointersAllOnes());
   all.push_back(titleSetPointersPastTheEnd());
-  all.push_back(titleSetEndAddressesAllOnes());
+  all.push_back(titleSetAllOnes("title_set_end_addresses_all_ones",
+                                "every pointer of a title set names sector 1, 2048 bytes of 0xFF: "
+                                "counts 0xFFFF, end addresses and record offsets 0xFFFFFFFF",
+                                kOneSectorOfOnes));
   all.push_back(videoManagerEndAddressesAllOnes());
   all.push_back(streamCounts(192, 255));
   all.push_back(streamCounts(255, 242));
@@ -835,6 +891,8 @@ std::vector<Case> cases() {
   all.push_back(truncatedProgramChain());
   all.push_back(truncatedMenuLanguageUnits());
   all.push_back(truncatedTitleSearch());
+  all.push_back(eightOverlappingTables());
+  all.push_back(tablePastTheEndOfTheFile());
   all.push_back(selfLocatingProgramChainTables());
   all.push_back(selfLocatingMenuTable());
   all.push_back(textFile());

@@ -17,7 +17,7 @@ struct Case {
   std::string broken;  // what is broken in it, one line
   std::vector<std::uint8_t> image;
   std::string out;  // standard output, exactly
-  std::string err;  // standard error, exactly (the error number is 0 when the run starts)
+  std::string err;  // standard error, exactly
   int status = 0;
 };
 

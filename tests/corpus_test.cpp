@@ -83,7 +83,7 @@ void expectKnownDiagnostics(std::string_view err) {
 
 TEST(CorpusSupport, KnownDiagnostics) {
   EXPECT_TRUE(isKnownDiagnostic("ifo-report: warning: cell address table at 0x8: cut"));
-  EXPECT_TRUE(isKnownDiagnostic("ifoReadLB: Success"));
+  EXPECT_TRUE(isKnownDiagnostic("ifoReadLB: sector 0x5 lies past the end of the file"));
   EXPECT_TRUE(isKnownDiagnostic("src/misc.cpp/103: error in lseek"));
   EXPECT_TRUE(isKnownDiagnostic("src/ifo_ptt.cpp/12:no ifo structure present"));
   EXPECT_FALSE(isKnownDiagnostic("warning: cut"));
@@ -204,26 +204,57 @@ std::vector<std::uint8_t> claimsHugeTables() {
   return builder.image();
 }
 
+// The tool's run over `image`, whose peak resident memory must stay within what the tool
+// needs to run at all (its run over an empty file), plus the file, plus a few MiB of slack.
+// Nothing when the child's memory cannot be read here.
+std::optional<fixture::Run> runWithinTheFileSize(const std::vector<std::uint8_t>& image) {
+  const fixture::TempFile empty(std::vector<std::uint8_t>{});
+  const fixture::TempFile file(image);
+  const fixture::Run baseline = fixture::runToolMeasured({empty.path()});
+  const fixture::Run run = fixture::runToolMeasured({file.path()});
+  if (baseline.peakResidentKiB == 0 || run.peakResidentKiB == 0) {
+    return std::nullopt;
+  }
+  EXPECT_EQ(run.status, 0);
+  expectKnownDiagnostics(run.err);
+  const std::size_t boundKiB = baseline.peakResidentKiB + image.size() / 1024 + 4 * 1024;
+  EXPECT_LE(run.peakResidentKiB, boundKiB)
+      << "baseline " << baseline.peakResidentKiB << " KiB, file " << image.size() << " bytes";
+  return run;
+}
+
 TEST(Memory, HugeClaimsStayWithinTheFileSize) {
   if (kAddressSanitizer) {
     GTEST_SKIP() << "the sanitizer's shadow memory swamps the measurement";
   }
   const std::vector<std::uint8_t> image = claimsHugeTables();
   ASSERT_LE(image.size(), std::size_t{20} * 1024);
-  const fixture::TempFile empty(std::vector<std::uint8_t>{});
-  const fixture::TempFile huge(image);
-
-  const fixture::Run baseline = fixture::runToolMeasured({empty.path()});
-  const fixture::Run run = fixture::runToolMeasured({huge.path()});
-  if (baseline.peakResidentKiB == 0 || run.peakResidentKiB == 0) {
+  if (!runWithinTheFileSize(image)) {
     GTEST_SKIP() << "the child's memory cannot be read here (tracing refused)";
   }
-  EXPECT_EQ(run.status, 0);
-  expectKnownDiagnostics(run.err);
-  // What the tool needs to run at all, plus the file, plus a few MiB of slack.
-  const std::size_t boundKiB = baseline.peakResidentKiB + image.size() / 1024 + 4 * 1024;
-  EXPECT_LE(run.peakResidentKiB, boundKiB)
-      << "baseline " << baseline.peakResidentKiB << " KiB, file " << image.size() << " bytes";
+}
+
+// Eight tables at sectors 1 to 8 of a 2 MiB file, each claiming the largest end address:
+// their ranges run to the end of the file, over each other. Loaded each on its own they
+// would cost eight times the file; the tables share the file's bytes instead.
+TEST(Memory, OverlappingTablesCostTheFileOnce) {
+  if (kAddressSanitizer) {
+    GTEST_SKIP() << "the sanitizer's shadow memory swamps the measurement";
+  }
+  constexpr std::size_t kFileSize = std::size_t{2} << 20;
+  IfoBuilder builder = IfoBuilder::titleSet();
+  for (const Slot slot : TABLE_SLOTS) {
+    const bool endFirst = slot == SLOT_MENU_VOBU_MAP || slot == SLOT_TITLE_VOBU_MAP;
+    builder.slot(slot, ifoSlotNumber(slot), Bytes().be32(endFirst ? 0 : 4, 0xFFFFFFFF));
+  }
+  builder.place(kFileSize - 1, Bytes{0});
+  const std::vector<std::uint8_t> image = builder.image();
+  ASSERT_EQ(image.size(), kFileSize);
+  const std::optional<fixture::Run> run = runWithinTheFileSize(image);
+  if (!run) {
+    GTEST_SKIP() << "the child's memory cannot be read here (tracing refused)";
+  }
+  EXPECT_EQ(fixture::occurrences(run->err, "runs past the end of the file"), 8U);
 }
 
 }  // namespace

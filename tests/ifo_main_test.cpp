@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "fixture/expected_text.hpp"
 #include "fixture/ifo_builder.hpp"
 #include "fixture/run.hpp"
 #include "fixture/temp_file.hpp"
@@ -180,7 +185,7 @@ TEST(Slots, BufferSizeFollowsTheEndAddressAndTheFile) {
 
 TEST(Slots, AbsentAndUnreachableTables) {
   // Pointer 0: absent, silently. Pointers at or past the end of the file, also those
-  // whose byte position needs more than 32 bits: the read finds nothing.
+  // whose byte position needs more than 32 bits: the read finds nothing, and says so.
   IfoBuilder builder =
       IfoBuilder::titleSet().slot(SLOT_TITLE_INDEX, 1, table(SLOT_TITLE_INDEX, 0x7FF));
   builder.header().be32(0xCC, 2).be32(0xD0, 1U << 21).be32(0xD4, 0xFFFFFFFF);
@@ -192,12 +197,173 @@ TEST(Slots, AbsentAndUnreachableTables) {
       EXPECT_EQ(loaded.slotSize(slot), 0U) << ifoSlotNumber(slot);
     }
   }
-  std::size_t lines = 0;
-  for (std::size_t at = 0; at < loaded.err.size(); at = loaded.err.find('\n', at) + 1) {
-    EXPECT_EQ(loaded.err.compare(at, 11, "ifoReadLB: "), 0) << loaded.err;
-    ++lines;
+  EXPECT_EQ(loaded.err,
+            "ifoReadLB: sector 0x2 lies past the end of the file\n"
+            "ifoReadLB: sector 0x200000 lies past the end of the file\n"
+            "ifoReadLB: sector 0xffffffff lies past the end of the file\n");
+}
+
+// Tables whose byte ranges overlap in the file: each slot holds what it would hold alone
+// (2048 bytes for a short table; else the table, cut at the end of the file, at least
+// 2048 bytes, zero past the end), and overlapping long tables share one copy.
+TEST(Slots, OverlappingTablesShareTheirBytes) {
+  struct Placed {
+    Slot slot;
+    std::uint32_t sector;
+    std::uint32_t endAddress;
+  };
+  struct Case {
+    const char* name;
+    std::size_t fileSize;
+    std::vector<Placed> tables;
+  };
+  std::vector<Placed> eightAtOneSector;
+  for (const Slot slot : TABLE_SLOTS) {
+    eightAtOneSector.push_back({slot, 1, 0xFFFFFFFF});
   }
-  EXPECT_EQ(lines, 3U) << loaded.err;
+  const std::vector<Case> cases = {
+      {"eight tables at one sector, each claiming 0xFFFFFFFF", 6 * SECTOR_SIZE + 100,
+       eightAtOneSector},
+      {"nested",
+       8 * SECTOR_SIZE,
+       {{SLOT_MENU_CELL_ADDR, 1, 0x2FFF},
+        {SLOT_TITLE_VOBU_MAP, 2, 0x17FF},
+        {SLOT_TITLE_CELL_ADDR, 3, 0x7FF}}},
+      {"a chain of partial overlaps, the last ending inside a sector",
+       11 * SECTOR_SIZE,
+       {{SLOT_MENU_CELL_ADDR, 1, 0x27FF},
+        {SLOT_TITLE_CELL_ADDR, 4, 0x27FF},
+        {SLOT_MENU_VOBU_MAP, 8, 0x1000}}},
+      {"touching and apart",
+       9 * SECTOR_SIZE,
+       {{SLOT_MENU_CELL_ADDR, 1, 0xFFF},
+        {SLOT_TITLE_CELL_ADDR, 3, 0xFFF},
+        {SLOT_TITLE_VOBU_MAP, 6, 0x1003}}},
+      {"two running past the end of the file, over each other",
+       5 * SECTOR_SIZE + 300,
+       {{SLOT_TIME_MAP, 1, 0xFFFFFFFF},
+        {SLOT_TITLE_PGCIT, 3, 0x1FFF},
+        {SLOT_MENU_PGCIT, 5, 0x1FFF}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Every byte tells where it stands, so that a view at the wrong place shows.
+    Bytes contents(c.fileSize - SECTOR_SIZE);
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+      contents.u8(i, static_cast<std::uint8_t>(i * 13 + i / SECTOR_SIZE));
+    }
+    IfoBuilder builder = IfoBuilder::titleSet().place(SECTOR_SIZE, contents);
+    for (const Placed& t : c.tables) {
+      const bool endFirst = t.slot == SLOT_MENU_VOBU_MAP || t.slot == SLOT_TITLE_VOBU_MAP;
+      builder.header().be32(0xC4 + 4 * ifoSlotNumber(t.slot), t.sector);
+      builder.place(t.sector * SECTOR_SIZE + (endFirst ? 0 : 4), Bytes().be32(0, t.endAddress));
+    }
+    const std::vector<std::uint8_t> image = builder.image();
+    ASSERT_EQ(image.size(), c.fileSize);
+    const Loaded loaded = load(image);
+
+    std::size_t runningPast = 0;
+    for (const Placed& t : c.tables) {
+      const std::size_t position = t.sector * SECTOR_SIZE;
+      const std::size_t length = std::size_t{t.endAddress} + 1;
+      const std::size_t available = c.fileSize - position;
+      std::size_t size = std::max(length, SECTOR_SIZE);
+      if (length > SECTOR_SIZE && length > available) {
+        size = std::max(available, SECTOR_SIZE);
+        ++runningPast;
+      }
+      const std::optional<ByteView> view = ifoSlot(*loaded.ifo, t.slot);
+      ASSERT_TRUE(view) << ifoSlotNumber(t.slot);
+      ASSERT_EQ(view->size(), size) << ifoSlotNumber(t.slot);
+      for (std::size_t i = 0; i < size; ++i) {
+        const std::uint8_t expected = position + i < image.size() ? image[position + i] : 0;
+        ASSERT_EQ(view->u8(i), expected) << ifoSlotNumber(t.slot) << " at " << i;
+      }
+    }
+    // Long tables that overlap are views of the same bytes.
+    for (const Placed& a : c.tables) {
+      for (const Placed& b : c.tables) {
+        const auto first = ifoSlot(*loaded.ifo, a.slot)->bytes();
+        const auto second = ifoSlot(*loaded.ifo, b.slot)->bytes();
+        const std::size_t gap = (b.sector - a.sector) * SECTOR_SIZE;
+        if (b.sector >= a.sector && gap < first.size() && first.size() > SECTOR_SIZE &&
+            second.size() > SECTOR_SIZE) {
+          EXPECT_EQ(first.data() + gap, second.data())
+              << ifoSlotNumber(a.slot) << " and " << ifoSlotNumber(b.slot);
+        }
+      }
+    }
+    EXPECT_EQ(fixture::occurrences(loaded.err, "\n"), runningPast) << loaded.err;
+    EXPECT_EQ(fixture::occurrences(loaded.err, "runs past the end of the file"), runningPast);
+  }
+}
+
+// After a read error the loader names the file's backup copy, when one lies beside it.
+// Here the error is the header's: the descriptor is open for writing only.
+TEST(BackupNote, NamesTheSiblingBackupAfterAReadError) {
+  struct Case {
+    std::vector<std::string> files;  // a trailing "/" makes a directory
+    std::string path;
+    std::string backup;  // the name in the note; none when empty
+  };
+  const std::vector<Case> cases = {
+      {{"VTS_01_0.IFO", "VTS_01_0.BUP"}, "VTS_01_0.IFO", "VTS_01_0.BUP"},
+      {{"vts_01_0.ifo", "vts_01_0.bup"}, "vts_01_0.ifo", "vts_01_0.bup"},
+      // The extension in either case; the name as it is.
+      {{"VTS_01_0.IFO", "VTS_01_0.bup"}, "VTS_01_0.IFO", "VTS_01_0.bup"},
+      {{"vts_01_0.ifo", "vts_01_0.BUP"}, "vts_01_0.ifo", "vts_01_0.BUP"},
+      // Reporting the backup itself names the information file.
+      {{"VIDEO_TS.BUP", "VIDEO_TS.IFO"}, "VIDEO_TS.BUP", "VIDEO_TS.IFO"},
+      {{"video_ts.bup", "video_ts.ifo"}, "video_ts.bup", "video_ts.ifo"},
+      {{"VIDEO_TS.IFO"}, "VIDEO_TS.IFO", ""},
+      {{"VTS_01_0.IFO", "vts_01_0.bup"}, "VTS_01_0.IFO", ""},
+      {{"VTS_01_0.IFO", "VTS_01_0.BUP/"}, "VTS_01_0.IFO", ""},
+      {{"VTS_01_0", "VTS_01_0.BUP"}, "VTS_01_0", ""},
+      {{"VTS_01_0.TXT", "VTS_01_0.BUP"}, "VTS_01_0.TXT", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const fixture::TempDirectory directory;
+    for (const std::string& name : c.files) {
+      if (name.ends_with("/")) {
+        std::filesystem::create_directory(directory.file(name));
+      } else {
+        directory.write(name, Bytes().text(0, "DVDVIDEO-VTS").span());
+      }
+    }
+    const std::string path = directory.file(c.path);
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    std::unique_ptr<ifo_t> ifo;
+    const auto run = fixture::capture([&](Output& out) { ifo = ifoInit(out, fd, 0, path); });
+    ::close(fd);
+    EXPECT_EQ(ifo, nullptr);
+    const std::string failed = ": something went wrong when reading file.\n";
+    const std::size_t end = run.err.find(failed);
+    ASSERT_NE(end, std::string::npos) << run.err;
+    EXPECT_TRUE(run.err.starts_with("src/ifo_main.cpp/")) << run.err;
+    const std::string note = c.backup.empty()
+                                 ? ""
+                                 : "ifo-report: note: the backup " + directory.file(c.backup) +
+                                       " holds the same tables; try it\n";
+    EXPECT_EQ(run.err.substr(end + failed.size()), note);
+  }
+}
+
+// A sector past the end of the file is no read error: the backup would not help.
+TEST(BackupNote, NotForATablePastTheEndOfTheFile) {
+  const fixture::TempDirectory directory;
+  IfoBuilder builder = IfoBuilder::titleSet();
+  builder.header().be32(0xD4, 5);
+  const std::string path = directory.write("VTS_01_0.IFO", builder.image());
+  directory.write("VTS_01_0.BUP", builder.image());
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  std::unique_ptr<ifo_t> ifo;
+  const auto run = fixture::capture([&](Output& out) { ifo = ifoInit(out, fd, 0, path); });
+  ::close(fd);
+  EXPECT_NE(ifo, nullptr);
+  EXPECT_EQ(run.err, "ifoReadLB: sector 0x5 lies past the end of the file\n");
 }
 
 TEST(Free, ReleasesAndLeavesTheDescriptorOpen) {

@@ -48,31 +48,6 @@ TEST(Driver, HeaderReadFailure) {
   EXPECT_TRUE(run.err.ends_with(tail)) << run.err;
 }
 
-// A directory of its own, removed with what it holds, for relative paths.
-class TempDirectory {
- public:
-  TempDirectory() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/ifo-dir-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      throw std::runtime_error("mkdtemp failed");
-    }
-    path_ = pattern;
-  }
-  TempDirectory(const TempDirectory&) = delete;
-  TempDirectory& operator=(const TempDirectory&) = delete;
-  ~TempDirectory() { std::filesystem::remove_all(path_); }
-  const std::string& path() const { return path_; }
-  void write(const std::string& name, const std::vector<std::uint8_t>& contents) const {
-    std::ofstream file(path_ + "/" + name, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(contents.data()),
-               static_cast<std::streamsize>(contents.size()));
-  }
-
- private:
-  std::string path_;
-};
-
 struct CommandLineCase {
   std::string what;
   std::vector<std::string> args;
@@ -92,10 +67,9 @@ TEST(CommandLine, EveryForm) {
   const std::vector<std::uint8_t> padded =
       IfoBuilder::titleSet().videoAttributes(0x5E, 0x3F).place(200 * 1024, Bytes(1)).image();
   const std::string report = fixture::kExampleVideoSection + fixture::kNoAddressTables;
-  const TempDirectory directory;
-  directory.write("VTS_01_0.IFO", image);
+  const fixture::TempDirectory directory;
+  const std::string file = directory.write("VTS_01_0.IFO", image);
   directory.write("-x", image);
-  const std::string file = directory.path() + "/VTS_01_0.IFO";
   const std::string help =
       std::string(kUsage) +
       "\n"

@@ -414,8 +414,9 @@ TEST(OutputErrors, TheToolFailsWhenItsReportCannotBeWritten) {
     EXPECT_EQ(run.status, item.status);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, item.err);
-    // Stopped, not walked on to the budget (seconds in this build).
-    EXPECT_LT(elapsed, std::chrono::milliseconds(500));
+    // Stopped at the first failed block; walking on through the whole report, with every
+    // write failing, took a debug build 13 s.
+    EXPECT_LT(elapsed, std::chrono::seconds(3));
   }
 }
 

@@ -1,13 +1,132 @@
 #include "main.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 #include "attributes.hpp"
+#include "descriptor.hpp"
 #include "ifo_main.hpp"
 #include "ifo_ptt.hpp"
 #include "tables.hpp"
 
+namespace {
+
 constexpr int FAILURE_STATUS = 255;  // exit(-1) as the shell sees it
+
+constexpr std::uint64_t BUDGET_BASE = std::uint64_t{256} << 20;
+constexpr std::uint64_t BUDGET_PER_FILE_BYTE = 256;
+
+// An open file, or why it could not be opened.
+struct Opened {
+  int fd = -1;
+  std::string reason;  // when fd < 0
+};
+
+Opened failedWith(int error, std::string_view context = {}) {
+  return {-1, std::string(context) + std::strerror(error)};
+}
+
+// An unlinked file in $TMPDIR, or /tmp: made anonymous at once where the file system
+// can, otherwise named and then unlinked.
+Opened temporaryFile() {
+  const char* variable = std::getenv("TMPDIR");
+  const std::string directory = variable != nullptr && *variable != '\0' ? variable : "/tmp";
+  int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    std::string path = directory + "/ifo-report-XXXXXX";
+    fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd >= 0) {
+      ::unlink(path.c_str());
+    }
+  }
+  if (fd < 0) {
+    return failedWith(errno,
+                      "cannot copy standard input to a temporary file in " + directory + ": ");
+  }
+  return {fd, {}};
+}
+
+// The loader seeks, which a pipe cannot: standard input is copied, block by block, to a
+// temporary file, and the copy is reported.
+Opened copyOfStandardInput() {
+  Opened copy = temporaryFile();
+  if (copy.fd < 0) {
+    return copy;
+  }
+  Descriptor file(copy.fd);
+  std::array<char, std::size_t{1} << 16> block;
+  for (;;) {
+    const ssize_t got = ::read(STDIN_FILENO, block.data(), block.size());
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      return failedWith(errno);
+    }
+    if (got == 0) {
+      break;
+    }
+    if (const int error =
+            writeAll(file.get(), std::string_view(block.data(), static_cast<std::size_t>(got)));
+        error != 0) {
+      return failedWith(error, "cannot copy standard input to a temporary file: ");
+    }
+  }
+  return {file.release(), {}};
+}
+
+Opened openArgument(std::string_view argument, const char* path) {
+  if (argument == "-") {
+    return copyOfStandardInput();
+  }
+  // Read-only, never created; POSIX does no text translation.
+  const int fd = ::open(path, O_RDONLY);
+  if (fd < 0) {
+    return failedWith(errno);
+  }
+  return {fd, {}};
+}
+
+// The size of a regular file; nothing for a device or anything else whose size means
+// nothing.
+std::optional<std::uint64_t> regularFileSize(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
+constexpr FormatString USAGE =
+    "usage: ifo-report FILE | ifo-report - | ifo-report --help | ifo-report --version\n";
+
+void printHelp(Output& out) {
+  out.print<USAGE>();
+  out.print<
+      "\n"
+      "Reads one DVD-Video information file (VIDEO_TS.IFO or VTS_nn_0.IFO), or with \"-\"\n"
+      "the file on standard input, and prints a report of its header and tables on\n"
+      "standard output. Warnings about damaged tables, and errors, go to standard error.\n"
+      "Exit status: 0 after a report, also when tables were cut or could not be read;\n"
+      "255 when the file cannot be opened or read, or the report cannot be written.\n">();
+}
+
+// The exit status once the output is done with.
+int finished(Output& out, int status) {
+  out.flush();
+  return out.writeFailed() ? FAILURE_STATUS : status;
+}
+
+}  // namespace
 
 void ifoReport(Output& out, const ifo_t& ifo) {
   const ByteView header = ifoHeader(ifo);
@@ -16,39 +135,83 @@ void ifoReport(Output& out, const ifo_t& ifo) {
     ifoPrintAudio(out, ifoDecodeAudio(out, header.sub(0x200)));
     ifoPrintSubpicture(out, ifoDecodeSubpicture(out, header.sub(0x250)));
     ifoPrintTimeMap(out, ifo);
-    ifoPrintPTT(out, ifoReadPTT(out, &ifo));
+    if (!out.stopped()) {
+      ifoPrintPTT(out, ifoReadPTT(out, &ifo));
+    }
   }
   if (ifoIsVMG(ifo) == 0) {
     ifoPrintTitleSearch(out, ifoSlot(ifo, SLOT_TITLE_INDEX));
   }
-  ifoPrintPGCI(out, ifo);
-  ifoPrintMenuPGCI(out, ifo);
-  ifoPrintMenuCellAddr(out, ifo);
-  ifoPrintMenuVobuMap(out, ifo);
-  ifoPrintTitleCellAddr(out, ifo);
-  ifoPrintTitleVobuMap(out, ifo);
+  const auto table = [&](void (*report)(Output&, const ifo_t&)) {
+    if (!out.stopped()) {
+      report(out, ifo);
+    }
+  };
+  table(ifoPrintPGCI);
+  table(ifoPrintMenuPGCI);
+  table(ifoPrintMenuCellAddr);
+  table(ifoPrintMenuVobuMap);
+  table(ifoPrintTitleCellAddr);
+  table(ifoPrintTitleVobuMap);
 }
 
-int ifoDump(Output& out, int argc, const char* const argv[]) {
+std::uint64_t ifoOutputBudget(std::uint64_t fileSize) {
+  constexpr std::uint64_t LARGEST_FILE_SIZE = (UINT64_MAX - BUDGET_BASE) / BUDGET_PER_FILE_BYTE;
+  return BUDGET_BASE + BUDGET_PER_FILE_BYTE * std::min(fileSize, LARGEST_FILE_SIZE);
+}
+
+int ifoDump(Output& out, int argc, const char* const argv[], std::optional<std::uint64_t> budget) {
   if (argc < 2 || argv[1] == nullptr) {
-    out.error<"usage: ifo-report FILE\n">();
-    return FAILURE_STATUS;
+    out.error<USAGE>();
+    return finished(out, FAILURE_STATUS);
   }
   const char* path = argv[1];
-  // Read-only, never created; POSIX does no text translation. The descriptor stays
-  // open until the process ends.
-  const int fd = ::open(path, O_RDONLY);
-  if (fd < 0) {
-    out.error<"error opening file %s.\n">(path);
-    return FAILURE_STATUS;
+  const std::string_view argument = path;
+  if (argument == "--help" || argument == "-h") {
+    printHelp(out);
+    return finished(out, 0);
   }
-  std::unique_ptr<ifo_t> ifo = ifoInit(out, fd, 0, path);
+  if (argument == "--version") {
+    out.print<"ifo-report %s\n">(IFO_VERSION);
+    return finished(out, 0);
+  }
+  if (argc > 2) {
+    const int ignored = argc - 2;
+    out.warn<"only the first file is reported; %d more argument%s ignored">(
+        ignored, ignored == 1 ? "" : "s");
+  }
+
+  // Diagnostics after the first name the file so.
+  const char* name = argument == "-" ? "standard input" : path;
+  // The descriptor stays open until the process ends.
+  const Opened file = openArgument(argument, path);
+  if (file.fd < 0) {
+    out.error<"error opening file %s.\n">(path);
+    out.error<"ifo-report: %s: %s\n">(name, file.reason.c_str());
+    return finished(out, FAILURE_STATUS);
+  }
+  const std::optional<std::uint64_t> size = regularFileSize(file.fd);
+  out.setBudget(budget.value_or(ifoOutputBudget(size.value_or(0))));
+  if (size && *size < SECTOR_SIZE) {
+    out.warn<"%s holds %d bytes, less than its 2048-byte header; the rest reads as zero">(name,
+                                                                                          *size);
+  }
+
+  // The loader finds the file's backup copy by its path; a copy of standard input has none.
+  const std::string_view knownPath = argument == "-" ? std::string_view() : argument;
+  std::unique_ptr<ifo_t> ifo = ifoInit(out, file.fd, 0, knownPath);
   if (!ifo) {
+    const int error = errno;
     out.error<"error initializing ifo.\n">();
-    return FAILURE_STATUS;
+    out.error<"ifo-report: %s: %s\n">(name, std::strerror(error));
+    return finished(out, FAILURE_STATUS);
+  }
+  if (ifoIsVTS(*ifo) != 0 && ifoIsVMG(*ifo) != 0) {
+    out.warn<
+        "%s is not a DVD-Video information file: it starts with neither DVDVIDEO-VTS nor "
+        "DVDVIDEO-VMG">(name);
   }
   ifoReport(out, *ifo);
   ifoFree(std::move(ifo));
-  out.flush();
-  return 0;
+  return finished(out, 0);
 }

@@ -7,20 +7,36 @@
 
 namespace {
 
-void writeAll(int fd, std::string_view text) {
+// Restores errno when it leaves scope.
+class ErrnoKept {
+ public:
+  ErrnoKept() : saved_(errno) {}
+  ErrnoKept(const ErrnoKept&) = delete;
+  ErrnoKept& operator=(const ErrnoKept&) = delete;
+  ~ErrnoKept() { errno = saved_; }
+
+ private:
+  int saved_;
+};
+
+}  // namespace
+
+int writeAll(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t written = ::write(fd, text.data(), text.size());
     if (written < 0 && errno == EINTR) {
       continue;
     }
-    if (written <= 0) {
-      return;  // nowhere left to report to
+    if (written < 0) {
+      return errno;
+    }
+    if (written == 0) {
+      return EIO;  // a write of no bytes would loop for ever
     }
     text.remove_prefix(static_cast<std::size_t>(written));
   }
+  return 0;
 }
-
-}  // namespace
 
 Output::Output(int reportFd, int diagnosticFd) : reportFd_(reportFd), diagnosticFd_(diagnosticFd) {}
 
@@ -31,31 +47,84 @@ Output::~Output() {
   flush();
 }
 
+void Output::setBudget(std::uint64_t bytes) {
+  budget_ = bytes > spent_ ? bytes : spent_;
+}
+
 void Output::writeReport(std::string_view text) {
-  written_ += text.size();
+  if (text.empty()) {
+    return;
+  }
+  reportWritten_ += text.size();
   if (reportCapture_ != nullptr) {
     reportCapture_->append(text);
-  } else {
-    writeAll(reportFd_, text);
+    return;
+  }
+  const ErrnoKept kept;
+  if (const int error = writeAll(reportFd_, text); error != 0) {
+    // The rest of the report would fail the same way: stop it, and say why.
+    stopped_ = true;
+    reportLost_ = true;
+    writeDiagnostic(format<"ifo-report: write error: %s\n">(std::strerror(error)));
   }
 }
 
-void Output::limitReached() {
-  throw OutputLimitReached{};
+void Output::writeLine(std::string_view text) {
+  if (text.size() > budget_ - spent_) {
+    cut();
+    return;
+  }
+  spent_ += text.size();
+  writeReport(text);
+}
+
+void Output::writeDiagnostic(std::string_view text) {
+  if (diagnosticCapture_ != nullptr) {
+    diagnosticCapture_->append(text);
+    return;
+  }
+  if (diagnosticsLost_) {
+    return;
+  }
+  const ErrnoKept kept;
+  if (writeAll(diagnosticFd_, text) != 0) {
+    // Nowhere left to say so; the report itself goes on.
+    diagnosticsLost_ = true;
+  }
 }
 
 void Output::flush() {
-  writeReport(std::string_view(block_.data(), used_));
+  const std::string_view block(block_.data(), used_);
   used_ = 0;
+  if (!reportLost_) {
+    writeReport(block);
+  }
+}
+
+void Output::cut() {
+  stopped_ = true;
+  flush();
+  if (reportLost_) {
+    return;  // the write error said why the report ends
+  }
+  writeDiagnostic(
+      format<"ifo-report: warning: report cut after %d bytes: the file's tables refer to the "
+             "same records over and over (budget: %d bytes of report and diagnostics)\n">(
+          reportWritten_, budget_));
 }
 
 void Output::diagnostic(std::string_view text) {
+  if (stopped_) {
+    return;
+  }
+  if (text.size() > budget_ - spent_) {
+    cut();
+    return;
+  }
+  spent_ += text.size();
   flush();
-  written_ += text.size();
-  if (diagnosticCapture_ != nullptr) {
-    diagnosticCapture_->append(text);
-  } else {
-    writeAll(diagnosticFd_, text);
+  if (!stopped_) {
+    writeDiagnostic(text);
   }
 }
 

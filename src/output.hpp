@@ -14,6 +14,10 @@
 
 #include "format.hpp"
 
+// Writes all of `text` to `fd`, continuing short writes and retrying interrupted ones.
+// Returns 0, or the error number of the write that failed.
+int writeAll(int fd, std::string_view text);
+
 // Where a diagnostic is raised. Taken from the compiler's builtins because clang 14
 // cannot build std::source_location over libstdc++ 12; a std::source_location still
 // converts where the library has one.
@@ -40,13 +44,16 @@ class SourceLocation {
   unsigned line_;
 };
 
-// What a limited Output throws when its limit is reached (see Output::limitOutput).
-struct OutputLimitReached {};
-
 // The one output path. The report goes to one buffered stream, written out in large
 // blocks; diagnostics go unbuffered to the other, after the report written so far, so
 // that in a terminal a diagnostic shows where the report was cut. Either stream can be
 // a descriptor or, for tests, a string.
+//
+// Every write is checked. When the report cannot be written, the report stops and one
+// "write error" line says why; writeFailed() then tells the driver to fail. A budget
+// bounds the report and its diagnostics together: the line that would pass it is not
+// printed, the report stops, and one warning says so. Once stopped, every print and
+// diagnostic is passed over, and the list walks end at their next entry.
 class Output {
  public:
   Output(int reportFd, int diagnosticFd);
@@ -59,19 +66,30 @@ class Output {
   // fit in it.
   template <FormatString F, class... Args>
   void print(Args... args) {
-    if (written_ >= limit_) [[unlikely]] {
-      limitReached();
+    if (stopped_) [[unlikely]] {
+      return;
     }
     const std::size_t bound = format_detail::formatBound<F>(args...);
     if (bound > block_.size() - used_) {
       flush();
+      if (stopped_) {
+        return;  // the block could not be written
+      }
       if (bound > block_.size()) {
-        writeReport(format<F>(args...));
+        writeLine(format<F>(args...));
         return;
       }
     }
-    char* end = format_detail::formatTo<F>(block_.data() + used_, args...);
-    used_ = static_cast<std::size_t>(end - block_.data());
+    char* start = block_.data() + used_;
+    const auto length =
+        static_cast<std::size_t>(format_detail::formatTo<F>(start, args...) - start);
+    // Past the budget: formatted, but not taken into the block.
+    if (length > budget_ - spent_) [[unlikely]] {
+      cut();
+      return;
+    }
+    spent_ += length;
+    used_ += length;
   }
 
   // A diagnostic as it stands.
@@ -91,8 +109,8 @@ class Output {
   // One line about a malformed file: what was passed over, and where.
   template <FormatString F, class... Args>
   void warn(Args... args) {
-    if (written_ >= limit_) [[unlikely]] {
-      limitReached();
+    if (stopped_) {
+      return;
     }
     std::string text = "ifo-report: warning: ";
     formatInto<F>(text, args...);
@@ -106,21 +124,30 @@ class Output {
   // The error-text printer's form: the text, ": ", the description of errno, newline.
   void systemError(const char* text);
 
+  // Writes out the block. Keeps errno as it was, so that a diagnostic can still name the
+  // error number of the call that failed before it.
   void flush();
 
-  // Ends the report, by throwing OutputLimitReached from the next print or warning, once
-  // about `bytes` of report and warnings are out. Only the fuzz target sets a limit: it
-  // bounds files whose tables locate each other over and over (2 KiB can print 1.7 GB).
-  void limitOutput(std::size_t bytes) { limit_ = bytes; }
+  // At most `bytes` of report and diagnostics in all, counted from the first byte this
+  // Output wrote; the warning that announces the cut comes on top.
+  void setBudget(std::uint64_t bytes);
 
+  // True once the report has stopped: at its budget, or when it could not be written.
   bool stopped() const { return stopped_; }
+
+  // True when a write of the report or of a diagnostic failed.
+  bool writeFailed() const { return reportLost_ || diagnosticsLost_; }
 
  private:
   static constexpr std::size_t kBlockSize = std::size_t{1} << 16;
 
-  [[noreturn]] static void limitReached();
   void diagnostic(std::string_view text);
+  // A line of the report too long for the block, checked against the budget.
+  void writeLine(std::string_view text);
   void writeReport(std::string_view text);
+  void writeDiagnostic(std::string_view text);
+  // Stops the report at its budget, with the one warning that says so.
+  void cut();
 
   // Held in the object rather than on the heap: a print's room check then needs only
   // `used_` from memory, where a pointer to the block would be reloaded after every
@@ -131,7 +158,10 @@ class Output {
   int diagnosticFd_ = -1;
   std::string* reportCapture_ = nullptr;
   std::string* diagnosticCapture_ = nullptr;
-  std::size_t written_ = 0;  // report and warning bytes out so far
-  std::size_t limit_ = SIZE_MAX;
+  std::uint64_t reportWritten_ = 0;  // report bytes handed to the stream so far
+  std::uint64_t spent_ = 0;          // report and diagnostic bytes so far, the block's too
+  std::uint64_t budget_ = UINT64_MAX;
   bool stopped_ = false;
+  bool reportLost_ = false;       // the report's stream failed: its last block is dropped
+  bool diagnosticsLost_ = false;  // the diagnostics' stream failed: no more tries
 };

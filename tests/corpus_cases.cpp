@@ -20,6 +20,12 @@ std::string pastTheEnd(std::uint32_t sector) {
   return printed("ifoReadLB: sector 0x%x lies past the end of the file\n", sector);
 }
 
+// The driver's warnings about the file itself, before its report.
+std::string holdsLessThanItsHeader(std::size_t size) {
+  return warning(printed(
+      "FILE holds %zu bytes, less than its 2048-byte header; the rest reads as zero", size));
+}
+
 const std::string& kVideoZero = kZeroVideoSection;
 const std::string& kVideoExample = kExampleVideoSection;
 
@@ -40,11 +46,21 @@ std::string tableLoadedShort(Slot slot, std::uint32_t endAddress, std::size_t lo
 constexpr std::size_t kCutTable = 2148;
 
 Case emptyFile() {
-  return {"empty", "0 bytes: nothing to read", {}, kVideoZero + kNoAddressTables, "", 0};
+  return {"empty",
+          "0 bytes: nothing to read",
+          {},
+          kVideoZero + kNoAddressTables,
+          holdsLessThanItsHeader(0) + kNotAnInformationFile,
+          0};
 }
 
 Case oneByte() {
-  return {"one_byte", "\"D\": a header of one byte", {'D'}, kVideoZero + kNoAddressTables, "", 0};
+  return {"one_byte",
+          "\"D\": a header of one byte",
+          {'D'},
+          kVideoZero + kNoAddressTables,
+          holdsLessThanItsHeader(1) + kNotAnInformationFile,
+          0};
 }
 
 Case elevenBytes() {
@@ -53,7 +69,7 @@ Case elevenBytes() {
           "\"DVDVIDEO-VT\": one byte short of an identifier",
           std::vector<std::uint8_t>(text.begin(), text.end()),
           kVideoZero + kNoAddressTables,
-          "",
+          holdsLessThanItsHeader(11) + kNotAnInformationFile,
           0};
 }
 
@@ -69,7 +85,7 @@ Case headerCutInAudioRecords() {
               "\tlang_code:\tEnglish\n\tmode:\t\tAC3 (0Ch)\n\tsampling:\t48kHz\n"
               "\tappl_mode:\tNot Specified\n\tcaption:\tNormal Caption\n\n" +
               kZeroAudioStream + kNoAddressTables,
-          "",
+          holdsLessThanItsHeader(0x20C),
           0};
 }
 
@@ -82,7 +98,7 @@ Case headerCutInTablePointer() {
           "0x100",
           builder.image(),
           kVideoZero + kNoAddressTables,
-          pastTheEnd(0x100),
+          holdsLessThanItsHeader(0xD3) + pastTheEnd(0x100),
           0};
 }
 
@@ -599,6 +615,233 @@ Case tablePastTheEndOfTheFile() {
 
 }  // namespace
 
+// Reports cut at their budget.
+namespace {
+
+// Print calls of the report, kept one by one and joined.
+struct Prints {
+  std::vector<std::string> each;
+  std::string joined;
+  void operator+=(const std::string& print) {
+    each.push_back(print);
+    joined += print;
+  }
+};
+
+// The report as far as it stays within a number of bytes: the first print that would
+// pass it, and every print after that one, are left out.
+class Within {
+ public:
+  explicit Within(std::size_t bytes) : bytes_(bytes) {}
+  void operator+=(const std::string& print) {
+    if (full_ || print.size() > bytes_ - text_.size()) {
+      full_ = true;
+      return;
+    }
+    text_ += print;
+  }
+  void operator+=(const Prints& prints) {
+    if (!full_ && prints.joined.size() <= bytes_ - text_.size()) {
+      text_ += prints.joined;
+      return;
+    }
+    for (const std::string& print : prints.each) {
+      *this += print;
+    }
+  }
+  bool full() const { return full_; }
+  std::string text() const { return text_; }
+
+ private:
+  std::size_t bytes_;
+  std::string text_;
+  bool full_ = false;
+};
+
+constexpr std::size_t kProgramMapAt = 0xE6;
+constexpr std::size_t kCellPlaybackAt = 0xE8;
+constexpr std::size_t kCellPositionAt = 0xEA;
+
+Bytes selfLocatingTable(std::size_t size, std::uint8_t cells) {
+  const auto entries = static_cast<std::uint16_t>((size - 8) / 8);
+  Bytes table(size);
+  // The search table's count and end address; as a program chain, its foo1 bytes, its
+  // counts and its chain time. Every entry's offset is 0, and the program map's offset
+  // (0xE6) lies in entry 27's.
+  table.be16(0x00, entries)
+      .u8(0x02, 0xFF)
+      .u8(0x03, cells)
+      .be32(0x04, static_cast<std::uint32_t>(size - 1));
+  // The cell tables start after the search table's header, in entry 28's first bytes.
+  table.be16(kCellPlaybackAt, 0x08).be16(kCellPositionAt, 0x08);
+  return table;
+}
+
+struct SelfLocatingShape {
+  Bytes table;
+  bool titleTable;  // the title table pointer names it too
+};
+
+SelfLocatingShape selfLocatingShape(SelfLocating file) {
+  if (file == SelfLocating::ProgramChainTables) {
+    return {selfLocatingTable(SECTOR_SIZE, 85), true};
+  }
+  return {selfLocatingTable(3 * SECTOR_SIZE, 0xFF), false};
+}
+
+// The PROGRAM CHAIN block of the table read as a program chain at its first byte.
+Prints selfLocatingProgramChain(const Bytes& table) {
+  const auto& t = table.vector();
+  const auto u8 = [&](std::size_t at) { return unsigned{t.at(at)}; };
+  // A signed byte printed with %x is widened to 32 bits first.
+  const auto s8 = [&](std::size_t at) {
+    return static_cast<unsigned>(static_cast<std::int32_t>(static_cast<std::int8_t>(t.at(at))));
+  };
+  const auto be16 = [&](std::size_t at) { return (u8(at) << 8) | u8(at + 1); };
+  const auto be32 = [&](std::size_t at) { return (be16(at) << 16) | be16(at + 2); };
+  const auto rate = [](unsigned frames) { return (frames & 0x80U) != 0 ? "30" : "25 non-drop"; };
+  Prints pgc;
+  pgc += "\n\tPROGRAM CHAIN\n";
+  pgc += "\t---\n";
+  pgc += printed("foo1: %x %x\n", u8(0), u8(1));
+  pgc += printed("num_programs: %x  num_cells: %x\n", u8(2), u8(3));
+  pgc += printed("\n\t\tchain time: %02x:%02x:%02x:%02x\n", s8(4), s8(5), s8(6), u8(7) & 0x7FU);
+  pgc += printed("%sframes/s\n", rate(u8(7)));
+  pgc += printed("foo2: %x %x\n", s8(9), s8(8));
+  pgc += printed("foo3: %x %x\n", s8(0x0B), s8(0x0A));
+  pgc += "\n\t\tAUDIO\n";
+  for (std::size_t i = 0; i < 8; ++i) {
+    if ((u8(0x0C + 2 * i) & 0x80U) != 0) {
+      pgc += printed("\t\t\t0x%02zx->0x%02x unknown:0x%02x\n", i, u8(0x0C + 2 * i) & 0x7FU,
+                     s8(0x0D + 2 * i));
+    }
+  }
+  pgc += "\n\t\tSUBPICTURE\n";
+  for (std::size_t i = 0; i < 32; ++i) {
+    const std::size_t at = 0x1C + 4 * i;
+    if ((u8(at) & 0x80U) != 0) {
+      pgc += printed("\t\t\t0x%02zx 4:3 0x%02x wide 0x%02x letter 0x%02x pan 0x%02x\n", i,
+                     u8(at) & 0x7FU, s8(at + 1), s8(at + 2), s8(at + 3));
+    }
+  }
+  pgc += "\n\t0x0000: ";
+  for (std::size_t j = 0; j < 8; ++j) {
+    pgc += printed("%02x  ", s8(0x9C + j));
+  }
+  pgc += "\n\t\tCLUT:\n";
+  for (std::size_t i = 0; i < 16; ++i) {
+    const std::size_t at = 0xA4 + 4 * i;
+    pgc += printed("\t\t\t0xY:0x%x Cr:0x%x Cb:0x%x\n", u8(at + 1), u8(at + 2), u8(at + 3));
+  }
+  // No navigation command table: its offset at 0xE4 is entry 27's offset, 0.
+  const unsigned programs = u8(0x02);
+  pgc += printed("\n\n\t\tcell links: (num: %u)\n", programs);
+  for (unsigned i = 0; i < programs; ++i) {
+    pgc += printed("\t\t\t0x%02x -> 0x%02x\n", i, u8(be16(kProgramMapAt) + i));
+  }
+  const unsigned cells = u8(0x03);
+  pgc += printed("\n\tCELL PLAY INFO (num: %u)\n", cells);
+  for (unsigned i = 0; i < cells; ++i) {
+    const std::size_t at = be16(kCellPlaybackAt) + 24 * std::size_t{i};
+    pgc += printed("\t\tstill_time: %02xs\t cell_cmd: 0x%x\tlen: %02x:%02x:%02x:%02x", u8(at + 2),
+                   u8(at + 3), u8(at + 4), u8(at + 5), u8(at + 6), u8(at + 7) & 0x7FU);
+    pgc += printed(
+        "\t1st_vobu_start : 0x%08x \t1st_ilvu_end : 0x%08x \tlast_vobu_start: 0x%08x "
+        "\tlast_vobu_end: 0x%08x",
+        be32(at + 8), be32(at + 12), be32(at + 16), be32(at + 20));
+    pgc += printed("\t(%sframes/s)\n", rate(u8(at + 7)));
+  }
+  pgc += printed("\n\tCELL POSITION (num: %u)\n", cells);
+  for (unsigned i = 0; i < cells; ++i) {
+    const std::size_t at = be16(kCellPositionAt) + 4 * std::size_t{i};
+    pgc += printed("\t\tVOB ID: %02x ", be16(at));
+    pgc += printed("Cell ID: %02x\n", be16(at + 2));
+  }
+  return pgc;
+}
+
+// The lines of the table read as a language unit: no entry sets bits 0-3 of its byte 2,
+// so none names a menu type.
+Prints selfLocatingLanguageUnitLines(const Bytes& table) {
+  const auto& t = table.vector();
+  const unsigned count = (unsigned{t.at(0)} << 8) | t.at(1);
+  Prints lines;
+  for (unsigned n = 1; n <= count; ++n) {
+    const std::size_t entry = 8 + 8 * std::size_t{n - 1};
+    const unsigned menu = ((t.at(entry + 2) >> 4U) | ((t.at(entry + 3) & 0x0FU) << 4U)) & 0xFFU;
+    const unsigned parental = (unsigned{t.at(entry + 4)} << 8) | t.at(entry + 5);
+    lines += printed("\t\t%x:\t\t\t\tmenu: %x parental: %x\n", n, menu, parental);
+  }
+  return lines;
+}
+
+struct CaseBudget {
+  std::string_view name;
+  std::uint64_t budget;
+};
+
+constexpr CaseBudget kCaseBudgets[] = {
+    {"self_locating_program_chain_tables", 65536},
+    {"self_locating_menu_table", 131072},
+};
+
+std::optional<std::uint64_t> budgetNamed(std::string_view name) {
+  for (const CaseBudget& item : kCaseBudgets) {
+    if (item.name == name) {
+      return item.budget;
+    }
+  }
+  return std::nullopt;
+}
+
+Case selfLocatingCase(std::string name, std::string broken, SelfLocating file) {
+  const std::uint64_t budget = budgetNamed(name).value();
+  const std::string out = selfLocatingReport(file, budget);
+  return {std::move(name),
+          std::move(broken),
+          selfLocatingImage(file),
+          out,
+          fixture::reportCutWarning(out.size(), budget),
+          0};
+}
+
+Case selfLocatingProgramChainTables() {
+  return selfLocatingCase("self_locating_program_chain_tables",
+                          "a title set whose title and menu program chain tables are one 2 KiB "
+                          "table whose 255 search entries all locate offset 0; budget 64 KiB",
+                          SelfLocating::ProgramChainTables);
+}
+
+Case selfLocatingMenuTable() {
+  return selfLocatingCase("self_locating_menu_table",
+                          "a menu program chain unit table of 6 KiB whose 767 search entries "
+                          "all locate offset 0, as language units and as program chains; "
+                          "budget 128 KiB",
+                          SelfLocating::MenuTable);
+}
+
+// Lines of 32 bytes: header offset 0x100 is the start of line 8, "Li": video attribute
+// bytes 0x4C 0x69.
+Case textFile() {
+  std::string text;
+  for (int line = 0; line < 100; ++line) {
+    text += printed("Line %03d, in a plain text file.\n", line);
+  }
+  const std::string video =
+      "\nVIDEO\n---\n\tcompression : MPEG-2\n\tTV system   : NTSC 525/60 Hz\n"
+      "\tAspect ratio: 16:9\n\tDisplay Mode: pan-scan & letterboxed\n"
+      "\tLine21-1    : data present in GOP\n\tLine21-2    : \n\tSource Res  : 352x480\n"
+      "\tLetterboxed : no\n\tMode        : Film (625/50 only)\n";
+  return {"text_file",
+          "100 lines of plain text, 3200 bytes",
+          std::vector<std::uint8_t>(text.begin(), text.end()),
+          video + kNoAddressTables,
+          kNotAnInformationFile,
+          0};
+}
+
+}  // namespace
+
 std::vector<Case> cases() {
   std::vector<Case> all;
   all.push_back(emptyFile());
@@ -650,7 +893,65 @@ std::vector<Case> cases() {
   all.push_back(truncatedTitleSearch());
   all.push_back(eightOverlappingTables());
   all.push_back(tablePastTheEndOfTheFile());
+  all.push_back(selfLocatingProgramChainTables());
+  all.push_back(selfLocatingMenuTable());
+  all.push_back(textFile());
   return all;
+}
+
+std::optional<std::uint64_t> budgetOf(const Case& item) {
+  return budgetNamed(item.name);
+}
+
+std::vector<std::uint8_t> selfLocatingImage(SelfLocating file) {
+  const SelfLocatingShape shape = selfLocatingShape(file);
+  IfoBuilder builder = IfoBuilder::titleSet();
+  if (shape.titleTable) {
+    builder.slot(SLOT_TITLE_PGCIT, 1, shape.table);
+  }
+  builder.slot(SLOT_MENU_PGCIT, 1, shape.table);
+  return builder.image();
+}
+
+std::string selfLocatingReport(SelfLocating file, std::size_t bytes) {
+  const SelfLocatingShape shape = selfLocatingShape(file);
+  const auto& t = shape.table.vector();
+  const unsigned count = (unsigned{t.at(0)} << 8) | t.at(1);
+  const Prints pgc = selfLocatingProgramChain(shape.table);
+  Within report(bytes);
+  report += kVideoZero;
+  if (shape.titleTable) {
+    report += "\nTITLE PROGAM CHAIN INFORMATION\n";
+    report += "---\n";
+    report += printed("number of units: %u\n", count);
+    for (unsigned i = 0; i < count && !report.full(); ++i) {
+      report += kSeparator;
+      report += printed("\n\tPC [%u]\n", i);
+      report += "\t---\n";
+      report += pgc;
+    }
+  }
+  report += kSeparator;
+  report += "\nMENU PROGRAM CHAIN INFORMATION\n";
+  report += "---\n";
+  report += printed("number of units: %x\n", count);
+  const Prints lines = selfLocatingLanguageUnitLines(shape.table);
+  for (unsigned i = 0; i < count && !report.full(); ++i) {
+    report += kSeparator;
+    report += printed("\n\tLU [%u]\n", i);
+    report += "\t---\n";
+    report += "\n\tLANGUAGE UNIT\n";
+    report += lines;
+    for (unsigned j = 0; j < count && !report.full(); ++j) {
+      report += printed("\n\tPC [%u]\n", j);
+      report += "\t---\n";
+      report += pgc;
+    }
+  }
+  for (const char* heading : {"\nMENU ", "\nMENU ", "\nTITLE SET ", "\nTITLE SET "}) {
+    report += heading;
+  }
+  return report.text();
 }
 
 }  // namespace corpus

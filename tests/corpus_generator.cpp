@@ -1,8 +1,9 @@
 // Writes the regression corpus: corpus_generator DIRECTORY
 //
 // For every case of corpus_cases.cpp, NAME.ifo (the file), NAME.out and NAME.err (what
-// the report must print) and, for a status other than 0, NAME.status; then prints the
-// index of tests/corpus/README.md. Regenerate with
+// the report must print), for a status other than 0 NAME.status, and for a report run
+// with a budget of its own NAME.budget; then prints the index of tests/corpus/README.md.
+// Regenerate with
 //   build/debug/tests/corpus_generator tests/corpus
 #include <cstdio>
 #include <filesystem>
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
                    write(base.string() + ".err", item.err);
     if (item.status != 0) {
       written = written && write(base.string() + ".status", status);
+    }
+    if (const std::optional<std::uint64_t> budget = corpus::budgetOf(item)) {
+      written = written && write(base.string() + ".budget", std::to_string(*budget) + "\n");
     }
     if (!written) {
       std::fprintf(stderr, "corpus_generator: cannot write %s\n", base.c_str());

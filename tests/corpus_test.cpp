@@ -92,13 +92,14 @@ TEST(CorpusSupport, KnownDiagnostics) {
   EXPECT_FALSE(isKnownDiagnostic("AddressSanitizer: heap-buffer-overflow"));
 }
 
-// The seeds are well-formed, so their reports raise no diagnostic at all.
+// The seeds are well-formed, so their reports raise no diagnostic at all, but for the
+// one warning that the seed of neither kind is no information file.
 TEST(Seeds, ReportWithoutDiagnostics) {
   for (const seeds::Seed& seed : seeds::all()) {
     SCOPED_TRACE(seed.name);
     const fixture::Run run = fixture::dump(seed.image);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, seed.name == "neither_kind" ? fixture::kNotAnInformationFile : "");
   }
 }
 
@@ -141,7 +142,10 @@ TEST(Corpus, EveryFileRunsThroughTheWholeReport) {
     const std::optional<std::string> err = corpusFile(name, ".err");
     ASSERT_TRUE(input && out && err) << "a file of the corpus without its .out or .err";
     const std::optional<std::string> status = corpusFile(name, ".status");
-    const fixture::Run run = fixture::dump(std::vector<std::uint8_t>(input->begin(), input->end()));
+    const std::optional<std::string> budget = corpusFile(name, ".budget");
+    const fixture::Run run =
+        fixture::dump(std::vector<std::uint8_t>(input->begin(), input->end()),
+                      budget ? std::optional<std::uint64_t>(std::stoull(*budget)) : std::nullopt);
     EXPECT_EQ(run.status, status ? std::stoi(*status) : 0);
     EXPECT_EQ(run.out, *out);
     EXPECT_EQ(run.err, *err);
@@ -157,7 +161,7 @@ TEST(CorpusSupport, CorpusIsThere) {
 TEST(CorpusCases, ReportExactly) {
   for (const corpus::Case& item : corpus::cases()) {
     SCOPED_TRACE(item.name);
-    const fixture::Run run = fixture::dump(item.image);
+    const fixture::Run run = fixture::dump(item.image, corpus::budgetOf(item));
     EXPECT_EQ(run.status, item.status);
     EXPECT_EQ(run.out, item.out);
     EXPECT_EQ(run.err, item.err);
@@ -178,6 +182,9 @@ TEST(CorpusCases, CommittedFilesAreTheTable) {
     const std::optional<std::string> status =
         item.status == 0 ? std::nullopt : std::optional(std::to_string(item.status) + "\n");
     EXPECT_EQ(corpusFile(item.name, ".status"), status);
+    const std::optional<std::uint64_t> budget = corpus::budgetOf(item);
+    EXPECT_EQ(corpusFile(item.name, ".budget"),
+              budget ? std::optional(std::to_string(*budget) + "\n") : std::nullopt);
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(corpusNames(), names) << "regenerate: corpus_generator tests/corpus";

@@ -271,7 +271,7 @@ TEST(ProgramChainTables, DriverPrintsTitleThenMenuForEveryKind) {
       fixture::dump(IfoBuilder::other("DVDVIDEO-XYZ").table(0xCC, 1, empty));
   EXPECT_EQ(neither.out.find("PROGRAM CHAIN INFORMATION"), std::string::npos);
   EXPECT_EQ(neither.out.find("PROGAM CHAIN INFORMATION"), std::string::npos);
-  EXPECT_EQ(neither.err, "");
+  EXPECT_EQ(neither.err, fixture::kNotAnInformationFile);
 }
 
 }  // namespace

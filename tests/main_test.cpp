@@ -2,10 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "corpus_cases.hpp"
 #include "fixture/expected_text.hpp"
 #include "fixture/ifo_builder.hpp"
 #include "fixture/run.hpp"
@@ -14,6 +23,7 @@
 
 namespace {
 
+using fixture::Bytes;
 using fixture::CellAddress;
 using fixture::cellAddressTable;
 using fixture::IfoBuilder;
@@ -23,47 +33,172 @@ using fixture::timeMapTable;
 using fixture::titleSearchTable;
 using fixture::vobuMap;
 
-TEST(Driver, MissingFile) {
-  const auto run = runTool({"/nonexistent/VTS_01_0.IFO"});
-  EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "error opening file /nonexistent/VTS_01_0.IFO.\n");
-}
-
-TEST(Driver, NoArgument) {
-  const auto run = runTool({});
-  EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "usage: ifo-report FILE\n");
-}
+constexpr std::string_view kUsage =
+    "usage: ifo-report FILE | ifo-report - | ifo-report --help | ifo-report --version\n";
 
 TEST(Driver, HeaderReadFailure) {
   // A directory opens read-only, but reading it fails.
   const auto run = runTool({"/"});
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(run.out, "");
-  const std::string tail = ": something went wrong when reading file.\nerror initializing ifo.\n";
+  const std::string tail =
+      ": something went wrong when reading file.\nerror initializing ifo.\n"
+      "ifo-report: /: Is a directory\n";
   ASSERT_TRUE(run.err.starts_with("src/ifo_main.cpp/")) << run.err;
   EXPECT_TRUE(run.err.ends_with(tail)) << run.err;
 }
 
-TEST(Driver, ExtraArgumentsAreIgnored) {
-  const fixture::TempFile file(IfoBuilder::titleSet().image());
-  const auto once = runTool({file.path()});
-  const auto withExtras = runTool({file.path(), "--extra", "/nonexistent"});
-  EXPECT_EQ(once.status, 0);
-  EXPECT_EQ(withExtras.status, 0);
-  EXPECT_EQ(withExtras.out, once.out);
-  EXPECT_EQ(withExtras.err, "");
+struct CommandLineCase {
+  std::string what;
+  std::vector<std::string> args;
+  fixture::ToolSetup setup;
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Every form of the command line, on the built executable, run in a directory that
+// holds the title set below as VTS_01_0.IFO and as "-x".
+TEST(CommandLine, EveryForm) {
+  const std::vector<std::uint8_t> image =
+      IfoBuilder::titleSet().videoAttributes(0x5E, 0x3F).image();
+  // The same title set followed by 200 KiB that no table points to: read from standard
+  // input in several blocks.
+  const std::vector<std::uint8_t> padded =
+      IfoBuilder::titleSet().videoAttributes(0x5E, 0x3F).place(200 * 1024, Bytes(1)).image();
+  const std::string report = fixture::kExampleVideoSection + fixture::kNoAddressTables;
+  const fixture::TempDirectory directory;
+  const std::string file = directory.write("VTS_01_0.IFO", image);
+  directory.write("-x", image);
+  const std::string help =
+      std::string(kUsage) +
+      "\n"
+      "Reads one DVD-Video information file (VIDEO_TS.IFO or VTS_nn_0.IFO), or with \"-\"\n"
+      "the file on standard input, and prints a report of its header and tables on\n"
+      "standard output. Warnings about damaged tables, and errors, go to standard error.\n"
+      "Exit status: 0 after a report, also when tables were cut or could not be read;\n"
+      "255 when the file cannot be opened or read, or the report cannot be written.\n";
+  const std::string standardInputIsEmpty =
+      "ifo-report: warning: standard input holds 0 bytes, less than its 2048-byte header; the "
+      "rest reads as zero\n"
+      "ifo-report: warning: standard input is not a DVD-Video information file: it starts "
+      "with neither DVDVIDEO-VTS nor DVDVIDEO-VMG\n";
+
+  const std::vector<CommandLineCase> cases = {
+      {"no argument", {}, {}, 255, "", std::string(kUsage)},
+      {"--help", {"--help"}, {}, 0, help, ""},
+      {"-h", {"-h"}, {}, 0, help, ""},
+      {"--help, and what follows it unread", {"--help", "VTS_01_0.IFO", "x"}, {}, 0, help, ""},
+      {"--version", {"--version"}, {}, 0, "ifo-report 1.0\n", ""},
+      {"a path", {"VTS_01_0.IFO"}, {}, 0, report, ""},
+      {"an absolute path", {file}, {}, 0, report, ""},
+      {"- from a file", {"-"}, {.inputFile = file}, 0, report, ""},
+      {"- from a pipe", {"-"}, {.inputPipe = image}, 0, report, ""},
+      {"- from a pipe, many blocks", {"-"}, {.inputPipe = padded}, 0, report, ""},
+      {"- from an empty pipe",
+       {"-"},
+       {.inputPipe = std::vector<std::uint8_t>{}},
+       0,
+       fixture::kZeroVideoSection + fixture::kNoAddressTables,
+       standardInputIsEmpty},
+      {"- from /dev/null",
+       {"-"},
+       {},
+       0,
+       fixture::kZeroVideoSection + fixture::kNoAddressTables,
+       standardInputIsEmpty},
+      {"- from a closed standard input",
+       {"-"},
+       {.inputClosed = true},
+       255,
+       "",
+       "error opening file -.\nifo-report: standard input: Bad file descriptor\n"},
+      {"a file named -x", {"-x"}, {}, 0, report, ""},
+      {"a missing file named -y",
+       {"-y"},
+       {},
+       255,
+       "",
+       "error opening file -y.\nifo-report: -y: No such file or directory\n"},
+      {"a missing file",
+       {"/nonexistent/VTS_01_0.IFO"},
+       {},
+       255,
+       "",
+       "error opening file /nonexistent/VTS_01_0.IFO.\n"
+       "ifo-report: /nonexistent/VTS_01_0.IFO: No such file or directory\n"},
+      {"--, a path like any other",
+       {"--"},
+       {},
+       255,
+       "",
+       "error opening file --.\nifo-report: --: No such file or directory\n"},
+      {"two files",
+       {"VTS_01_0.IFO", "-x"},
+       {},
+       0,
+       report,
+       "ifo-report: warning: only the first file is reported; 1 more argument ignored\n"},
+      {"three arguments",
+       {"VTS_01_0.IFO", "--extra", "/nonexistent"},
+       {},
+       0,
+       report,
+       "ifo-report: warning: only the first file is reported; 2 more arguments ignored\n"},
+  };
+  for (const CommandLineCase& item : cases) {
+    SCOPED_TRACE(item.what);
+    fixture::ToolSetup setup = item.setup;
+    setup.directory = directory.path();
+    const auto run = fixture::runToolWith(item.args, setup);
+    EXPECT_EQ(run.status, item.status);
+    EXPECT_EQ(run.out, item.out);
+    EXPECT_EQ(run.err, item.err);
+  }
+}
+
+// A real disc's files, named and on standard input, give the same report byte for byte.
+TEST(CommandLine, StandardInputReportsAsTheFileByName) {
+  const std::string file = std::string(IFO_SOURCE_DIR) + "/tests/authored/menu_langs/VTS_01_0.IFO";
+  std::ifstream stream(file, std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(stream)),
+                                        std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), SECTOR_SIZE);
+  const auto byName = runTool({file});
+  const auto piped = fixture::runToolWith({"-"}, {.inputPipe = bytes});
+  EXPECT_EQ(byName.status, 0);
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_GT(byName.out.size(), 1000U);
+  EXPECT_TRUE(piped.out == byName.out);
+  EXPECT_EQ(piped.err, byName.err);
 }
 
 using fixture::kZeroVideoSection;
 
+// The size comes first: it says why the header reads as zeros.
 TEST(Driver, EmptyFileReportsAZeroHeader) {
   const auto run = fixture::dump(std::vector<std::uint8_t>{});
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.out.starts_with(kZeroVideoSection)) << run.out;
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err,
+            "ifo-report: warning: FILE holds 0 bytes, less than its 2048-byte header; the rest "
+            "reads as zero\n" +
+                fixture::kNotAnInformationFile);
+}
+
+// Short headers of either kind warn of their size alone; 2048 bytes are a whole header.
+TEST(Driver, ShortHeaderWarnsOfItsSize) {
+  for (const std::size_t size : {std::size_t{12}, std::size_t{2047}}) {
+    SCOPED_TRACE(size);
+    for (IfoBuilder builder : {IfoBuilder::titleSet(), IfoBuilder::videoManager()}) {
+      const auto run = fixture::dump(builder.truncate(size));
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.out, kZeroVideoSection + fixture::kNoAddressTables);
+      EXPECT_EQ(run.err, "ifo-report: warning: FILE holds " + std::to_string(size) +
+                             " bytes, less than its 2048-byte header; the rest reads as zero\n");
+    }
+  }
+  EXPECT_EQ(fixture::dump(IfoBuilder::titleSet()).err, "");
 }
 
 TEST(Driver, FileOfNeitherKindHasOnlyTheVideoAttributes) {
@@ -75,7 +210,7 @@ TEST(Driver, FileOfNeitherKindHasOnlyTheVideoAttributes) {
   EXPECT_TRUE(run.out.starts_with(kZeroVideoSection)) << run.out;
   EXPECT_EQ(run.out.find("AUDIO"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("SUBPICTURE"), std::string::npos) << run.out;
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, fixture::kNotAnInformationFile);
 }
 
 TEST(Driver, VideoManagerHasNoStreamSections) {
@@ -224,7 +359,92 @@ TEST(Driver, FileOfNeitherKindEndsWithTheAddressTableHeadings) {
     const auto run = fixture::dump(image);
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.out.ends_with("\nMENU \nMENU \nTITLE SET \nTITLE SET ")) << run.out;
-    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(run.err.ends_with(fixture::kNotAnInformationFile)) << run.err;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using corpus::SelfLocating;
+
+std::string readWhole(const std::string& path) {
+  std::ifstream stream(path, std::ios::binary);
+  std::string text(std::filesystem::file_size(path), '\0');
+  stream.read(text.data(), static_cast<std::streamsize>(text.size()));
+  return text;
+}
+
+struct WriteErrorCase {
+  std::string what;
+  std::vector<std::string> args;
+  fixture::ToolSetup setup;
+  int status;
+  std::string err;
+};
+
+// A report that cannot be written stops at the first failed write, with one line that
+// says why. The report of the self-locating file would run far past its first block.
+TEST(OutputErrors, TheToolFailsWhenItsReportCannotBeWritten) {
+  const fixture::TempFile file(corpus::selfLocatingImage(SelfLocating::ProgramChainTables));
+  const std::string noSpace = "ifo-report: write error: No space left on device\n";
+  const std::vector<WriteErrorCase> cases = {
+      {"/dev/full", {file.path()}, {.outputFile = "/dev/full"}, 255, noSpace},
+      {"a closed standard output",
+       {file.path()},
+       {.outputClosed = true},
+       255,
+       "ifo-report: write error: Bad file descriptor\n"},
+      {"a pipe closed early, SIGPIPE ignored",
+       {file.path()},
+       {.outputPipeClosed = true, .ignoreSigpipe = true},
+       255,
+       "ifo-report: write error: Broken pipe\n"},
+      // As cat: the signal ends the process, quietly.
+      {"a pipe closed early", {file.path()}, {.outputPipeClosed = true}, 128 + SIGPIPE, ""},
+      {"--help to /dev/full", {"--help"}, {.outputFile = "/dev/full"}, 255, noSpace},
+      {"--version to /dev/full", {"--version"}, {.outputFile = "/dev/full"}, 255, noSpace},
+  };
+  for (const WriteErrorCase& item : cases) {
+    SCOPED_TRACE(item.what);
+    const auto start = std::chrono::steady_clock::now();
+    const auto run = fixture::runToolWith(item.args, item.setup);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.status, item.status);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, item.err);
+    // Stopped at the first failed block; walking on through the whole report, with every
+    // write failing, took a debug build 13 s.
+    EXPECT_LT(elapsed, std::chrono::seconds(3));
+  }
+}
+
+// The two files whose tables locate themselves print gigabytes (the first 1.7 GB, the
+// second runs for hours) without the budget: 256 MiB and 256 bytes per byte of the file.
+// The report stops at the print that would pass it, which the formats place exactly.
+TEST(OutputBudget, SelfLocatingFilesStopAtTheirBudget) {
+  for (const SelfLocating which : {SelfLocating::ProgramChainTables, SelfLocating::MenuTable}) {
+    const std::vector<std::uint8_t> image = corpus::selfLocatingImage(which);
+    SCOPED_TRACE(image.size());
+    const std::uint64_t budget = (std::uint64_t{256} << 20) + 256 * std::uint64_t{image.size()};
+    EXPECT_EQ(ifoOutputBudget(image.size()), budget);
+    const fixture::TempFile file(image);
+    const fixture::TempFile output(std::vector<std::uint8_t>{});
+
+    const auto start = std::chrono::steady_clock::now();
+    const auto run = fixture::runToolWith({file.path()}, {.outputFile = output.path()});
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    // Unbounded, or walking on after the stop, a debug build takes minutes at the least.
+    EXPECT_LT(elapsed, std::chrono::seconds(60));
+
+    EXPECT_EQ(run.status, 0);
+    const std::string report = readWhole(output.path());
+    EXPECT_LE(report.size(), budget);
+    EXPECT_EQ(run.err, fixture::reportCutWarning(report.size(), budget));
+    const std::string expected = corpus::selfLocatingReport(which, budget);
+    EXPECT_EQ(report.size(), expected.size());
+    EXPECT_TRUE(report == expected);
   }
 }
 

@@ -154,28 +154,6 @@ TEST(Output, DiagnosticsFollowTheReportWrittenSoFar) {
   EXPECT_TRUE(run.err.ends_with(": error in lseek\n")) << run.err;
 }
 
-// The fuzz target's bound: once the limit is out, the next print or warning ends the
-// report; what is out stays whole.
-TEST(Output, LimitEndsTheReportOnceReached) {
-  std::string report;
-  std::string diagnostics;
-  Output out(report, diagnostics);
-  constexpr std::size_t kLimit = 100000;
-  out.limitOutput(kLimit);
-  const auto printUntilStopped = [&out] {
-    for (int line = 0; line < 1000000; ++line) {
-      out.print<"%06d\n">(line);
-    }
-  };
-  EXPECT_THROW(printUntilStopped(), OutputLimitReached);
-  EXPECT_GE(report.size(), kLimit);
-  EXPECT_LE(report.size(), kLimit + 65536);
-  EXPECT_EQ(report.size() % 7, 0U);
-  EXPECT_EQ(report.substr(0, 14), "000000\n000001\n");
-  EXPECT_THROW(out.warn<"cut">(), OutputLimitReached);
-  EXPECT_EQ(diagnostics, "");
-}
-
 TEST(ReadLB, ReadsShortAtAndPastTheEnd) {
   const fixture::TempFile file(std::vector<std::uint8_t>{1, 2, 3, 4, 5});
   const int fd = ::open(file.path().c_str(), O_RDONLY);

@@ -255,7 +255,9 @@ TEST(DamagedDisc, UnreadableHeaderEndsTheRun) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(withoutLineNumbers(run.err),
             "src/ifo_main.cpp/N: something went wrong when reading file.\n"
-            "error initializing ifo.\n");
+            "error initializing ifo.\n"
+            "ifo-report: " +
+                file.path() + ": Input/output error\n");
 }
 
 std::string backupNote(const std::string& path) {
@@ -273,6 +275,7 @@ TEST(DamagedDisc, BackupNoteAfterTheFirstReadError) {
     int status = 0;
   };
   const std::string note = "BACKUP";
+  const std::string named = "PATH";  // the file's own path
   const std::vector<Case> cases = {
       {"a title set and its backup, two runs of bad sectors", "VTS_01_0.IFO", "VTS_01_0.BUP",
        "4-5,8", unreadable(2, 4, 5) + note + unreadable(2, 8, 8)},
@@ -289,7 +292,7 @@ TEST(DamagedDisc, BackupNoteAfterTheFirstReadError) {
        "ifoReadLB: Input/output error\n" + note + unreadable(2, 5, 5)},
       {"the header unreadable", "VIDEO_TS.IFO", "VIDEO_TS.BUP", "0",
        "src/ifo_main.cpp/N: something went wrong when reading file.\n" + note +
-           "error initializing ifo.\n",
+           "error initializing ifo.\nifo-report: " + named + ": Input/output error\n",
        255},
       {"no read error: no note", "VTS_01_0.IFO", "VTS_01_0.BUP", "", ""},
   };
@@ -304,6 +307,9 @@ TEST(DamagedDisc, BackupNoteAfterTheFirstReadError) {
     std::string expected = c.err;
     if (const std::size_t at = expected.find(note); at != std::string::npos) {
       expected.replace(at, note.size(), backupNote(directory.file(c.sibling)));
+    }
+    if (const std::size_t at = expected.find(named); at != std::string::npos) {
+      expected.replace(at, named.size(), path);
     }
     const fixture::Run run = runFaulted(path, {{"READ_FAULTS_SECTORS", c.sectors}});
     EXPECT_EQ(run.status, c.status);

@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "byte_view.hpp"
+#include "descriptor.hpp"
 #include "ifo_main.hpp"
 #include "main.hpp"
 #include "misc.hpp"
@@ -17,59 +19,27 @@
 
 namespace {
 
-constexpr std::size_t kOutputLimit = std::size_t{1} << 20;
-
-// Closes the descriptor when the run ends.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written <= 0) {
-      return false;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
+constexpr std::uint64_t kOutputBudget = std::uint64_t{1} << 20;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Descriptor file(::memfd_create("ifo", MFD_CLOEXEC));
   const Descriptor sink(::open("/dev/null", O_WRONLY | O_CLOEXEC));
-  if (file.get() < 0 || sink.get() < 0 || !writeAll(file.get(), data, size)) {
+  if (file.get() < 0 || sink.get() < 0 ||
+      writeAll(file.get(), std::string_view(reinterpret_cast<const char*>(data), size)) != 0) {
     __builtin_trap();  // the harness itself failed; not a finding about the input
   }
-  // As the driver does after its open, but bounded: a file whose search entries locate
-  // their own table prints quadratically in its size (1.7 GB from 2 KiB, hours from
-  // 8 KiB), which would make such inputs time out. The report ends after 1 MiB, which
-  // holds every kind of line of every section many times over; the sections that a huge
-  // report would reach later are reached by smaller inputs.
+  // As the driver does after its open, with a smaller budget than the tool's: a file
+  // whose search entries locate their own table prints quadratically in its size (1.7 GB
+  // from 2 KiB), and 256 MiB would make such inputs slow. The report stops after 1 MiB,
+  // which holds every kind of line of every section many times over; the sections that
+  // a huge report would reach later are reached by smaller inputs.
   Output out(sink.get(), sink.get());
-  out.limitOutput(kOutputLimit);
+  out.setBudget(kOutputBudget);
   std::unique_ptr<ifo_t> ifo = ifoInit(out, file.get(), 0);
   if (ifo) {
-    try {
-      ifoReport(out, *ifo);
-    } catch (const OutputLimitReached&) {
-      // the limit, not a fault: the buffers are released as the stack unwinds
-    }
+    ifoReport(out, *ifo);
     ifoFree(std::move(ifo));
   }
   out.flush();

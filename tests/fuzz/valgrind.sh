@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The authored IFO files and the broken files of the regression corpus through the built
-# ifo-report under valgrind memcheck: tests/fuzz/valgrind.sh [BINARY]
+# The authored IFO files and the broken files of the regression corpus (all but those cut
+# at a budget of their own) through the built ifo-report under valgrind memcheck:
+# tests/fuzz/valgrind.sh [BINARY]
 #
 # Fails on any memcheck error, any leak, any exit status but 0 (no file of either set
 # fails to open), and when no authored file is found. The last line printed counts the
@@ -33,7 +34,13 @@ if [[ ${#files[@]} -eq 0 ]]; then
   exit 1
 fi
 shopt -s nullglob
-files+=("$corpus"/*.ifo)
+for file in "$corpus"/*.ifo; do
+  # A file with a budget of its own prints up to the tool's whole budget of 256 MiB,
+  # minutes under memcheck; the sanitizer build replays it with its own budget.
+  if [[ ! -f ${file%.ifo}.budget ]]; then
+    files+=("$file")
+  fi
+done
 shopt -u nullglob
 
 # One file; memcheck's own messages go to standard error, the tool's diagnostics (the

@@ -1,0 +1,197 @@
+// The output path's two stops: the budget, and a stream that cannot be written.
+#include "output.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <string>
+#include <thread>
+
+#include "fixture/expected_text.hpp"
+#include "fixture/run.hpp"
+
+namespace {
+
+using fixture::reportCutWarning;
+
+// Everything that can be read from `fd` until its writers are gone.
+std::string drain(int fd) {
+  std::string text;
+  char block[4096];
+  ssize_t got = 0;
+  while ((got = ::read(fd, block, sizeof block)) > 0 || (got < 0 && errno == EINTR)) {
+    if (got > 0) {
+      text.append(block, static_cast<std::size_t>(got));
+    }
+  }
+  return text;
+}
+
+// Lines of 7 bytes against a budget of 100 bytes, with a warning of 32 bytes among them:
+// 9 lines and the warning make 95 bytes, so the 10th line would pass the budget.
+TEST(OutputBudget, TheLineThatWouldPassItIsNotPrinted) {
+  int stoppedAt = -1;  // the line whose print stopped the report
+  const auto run = fixture::capture([&](Output& out) {
+    out.setBudget(100);
+    for (int line = 0; line < 5; ++line) {
+      out.print<"%06d\n">(line);
+    }
+    out.warn<"%s">("five lines");
+    for (int line = 5; line < 1000; ++line) {
+      out.print<"%06d\n">(line);
+      if (out.stopped() && stoppedAt < 0) {
+        stoppedAt = line;
+      }
+    }
+    EXPECT_FALSE(out.writeFailed());
+    // Once stopped, nothing more is written, whatever its kind.
+    out.warn<"%s">("after the cut");
+    out.error<"error initializing ifo.\n">();
+    out.print<"%s">("after the cut");
+  });
+  EXPECT_EQ(stoppedAt, 9);
+  EXPECT_EQ(run.out, "000000\n000001\n000002\n000003\n000004\n000005\n000006\n000007\n000008\n");
+  EXPECT_EQ(run.err, "ifo-report: warning: five lines\n" + reportCutWarning(63, 100));
+}
+
+TEST(OutputBudget, DiagnosticsCountAndCanPassItThemselves) {
+  const auto run = fixture::capture([](Output& out) {
+    out.setBudget(40);
+    out.print<"%s">("0123456789");               // 10 bytes
+    out.warn<"%s">("one");                       // 25 bytes
+    out.warn<"%s">("two, which would pass it");  // 46 bytes: cut
+    out.print<"%s">("x");
+  });
+  EXPECT_EQ(run.out, "0123456789");
+  EXPECT_EQ(run.err, "ifo-report: warning: one\n" + reportCutWarning(10, 40));
+}
+
+// A line longer than the block is written on its own, and is held to the budget too.
+TEST(OutputBudget, LongLinesAreHeldToItToo) {
+  const std::string longText(100000, 'y');
+  const auto run = fixture::capture([&](Output& out) {
+    out.setBudget(150000);
+    out.print<"%s\n">(longText.c_str());
+    out.print<"%s\n">(longText.c_str());
+  });
+  EXPECT_EQ(run.out, longText + "\n");
+  EXPECT_EQ(run.err, reportCutWarning(100001, 150000));
+}
+
+TEST(OutputBudget, AReportWithinItIsWhole) {
+  const auto run = fixture::capture([](Output& out) {
+    out.setBudget(14);
+    out.print<"%06d\n">(1);
+    out.print<"%06d\n">(2);
+    EXPECT_FALSE(out.stopped());
+  });
+  EXPECT_EQ(run.out, "000001\n000002\n");
+  EXPECT_EQ(run.err, "");
+}
+
+// The report stops at the first failed write, and one line says why.
+TEST(OutputErrors, AFailedReportWriteStopsTheReport) {
+  const int full = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  int diagnostics[2];
+  ASSERT_EQ(::pipe(diagnostics), 0);
+  {
+    Output out(full, diagnostics[1]);
+    out.print<"%s\n">("lost");
+    EXPECT_FALSE(out.stopped());
+    errno = ENOENT;
+    out.warn<"%s">("the block goes out first, and fails");
+    EXPECT_EQ(errno, ENOENT) << "a diagnostic keeps the error number that it may report";
+    EXPECT_TRUE(out.stopped());
+    EXPECT_TRUE(out.writeFailed());
+    out.print<"%s\n">("passed over");
+    out.flush();
+  }
+  ::close(full);
+  ::close(diagnostics[1]);
+  EXPECT_EQ(drain(diagnostics[0]), "ifo-report: write error: No space left on device\n");
+  ::close(diagnostics[0]);
+}
+
+// Nowhere to say it: the report goes on, and the failure shows in writeFailed().
+TEST(OutputErrors, AFailedDiagnosticWriteLeavesTheReport) {
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  const int full = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  {
+    Output out(report[1], full);
+    out.print<"%s\n">("before");
+    out.warn<"%s">("lost");
+    out.print<"%s\n">("after");
+    EXPECT_FALSE(out.stopped());
+    EXPECT_TRUE(out.writeFailed());
+    out.flush();
+  }
+  ::close(full);
+  ::close(report[1]);
+  EXPECT_EQ(drain(report[0]), "before\nafter\n");
+  ::close(report[0]);
+}
+
+void onAlarm(int) {}
+
+// Writes into a pipe that a slow reader keeps full, under a timer signal that interrupts
+// them: they return short, or fail with EINTR, and the report must still arrive whole.
+TEST(OutputErrors, InterruptedAndShortWritesAreContinued) {
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  struct sigaction action {};
+  action.sa_handler = onAlarm;  // without SA_RESTART, so that blocked writes return
+  struct sigaction previous {};
+  ASSERT_EQ(::sigaction(SIGALRM, &action, &previous), 0);
+
+  std::string received;
+  std::thread reader([&] {
+    sigset_t alarm;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    pthread_sigmask(SIG_BLOCK, &alarm, nullptr);  // the writer takes every signal
+    char block[512];
+    ssize_t got = 0;
+    while ((got = ::read(pipeFds[0], block, sizeof block)) != 0) {
+      if (got > 0) {
+        received.append(block, static_cast<std::size_t>(got));
+        ::usleep(20);
+      }
+    }
+  });
+  const itimerval every100us{{0, 100}, {0, 100}};
+  ::setitimer(ITIMER_REAL, &every100us, nullptr);
+  std::string expected;
+  bool failed = false;
+  {
+    int diagnostics[2];
+    ASSERT_EQ(::pipe(diagnostics), 0);
+    Output out(pipeFds[1], diagnostics[1]);
+    for (unsigned i = 0; i < 200000; ++i) {
+      out.print<"0x%07x\n">(i);
+      expected += format<"0x%07x\n">(i);
+    }
+    out.flush();
+    failed = out.writeFailed();
+    ::close(diagnostics[0]);
+    ::close(diagnostics[1]);
+  }
+  const itimerval off{};
+  ::setitimer(ITIMER_REAL, &off, nullptr);
+  ::close(pipeFds[1]);
+  reader.join();
+  ::close(pipeFds[0]);
+  ::sigaction(SIGALRM, &previous, nullptr);
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(received.size(), expected.size());
+  EXPECT_TRUE(received == expected);
+}
+
+}  // namespace

@@ -37,7 +37,7 @@ Opened failedWith(int error, std::string_view context = {}) {
 
 // An unlinked file in $TMPDIR, or /tmp: made anonymous at once where the file system
 // can, otherwise named and then unlinked.
-Opened temporaryFile() {
+Opened temporaryFile(std::string_view what) {
   const char* variable = std::getenv("TMPDIR");
   const std::string directory = variable != nullptr && *variable != '\0' ? variable : "/tmp";
   int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
@@ -49,23 +49,23 @@ Opened temporaryFile() {
     }
   }
   if (fd < 0) {
-    return failedWith(errno,
-                      "cannot copy standard input to a temporary file in " + directory + ": ");
+    return failedWith(
+        errno, "cannot copy " + std::string(what) + " to a temporary file in " + directory + ": ");
   }
   return {fd, {}};
 }
 
-// The loader seeks, which a pipe cannot: standard input is copied, block by block, to a
-// temporary file, and the copy is reported.
-Opened copyOfStandardInput() {
-  Opened copy = temporaryFile();
+// The loader seeks, which a pipe cannot: what `source` holds is copied, block by block,
+// to a temporary file, and the copy is reported. `what` names the source in a failure.
+Opened copyToTemporaryFile(int source, std::string_view what) {
+  Opened copy = temporaryFile(what);
   if (copy.fd < 0) {
     return copy;
   }
   Descriptor file(copy.fd);
   std::array<char, std::size_t{1} << 16> block;
   for (;;) {
-    const ssize_t got = ::read(STDIN_FILENO, block.data(), block.size());
+    const ssize_t got = ::read(source, block.data(), block.size());
     if (got < 0 && errno == EINTR) {
       continue;
     }
@@ -78,7 +78,7 @@ Opened copyOfStandardInput() {
     if (const int error =
             writeAll(file.get(), std::string_view(block.data(), static_cast<std::size_t>(got)));
         error != 0) {
-      return failedWith(error, "cannot copy standard input to a temporary file: ");
+      return failedWith(error, "cannot copy " + std::string(what) + " to a temporary file: ");
     }
   }
   return {file.release(), {}};
@@ -86,12 +86,18 @@ Opened copyOfStandardInput() {
 
 Opened openArgument(std::string_view argument, const char* path) {
   if (argument == "-") {
-    return copyOfStandardInput();
+    return copyToTemporaryFile(STDIN_FILENO, "standard input");
   }
   // Read-only, never created; POSIX does no text translation.
   const int fd = ::open(path, O_RDONLY);
   if (fd < 0) {
     return failedWith(errno);
+  }
+  // A path that names a pipe (/dev/stdin on a pipe, a FIFO, a shell's <(...)) is read as
+  // "-" is.
+  if (::lseek(fd, 0, SEEK_CUR) < 0 && errno == ESPIPE) {
+    const Descriptor pipe(fd);
+    return copyToTemporaryFile(pipe.get(), argument);
   }
   return {fd, {}};
 }

@@ -95,6 +95,7 @@ TEST(CommandLine, EveryForm) {
       {"- from a file", {"-"}, {.inputFile = file}, 0, report, ""},
       {"- from a pipe", {"-"}, {.inputPipe = image}, 0, report, ""},
       {"- from a pipe, many blocks", {"-"}, {.inputPipe = padded}, 0, report, ""},
+      {"/dev/stdin on a pipe", {"/dev/stdin"}, {.inputPipe = padded}, 0, report, ""},
       {"- from an empty pipe",
        {"-"},
        {.inputPipe = std::vector<std::uint8_t>{}},

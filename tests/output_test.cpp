@@ -1,4 +1,5 @@
-// The output path's two stops: the budget, and a stream that cannot be written.
+// The output path: blocks and diagnostics in order, and its two stops: the budget, and a
+// stream that cannot be written.
 #include "output.hpp"
 
 #include <fcntl.h>
@@ -18,6 +19,38 @@
 namespace {
 
 using fixture::reportCutWarning;
+
+TEST(Output, LongReportsCrossBlocksIntact) {
+  // More than one 64 KiB block, and one line longer than a block.
+  const std::string longText(100000, 'y');
+  std::string expected;
+  const auto run = fixture::capture([&](Output& out) {
+    for (unsigned i = 0; i < 20000; ++i) {
+      out.print<"0x%07x ">(i);
+      expected += format<"0x%07x ">(i);
+    }
+    out.print<"[%s]\n">(longText.c_str());
+    expected += "[" + longText + "]\n";
+  });
+  EXPECT_EQ(run.out.size(), expected.size());
+  EXPECT_TRUE(run.out == expected);
+}
+
+TEST(Output, DiagnosticsFollowTheReportWrittenSoFar) {
+  const auto run = fixture::capture([](Output& out) {
+    out.print<"line %d\n">(1);
+    out.warn<"table at 0x%x: %d of %d entries lie past the end">(0x1A4, 12, 40);
+    out.located<"%s/%d: error in lseek\n">(SourceLocation::current());
+    out.print<"line %d\n">(2);
+  });
+  EXPECT_EQ(run.out, "line 1\nline 2\n");
+  const std::string warning =
+      "ifo-report: warning: table at 0x1a4: 12 of 40 entries lie past the end\n";
+  ASSERT_TRUE(run.err.starts_with(warning)) << run.err;
+  // The source file is named relative to the project root.
+  EXPECT_TRUE(run.err.substr(warning.size()).starts_with("tests/output_test.cpp/")) << run.err;
+  EXPECT_TRUE(run.err.ends_with(": error in lseek\n")) << run.err;
+}
 
 // Everything that can be read from `fd` until its writers are gone.
 std::string drain(int fd) {

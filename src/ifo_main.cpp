@@ -113,8 +113,7 @@ std::unique_ptr<ifo_t> ifoInit(Output& out, int fd, std::uint64_t pos, std::stri
   ReadContext ctx{.out = out, .fd = fd, .pos = pos, .path = path};
   if (ifoReadFully(ctx, pos, header) < 0) {
     out.located<"%s/%d: something went wrong when reading file.\n">(SourceLocation::current());
-    ifoNoteBackup(ctx);
-    return nullptr;
+    return nullptr;  // the caller ends the run, and names the backup copy after it says so
   }
   ifo->slots.view(SLOT_HEADER, header);
 

@@ -28,11 +28,12 @@ constexpr std::uint64_t BUDGET_PER_FILE_BYTE = 256;
 // An open file, or why it could not be opened.
 struct Opened {
   int fd = -1;
-  std::string reason;  // when fd < 0
+  std::string reason;     // when fd < 0
+  std::uint64_t pos = 0;  // where the IFO begins in it
 };
 
 Opened failedWith(int error, std::string_view context = {}) {
-  return {-1, std::string(context) + std::strerror(error)};
+  return {-1, std::string(context) + std::strerror(error), 0};
 }
 
 // An unlinked file in $TMPDIR, or /tmp: made anonymous at once where the file system
@@ -52,7 +53,7 @@ Opened temporaryFile(std::string_view what) {
     return failedWith(
         errno, "cannot copy " + std::string(what) + " to a temporary file in " + directory + ": ");
   }
-  return {fd, {}};
+  return {fd, {}, 0};
 }
 
 // The loader seeks, which a pipe cannot: what `source` holds is copied, block by block,
@@ -81,12 +82,23 @@ Opened copyToTemporaryFile(int source, std::string_view what) {
       return failedWith(error, "cannot copy " + std::string(what) + " to a temporary file: ");
     }
   }
-  return {file.release(), {}};
+  return {file.release(), {}, 0};
+}
+
+// Standard input as it stands when it can seek (a redirected file: the IFO begins where
+// reading it would), else a copy of what it holds.
+Opened standardInput() {
+  const off_t at = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
+  const int flags = ::fcntl(STDIN_FILENO, F_GETFL);
+  if (at >= 0 && flags != -1 && (flags & O_ACCMODE) != O_WRONLY) {
+    return {STDIN_FILENO, {}, static_cast<std::uint64_t>(at)};
+  }
+  return copyToTemporaryFile(STDIN_FILENO, "standard input");
 }
 
 Opened openArgument(std::string_view argument, const char* path) {
   if (argument == "-") {
-    return copyToTemporaryFile(STDIN_FILENO, "standard input");
+    return standardInput();
   }
   // Read-only, never created; POSIX does no text translation.
   const int fd = ::open(path, O_RDONLY);
@@ -99,17 +111,18 @@ Opened openArgument(std::string_view argument, const char* path) {
     const Descriptor pipe(fd);
     return copyToTemporaryFile(pipe.get(), argument);
   }
-  return {fd, {}};
+  return {fd, {}, 0};
 }
 
-// The size of a regular file; nothing for a device or anything else whose size means
-// nothing.
-std::optional<std::uint64_t> regularFileSize(int fd) {
+// The bytes a regular file holds from `pos` on; nothing for a device or anything else
+// whose size means nothing.
+std::optional<std::uint64_t> regularFileSize(int fd, std::uint64_t pos) {
   struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {
     return std::nullopt;
   }
-  return static_cast<std::uint64_t>(status.st_size);
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  return size > pos ? size - pos : 0;
 }
 
 constexpr FormatString USAGE =
@@ -196,20 +209,25 @@ int ifoDump(Output& out, int argc, const char* const argv[], std::optional<std::
     out.error<"ifo-report: %s: %s\n">(name, file.reason.c_str());
     return finished(out, FAILURE_STATUS);
   }
-  const std::optional<std::uint64_t> size = regularFileSize(file.fd);
+  const std::optional<std::uint64_t> size = regularFileSize(file.fd, file.pos);
   out.setBudget(budget.value_or(ifoOutputBudget(size.value_or(0))));
   if (size && *size < SECTOR_SIZE) {
     out.warn<"%s holds %d bytes, less than its 2048-byte header; the rest reads as zero">(name,
                                                                                           *size);
   }
 
-  // The loader finds the file's backup copy by its path; a copy of standard input has none.
+  // The loader finds the file's backup copy by its path; standard input has none.
   const std::string_view knownPath = argument == "-" ? std::string_view() : argument;
-  std::unique_ptr<ifo_t> ifo = ifoInit(out, file.fd, 0, knownPath);
+  std::unique_ptr<ifo_t> ifo = ifoInit(out, file.fd, file.pos, knownPath);
   if (!ifo) {
     const int error = errno;
     out.error<"error initializing ifo.\n">();
     out.error<"ifo-report: %s: %s\n">(name, std::strerror(error));
+    // The header could not be read (rather than no memory for it): its backup may be.
+    if (error != ENOMEM) {
+      ReadContext header{.out = out, .fd = file.fd, .pos = file.pos, .path = knownPath};
+      ifoNoteBackup(header);
+    }
     return finished(out, FAILURE_STATUS);
   }
   if (ifoIsVTS(*ifo) != 0 && ifoIsVMG(*ifo) != 0) {

@@ -298,9 +298,8 @@ TEST(Slots, OverlappingTablesShareTheirBytes) {
   }
 }
 
-// After a read error the loader names the file's backup copy, when one lies beside it.
-// Here the error is the header's: the descriptor is open for writing only.
-TEST(BackupNote, NamesTheSiblingBackupAfterAReadError) {
+// After a read error the file's backup copy is named, when one lies beside it.
+TEST(BackupNote, NamesTheSiblingBackup) {
   struct Case {
     std::vector<std::string> files;  // a trailing "/" makes a directory
     std::string path;
@@ -332,21 +331,16 @@ TEST(BackupNote, NamesTheSiblingBackupAfterAReadError) {
       }
     }
     const std::string path = directory.file(c.path);
-    const int fd = ::open(path.c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
-    std::unique_ptr<ifo_t> ifo;
-    const auto run = fixture::capture([&](Output& out) { ifo = ifoInit(out, fd, 0, path); });
-    ::close(fd);
-    EXPECT_EQ(ifo, nullptr);
-    const std::string failed = ": something went wrong when reading file.\n";
-    const std::size_t end = run.err.find(failed);
-    ASSERT_NE(end, std::string::npos) << run.err;
-    EXPECT_TRUE(run.err.starts_with("src/ifo_main.cpp/")) << run.err;
+    const auto run = fixture::capture([&](Output& out) {
+      ReadContext ctx{.out = out, .fd = -1, .pos = 0, .path = path};
+      ifoNoteBackup(ctx);
+      ifoNoteBackup(ctx);  // once a run
+    });
     const std::string note = c.backup.empty()
                                  ? ""
                                  : "ifo-report: note: the backup " + directory.file(c.backup) +
                                        " holds the same tables; try it\n";
-    EXPECT_EQ(run.err.substr(end + failed.size()), note);
+    EXPECT_EQ(run.err, note);
   }
 }
 

@@ -102,12 +102,14 @@ TEST(CommandLine, EveryForm) {
        0,
        fixture::kZeroVideoSection + fixture::kNoAddressTables,
        standardInputIsEmpty},
+      // A device, read in place: its size means nothing, as for /dev/null by name.
       {"- from /dev/null",
        {"-"},
        {},
        0,
        fixture::kZeroVideoSection + fixture::kNoAddressTables,
-       standardInputIsEmpty},
+       "ifo-report: warning: standard input is not a DVD-Video information file: it starts "
+       "with neither DVDVIDEO-VTS nor DVDVIDEO-VMG\n"},
       {"- from a closed standard input",
        {"-"},
        {.inputClosed = true},

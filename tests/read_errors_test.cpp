@@ -53,8 +53,11 @@ class ScopedEnvironment {
 };
 
 // ifo-report FILE with the fault library preloaded and its settings (READ_FAULTS_...).
+// `file` is named on the command line, or with `viaStandardInput` given as standard
+// input to "-".
 fixture::Run runFaulted(const std::string& file,
-                        std::vector<std::pair<std::string, std::string>> settings) {
+                        std::vector<std::pair<std::string, std::string>> settings,
+                        bool viaStandardInput = false) {
   settings.emplace_back("LD_PRELOAD", READ_FAULTS_LIBRARY);
   settings.emplace_back("READ_FAULTS_FILE", file);
   // A sanitizer runtime of its own (GCC's) wants to be loaded first; the library only
@@ -63,6 +66,9 @@ fixture::Run runFaulted(const std::string& file,
   settings.emplace_back("ASAN_OPTIONS",
                         std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0");
   const ScopedEnvironment environment(settings);
+  if (viaStandardInput) {
+    return fixture::runToolWith({"-"}, {.inputFile = file});
+  }
   return fixture::runTool({file});
 }
 
@@ -203,6 +209,19 @@ TEST(DamagedDisc, UnreadableSectorsReadAsZero) {
   }
 }
 
+// Standard input redirected from a damaged file is read in place, past its bad sectors,
+// as the file named is.
+TEST(DamagedDisc, StandardInputIsReadAsTheFileNamed) {
+  const std::vector<std::uint8_t> image = damagedDisc();
+  const fixture::TempFile file(image);
+  const fixture::Run expected = plainReport(withSectorsZeroed(image, {5}));
+  const fixture::Run run = runFaulted(file.path(), {{"READ_FAULTS_SECTORS", "5"}}, true);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.out == expected.out)
+      << "report of " << run.out.size() << " bytes, expected " << expected.out.size();
+  EXPECT_EQ(run.err, unreadable(2, 5, 5));
+}
+
 // A table whose first sector, which holds its end address, cannot be read is left out
 // with the read's own error; the rest of the report stands.
 TEST(DamagedDisc, UnreadableFirstSectorLeavesTheTableOut) {
@@ -291,8 +310,9 @@ TEST(DamagedDisc, BackupNoteAfterTheFirstReadError) {
       {"a first sector unreadable, then a bad sector", "VTS_01_0.IFO", "VTS_01_0.BUP", "1,5",
        "ifoReadLB: Input/output error\n" + note + unreadable(2, 5, 5)},
       {"the header unreadable", "VIDEO_TS.IFO", "VIDEO_TS.BUP", "0",
-       "src/ifo_main.cpp/N: something went wrong when reading file.\n" + note +
-           "error initializing ifo.\nifo-report: " + named + ": Input/output error\n",
+       "src/ifo_main.cpp/N: something went wrong when reading file.\n"
+       "error initializing ifo.\nifo-report: " +
+           named + ": Input/output error\n" + note,
        255},
       {"no read error: no note", "VTS_01_0.IFO", "VTS_01_0.BUP", "", ""},
   };

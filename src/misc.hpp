@@ -58,8 +58,9 @@ std::int64_t ifoReadFully(ReadContext& ctx, std::uint64_t position, std::span<st
 // Loads the tables that `requests` name into `storage`, each byte range of the file read
 // once however many tables it holds, and sets tables[i] to the bytes of requests[i]; it
 // stays empty when the table is absent or cannot be loaded. Diagnostics follow the
-// requests' order. An unreadable sector after a table's first one reads as zero, with
-// one warning per run of them.
+// requests' order, but for a failed seek's own line, printed as the seek fails (a seek
+// fails only far past any real file). An unreadable sector after a table's first one reads as zero,
+// with one warning per run of them.
 void ifoReadTables(ReadContext& ctx, std::span<const TableRequest> requests,
                    std::span<TableBytes> tables, LoadedBytes& storage);
 

@@ -139,7 +139,7 @@ class Output {
   bool writeFailed() const { return reportLost_ || diagnosticsLost_; }
 
  private:
-  static constexpr std::size_t kBlockSize = std::size_t{1} << 16;
+  static constexpr std::size_t BLOCK_SIZE = std::size_t{1} << 16;
 
   void diagnostic(std::string_view text);
   // A line of the report too long for the block, checked against the budget.
@@ -149,10 +149,7 @@ class Output {
   // Stops the report at its budget, with the one warning that says so.
   void cut();
 
-  // Held in the object rather than on the heap: a print's room check then needs only
-  // `used_` from memory, where a pointer to the block would be reloaded after every
-  // character written through it.
-  std::array<char, kBlockSize> block_;
+  std::array<char, BLOCK_SIZE> block_;
   std::size_t used_ = 0;
   int reportFd_ = -1;
   int diagnosticFd_ = -1;

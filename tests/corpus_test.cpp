@@ -41,12 +41,20 @@ constexpr bool kAddressSanitizer = false;
 constexpr bool kAddressSanitizer = false;
 #endif
 
-// Every diagnostic the tool writes is one of these: a warning about a malformed file,
-// the error-text printer's reports of a failed table load, a "path/line: " report, or
-// one of the driver's two failures.
+// Every diagnostic the tool writes is one of these: a warning or note about a malformed
+// or damaged file, the error-text printer's reports of a failed table load, a
+// "path/line: " report, a write error, or one of the driver's two failures with its
+// reason.
 bool isKnownDiagnostic(std::string_view line) {
   static constexpr std::string_view kPrefixes[] = {
-      "ifo-report: warning: ",   "malloc: ", "ifoReadLB: ", "realloc: ", "error opening file ",
+      "ifo-report: warning: ",
+      "ifo-report: note: ",
+      "ifo-report: write error: ",
+      "ifo-report: FILE: ",
+      "malloc: ",
+      "ifoReadLB: ",
+      "realloc: ",
+      "error opening file ",
       "error initializing ifo.",
   };
   for (const std::string_view prefix : kPrefixes) {
@@ -85,6 +93,9 @@ TEST(CorpusSupport, KnownDiagnostics) {
   EXPECT_TRUE(isKnownDiagnostic("ifo-report: warning: cell address table at 0x8: cut"));
   EXPECT_TRUE(isKnownDiagnostic("ifoReadLB: sector 0x5 lies past the end of the file"));
   EXPECT_TRUE(isKnownDiagnostic("src/misc.cpp/103: error in lseek"));
+  EXPECT_TRUE(isKnownDiagnostic("ifo-report: note: the backup FILE.BUP holds the same tables"));
+  EXPECT_TRUE(isKnownDiagnostic("ifo-report: FILE: Is a directory"));
+  EXPECT_FALSE(isKnownDiagnostic("ifo-report: other: Is a directory"));
   EXPECT_TRUE(isKnownDiagnostic("src/ifo_ptt.cpp/12:no ifo structure present"));
   EXPECT_FALSE(isKnownDiagnostic("warning: cut"));
   EXPECT_FALSE(isKnownDiagnostic("src/misc.cpp/: error in lseek"));

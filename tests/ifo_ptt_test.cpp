@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -191,6 +192,28 @@ TEST(PartOfTitle, NoHandleIsReported) {
   EXPECT_TRUE(std::regex_match(run.err, std::regex("src/ifo_ptt\\.cpp/[0-9]+:no ifo structure "
                                                    "present\n")))
       << run.err;
+}
+
+// Titles that all share one long run of chapters print the square of the table's size:
+// once the output stops at its budget, the walk ends too, instead of going through
+// 65535 x 65536 chapters that print nothing.
+TEST(PartOfTitle, AStoppedReportEndsTheWalk) {
+  const Bytes chapters(4 * 65536);
+  ptt_t ptt;
+  ptt.titles.assign(65535, ptt_title_t{.num_chapters = 65536, .chapters = chapters.view()});
+  ptt.num_titles = 65535;
+  const auto started = std::chrono::steady_clock::now();
+  const auto run = fixture::capture([&](Output& out) {
+    out.setBudget(4096);
+    ifoPrintPTT(out, ptt);
+  });
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started);
+  EXPECT_LT(seconds.count(), 10.0);
+  const std::string start =
+      "\nPART OF TITLE\n---\nnumber of titles: 65535\n\n\tTitle: 0x1\tnumber of chapters: "
+      "65536\n\t\t Chapter: 0x01\t PGC: 0x00\t PG: 0x00\n";
+  EXPECT_TRUE(run.out.starts_with(start)) << run.out.substr(0, 200);
+  EXPECT_LE(run.out.size(), 4096U);
 }
 
 }  // namespace

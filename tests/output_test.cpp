@@ -36,7 +36,9 @@ TEST(Output, LongReportsCrossBlocksIntact) {
   EXPECT_TRUE(run.out == expected);
 }
 
-TEST(Output, DiagnosticsFollowTheReportWrittenSoFar) {
+// Their order against the report is checked on the tool itself, with both streams on one
+// file (Driver.DiagnosticStandsWhereTheReportWasCut).
+TEST(Output, DiagnosticsTakeTheirForms) {
   const auto run = fixture::capture([](Output& out) {
     out.print<"line %d\n">(1);
     out.warn<"table at 0x%x: %d of %d entries lie past the end">(0x1A4, 12, 40);

@@ -448,6 +448,13 @@ TEST(OutputBudget, SelfLocatingFilesStopAtTheirBudget) {
     const std::string expected = corpus::selfLocatingReport(which, budget);
     EXPECT_EQ(report.size(), expected.size());
     EXPECT_TRUE(report == expected);
+
+    // Through a pipe the budget is the copy's: the same cut, byte for byte.
+    const auto piped =
+        fixture::runToolWith({"-"}, {.inputPipe = image, .outputFile = output.path()});
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.err, run.err);
+    EXPECT_TRUE(readWhole(output.path()) == expected);
   }
 }
 

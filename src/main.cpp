@@ -1,7 +1,6 @@
 #include "main.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -114,17 +113,6 @@ Opened openArgument(std::string_view argument, const char* path) {
   return {fd, {}, 0};
 }
 
-// The bytes a regular file holds from `pos` on; nothing for a device or anything else
-// whose size means nothing.
-std::optional<std::uint64_t> regularFileSize(int fd, std::uint64_t pos) {
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {
-    return std::nullopt;
-  }
-  const auto size = static_cast<std::uint64_t>(status.st_size);
-  return size > pos ? size - pos : 0;
-}
-
 constexpr FormatString USAGE =
     "usage: ifo-report FILE | ifo-report - | ifo-report --help | ifo-report --version\n";
 
@@ -209,7 +197,7 @@ int ifoDump(Output& out, int argc, const char* const argv[], std::optional<std::
     out.error<"ifo-report: %s: %s\n">(name, file.reason.c_str());
     return finished(out, FAILURE_STATUS);
   }
-  const std::optional<std::uint64_t> size = regularFileSize(file.fd, file.pos);
+  const std::optional<std::uint64_t> size = ifoBytesFrom(file.fd, file.pos);
   out.setBudget(budget.value_or(ifoOutputBudget(size.value_or(0))));
   if (size && *size < SECTOR_SIZE) {
     out.warn<"%s holds %d bytes, less than its 2048-byte header; the rest reads as zero">(name,

@@ -26,16 +26,6 @@ namespace {
 
 constexpr std::size_t NO_RANGE = std::numeric_limits<std::size_t>::max();
 
-// The bytes the file holds from `position` on; 0 when that cannot be told.
-std::uint64_t bytesFrom(int fd, std::uint64_t position) {
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || status.st_size < 0) {
-    return 0;
-  }
-  const auto size = static_cast<std::uint64_t>(status.st_size);
-  return size > position ? size - position : 0;
-}
-
 // 64-bit throughout; a position that would pass 2^64 saturates and fails the seek.
 std::uint64_t sectorPosition(std::uint64_t pos, std::uint32_t sector) {
   const std::uint64_t offset = std::uint64_t{sector} * SECTOR_SIZE;
@@ -80,6 +70,32 @@ void warnUnreadable(ReadContext& ctx, std::uint32_t table, const UnreadableRun& 
   ifoNoteBackup(ctx);
 }
 
+// How far a fill got, and the error that stopped it (0 when the buffer is full or the
+// file ended).
+struct Filled {
+  std::size_t bytes = 0;
+  int error = 0;
+};
+
+// Reads until the buffer is full, the file ends or a read fails: a short read is
+// continued, an interrupted one retried.
+Filled fillFrom(ReadContext& ctx, std::uint64_t position, std::span<std::uint8_t> buffer) {
+  Filled filled;
+  while (filled.bytes < buffer.size()) {
+    const std::int64_t got =
+        ifoReadLB(ctx.out, ctx.fd, position + filled.bytes, buffer.subspan(filled.bytes));
+    if (got > 0) {
+      filled.bytes += static_cast<std::size_t>(got);
+    } else if (got == 0) {
+      break;
+    } else if (errno != EINTR) {
+      filled.error = errno;
+      break;
+    }
+  }
+  return filled;
+}
+
 // Fills `bytes` from `position`, the first byte of sector `sector`, as a damaged disc
 // allows: a short read is continued where it stopped and an interrupted one retried; a
 // read that fails leaves its 2048-byte sector zero and the reading resumes at the next
@@ -89,18 +105,12 @@ void readSectors(ReadContext& ctx, std::uint32_t sector, std::uint64_t position,
   UnreadableRun run;
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const std::int64_t got = ifoReadLB(ctx.out, ctx.fd, position + done, bytes.subspan(done));
-    if (got > 0) {
-      done += static_cast<std::size_t>(got);
-      continue;
+    const Filled got = fillFrom(ctx, position + done, bytes.subspan(done));
+    done += got.bytes;
+    if (got.error == 0) {
+      break;  // full, or the file ended before its size said
     }
-    if (got == 0) {
-      break;  // the file ended before its size said
-    }
-    const int error = errno;
-    if (error == EINTR) {
-      continue;
-    }
+    const int error = got.error;
     const std::size_t start = done - done % SECTOR_SIZE;
     const std::size_t end = std::min(start + SECTOR_SIZE, bytes.size());
     std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(start),
@@ -169,7 +179,7 @@ void readFirstSector(ReadContext& ctx, const TableRequest& request, PlannedTable
   if (length > SECTOR_SIZE) {
     // Sized by what the file holds, not by what the end address claims: a 4 KiB file
     // claiming an end address of 0xFFFFFFFF must not cost 4 GiB.
-    const std::uint64_t available = bytesFrom(ctx.fd, table.position);
+    const std::uint64_t available = ifoBytesFrom(ctx.fd, table.position).value_or(0);
     table.runsPast = length > available;
     table.size = table.runsPast ? std::max<std::uint64_t>(SECTOR_SIZE, available) : length;
   }
@@ -240,6 +250,15 @@ std::optional<std::string> siblingBackup(std::string_view path) {
 
 }  // namespace
 
+std::optional<std::uint64_t> ifoBytesFrom(int fd, std::uint64_t position) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {
+    return std::nullopt;
+  }
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  return size > position ? size - position : 0;
+}
+
 std::int64_t ifoReadLB(Output& out, int fd, std::uint64_t position,
                        std::span<std::uint8_t> buffer) {
   const bool representable = position <= std::uint64_t{std::numeric_limits<off_t>::max()};
@@ -255,18 +274,12 @@ std::int64_t ifoReadLB(Output& out, int fd, std::uint64_t position,
 
 std::int64_t ifoReadFully(ReadContext& ctx, std::uint64_t position,
                           std::span<std::uint8_t> buffer) {
-  std::size_t done = 0;
-  while (done < buffer.size()) {
-    const std::int64_t got = ifoReadLB(ctx.out, ctx.fd, position + done, buffer.subspan(done));
-    if (got > 0) {
-      done += static_cast<std::size_t>(got);
-    } else if (got == 0) {
-      break;
-    } else if (errno != EINTR) {
-      return -1;
-    }
+  const Filled filled = fillFrom(ctx, position, buffer);
+  if (filled.error != 0) {
+    errno = filled.error;
+    return -1;
   }
-  return static_cast<std::int64_t>(done);
+  return static_cast<std::int64_t>(filled.bytes);
 }
 
 void ifoReadTables(ReadContext& ctx, std::span<const TableRequest> requests,

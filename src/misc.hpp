@@ -45,6 +45,10 @@ struct TableRequest {
   std::size_t endAddressAt;  // where the table holds the offset of its last byte
 };
 
+// The bytes a regular file holds from `position` on; nothing for a device, a pipe or
+// anything else whose size means nothing.
+std::optional<std::uint64_t> ifoBytesFrom(int fd, std::uint64_t position);
+
 // Reads buffer.size() bytes at the absolute byte position with one seek and one read.
 // Returns the read's count, 0 at or past the end of the file, or -1 when the seek or
 // the read fails.

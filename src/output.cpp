@@ -70,12 +70,9 @@ void Output::writeReport(std::string_view text) {
 }
 
 void Output::writeLine(std::string_view text) {
-  if (text.size() > budget_ - spent_) {
-    cut();
-    return;
+  if (spend(text.size())) {
+    writeReport(text);
   }
-  spent_ += text.size();
-  writeReport(text);
 }
 
 void Output::writeDiagnostic(std::string_view text) {
@@ -117,11 +114,9 @@ void Output::diagnostic(std::string_view text) {
   if (stopped_) {
     return;
   }
-  if (text.size() > budget_ - spent_) {
-    cut();
+  if (!spend(text.size())) {
     return;
   }
-  spent_ += text.size();
   flush();
   if (!stopped_) {
     writeDiagnostic(text);

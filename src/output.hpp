@@ -84,12 +84,9 @@ class Output {
     const auto length =
         static_cast<std::size_t>(format_detail::formatTo<F>(start, args...) - start);
     // Past the budget: formatted, but not taken into the block.
-    if (length > budget_ - spent_) [[unlikely]] {
-      cut();
-      return;
+    if (spend(length)) [[likely]] {
+      used_ += length;
     }
-    spent_ += length;
-    used_ += length;
   }
 
   // A diagnostic as it stands.
@@ -148,6 +145,16 @@ class Output {
   void writeDiagnostic(std::string_view text);
   // Stops the report at its budget, with the one warning that says so.
   void cut();
+  // Counts `bytes` of report or diagnostics against the budget; when they would pass it,
+  // cuts the report instead and returns false.
+  bool spend(std::uint64_t bytes) {
+    if (bytes > budget_ - spent_) [[unlikely]] {
+      cut();
+      return false;
+    }
+    spent_ += bytes;
+    return true;
+  }
 
   std::array<char, BLOCK_SIZE> block_;
   std::size_t used_ = 0;

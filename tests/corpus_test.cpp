@@ -8,9 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -130,18 +128,8 @@ std::vector<std::string> corpusNames() {
   return names;
 }
 
-std::optional<std::string> readFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    return std::nullopt;
-  }
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  return contents.str();
-}
-
 std::optional<std::string> corpusFile(const std::string& name, const char* extension) {
-  return readFile((kCorpus / name).replace_extension(extension));
+  return fixture::readFile((kCorpus / name).replace_extension(extension));
 }
 
 // The replay: each file from disk through the whole driver, against what stands beside it.

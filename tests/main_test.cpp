@@ -6,7 +6,6 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -372,13 +371,6 @@ namespace {
 
 using corpus::SelfLocating;
 
-std::string readWhole(const std::string& path) {
-  std::ifstream stream(path, std::ios::binary);
-  std::string text(std::filesystem::file_size(path), '\0');
-  stream.read(text.data(), static_cast<std::streamsize>(text.size()));
-  return text;
-}
-
 struct WriteErrorCase {
   std::string what;
   std::vector<std::string> args;
@@ -442,7 +434,7 @@ TEST(OutputBudget, SelfLocatingFilesStopAtTheirBudget) {
     EXPECT_LT(elapsed, std::chrono::seconds(60));
 
     EXPECT_EQ(run.status, 0);
-    const std::string report = readWhole(output.path());
+    const std::string report = fixture::readFile(output.path()).value();
     EXPECT_LE(report.size(), budget);
     EXPECT_EQ(run.err, fixture::reportCutWarning(report.size(), budget));
     const std::string expected = corpus::selfLocatingReport(which, budget);
@@ -454,7 +446,7 @@ TEST(OutputBudget, SelfLocatingFilesStopAtTheirBudget) {
         fixture::runToolWith({"-"}, {.inputPipe = image, .outputFile = output.path()});
     EXPECT_EQ(piped.status, 0);
     EXPECT_EQ(piped.err, run.err);
-    EXPECT_TRUE(readWhole(output.path()) == expected);
+    EXPECT_TRUE(fixture::readFile(output.path()).value() == expected);
   }
 }
 

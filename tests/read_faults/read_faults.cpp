@@ -297,6 +297,13 @@ ssize_t fail(int error) {
   return -1;
 }
 
+// The fortified forms check the request against the buffer: one that fails the check is
+// passed on whole, to fail it there.
+Verdict judgeChecked(const Config& c, int fd, std::size_t count, std::size_t size,
+                     std::optional<std::int64_t> offset) {
+  return count > size ? Verdict{0, count} : judge(c, fd, count, offset);
+}
+
 }  // namespace
 
 #define INTERPOSED __attribute__((visibility("default")))
@@ -321,18 +328,16 @@ INTERPOSED ssize_t pread64(int fd, void* buffer, std::size_t count, off64_t offs
   return verdict.error != 0 ? fail(verdict.error) : c.pread64(fd, buffer, verdict.count, offset);
 }
 
-// The fortified forms check the request against the buffer: one that fails the check is
-// passed on whole, to fail it there.
 INTERPOSED ssize_t __read_chk(int fd, void* buffer, std::size_t count, std::size_t size) {
   const Config& c = loaded();
-  const Verdict verdict = count > size ? Verdict{0, count} : judge(c, fd, count, std::nullopt);
+  const Verdict verdict = judgeChecked(c, fd, count, size, std::nullopt);
   return verdict.error != 0 ? fail(verdict.error) : c.readChk(fd, buffer, verdict.count, size);
 }
 
 INTERPOSED ssize_t __pread_chk(int fd, void* buffer, std::size_t count, off_t offset,
                                std::size_t size) {
   const Config& c = loaded();
-  const Verdict verdict = count > size ? Verdict{0, count} : judge(c, fd, count, offset);
+  const Verdict verdict = judgeChecked(c, fd, count, size, offset);
   return verdict.error != 0 ? fail(verdict.error)
                             : c.preadChk(fd, buffer, verdict.count, offset, size);
 }
@@ -340,7 +345,7 @@ INTERPOSED ssize_t __pread_chk(int fd, void* buffer, std::size_t count, off_t of
 INTERPOSED ssize_t __pread64_chk(int fd, void* buffer, std::size_t count, off64_t offset,
                                  std::size_t size) {
   const Config& c = loaded();
-  const Verdict verdict = count > size ? Verdict{0, count} : judge(c, fd, count, offset);
+  const Verdict verdict = judgeChecked(c, fd, count, size, offset);
   return verdict.error != 0 ? fail(verdict.error)
                             : c.pread64Chk(fd, buffer, verdict.count, offset, size);
 }

@@ -1,5 +1,6 @@
 # A thin wrapper over CMake, Ninja and CTest.
 #   make run [FILE=path/to/VTS_01_0.IFO]   build when needed, then report FILE (a bundled sample by default)
+#                                          [RELEASE_DIR=build/release] the build to run it from
 #   make check                             build and run every test, plain and under ASan + UBSan,
 #                                          then fuzz-smoke and valgrind; one line per step, the
 #                                          whole output in build/logs/
@@ -12,6 +13,7 @@
 
 SAMPLE := tests/authored/pal_16x9/VTS_01_0.IFO
 PREFIX ?= /usr/local
+RELEASE_DIR ?= build/release
 JOBS ?= $(shell nproc)
 TYPICAL ?= $(SAMPLE)
 PAIRS ?= 11
@@ -22,8 +24,8 @@ RELEASE_FLAGS := $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DIFO_BUILD_TESTS=OFF
 
 .PHONY: all run check test test-sanitize fuzz-smoke valgrind install bench clean
 
-all: build/release/build.ninja
-	cmake --build build/release
+all: $(RELEASE_DIR)/build.ninja
+	cmake --build $(RELEASE_DIR)
 
 # FILE exactly as given: never expanded by make (a path may hold a $), and quoted for
 # the shell, so blanks, quotes, * and ; stay part of it.
@@ -35,11 +37,11 @@ shell_quote = '$(subst ','\'',$(1))'
 run:
 	@tools/packages.sh run >&2
 	@mkdir -p build/logs
-	@{ [ -f build/release/build.ninja ] || cmake -S . -B build/release $(RELEASE_FLAGS); } \
+	@{ [ -f $(RELEASE_DIR)/build.ninja ] || cmake -S . -B $(RELEASE_DIR) $(RELEASE_FLAGS); } \
 	  >build/logs/release.log 2>&1 && \
-	  cmake --build build/release --target ifo-report >>build/logs/release.log 2>&1 || \
+	  cmake --build $(RELEASE_DIR) --target ifo-report >>build/logs/release.log 2>&1 || \
 	  { cat build/logs/release.log >&2; exit 1; }
-	@./build/release/ifo-report $(call shell_quote,$(run_file))
+	@$(RELEASE_DIR)/ifo-report $(call shell_quote,$(run_file))
 
 check:
 	@tools/packages.sh check
@@ -52,9 +54,9 @@ test test-sanitize fuzz-smoke valgrind:
 	@tools/packages.sh check
 	@JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS) tools/check.sh $@
 
-install: build/release/build.ninja
-	cmake --build build/release
-	cmake --install build/release --prefix $(PREFIX)
+install: $(RELEASE_DIR)/build.ninja
+	cmake --build $(RELEASE_DIR)
+	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
 
 bench: build/bench/build.ninja
 	@cmake --build build/bench --target ifo-report make_large_ifo ifo_bench format_bench >/dev/null
@@ -62,8 +64,8 @@ bench: build/bench/build.ninja
 	@./build/bench/bench/ifo_bench ./build/bench/ifo-report $(LARGE) $(TYPICAL) $(PAIRS); \
 	  status=$$?; ./build/bench/bench/format_bench; exit $$status
 
-build/release/build.ninja:
-	cmake -S . -B build/release $(RELEASE_FLAGS)
+$(RELEASE_DIR)/build.ninja:
+	cmake -S . -B $(RELEASE_DIR) $(RELEASE_FLAGS)
 
 # Release, with the test fixtures that build the large IFO.
 build/bench/build.ninja:

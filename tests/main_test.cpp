@@ -69,6 +69,10 @@ TEST(CommandLine, EveryForm) {
   const fixture::TempDirectory directory;
   const std::string file = directory.write("VTS_01_0.IFO", image);
   directory.write("-x", image);
+  // The title set after 3000 bytes of something else: standard input reads from there.
+  std::vector<std::uint8_t> prefixed(3000, 0xA5);
+  prefixed.insert(prefixed.end(), image.begin(), image.end());
+  const std::string prefixedFile = directory.write("prefixed", prefixed);
   const std::string help =
       std::string(kUsage) +
       "\n"
@@ -92,6 +96,12 @@ TEST(CommandLine, EveryForm) {
       {"a path", {"VTS_01_0.IFO"}, {}, 0, report, ""},
       {"an absolute path", {file}, {}, 0, report, ""},
       {"- from a file", {"-"}, {.inputFile = file}, 0, report, ""},
+      {"- from a file, from where it stands",
+       {"-"},
+       {.inputFile = prefixedFile, .inputFileOffset = 3000},
+       0,
+       report,
+       ""},
       {"- from a pipe", {"-"}, {.inputPipe = image}, 0, report, ""},
       {"- from a pipe, many blocks", {"-"}, {.inputPipe = padded}, 0, report, ""},
       {"/dev/stdin on a pipe", {"/dev/stdin"}, {.inputPipe = padded}, 0, report, ""},

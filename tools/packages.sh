@@ -4,8 +4,9 @@
 # GOAL is a goal named in tools/packages.txt (run, check). Prints nothing when every
 # package is there. When some are missing: as root, installs them from Debian's archive
 # (apt-get update, then apt-get install without recommends; its output goes to
-# build/logs/packages.log) and prints one line; otherwise prints the command to run and
-# fails. Without dpkg-query (not a Debian system) it checks nothing.
+# build/logs/packages.log) and prints one line; otherwise prints the command to run (with
+# sudo, or su where sudo is missing) and fails. Without dpkg-query (not a Debian system)
+# it checks nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -43,8 +44,17 @@ if [[ ${#missing[@]} -eq 0 ]]; then
 fi
 
 if [[ $(id -u) -ne 0 ]]; then
-  echo "packages: $goal needs ${missing[*]}, which this machine lacks; install them with"
-  echo "  sudo apt-get install ${missing[*]}"
+  pronoun=them
+  if [[ ${#missing[@]} -eq 1 ]]; then
+    pronoun=it
+  fi
+  echo "packages: $goal needs ${missing[*]}, which this machine lacks; install $pronoun with"
+  # A Debian installed with a root password has no sudo; su asks for that password.
+  if command -v sudo >/dev/null; then
+    echo "  sudo apt-get install ${missing[*]}"
+  else
+    echo "  su -c 'apt-get install ${missing[*]}'"
+  fi
   exit 1
 fi
 

@@ -163,7 +163,7 @@ const char* verdict(bool pass) {
   return pass ? "PASS" : "FAIL";
 }
 
-constexpr double kMiB = 1024.0 * 1024.0;
+constexpr double MIB = 1024.0 * 1024.0;
 
 // Prints the side-by-side figures of one pairing; true when the ratio meets the target.
 bool printPairing(const char* title, const std::string& path, const char* baselineName,
@@ -224,7 +224,7 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   std::printf("report of the large IFO: %.1f MiB of text (xxd: %.1f MiB)\n",
-              static_cast<double>(reportOut->out) / kMiB, static_cast<double>(xxdOut->out) / kMiB);
+              static_cast<double>(reportOut->out) / MIB, static_cast<double>(xxdOut->out) / MIB);
   if (reportOut->out < fileSize(large)) {
     std::printf(
         "  note: the report is shorter than the file; without the table reports in this\n"
@@ -246,10 +246,10 @@ int main(int argc, char* argv[]) {
   pass &= printPairing("typical IFO", typical, "cat", typicalPairing, 1.5, 1000.0, "ms");
 
   const double peak = static_cast<double>(largePairing.subjectPeakKiB) * 1024.0;
-  const double limit = static_cast<double>(fileSize(large)) + 8 * kMiB;
+  const double limit = static_cast<double>(fileSize(large)) + 8 * MIB;
   const bool memoryPass = peak <= limit;
-  std::printf("peak memory of ifo-report on the large IFO: %.1f MiB\n", peak / kMiB);
-  std::printf("  target <= file size + 8 MiB = %.1f MiB   %s\n", limit / kMiB, verdict(memoryPass));
+  std::printf("peak memory of ifo-report on the large IFO: %.1f MiB\n", peak / MIB);
+  std::printf("  target <= file size + 8 MiB = %.1f MiB   %s\n", limit / MIB, verdict(memoryPass));
   pass &= memoryPass;
   close(devNull);
   return pass ? 0 : 1;

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr std::size_t kBlock = std::size_t{1} << 16;
+constexpr std::size_t BLOCK = std::size_t{1} << 16;
 
 // Where a variant's text goes: a descriptor, or a string for the comparison.
 struct Sink {
@@ -52,7 +52,7 @@ class RawBlock {
   explicit RawBlock(Sink sink) : sink_(sink) {}
   ~RawBlock() { flush(); }
   char* reserve(std::size_t most) {
-    if (kBlock - used_ < most) {
+    if (BLOCK - used_ < most) {
       flush();
     }
     return bytes_.data() + used_;
@@ -65,11 +65,11 @@ class RawBlock {
 
  private:
   Sink sink_;
-  std::array<char, kBlock + 64> bytes_{};
+  std::array<char, BLOCK + 64> bytes_{};
   std::size_t used_ = 0;
 };
 
-constexpr std::array<char, 512> kHexPairs = [] {
+constexpr std::array<char, 512> HEX_PAIRS = [] {
   constexpr char digits[] = "0123456789abcdef";
   std::array<char, 512> pairs{};
   for (std::size_t byte = 0; byte < 256; ++byte) {
@@ -84,10 +84,10 @@ constexpr std::array<char, 512> kHexPairs = [] {
 // writable bytes at `out`.
 inline char* appendHexZeroPadded(char* out, std::uint32_t value, unsigned width) {
   char digits[8];
-  std::memcpy(digits, &kHexPairs[2 * (value >> 24)], 2);
-  std::memcpy(digits + 2, &kHexPairs[2 * (value >> 16 & 0xFF)], 2);
-  std::memcpy(digits + 4, &kHexPairs[2 * (value >> 8 & 0xFF)], 2);
-  std::memcpy(digits + 6, &kHexPairs[2 * (value & 0xFF)], 2);
+  std::memcpy(digits, &HEX_PAIRS[2 * (value >> 24)], 2);
+  std::memcpy(digits + 2, &HEX_PAIRS[2 * (value >> 16 & 0xFF)], 2);
+  std::memcpy(digits + 4, &HEX_PAIRS[2 * (value >> 8 & 0xFF)], 2);
+  std::memcpy(digits + 6, &HEX_PAIRS[2 * (value & 0xFF)], 2);
   const unsigned significant = (35 - static_cast<unsigned>(std::countl_zero(value | 1))) / 4;
   const unsigned count = std::max(significant, width);
   std::uint64_t word = 0;
@@ -238,8 +238,8 @@ int main(int argc, char* argv[]) {
   }
 
   // The line most of a program chain's text is made of: one cell playback entry.
-  constexpr std::size_t kCells = 255 * 644;
-  std::vector<std::uint8_t> cellBytes(24 * kCells);
+  constexpr std::size_t CELLS = 255 * 644;
+  std::vector<std::uint8_t> cellBytes(24 * CELLS);
   for (std::size_t i = 0; i < cellBytes.size(); ++i) {
     cellBytes[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
   }
@@ -273,7 +273,7 @@ int main(int argc, char* argv[]) {
   }
   std::sort(times.begin(), times.end());
   const double seconds = times[times.size() / 2];
-  std::printf("  %zu cell playback lines through Output::print: %.2f ms, %.0f MiB/s\n", kCells,
+  std::printf("  %zu cell playback lines through Output::print: %.2f ms, %.0f MiB/s\n", CELLS,
               seconds * 1e3, static_cast<double>(cellText.size()) / (1024.0 * 1024.0) / seconds);
   ::close(devNull);
   return 0;

@@ -11,7 +11,7 @@ namespace bench {
 
 namespace {
 
-constexpr std::size_t kCommand = 8;
+constexpr std::size_t COMMAND = 8;
 
 std::uint8_t bcd(std::uint32_t value) {
   return static_cast<std::uint8_t>(((value / 10 % 10) << 4) | (value % 10));
@@ -32,9 +32,9 @@ std::uint32_t playbackTime(std::uint32_t seconds) {
 
 fixture::Command command(std::uint32_t serial) {
   // Jumps, links and set instructions of the usual kinds, with varying operands.
-  static constexpr std::uint8_t kKinds[][2] = {{0x30, 0x02}, {0x20, 0x04}, {0x30, 0x06},
-                                               {0x00, 0x00}, {0x20, 0x05}, {0x71, 0x00}};
-  const auto& kind = kKinds[serial % std::size(kKinds)];
+  static constexpr std::uint8_t KINDS[][2] = {{0x30, 0x02}, {0x20, 0x04}, {0x30, 0x06},
+                                              {0x00, 0x00}, {0x20, 0x05}, {0x71, 0x00}};
+  const auto& kind = KINDS[serial % std::size(KINDS)];
   const auto operand = static_cast<std::uint16_t>(serial * 7 & 0xFFFF);
   return {kind[0],
           kind[1],
@@ -50,11 +50,11 @@ fixture::Bytes programChain(const LargeIfoShape& shape, std::uint32_t serial,
                             std::uint32_t firstSector) {
   const std::uint8_t cells = shape.cellsPerProgramChain;
   const std::uint8_t programs = shape.programsPerProgramChain;
-  constexpr std::uint32_t kCellSeconds = 20;
-  constexpr std::uint32_t kCellSectors = 4096;
+  constexpr std::uint32_t CELL_SECONDS = 20;
+  constexpr std::uint32_t CELL_SECTORS = 4096;
 
   fixture::ProgramChain pgc{
-      .playbackTime = playbackTime(kCellSeconds * cells),
+      .playbackTime = playbackTime(CELL_SECONDS * cells),
       .audioControl = {0x8000, 0x8100},
       .subpictureControl = {0x80000000, 0x81010101},
       .nextPgc = low8(serial + 2),
@@ -77,7 +77,7 @@ fixture::Bytes programChain(const LargeIfoShape& shape, std::uint32_t serial,
   }
   const std::size_t total =
       std::size_t{shape.preCommands} + shape.postCommands + shape.cellCommands;
-  commands.endAddress = narrow16(8 + kCommand * total - 1);
+  commands.endAddress = narrow16(8 + COMMAND * total - 1);
   pgc.commands = commands;
 
   // Programs start at evenly spread cells, numbered from 1.
@@ -86,12 +86,12 @@ fixture::Bytes programChain(const LargeIfoShape& shape, std::uint32_t serial,
   }
 
   for (std::size_t cell = 0; cell < cells; ++cell) {
-    const std::uint32_t start = firstSector + narrow32(cell) * kCellSectors;
+    const std::uint32_t start = firstSector + narrow32(cell) * CELL_SECTORS;
     pgc.cellPlayback.push_back({.command = cell % 17 == 0 ? std::uint8_t{1} : std::uint8_t{0},
-                                .playbackTime = playbackTime(kCellSeconds),
+                                .playbackTime = playbackTime(CELL_SECONDS),
                                 .firstVobuStart = start,
-                                .lastVobuStart = start + kCellSectors - 0x40,
-                                .lastVobuEnd = start + kCellSectors - 1});
+                                .lastVobuStart = start + CELL_SECTORS - 0x40,
+                                .lastVobuEnd = start + CELL_SECTORS - 1});
     pgc.cellPosition.push_back({.vob = low8(serial + 1), .cell = narrow16(cell + 1)});
   }
   return fixture::programChain(pgc);
@@ -108,7 +108,7 @@ fixture::Bytes titleProgramChains(const LargeIfoShape& shape) {
 }
 
 fixture::Bytes menuProgramChains(const LargeIfoShape& shape) {
-  static constexpr char kLanguages[][3] = {"en", "fr", "de", "es", "it", "nl", "ja", "sv"};
+  static constexpr char LANGUAGES[][3] = {"en", "fr", "de", "es", "it", "nl", "ja", "sv"};
   std::vector<fixture::SearchEntry> units;
   for (std::uint32_t unit = 0; unit < shape.menuLanguageUnits; ++unit) {
     std::vector<fixture::SearchEntry> chains;
@@ -117,7 +117,7 @@ fixture::Bytes menuProgramChains(const LargeIfoShape& shape) {
       chains.push_back({.category = i == 0 ? 0x83003A05u : 0u,
                         .record = programChain(shape, unit * 1000 + i, i * 0x10000)});
     }
-    const char* language = kLanguages[unit % std::size(kLanguages)];
+    const char* language = LANGUAGES[unit % std::size(LANGUAGES)];
     units.push_back({.category = (std::uint32_t{static_cast<std::uint8_t>(language[0])} << 24) |
                                  (std::uint32_t{static_cast<std::uint8_t>(language[1])} << 16) |
                                  0x80u,

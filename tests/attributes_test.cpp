@@ -124,11 +124,11 @@ std::string video(std::uint8_t byte0, std::uint8_t byte1) {
 // Every field at 0, then every field that can be set (the sections are spelled out in the
 // fixtures' expected text, which other tests share).
 TEST(Video, ZeroAttributes) {
-  EXPECT_EQ(video(0x00, 0x00), fixture::kZeroVideoSection);
+  EXPECT_EQ(video(0x00, 0x00), fixture::ZERO_VIDEO_SECTION);
 }
 
 TEST(Video, EveryFlagSet) {
-  EXPECT_EQ(video(0x5E, 0x3F), fixture::kExampleVideoSection);
+  EXPECT_EQ(video(0x5E, 0x3F), fixture::EXAMPLE_VIDEO_SECTION);
 }
 
 TEST(Video, SingleFields) {
@@ -185,13 +185,13 @@ struct Header {
   }
   fixture::Run audioReport() const {
     return capture([&](Output& out) {
-      ifoPrintAudio(out, ifoDecodeAudio(out, bytes.view().sub(fixture::kAudioBlock)));
+      ifoPrintAudio(out, ifoDecodeAudio(out, bytes.view().sub(fixture::AUDIO_BLOCK)));
     });
   }
   fixture::Run subpictureReport() const {
     return capture([&](Output& out) {
       ifoPrintSubpicture(out,
-                         ifoDecodeSubpicture(out, bytes.view().sub(fixture::kSubpictureBlock)));
+                         ifoDecodeSubpicture(out, bytes.view().sub(fixture::SUBPICTURE_BLOCK)));
     });
   }
 };
@@ -382,7 +382,7 @@ TEST(StreamAttributes, CountsPastTheHeaderSectorDecodeWhatFits) {
          header.audioCount(count).audio(190, {.language = "zu"});
        },
        [](Output& out, const Header& header) {
-         return languagesOf(ifoDecodeAudio(out, header.bytes.view().sub(fixture::kAudioBlock)));
+         return languagesOf(ifoDecodeAudio(out, header.bytes.view().sub(fixture::AUDIO_BLOCK)));
        },
        "ifo-report: warning: audio attributes at 0x7fc: "},
       {"sub-picture", 241,
@@ -391,7 +391,7 @@ TEST(StreamAttributes, CountsPastTheHeaderSectorDecodeWhatFits) {
        },
        [](Output& out, const Header& header) {
          return languagesOf(
-             ifoDecodeSubpicture(out, header.bytes.view().sub(fixture::kSubpictureBlock)));
+             ifoDecodeSubpicture(out, header.bytes.view().sub(fixture::SUBPICTURE_BLOCK)));
        },
        "ifo-report: warning: sub-picture attributes at 0x7fc: "},
   };

@@ -28,7 +28,7 @@
 
 namespace {
 
-const std::string kAuthoredDir = std::string(IFO_SOURCE_DIR) + "/tests/authored/";
+const std::string AUTHORED_DIR = std::string(IFO_SOURCE_DIR) + "/tests/authored/";
 
 // ---------------------------------------------------------------- matching
 
@@ -98,16 +98,16 @@ std::string setAudio(unsigned stream) {  // SetSTN 51 00, audio 0x80 | n: no cla
   return "00 " + hex2(0x80U | stream) + " 00 00 00 00 ";
 }
 // SetSTN with audio 1 and sub-picture 0x80 | 64 (stream 0, shown).
-const std::string kSetAudio1Subtitle64 = "00 81 c0 00 00 00 ";
+const std::string SET_AUDIO1_SUBTITLE64 = "00 81 c0 00 00 00 ";
 // A call (30 08) has no target word; its resume cell and target menu are dvdauthor's.
-const std::string kCall = "Jmp ?? ?? ?? ?? ?? ?? ";
+const std::string CALL = "Jmp ?? ?? ?? ?? ?? ?? ";
 // dvdauthor's own commands, written without being authored: Exit (30 01) ends a program
 // chain that has no post command of its own; a menu without a pre command of its own
 // highlights button 1 first (SetHL_BTN, 56 00 00 00 04 00 00 00); the entry program chain
 // that it adds to every title set menu links to program chain 1 (20 04 ... 00 01).
-const std::string kExit = "Jmp SIns/Exit 00 00 00 00 00 00 ";
-const std::string kHighlightButton1 = "00 00 04 00 00 00 ";
-const std::string kLinkPgc1 = "Lnk PGC 00 00 00 00 00 01 ";
+const std::string EXIT = "Jmp SIns/Exit 00 00 00 00 00 00 ";
+const std::string HIGHLIGHT_BUTTON1 = "00 00 04 00 00 00 ";
+const std::string LINK_PGC1 = "Lnk PGC 00 00 00 00 00 01 ";
 
 struct CellSpec {
   unsigned vob;
@@ -128,7 +128,7 @@ struct PgcSpec {
 
 // The program chain dvdauthor adds to every title set menu language unit.
 PgcSpec dvdauthorMenuEntry() {
-  return PgcSpec{.pre = {kLinkPgc1}, .time = "00:00:00:00"};
+  return PgcSpec{.pre = {LINK_PGC1}, .time = "00:00:00:00"};
 }
 
 // A menu program chain: one cell, an infinite still, its own pre command or dvdauthor's.
@@ -183,7 +183,7 @@ std::vector<IfoSpec> authoredFiles() {
                    .audio = {{Coding::AC3, 2, "English"}},
                    .titles = {{.programs = {1, 2, 3, 4},
                                .cells = {{1, 1, 0}, {1, 2, 0}, {1, 3, 0}, {1, 4, 0}},
-                               .post = {kExit}}},
+                               .post = {EXIT}}},
                    .titleVobus = 8});
   files.push_back({.name = "ntsc_4x3/VIDEO_TS.IFO", .titleSet = false, .titleSearch = {{1, 1, 4}}});
 
@@ -197,14 +197,14 @@ std::vector<IfoSpec> authoredFiles() {
                        "ais"},
        .titles = {{.programs = {1, 2},
                    .cells = {{1, 1, 0, "00:00:01:40"}, {1, 2, 0, "00:00:02:40"}},
-                   .pre = {kSetAudio1Subtitle64},
+                   .pre = {SET_AUDIO1_SUBTITLE64},
                    .post = {jumpTitle(2)},
                    .time = "00:00:03:40"},
                   {.programs = {1},
                    .cells = {{2, 1, 0, "00:00:03:40"}},
-                   .post = {kCall},
+                   .post = {CALL},
                    .time = "00:00:03:40"}},
-       .menus = {{menuStill(1, {setAudio(0)}, {kExit}, "00:00:01:40"), dvdauthorMenuEntry()}},
+       .menus = {{menuStill(1, {setAudio(0)}, {EXIT}, "00:00:01:40"), dvdauthorMenuEntry()}},
        .menuVobus = 1,
        .titleVobus = 6});
   files.push_back(
@@ -213,25 +213,25 @@ std::vector<IfoSpec> authoredFiles() {
   files.push_back({.name = "two_titlesets/VIDEO_TS.IFO",
                    .titleSet = false,
                    .menuVideo = VideoSpec{.pal = false, .wide = false},
-                   .menus = {{menuStill(1, {kHighlightButton1}, {kExit})}},
+                   .menus = {{menuStill(1, {HIGHLIGHT_BUTTON1}, {EXIT})}},
                    .titleSearch = {{1, 1, 2}, {2, 1, 1}, {2, 2, 1}}});
   files.push_back(
       {.name = "two_titlesets/VTS_01_0.IFO",
        .audio = {{Coding::AC3, 2, "English"}},
-       .titles = {{.programs = {1, 2}, .cells = {{1, 1, 0}, {1, 2, 0}}, .post = {kCall}}}});
+       .titles = {{.programs = {1, 2}, .cells = {{1, 1, 0}, {1, 2, 0}}, .post = {CALL}}}});
   files.push_back({.name = "two_titlesets/VTS_02_0.IFO",
                    .menuVideo = VideoSpec{.pal = false, .wide = false},
                    .audio = {{Coding::AC3, 2, "Japanese"}},
                    .titles = {{.programs = {1}, .cells = {{1, 1, 0}}, .post = {jumpTitle(2)}},
-                              {.programs = {1}, .cells = {{2, 1, 0}}, .post = {kCall}}},
-                   .menus = {{menuStill(1, {kHighlightButton1}, {kExit}), dvdauthorMenuEntry()}}});
+                              {.programs = {1}, .cells = {{2, 1, 0}}, .post = {CALL}}},
+                   .menus = {{menuStill(1, {HIGHLIGHT_BUTTON1}, {EXIT}), dvdauthorMenuEntry()}}});
 
   // Each menu <vob> is a VOB of its own: en root 1, en audio 2, fr root 3, fr audio 4. The
   // audio menu's two-command button is compiled into its post commands.
   const auto languageUnit = [](unsigned firstVob) {
-    PgcSpec audioMenu = menuStill(firstVob + 1, {kHighlightButton1}, {setAudio(0), jumpTitle(1)});
+    PgcSpec audioMenu = menuStill(firstVob + 1, {HIGHLIGHT_BUTTON1}, {setAudio(0), jumpTitle(1)});
     audioMenu.postComplete = false;
-    return std::vector<PgcSpec>{menuStill(firstVob, {kHighlightButton1}, {kExit}), audioMenu,
+    return std::vector<PgcSpec>{menuStill(firstVob, {HIGHLIGHT_BUTTON1}, {EXIT}), audioMenu,
                                 dvdauthorMenuEntry()};
   };
   files.push_back({.name = "menu_langs/VTS_01_0.IFO",
@@ -239,14 +239,14 @@ std::vector<IfoSpec> authoredFiles() {
                    .audio = {{Coding::AC3, 2,
                               "Fran\xe7"
                               "ais"}},
-                   .titles = {{.programs = {1}, .cells = {{1, 1, 0}}, .post = {kCall}}},
+                   .titles = {{.programs = {1}, .cells = {{1, 1, 0}}, .post = {CALL}}},
                    .menus = {languageUnit(1), languageUnit(3)},
                    .menuVobus = 8});
   files.push_back(
       {.name = "menu_langs/VIDEO_TS.IFO", .titleSet = false, .titleSearch = {{1, 1, 1}}});
 
   // 99 chapters of two cells each, all in one VOB.
-  PgcSpec large{.post = {kExit}};
+  PgcSpec large{.post = {EXIT}};
   for (unsigned chapter = 0; chapter < 99; ++chapter) {
     large.programs.push_back(2 * chapter + 1);
   }
@@ -270,10 +270,10 @@ std::vector<IfoSpec> authoredFiles() {
                              {2, 1, 0xFF, "00:00:01:40"},
                              {2, 2, 3, "00:00:01:40"},
                              {2, 3, 0, "00:00:01:40"}},
-                   .post = {kCall},
+                   .post = {CALL},
                    .time = "00:00:04:40",
                    .pgcStill = 10}},
-       .menus = {{menuStill(1, {kHighlightButton1}, {kExit}, "00:00:01:40"), dvdauthorMenuEntry()}},
+       .menus = {{menuStill(1, {HIGHLIGHT_BUTTON1}, {EXIT}, "00:00:01:40"), dvdauthorMenuEntry()}},
        .menuVobus = 1,
        .titleVobus = 4});
   files.push_back(
@@ -292,20 +292,20 @@ std::string expectedAudioStream(const AudioSpec& audio) {
                                                             : 4U;
   const unsigned byte0 = codingMode << 5 | 1U << 2;
   const unsigned byte1 = audio.channels - 1;
-  static constexpr std::string_view kCodingNames[] = {"AC3", "MPEG1", "MPEG2ext", "LPCM"};
+  static constexpr std::string_view CODING_NAMES[] = {"AC3", "MPEG1", "MPEG2ext", "LPCM"};
   // The report's application mode names by value; 3 has no mode of its own.
-  static constexpr std::string_view kApplModeNames[] = {"Not Specified", "Karaoke",
-                                                        "Surround Sound", "Not Specified"};
+  static constexpr std::string_view APPL_MODE_NAMES[] = {"Not Specified", "Karaoke",
+                                                         "Surround Sound", "Not Specified"};
   const unsigned mode = byte1 >> 4 & 3U;
   const unsigned channels = byte0 & 7U;
   const bool multichannel = (byte1 & 0x08U) != 0;
   const unsigned sampling = byte0 >> 3 & 3U;
   const unsigned applMode = 2 * (byte1 & 1U) + (byte0 >> 7);
   return "\tlang_code:\t" + std::string(audio.language) + "\n" +
-         format<"\tmode:\t\t%s (%dCh)%s\n">(kCodingNames[mode], channels,
+         format<"\tmode:\t\t%s (%dCh)%s\n">(CODING_NAMES[mode], channels,
                                             multichannel ? "+multichannel" : "") +
          format<"\tsampling:\t%dkHz\n">(sampling != 0 ? 96 : 48) + "\tappl_mode:\t" +
-         std::string(kApplModeNames[applMode]) + "\n\n";
+         std::string(APPL_MODE_NAMES[applMode]) + "\n\n";
 }
 
 // The VIDEO section up to the Display Mode value, and from the line after it.
@@ -577,7 +577,7 @@ class AuthoredIfo : public testing::TestWithParam<IfoSpec> {};
 
 TEST_P(AuthoredIfo, ReportsWhatWasAuthored) {
   const IfoSpec& spec = GetParam();
-  const fixture::Run run = fixture::runTool({kAuthoredDir + std::string(spec.name)});
+  const fixture::Run run = fixture::runTool({AUTHORED_DIR + std::string(spec.name)});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   const std::string_view out = run.out;
@@ -617,7 +617,7 @@ INSTANTIATE_TEST_SUITE_P(Authored, AuthoredIfo, testing::ValuesIn(authoredFiles(
 // The largest tables exceed a sector: the title program chain table (198 cells), the
 // cell address table (198 entries) and the VOBU map (600 units) are printed whole.
 TEST(AuthoredLargeTables, TablesPastOneSectorArePrintedWhole) {
-  const fixture::Run run = fixture::runTool({kAuthoredDir + "large_tables/VTS_01_0.IFO"});
+  const fixture::Run run = fixture::runTool({AUTHORED_DIR + "large_tables/VTS_01_0.IFO"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_NE(run.out.find("num_programs: 63  num_cells: c6\n"), std::string::npos);
@@ -633,7 +633,7 @@ TEST(AuthoredLargeTables, TablesPastOneSectorArePrintedWhole) {
 
 // The sample that the README's run command reports when no file is named.
 TEST(AuthoredSample, ReportsWithoutDiagnostics) {
-  const fixture::Run run = fixture::runTool({kAuthoredDir + "pal_16x9/VTS_01_0.IFO"});
+  const fixture::Run run = fixture::runTool({AUTHORED_DIR + "pal_16x9/VTS_01_0.IFO"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_TRUE(run.out.starts_with("\nVIDEO\n---\n"));

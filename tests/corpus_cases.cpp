@@ -26,14 +26,14 @@ std::string holdsLessThanItsHeader(std::size_t size) {
       "FILE holds %zu bytes, less than its 2048-byte header; the rest reads as zero", size));
 }
 
-const std::string& kVideoZero = kZeroVideoSection;
-const std::string& kVideoExample = kExampleVideoSection;
+const std::string& VIDEO_ZERO = ZERO_VIDEO_SECTION;
+const std::string& VIDEO_EXAMPLE = EXAMPLE_VIDEO_SECTION;
 
 // An audio record of zero bytes, and a sub-picture record of zero bytes.
-const std::string kZeroAudioStream =
+const std::string ZERO_AUDIO_STREAM =
     "\tlang_code:\tNot Specified\n\tmode:\t\tAC3 (0Ch)\n\tsampling:\t48kHz\n"
     "\tappl_mode:\tNot Specified\n\n";
-const std::string kZeroSubpictureStream = "\tlang_code:\tNot Specified\n\n";
+const std::string ZERO_SUBPICTURE_STREAM = "\tlang_code:\tNot Specified\n\n";
 
 std::string tableLoadedShort(Slot slot, std::uint32_t endAddress, std::size_t loaded) {
   return warning(
@@ -43,14 +43,14 @@ std::string tableLoadedShort(Slot slot, std::uint32_t endAddress, std::size_t lo
 }
 
 // The bytes of a table that claims 0x1000 bytes but of which the file holds 2148.
-constexpr std::size_t kCutTable = 2148;
+constexpr std::size_t CUT_TABLE = 2148;
 
 Case emptyFile() {
   return {"empty",
           "0 bytes: nothing to read",
           {},
-          kVideoZero + kNoAddressTables,
-          holdsLessThanItsHeader(0) + kNotAnInformationFile,
+          VIDEO_ZERO + NO_ADDRESS_TABLES,
+          holdsLessThanItsHeader(0) + NOT_AN_INFORMATION_FILE,
           0};
 }
 
@@ -58,8 +58,8 @@ Case oneByte() {
   return {"one_byte",
           "\"D\": a header of one byte",
           {'D'},
-          kVideoZero + kNoAddressTables,
-          holdsLessThanItsHeader(1) + kNotAnInformationFile,
+          VIDEO_ZERO + NO_ADDRESS_TABLES,
+          holdsLessThanItsHeader(1) + NOT_AN_INFORMATION_FILE,
           0};
 }
 
@@ -68,8 +68,8 @@ Case elevenBytes() {
   return {"eleven_bytes",
           "\"DVDVIDEO-VT\": one byte short of an identifier",
           std::vector<std::uint8_t>(text.begin(), text.end()),
-          kVideoZero + kNoAddressTables,
-          holdsLessThanItsHeader(11) + kNotAnInformationFile,
+          VIDEO_ZERO + NO_ADDRESS_TABLES,
+          holdsLessThanItsHeader(11) + NOT_AN_INFORMATION_FILE,
           0};
 }
 
@@ -81,10 +81,10 @@ Case headerCutInAudioRecords() {
   return {"header_cut_in_audio_records",
           "a title set header of 0x20C bytes: two audio streams, the file ends after the first",
           builder.image(),
-          kVideoExample + "\nAUDIO\n---\nnumber of streams:\t2\n" +
+          VIDEO_EXAMPLE + "\nAUDIO\n---\nnumber of streams:\t2\n" +
               "\tlang_code:\tEnglish\n\tmode:\t\tAC3 (0Ch)\n\tsampling:\t48kHz\n"
               "\tappl_mode:\tNot Specified\n\tcaption:\tNormal Caption\n\n" +
-              kZeroAudioStream + kNoAddressTables,
+              ZERO_AUDIO_STREAM + NO_ADDRESS_TABLES,
           holdsLessThanItsHeader(0x20C),
           0};
 }
@@ -97,36 +97,36 @@ Case headerCutInTablePointer() {
           "a title set header of 0xD3 bytes, cut in the menu table pointer, which reads sector "
           "0x100",
           builder.image(),
-          kVideoZero + kNoAddressTables,
+          VIDEO_ZERO + NO_ADDRESS_TABLES,
           holdsLessThanItsHeader(0xD3) + pastTheEnd(0x100),
           0};
 }
 
-constexpr std::size_t kTitleSetPointers[] = {0xC8, 0xCC, 0xD0, 0xD4, 0xD8, 0xDC, 0xE0, 0xE4};
-constexpr std::size_t kVideoManagerPointers[] = {0xC4, 0xC8, 0xD0, 0xE0, 0xE4};
+constexpr std::size_t TITLE_SET_POINTERS[] = {0xC8, 0xCC, 0xD0, 0xD4, 0xD8, 0xDC, 0xE0, 0xE4};
+constexpr std::size_t VIDEO_MANAGER_POINTERS[] = {0xC4, 0xC8, 0xD0, 0xE0, 0xE4};
 
 Case titleSetPointers(std::string name, std::string broken, std::uint32_t sector) {
   IfoBuilder builder = IfoBuilder::titleSet();
-  for (const std::size_t pointer : kTitleSetPointers) {
+  for (const std::size_t pointer : TITLE_SET_POINTERS) {
     builder.header().be32(pointer, sector);
   }
   return {std::move(name),
           std::move(broken),
           builder.image(),
-          kVideoZero + kNoAddressTables,
+          VIDEO_ZERO + NO_ADDRESS_TABLES,
           repeated(pastTheEnd(sector), 8),
           0};
 }
 
 Case videoManagerPointersAllOnes() {
   IfoBuilder builder = IfoBuilder::videoManager();
-  for (const std::size_t pointer : kVideoManagerPointers) {
+  for (const std::size_t pointer : VIDEO_MANAGER_POINTERS) {
     builder.header().be32(pointer, 0xFFFFFFFF);
   }
   return {"video_manager_pointers_all_ones",
           "a video manager header whose five table pointers are all 0xFFFFFFFF",
           builder.image(),
-          kVideoZero + kNoAddressTables,
+          VIDEO_ZERO + NO_ADDRESS_TABLES,
           repeated(pastTheEnd(0xFFFFFFFF), 5),
           0};
 }
@@ -138,7 +138,7 @@ Case titleSetPointersPastTheEnd() {
           "a title set of one sector whose address table pointers name sector 1 (the end of the "
           "file) and sector 0x10",
           builder.image(),
-          kVideoZero + kNoAddressTables,
+          VIDEO_ZERO + NO_ADDRESS_TABLES,
           pastTheEnd(1) + pastTheEnd(0x10),
           0};
 }
@@ -160,8 +160,8 @@ struct AllOnesTable {
   std::size_t cellsCutAt;
   int vobuEntries;  // from 0x04, 4 bytes each
 };
-constexpr AllOnesTable kOneSectorOfOnes{0x800, 510, 255, 170, 170, 0x800, 511};
-constexpr AllOnesTable kTwoSectorsOfOnes{0x1000, 1022, 511, 340, 340, 0xFF8, 1023};
+constexpr AllOnesTable ONE_SECTOR_OF_ONES{0x800, 510, 255, 170, 170, 0x800, 511};
+constexpr AllOnesTable TWO_SECTORS_OF_ONES{0x1000, 1022, 511, 340, 340, 0xFF8, 1023};
 
 // Each search entry that fits locates offset 0xFFFFFFFF.
 std::string searchEntriesPastTheTable(const AllOnesTable& t) {
@@ -173,13 +173,13 @@ std::string searchEntriesPastTheTable(const AllOnesTable& t) {
   return err;
 }
 
-const std::string kMenuTableAllOnes =
-    kSeparator + "\nMENU PROGRAM CHAIN INFORMATION\n---\nnumber of units: ffff\n";
+const std::string MENU_TABLE_ALL_ONES =
+    SEPARATOR + "\nMENU PROGRAM CHAIN INFORMATION\n---\nnumber of units: ffff\n";
 
 std::string menuUnitsAllOnes(const AllOnesTable& t) {
-  std::string out = kMenuTableAllOnes;
+  std::string out = MENU_TABLE_ALL_ONES;
   for (int i = 0; i < t.searchEntries; ++i) {
-    out += kSeparator + printed("\n\tLU [%d]\n\t---\n", i);
+    out += SEPARATOR + printed("\n\tLU [%d]\n\t---\n", i);
   }
   return out;
 }
@@ -221,7 +221,7 @@ Case titleSetAllOnes(std::string name, std::string broken, const AllOnesTable& t
   for (const Slot slot : TABLE_SLOTS) {
     builder.slot(slot, 1, allOnes(t.loaded));
   }
-  std::string out = kVideoZero;
+  std::string out = VIDEO_ZERO;
   out += "\nTIME MAP TABLE\n---\nnumber of maps: 65535\nlength of table: 4294967295\n";
   for (int i = 0; i < t.mapOffsets; ++i) {
     out += printed("%d start 0xffffffff\n", i);
@@ -230,7 +230,7 @@ Case titleSetAllOnes(std::string name, std::string broken, const AllOnesTable& t
   // section.
   out += "\nTITLE PROGAM CHAIN INFORMATION\n---\nnumber of units: 65535\n";
   for (int i = 0; i < t.searchEntries; ++i) {
-    out += kSeparator + printed("\n\tPC [%d]\n\t---\n", i);
+    out += SEPARATOR + printed("\n\tPC [%d]\n\t---\n", i);
   }
   out += menuUnitsAllOnes(t);
   out += "\nMENU " + cellAddressAllOnes(t) + "\nMENU " + vobuMapAllOnes(t);
@@ -251,12 +251,12 @@ Case titleSetAllOnes(std::string name, std::string broken, const AllOnesTable& t
 }
 
 Case videoManagerEndAddressesAllOnes() {
-  const AllOnesTable& t = kOneSectorOfOnes;
+  const AllOnesTable& t = ONE_SECTOR_OF_ONES;
   IfoBuilder builder = IfoBuilder::videoManager();
-  for (const std::size_t pointer : kVideoManagerPointers) {
+  for (const std::size_t pointer : VIDEO_MANAGER_POINTERS) {
     builder.table(pointer, 1, allOnes(t.loaded));
   }
-  std::string out = kVideoZero;
+  std::string out = VIDEO_ZERO;
   out += "TOAST TABLE\n---\nnumber of maps: 65535\nlength of table: 4294967295\n";
   out += repeated("ffffffff ffffffff ffffffff\n", static_cast<std::size_t>(t.titles));
   out += menuUnitsAllOnes(t);
@@ -287,11 +287,11 @@ std::string audioRecordTen(std::uint8_t subpictureCount) {
   const int mode = (subpictureCount >> 4) & 3;
   const bool multichannel = (subpictureCount & 0x08) != 0;
   const bool applHigh = (subpictureCount & 0x01) != 0;
-  constexpr const char* kCodings[] = {"AC3", "MPEG1", "MPEG2ext", "LPCM"};
+  constexpr const char* CODINGS[] = {"AC3", "MPEG1", "MPEG2ext", "LPCM"};
   return printed(
       "\tlang_code:\tNot Specified\n\tmode:\t\t%s (0Ch)%s\n\tsampling:\t48kHz\n"
       "\tappl_mode:\t%s\n\n",
-      kCodings[mode], multichannel ? "+multichannel" : "",
+      CODINGS[mode], multichannel ? "+multichannel" : "",
       applHigh ? "Surround Sound" : "Not Specified");
 }
 
@@ -300,11 +300,11 @@ Case streamCounts(std::uint8_t audio, std::uint8_t subpicture) {
   audioCount(builder.header(), audio);
   subpictureCount(builder.header(), subpicture);
   // 191 audio records and 241 sub-picture records fit in the header sector.
-  std::string out = kVideoZero + "\nAUDIO\n---\nnumber of streams:\t191\n";
-  out +=
-      repeated(kZeroAudioStream, 10) + audioRecordTen(subpicture) + repeated(kZeroAudioStream, 180);
-  out += "\nSUBPICTURE\n---\nnumber of streams:\t241\n" + repeated(kZeroSubpictureStream, 241);
-  out += kNoAddressTables;
+  std::string out = VIDEO_ZERO + "\nAUDIO\n---\nnumber of streams:\t191\n";
+  out += repeated(ZERO_AUDIO_STREAM, 10) + audioRecordTen(subpicture) +
+         repeated(ZERO_AUDIO_STREAM, 180);
+  out += "\nSUBPICTURE\n---\nnumber of streams:\t241\n" + repeated(ZERO_SUBPICTURE_STREAM, 241);
+  out += NO_ADDRESS_TABLES;
   // The first record that does not fit begins at 0x7FC in both blocks.
   const std::string err =
       warning(printed("audio attributes at 0x7fc: %d of %d records lie past the end of the table",
@@ -327,7 +327,7 @@ Case endAddressesZeroAndSeven() {
   builder.slot(SLOT_MENU_VOBU_MAP, 2, fixture::vobuMap({0}, {.endAddress = 0}));
   builder.slot(SLOT_TITLE_CELL_ADDR, 3, cellAddressTable({}));
   builder.slot(SLOT_TITLE_VOBU_MAP, 4, fixture::vobuMap({0x12345}));
-  const std::string out = kVideoZero +
+  const std::string out = VIDEO_ZERO +
                           "\nMENU CELL ADDRESS\n---\nnumber of VOBs: 0\n???: 0x0\nlen: 0x0\n\n\n\n"
                           "\nMENU VIDEO OBJECT ADDRESS MAP\n---\nnumber of units: 0\n\n"
                           "len of units: 0\n\n\n\n\n"
@@ -363,7 +363,7 @@ Case vobuMap(std::string name, std::string broken, std::uint32_t endAddress, std
   builder.slot(SLOT_TITLE_VOBU_MAP, 1,
                fixture::vobuMap(vobus, {.endAddress = endAddress}).resize(size));
   const std::string out =
-      kVideoZero + "\nMENU \nMENU \nTITLE SET \nTITLE SET VIDEO OBJECT ADDRESS MAP\n---\n" +
+      VIDEO_ZERO + "\nMENU \nMENU \nTITLE SET \nTITLE SET VIDEO OBJECT ADDRESS MAP\n---\n" +
       printed("number of units: %u\n\nlen of units: %u\n\n", endAddress >> 2, endAddress) +
       vobuEntries(entries) + "\n\n\n";
   return {std::move(name), std::move(broken), builder.image(), out, std::move(err), 0};
@@ -379,15 +379,15 @@ Case truncatedCellAddressTable() {
   }
   IfoBuilder builder = IfoBuilder::titleSet();
   builder.slot(SLOT_TITLE_CELL_ADDR, 1,
-               cellAddressTable(cells, {.count = 1, .endAddress = 0xFFF}).resize(kCutTable));
+               cellAddressTable(cells, {.count = 1, .endAddress = 0xFFF}).resize(CUT_TABLE));
   return {"truncated_cell_address_table",
           "a title cell address table of end address 0xFFF of which the file holds 2148 bytes",
           builder.image(),
-          kVideoZero +
+          VIDEO_ZERO +
               "\nMENU \nMENU \nTITLE SET CELL ADDRESS\n---\nnumber of VOBs: 1\n"
               "???: 0x0\nlen: 0xfff\n" +
               entries + "\n\n\n\nTITLE SET ",
-          tableLoadedShort(SLOT_TITLE_CELL_ADDR, 0xFFF, kCutTable) +
+          tableLoadedShort(SLOT_TITLE_CELL_ADDR, 0xFFF, CUT_TABLE) +
               warning(printed("cell address table at 0x860: %d of 341 entries lie past the end "
                               "of the table",
                               341 - 178)),
@@ -405,15 +405,15 @@ Case truncatedTimeMap() {
     entries += printed("0x%06x%c ", i + 1, flagged ? '*' : ' ');
   }
   IfoBuilder builder = IfoBuilder::titleSet();
-  builder.slot(SLOT_TIME_MAP, 1, timeMapTable({map}, {.endAddress = 0xFFF}).resize(kCutTable));
+  builder.slot(SLOT_TIME_MAP, 1, timeMapTable({map}, {.endAddress = 0xFFF}).resize(CUT_TABLE));
   return {"truncated_time_map",
           "a time map table of end address 0xFFF of which the file holds 2148 bytes",
           builder.image(),
-          kVideoZero +
+          VIDEO_ZERO +
               "\nTIME MAP TABLE\n---\nnumber of maps: 1\nlength of table: 4095\n0 start 0xc\n"
               "time unit (in seconds): 10\n" +
-              entries + kNoAddressTables,
-          tableLoadedShort(SLOT_TIME_MAP, 0xFFF, kCutTable) +
+              entries + NO_ADDRESS_TABLES,
+          tableLoadedShort(SLOT_TIME_MAP, 0xFFF, CUT_TABLE) +
               // Words from 0x10 to 0xFFC begin below the end address: 1020 entries.
               warning(printed("time map table at 0x864: %d of 1020 entries lie past the end of "
                               "the table",
@@ -435,15 +435,15 @@ Case truncatedPartOfTitle() {
   IfoBuilder builder = IfoBuilder::titleSet();
   builder.slot(
       SLOT_TITLE_INDEX, 1,
-      partOfTitleTable({{.chapters = {{1, 1}}}, last}, {.endAddress = 0xFFF}).resize(kCutTable));
+      partOfTitleTable({{.chapters = {{1, 1}}}, last}, {.endAddress = 0xFFF}).resize(CUT_TABLE));
   return {"truncated_part_of_title",
           "a part-of-title table of end address 0xFFF of which the file holds 2148 bytes: the "
           "last title's chapters are cut",
           builder.image(),
-          kVideoZero + "\nPART OF TITLE\n---\nnumber of titles: 2\n" +
+          VIDEO_ZERO + "\nPART OF TITLE\n---\nnumber of titles: 2\n" +
               "\n\tTitle: 0x1\tnumber of chapters: 1\n" + chapterLine(1, 1, 1) +
-              "\n\tTitle: 0x2\tnumber of chapters: 532\n" + chapters + kNoAddressTables,
-          tableLoadedShort(SLOT_TITLE_INDEX, 0xFFF, kCutTable) +
+              "\n\tTitle: 0x2\tnumber of chapters: 532\n" + chapters + NO_ADDRESS_TABLES,
+          tableLoadedShort(SLOT_TITLE_INDEX, 0xFFF, CUT_TABLE) +
               warning(printed("part-of-title table at 0x864: %d of 1019 chapters of title 2 lie "
                               "past the end of the table",
                               1019 - 532)),
@@ -457,14 +457,14 @@ Case partOfTitleOffsetsDecreasing() {
                                  {.chapters = {{1, 1}, {1, 2}, {2, 1}, {2, 2}}, .offset = 0x10}}));
   // Title 1 runs from 0x18 "to" 0x10: (0x10 - 0x18) >> 2 chapters, cut at the 2048 bytes
   // loaded, past the 32 bytes of the file, which read as zero.
-  std::string out = kVideoZero + "\nPART OF TITLE\n---\nnumber of titles: 2\n" +
+  std::string out = VIDEO_ZERO + "\nPART OF TITLE\n---\nnumber of titles: 2\n" +
                     "\n\tTitle: 0x1\tnumber of chapters: 506\n" + chapterLine(1, 2, 1) +
                     chapterLine(2, 2, 2);
   for (std::uint32_t j = 3; j <= 506; ++j) {
     out += chapterLine(j, 0, 0);
   }
   out += "\n\tTitle: 0x2\tnumber of chapters: 4\n" + chapterLine(1, 1, 1) + chapterLine(2, 1, 2) +
-         chapterLine(3, 2, 1) + chapterLine(4, 2, 2) + kNoAddressTables;
+         chapterLine(3, 2, 1) + chapterLine(4, 2, 2) + NO_ADDRESS_TABLES;
   return {"part_of_title_offsets_decreasing",
           "a part-of-title table whose second title begins before the first",
           builder.image(),
@@ -477,12 +477,12 @@ Case partOfTitleOffsetsDecreasing() {
 
 Case truncatedTitleProgramChainTable() {
   std::vector<SearchEntry> chains;
-  std::string out = kVideoZero + "\nTITLE PROGAM CHAIN INFORMATION\n---\nnumber of units: 512\n";
-  std::string err = tableLoadedShort(SLOT_TITLE_PGCIT, 0xFFF, kCutTable);
+  std::string out = VIDEO_ZERO + "\nTITLE PROGAM CHAIN INFORMATION\n---\nnumber of units: 512\n";
+  std::string err = tableLoadedShort(SLOT_TITLE_PGCIT, 0xFFF, CUT_TABLE);
   // 267 search entries fit in 2148 bytes; each locates an offset past them.
   for (std::uint32_t i = 0; i < 267; ++i) {
     chains.push_back({.offset = 0x2000 + i});
-    out += kSeparator + printed("\n\tPC [%u]\n\t---\n", i);
+    out += SEPARATOR + printed("\n\tPC [%u]\n\t---\n", i);
     err += warning(
         printed("search table at 0x0: entry %u locates offset 0x%x, past the end of the table", i,
                 0x2000 + i));
@@ -493,12 +493,12 @@ Case truncatedTitleProgramChainTable() {
   IfoBuilder builder = IfoBuilder::titleSet();
   builder.slot(
       SLOT_TITLE_PGCIT, 1,
-      titleProgramChainTable(chains, {.count = 512, .endAddress = 0xFFF}).resize(kCutTable));
+      titleProgramChainTable(chains, {.count = 512, .endAddress = 0xFFF}).resize(CUT_TABLE));
   return {"truncated_title_program_chain_table",
           "a title program chain table of 512 entries and end address 0xFFF of which the file "
           "holds 2148 bytes; its offsets point past the table",
           builder.image(),
-          out + kNoAddressTables,
+          out + NO_ADDRESS_TABLES,
           err,
           0};
 }
@@ -507,14 +507,14 @@ Case truncatedProgramChain() {
   IfoBuilder builder = IfoBuilder::titleSet();
   builder.slot(
       SLOT_TITLE_PGCIT, 1,
-      titleProgramChainTable({{.offset = 0x800}}, {.endAddress = 0xFFF}).resize(kCutTable));
+      titleProgramChainTable({{.offset = 0x800}}, {.endAddress = 0xFFF}).resize(CUT_TABLE));
   return {"truncated_program_chain",
           "a title program chain at offset 0x800 of a table of which the file holds 2148 bytes: "
           "100 of its 0xEC fixed bytes",
           builder.image(),
-          kVideoZero + "\nTITLE PROGAM CHAIN INFORMATION\n---\nnumber of units: 1\n" + kSeparator +
-              "\n\tPC [0]\n\t---\n" + kNoAddressTables,
-          tableLoadedShort(SLOT_TITLE_PGCIT, 0xFFF, kCutTable) +
+          VIDEO_ZERO + "\nTITLE PROGAM CHAIN INFORMATION\n---\nnumber of units: 1\n" + SEPARATOR +
+              "\n\tPC [0]\n\t---\n" + NO_ADDRESS_TABLES,
+          tableLoadedShort(SLOT_TITLE_PGCIT, 0xFFF, CUT_TABLE) +
               warning("program chain at 0x800: its first 0xec bytes run past the end of the "
                       "table"),
           0};
@@ -528,11 +528,11 @@ Case truncatedMenuLanguageUnits() {
   const Bytes table =
       menuProgramChainUnitTable({{.record = unit, .offset = 0x800}, {.offset = 0x860}},
                                 {.endAddress = 0xFFF})
-          .resize(kCutTable);
-  std::string out = kVideoZero + kSeparator +
-                    "\nMENU PROGRAM CHAIN INFORMATION\n---\nnumber of units: 2\n" + kSeparator +
+          .resize(CUT_TABLE);
+  std::string out = VIDEO_ZERO + SEPARATOR +
+                    "\nMENU PROGRAM CHAIN INFORMATION\n---\nnumber of units: 2\n" + SEPARATOR +
                     "\n\tLU [0]\n\t---\n\n\tLANGUAGE UNIT\n";
-  std::string err = tableLoadedShort(SLOT_MENU_PGCIT, 0xFFF, kCutTable);
+  std::string err = tableLoadedShort(SLOT_MENU_PGCIT, 0xFFF, CUT_TABLE);
   for (int n = 1; n <= 11; ++n) {
     out += printed("\t\t%x: menu_id: Root\tmenu: 53 parental: 0\n", n);
   }
@@ -544,7 +544,7 @@ Case truncatedMenuLanguageUnits() {
         "search table at 0x800: entry %d locates offset 0x100, past the end of the table", i));
   }
   // Language unit 1 at 0x860 has 4 of its 8 header bytes.
-  out += kSeparator + "\n\tLU [1]\n\t---\n";
+  out += SEPARATOR + "\n\tLU [1]\n\t---\n";
   err += warning("language unit at 0x860: its 8-byte header runs past the end of the table");
   IfoBuilder builder = IfoBuilder::titleSet();
   builder.slot(SLOT_MENU_PGCIT, 1, table);
@@ -552,7 +552,7 @@ Case truncatedMenuLanguageUnits() {
           "a menu program chain unit table of which the file holds 2148 bytes: the first "
           "language unit's entries and the second one's header are cut",
           builder.image(),
-          out + kNoAddressTables,
+          out + NO_ADDRESS_TABLES,
           err,
           0};
 }
@@ -569,14 +569,14 @@ Case truncatedTitleSearch() {
   IfoBuilder builder = IfoBuilder::videoManager();
   builder.slot(
       SLOT_TITLE_INDEX, 1,
-      titleSearchTable(titles, {.count = 512, .endAddress = 12 * 512 + 7}).resize(kCutTable));
+      titleSearchTable(titles, {.count = 512, .endAddress = 12 * 512 + 7}).resize(CUT_TABLE));
   return {"truncated_title_search",
           "a video manager's title search table of 512 entries of which the file holds 2148 "
           "bytes",
           builder.image(),
-          kVideoZero + "TOAST TABLE\n---\nnumber of maps: 512\nlength of table: 6151\n" + lines +
-              kNoAddressTables,
-          tableLoadedShort(SLOT_TITLE_INDEX, 0x1807, kCutTable) +
+          VIDEO_ZERO + "TOAST TABLE\n---\nnumber of maps: 512\nlength of table: 6151\n" + lines +
+              NO_ADDRESS_TABLES,
+          tableLoadedShort(SLOT_TITLE_INDEX, 0x1807, CUT_TABLE) +
               warning(printed("title search table at 0x860: %d of 512 entries lie past the end of "
                               "the table",
                               512 - 178)),
@@ -590,7 +590,7 @@ Case eightOverlappingTables() {
   return titleSetAllOnes("eight_overlapping_tables",
                          "every pointer of a title set names sector 1 of 3, 4096 bytes of 0xFF: "
                          "eight tables over the same bytes, end addresses 0xFFFFFFFF",
-                         kTwoSectorsOfOnes);
+                         TWO_SECTORS_OF_ONES);
 }
 
 // A title set of two sectors: its time map loads, its title program chain table lies past
@@ -605,10 +605,10 @@ Case tablePastTheEndOfTheFile() {
           "a title set of two sectors whose title program chain table pointer names sector 3 "
           "and menu VOBU map pointer sector 2, the end of the file",
           builder.image(),
-          kVideoZero +
+          VIDEO_ZERO +
               "\nTIME MAP TABLE\n---\nnumber of maps: 1\nlength of table: 19\n0 start 0xc\n"
               "time unit (in seconds): 10\n0x000005* " +
-              kNoAddressTables,
+              NO_ADDRESS_TABLES,
           pastTheEnd(3) + pastTheEnd(2),
           0};
 }
@@ -658,9 +658,9 @@ class Within {
   bool full_ = false;
 };
 
-constexpr std::size_t kProgramMapAt = 0xE6;
-constexpr std::size_t kCellPlaybackAt = 0xE8;
-constexpr std::size_t kCellPositionAt = 0xEA;
+constexpr std::size_t PROGRAM_MAP_AT = 0xE6;
+constexpr std::size_t CELL_PLAYBACK_AT = 0xE8;
+constexpr std::size_t CELL_POSITION_AT = 0xEA;
 
 Bytes selfLocatingTable(std::size_t size, std::uint8_t cells) {
   const auto entries = static_cast<std::uint16_t>((size - 8) / 8);
@@ -673,7 +673,7 @@ Bytes selfLocatingTable(std::size_t size, std::uint8_t cells) {
       .u8(0x03, cells)
       .be32(0x04, static_cast<std::uint32_t>(size - 1));
   // The cell tables start after the search table's header, in entry 28's first bytes.
-  table.be16(kCellPlaybackAt, 0x08).be16(kCellPositionAt, 0x08);
+  table.be16(CELL_PLAYBACK_AT, 0x08).be16(CELL_POSITION_AT, 0x08);
   return table;
 }
 
@@ -737,12 +737,12 @@ Prints selfLocatingProgramChain(const Bytes& table) {
   const unsigned programs = u8(0x02);
   pgc += printed("\n\n\t\tcell links: (num: %u)\n", programs);
   for (unsigned i = 0; i < programs; ++i) {
-    pgc += printed("\t\t\t0x%02x -> 0x%02x\n", i, u8(be16(kProgramMapAt) + i));
+    pgc += printed("\t\t\t0x%02x -> 0x%02x\n", i, u8(be16(PROGRAM_MAP_AT) + i));
   }
   const unsigned cells = u8(0x03);
   pgc += printed("\n\tCELL PLAY INFO (num: %u)\n", cells);
   for (unsigned i = 0; i < cells; ++i) {
-    const std::size_t at = be16(kCellPlaybackAt) + 24 * std::size_t{i};
+    const std::size_t at = be16(CELL_PLAYBACK_AT) + 24 * std::size_t{i};
     pgc += printed("\t\tstill_time: %02xs\t cell_cmd: 0x%x\tlen: %02x:%02x:%02x:%02x", u8(at + 2),
                    u8(at + 3), u8(at + 4), u8(at + 5), u8(at + 6), u8(at + 7) & 0x7FU);
     pgc += printed(
@@ -753,7 +753,7 @@ Prints selfLocatingProgramChain(const Bytes& table) {
   }
   pgc += printed("\n\tCELL POSITION (num: %u)\n", cells);
   for (unsigned i = 0; i < cells; ++i) {
-    const std::size_t at = be16(kCellPositionAt) + 4 * std::size_t{i};
+    const std::size_t at = be16(CELL_POSITION_AT) + 4 * std::size_t{i};
     pgc += printed("\t\tVOB ID: %02x ", be16(at));
     pgc += printed("Cell ID: %02x\n", be16(at + 2));
   }
@@ -780,13 +780,13 @@ struct CaseBudget {
   std::uint64_t budget;
 };
 
-constexpr CaseBudget kCaseBudgets[] = {
+constexpr CaseBudget CASE_BUDGETS[] = {
     {"self_locating_program_chain_tables", 65536},
     {"self_locating_menu_table", 131072},
 };
 
 std::optional<std::uint64_t> budgetNamed(std::string_view name) {
-  for (const CaseBudget& item : kCaseBudgets) {
+  for (const CaseBudget& item : CASE_BUDGETS) {
     if (item.name == name) {
       return item.budget;
     }
@@ -835,8 +835,8 @@ Case textFile() {
   return {"text_file",
           "100 lines of plain text, 3200 bytes",
           std::vector<std::uint8_t>(text.begin(), text.end()),
-          video + kNoAddressTables,
-          kNotAnInformationFile,
+          video + NO_ADDRESS_TABLES,
+          NOT_AN_INFORMATION_FILE,
           0};
 }
 
@@ -862,7 +862,7 @@ std::vector<Case> cases() {
   all.push_back(titleSetAllOnes("title_set_end_addresses_all_ones",
                                 "every pointer of a title set names sector 1, 2048 bytes of 0xFF: "
                                 "counts 0xFFFF, end addresses and record offsets 0xFFFFFFFF",
-                                kOneSectorOfOnes));
+                                ONE_SECTOR_OF_ONES));
   all.push_back(videoManagerEndAddressesAllOnes());
   all.push_back(streamCounts(192, 255));
   all.push_back(streamCounts(255, 242));
@@ -878,8 +878,8 @@ std::vector<Case> cases() {
                                 "the table")));
   all.push_back(vobuMap("truncated_vobu_map",
                         "a title VOBU map of end address 0xFFF of which the file holds 2148 bytes",
-                        0xFFF, kCutTable, 536,
-                        tableLoadedShort(SLOT_TITLE_VOBU_MAP, 0xFFF, kCutTable) +
+                        0xFFF, CUT_TABLE, 536,
+                        tableLoadedShort(SLOT_TITLE_VOBU_MAP, 0xFFF, CUT_TABLE) +
                             warning(printed("VOBU address map at 0x864: %d of 1023 entries lie "
                                             "past the end of the table",
                                             1023 - 536))));
@@ -919,25 +919,25 @@ std::string selfLocatingReport(SelfLocating file, std::size_t bytes) {
   const unsigned count = (unsigned{t.at(0)} << 8) | t.at(1);
   const Prints pgc = selfLocatingProgramChain(shape.table);
   Within report(bytes);
-  report += kVideoZero;
+  report += VIDEO_ZERO;
   if (shape.titleTable) {
     report += "\nTITLE PROGAM CHAIN INFORMATION\n";
     report += "---\n";
     report += printed("number of units: %u\n", count);
     for (unsigned i = 0; i < count && !report.full(); ++i) {
-      report += kSeparator;
+      report += SEPARATOR;
       report += printed("\n\tPC [%u]\n", i);
       report += "\t---\n";
       report += pgc;
     }
   }
-  report += kSeparator;
+  report += SEPARATOR;
   report += "\nMENU PROGRAM CHAIN INFORMATION\n";
   report += "---\n";
   report += printed("number of units: %x\n", count);
   const Prints lines = selfLocatingLanguageUnitLines(shape.table);
   for (unsigned i = 0; i < count && !report.full(); ++i) {
-    report += kSeparator;
+    report += SEPARATOR;
     report += printed("\n\tLU [%u]\n", i);
     report += "\t---\n";
     report += "\n\tLANGUAGE UNIT\n";

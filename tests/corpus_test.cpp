@@ -28,15 +28,15 @@ using fixture::Bytes;
 using fixture::IfoBuilder;
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
+constexpr bool ADDRESS_SANITIZER = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
+constexpr bool ADDRESS_SANITIZER = true;
 #else
-constexpr bool kAddressSanitizer = false;
+constexpr bool ADDRESS_SANITIZER = false;
 #endif
 #else
-constexpr bool kAddressSanitizer = false;
+constexpr bool ADDRESS_SANITIZER = false;
 #endif
 
 // Every diagnostic the tool writes is one of these: a warning or note about a malformed
@@ -44,7 +44,7 @@ constexpr bool kAddressSanitizer = false;
 // "path/line: " report, a write error, or one of the driver's two failures with its
 // reason.
 bool isKnownDiagnostic(std::string_view line) {
-  static constexpr std::string_view kPrefixes[] = {
+  static constexpr std::string_view PREFIXES[] = {
       "ifo-report: warning: ",
       "ifo-report: note: ",
       "ifo-report: write error: ",
@@ -55,7 +55,7 @@ bool isKnownDiagnostic(std::string_view line) {
       "error opening file ",
       "error initializing ifo.",
   };
-  for (const std::string_view prefix : kPrefixes) {
+  for (const std::string_view prefix : PREFIXES) {
     if (line.starts_with(prefix)) {
       return true;
     }
@@ -108,18 +108,18 @@ TEST(Seeds, ReportWithoutDiagnostics) {
     SCOPED_TRACE(seed.name);
     const fixture::Run run = fixture::dump(seed.image);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, seed.name == "neither_kind" ? fixture::kNotAnInformationFile : "");
+    EXPECT_EQ(run.err, seed.name == "neither_kind" ? fixture::NOT_AN_INFORMATION_FILE : "");
   }
 }
 
 // The corpus: tests/corpus/NAME.ifo, with NAME.out and NAME.err (the exact standard
 // output and standard error) and, for an exit status other than 0, NAME.status.
-const fs::path kCorpus = fs::path(IFO_SOURCE_DIR) / "tests" / "corpus";
+const fs::path CORPUS = fs::path(IFO_SOURCE_DIR) / "tests" / "corpus";
 
 std::vector<std::string> corpusNames() {
   std::vector<std::string> names;
   std::error_code error;
-  for (const auto& entry : fs::directory_iterator(kCorpus, error)) {
+  for (const auto& entry : fs::directory_iterator(CORPUS, error)) {
     if (entry.path().extension() == ".ifo") {
       names.push_back(entry.path().stem().string());
     }
@@ -129,7 +129,7 @@ std::vector<std::string> corpusNames() {
 }
 
 std::optional<std::string> corpusFile(const std::string& name, const char* extension) {
-  return fixture::readFile((kCorpus / name).replace_extension(extension));
+  return fixture::readFile((CORPUS / name).replace_extension(extension));
 }
 
 // The replay: each file from disk through the whole driver, against what stands beside it.
@@ -153,7 +153,7 @@ TEST(Corpus, EveryFileRunsThroughTheWholeReport) {
 
 // An empty or misplaced corpus must not pass as a corpus without faults.
 TEST(CorpusSupport, CorpusIsThere) {
-  EXPECT_GE(corpusNames().size(), 5U) << kCorpus;
+  EXPECT_GE(corpusNames().size(), 5U) << CORPUS;
 }
 
 // Each broken file of the table reports exactly what its case spells out.
@@ -223,7 +223,7 @@ std::optional<fixture::Run> runWithinTheFileSize(const std::vector<std::uint8_t>
 }
 
 TEST(Memory, HugeClaimsStayWithinTheFileSize) {
-  if (kAddressSanitizer) {
+  if (ADDRESS_SANITIZER) {
     GTEST_SKIP() << "the sanitizer's shadow memory swamps the measurement";
   }
   const std::vector<std::uint8_t> image = claimsHugeTables();
@@ -237,18 +237,18 @@ TEST(Memory, HugeClaimsStayWithinTheFileSize) {
 // their ranges run to the end of the file, over each other. Loaded each on its own they
 // would cost eight times the file; the tables share the file's bytes instead.
 TEST(Memory, OverlappingTablesCostTheFileOnce) {
-  if (kAddressSanitizer) {
+  if (ADDRESS_SANITIZER) {
     GTEST_SKIP() << "the sanitizer's shadow memory swamps the measurement";
   }
-  constexpr std::size_t kFileSize = std::size_t{2} << 20;
+  constexpr std::size_t FILE_SIZE = std::size_t{2} << 20;
   IfoBuilder builder = IfoBuilder::titleSet();
   for (const Slot slot : TABLE_SLOTS) {
     const bool endFirst = slot == SLOT_MENU_VOBU_MAP || slot == SLOT_TITLE_VOBU_MAP;
     builder.slot(slot, ifoSlotNumber(slot), Bytes().be32(endFirst ? 0 : 4, 0xFFFFFFFF));
   }
-  builder.place(kFileSize - 1, Bytes{0});
+  builder.place(FILE_SIZE - 1, Bytes{0});
   const std::vector<std::uint8_t> image = builder.image();
-  ASSERT_EQ(image.size(), kFileSize);
+  ASSERT_EQ(image.size(), FILE_SIZE);
   const std::optional<fixture::Run> run = runWithinTheFileSize(image);
   if (!run) {
     GTEST_SKIP() << "the child's memory cannot be read here (tracing refused)";

@@ -18,12 +18,12 @@ namespace {
 
 using fixture::Bytes;
 using fixture::IfoBuilder;
-using fixture::kSeparator;
 using fixture::languageUnit;
 using fixture::menuProgramChainUnitTable;
 using fixture::occurrences;
 using fixture::SearchEntry;
 using fixture::searchTable;
+using fixture::SEPARATOR;
 using fixture::titleProgramChainTable;
 using fixture::withSlot;
 using fixture::zeroProgramChain;
@@ -48,14 +48,14 @@ std::vector<SearchEntry> copies(std::size_t count, const Bytes& record) {
   return std::vector<SearchEntry>(count, {.record = record});
 }
 
-const std::string kTitleHead = "\nTITLE PROGAM CHAIN INFORMATION\n---\n";
-const std::string kMenuHead = kSeparator + "\nMENU PROGRAM CHAIN INFORMATION\n---\n";
+const std::string TITLE_HEAD = "\nTITLE PROGAM CHAIN INFORMATION\n---\n";
+const std::string MENU_HEAD = SEPARATOR + "\nMENU PROGRAM CHAIN INFORMATION\n---\n";
 
 TEST(TitleProgramChains, EveryChainAfterItsSeparatorAndHeading) {
   const Bytes table = titleProgramChainTable({{.record = chain(0xA1)}, {.record = chain(0x02)}});
   const fixture::Run run = printTitle(table);
-  EXPECT_EQ(run.out, kTitleHead + "number of units: 2\n" + kSeparator + "\n\tPC [0]\n\t---\n" +
-                         zeroProgramChain(0xA1) + kSeparator + "\n\tPC [1]\n\t---\n" +
+  EXPECT_EQ(run.out, TITLE_HEAD + "number of units: 2\n" + SEPARATOR + "\n\tPC [0]\n\t---\n" +
+                         zeroProgramChain(0xA1) + SEPARATOR + "\n\tPC [1]\n\t---\n" +
                          zeroProgramChain(0x02));
   EXPECT_EQ(run.err, "");
 }
@@ -66,7 +66,7 @@ TEST(MenuProgramChains, LanguageUnitsWithTheirEntriesAndChains) {
       {.category = 0x83003005, .record = chain(2)},  // the same, but bits 0-3 of byte 2 are clear
   });
   const fixture::Run run = printMenu(menuProgramChainUnitTable({{.record = lu}}));
-  EXPECT_EQ(run.out, kMenuHead + "number of units: 1\n" + kSeparator +
+  EXPECT_EQ(run.out, MENU_HEAD + "number of units: 1\n" + SEPARATOR +
                          "\n\tLU [0]\n\t---\n"
                          "\n\tLANGUAGE UNIT\n"
                          "\t\t1: menu_id: Root\tmenu: 53 parental: 0\n"
@@ -87,26 +87,26 @@ TEST(ProgramChainTables, EmptySlotsPrintNothing) {
 }
 
 TEST(ProgramChainTables, CountsOfZero) {
-  EXPECT_EQ(printTitle(titleProgramChainTable({})).out, kTitleHead + "number of units: 0\n");
-  EXPECT_EQ(printMenu(menuProgramChainUnitTable({})).out, kMenuHead + "number of units: 0\n");
+  EXPECT_EQ(printTitle(titleProgramChainTable({})).out, TITLE_HEAD + "number of units: 0\n");
+  EXPECT_EQ(printMenu(menuProgramChainUnitTable({})).out, MENU_HEAD + "number of units: 0\n");
   const fixture::Run run = printMenu(menuProgramChainUnitTable({{.record = languageUnit({})}}));
-  EXPECT_EQ(run.out, kMenuHead + "number of units: 1\n" + kSeparator +
+  EXPECT_EQ(run.out, MENU_HEAD + "number of units: 1\n" + SEPARATOR +
                          "\n\tLU [0]\n\t---\n\n\tLANGUAGE UNIT\n");
   EXPECT_EQ(run.err, "");
 }
 
 TEST(ProgramChainTables, TitleCountsInDecimalMenuCountsInHex) {
   const fixture::Run title = printTitle(titleProgramChainTable(copies(16, chain(7))));
-  EXPECT_TRUE(title.out.starts_with(kTitleHead + "number of units: 16\n" + kSeparator));
-  EXPECT_EQ(occurrences(title.out, kSeparator + "\n\tPC ["), 16U);
+  EXPECT_TRUE(title.out.starts_with(TITLE_HEAD + "number of units: 16\n" + SEPARATOR));
+  EXPECT_EQ(occurrences(title.out, SEPARATOR + "\n\tPC ["), 16U);
   EXPECT_EQ(occurrences(title.out, "\n\tPROGRAM CHAIN\n"), 16U);
-  EXPECT_TRUE(title.out.ends_with(kSeparator + "\n\tPC [15]\n\t---\n" + zeroProgramChain(7)));
+  EXPECT_TRUE(title.out.ends_with(SEPARATOR + "\n\tPC [15]\n\t---\n" + zeroProgramChain(7)));
   EXPECT_EQ(title.err, "");
 
   const fixture::Run menu = printMenu(menuProgramChainUnitTable(copies(16, languageUnit({}))));
-  EXPECT_TRUE(menu.out.starts_with(kMenuHead + "number of units: 10\n" + kSeparator));
+  EXPECT_TRUE(menu.out.starts_with(MENU_HEAD + "number of units: 10\n" + SEPARATOR));
   EXPECT_EQ(occurrences(menu.out, "\n\tLANGUAGE UNIT\n"), 16U);
-  EXPECT_TRUE(menu.out.ends_with(kSeparator + "\n\tLU [15]\n\t---\n\n\tLANGUAGE UNIT\n"));
+  EXPECT_TRUE(menu.out.ends_with(SEPARATOR + "\n\tLU [15]\n\t---\n\n\tLANGUAGE UNIT\n"));
   EXPECT_EQ(menu.err, "");
 }
 
@@ -116,7 +116,7 @@ TEST(ProgramChainTables, CountAbove255IsUsedWhole) {
   Bytes table = titleProgramChainTable(entries);
   table.put(8 + 8 * 512, chain(0));
   const fixture::Run run = printTitle(table);
-  EXPECT_TRUE(run.out.starts_with(kTitleHead + "number of units: 512\n"));
+  EXPECT_TRUE(run.out.starts_with(TITLE_HEAD + "number of units: 512\n"));
   EXPECT_EQ(occurrences(run.out, "\n\tPC ["), 512U);
   EXPECT_EQ(occurrences(run.out, "\n\tPROGRAM CHAIN\n"), 512U);
   EXPECT_NE(run.out.find("\n\tPC [511]\n"), std::string::npos);
@@ -190,8 +190,8 @@ TEST(ProgramChainTableBounds, TitleEntriesEndBeforeTheFirstOutside) {
   const std::vector<SearchEntry> atTheEnd(3, {.offset = 0x20});
   const Bytes table = titleProgramChainTable(atTheEnd, {.count = 5}).resize(0x20);
   const fixture::Run run = printTitle(table);
-  EXPECT_EQ(run.out, kTitleHead + "number of units: 5\n" + kSeparator + "\n\tPC [0]\n\t---\n" +
-                         kSeparator + "\n\tPC [1]\n\t---\n" + kSeparator + "\n\tPC [2]\n\t---\n");
+  EXPECT_EQ(run.out, TITLE_HEAD + "number of units: 5\n" + SEPARATOR + "\n\tPC [0]\n\t---\n" +
+                         SEPARATOR + "\n\tPC [1]\n\t---\n" + SEPARATOR + "\n\tPC [2]\n\t---\n");
   EXPECT_EQ(run.err,
             "ifo-report: warning: search table at 0x0: entry 0 locates offset 0x20, past the end "
             "of the table\n"
@@ -211,9 +211,9 @@ TEST(ProgramChainTableBounds, MenuEntriesEndBeforeTheFirstOutside) {
   const fixture::Run run = printMenu(table);
   std::string units;
   for (const char* i : {"0", "1", "2"}) {
-    units += kSeparator + "\n\tLU [" + i + "]\n\t---\n\n\tLANGUAGE UNIT\n";
+    units += SEPARATOR + "\n\tLU [" + i + "]\n\t---\n\n\tLANGUAGE UNIT\n";
   }
-  EXPECT_EQ(run.out, kMenuHead + "number of units: 5\n" + units);
+  EXPECT_EQ(run.out, MENU_HEAD + "number of units: 5\n" + units);
   EXPECT_EQ(run.err,
             "ifo-report: warning: menu program chain unit table at 0x20: 2 of 5 search entries "
             "lie past the end of the table\n");
@@ -222,7 +222,7 @@ TEST(ProgramChainTableBounds, MenuEntriesEndBeforeTheFirstOutside) {
 TEST(ProgramChainTableBounds, LanguageUnitHeaderPastTheEnd) {
   const Bytes table = menuProgramChainUnitTable({{.offset = 0x10}}).resize(0x14);
   const fixture::Run run = printMenu(table);
-  EXPECT_EQ(run.out, kMenuHead + "number of units: 1\n" + kSeparator + "\n\tLU [0]\n\t---\n");
+  EXPECT_EQ(run.out, MENU_HEAD + "number of units: 1\n" + SEPARATOR + "\n\tLU [0]\n\t---\n");
   EXPECT_EQ(run.err,
             "ifo-report: warning: language unit at 0x10: its 8-byte header runs past the end of "
             "the table\n");
@@ -238,7 +238,7 @@ TEST(ProgramChainTableBounds, LanguageUnitEntriesEndInBothPasses) {
                    {.count = 3})
           .resize(0x11);
   const fixture::Run run = printMenu(menuProgramChainUnitTable({{.record = lu}}));
-  EXPECT_EQ(run.out, kMenuHead + "number of units: 1\n" + kSeparator +
+  EXPECT_EQ(run.out, MENU_HEAD + "number of units: 1\n" + SEPARATOR +
                          "\n\tLU [0]\n\t---\n"
                          "\n\tLANGUAGE UNIT\n"
                          "\t\t1:\t\t\t\tmenu: 53 parental: 1\n"
@@ -252,8 +252,8 @@ TEST(ProgramChainTableBounds, LanguageUnitEntriesEndInBothPasses) {
 
 TEST(ProgramChainTables, DriverPrintsTitleThenMenuForEveryKind) {
   const Bytes empty = fixture::sector(searchTable({}, {.endAddress = 0x7FF}));  // count 0
-  const std::string title = kTitleHead + "number of units: 0\n";
-  const std::string menu = kMenuHead + "number of units: 0\n";
+  const std::string title = TITLE_HEAD + "number of units: 0\n";
+  const std::string menu = MENU_HEAD + "number of units: 0\n";
 
   const fixture::Run titleSet = fixture::dump(
       IfoBuilder::titleSet().slot(SLOT_TITLE_PGCIT, 1, empty).slot(SLOT_MENU_PGCIT, 2, empty));
@@ -271,7 +271,7 @@ TEST(ProgramChainTables, DriverPrintsTitleThenMenuForEveryKind) {
       fixture::dump(IfoBuilder::other("DVDVIDEO-XYZ").table(0xCC, 1, empty));
   EXPECT_EQ(neither.out.find("PROGRAM CHAIN INFORMATION"), std::string::npos);
   EXPECT_EQ(neither.out.find("PROGAM CHAIN INFORMATION"), std::string::npos);
-  EXPECT_EQ(neither.err, fixture::kNotAnInformationFile);
+  EXPECT_EQ(neither.err, fixture::NOT_AN_INFORMATION_FILE);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ using fixture::timeMapTable;
 using fixture::titleSearchTable;
 using fixture::vobuMap;
 
-constexpr std::string_view kUsage =
+constexpr std::string_view USAGE =
     "usage: ifo-report FILE | ifo-report - | ifo-report --help | ifo-report --version\n";
 
 TEST(Driver, HeaderReadFailure) {
@@ -65,7 +65,7 @@ TEST(CommandLine, EveryForm) {
   // input in several blocks.
   const std::vector<std::uint8_t> padded =
       IfoBuilder::titleSet().videoAttributes(0x5E, 0x3F).place(200 * 1024, Bytes(1)).image();
-  const std::string report = fixture::kExampleVideoSection + fixture::kNoAddressTables;
+  const std::string report = fixture::EXAMPLE_VIDEO_SECTION + fixture::NO_ADDRESS_TABLES;
   const fixture::TempDirectory directory;
   const std::string file = directory.write("VTS_01_0.IFO", image);
   directory.write("-x", image);
@@ -74,7 +74,7 @@ TEST(CommandLine, EveryForm) {
   prefixed.insert(prefixed.end(), image.begin(), image.end());
   const std::string prefixedFile = directory.write("prefixed", prefixed);
   const std::string help =
-      std::string(kUsage) +
+      std::string(USAGE) +
       "\n"
       "Reads one DVD-Video information file (VIDEO_TS.IFO or VTS_nn_0.IFO), or with \"-\"\n"
       "the file on standard input, and prints a report of its header and tables on\n"
@@ -88,7 +88,7 @@ TEST(CommandLine, EveryForm) {
       "with neither DVDVIDEO-VTS nor DVDVIDEO-VMG\n";
 
   const std::vector<CommandLineCase> cases = {
-      {"no argument", {}, {}, 255, "", std::string(kUsage)},
+      {"no argument", {}, {}, 255, "", std::string(USAGE)},
       {"--help", {"--help"}, {}, 0, help, ""},
       {"-h", {"-h"}, {}, 0, help, ""},
       {"--help, and what follows it unread", {"--help", "VTS_01_0.IFO", "x"}, {}, 0, help, ""},
@@ -109,14 +109,14 @@ TEST(CommandLine, EveryForm) {
        {"-"},
        {.inputPipe = std::vector<std::uint8_t>{}},
        0,
-       fixture::kZeroVideoSection + fixture::kNoAddressTables,
+       fixture::ZERO_VIDEO_SECTION + fixture::NO_ADDRESS_TABLES,
        standardInputIsEmpty},
       // A device, read in place: its size means nothing, as for /dev/null by name.
       {"- from /dev/null",
        {"-"},
        {},
        0,
-       fixture::kZeroVideoSection + fixture::kNoAddressTables,
+       fixture::ZERO_VIDEO_SECTION + fixture::NO_ADDRESS_TABLES,
        "ifo-report: warning: standard input is not a DVD-Video information file: it starts "
        "with neither DVDVIDEO-VTS nor DVDVIDEO-VMG\n"},
       {"- from a closed standard input",
@@ -185,17 +185,17 @@ TEST(CommandLine, StandardInputReportsAsTheFileByName) {
   EXPECT_EQ(piped.err, byName.err);
 }
 
-using fixture::kZeroVideoSection;
+using fixture::ZERO_VIDEO_SECTION;
 
 // The size comes first: it says why the header reads as zeros.
 TEST(Driver, EmptyFileReportsAZeroHeader) {
   const auto run = fixture::dump(std::vector<std::uint8_t>{});
   EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(run.out.starts_with(kZeroVideoSection)) << run.out;
+  EXPECT_TRUE(run.out.starts_with(ZERO_VIDEO_SECTION)) << run.out;
   EXPECT_EQ(run.err,
             "ifo-report: warning: FILE holds 0 bytes, less than its 2048-byte header; the rest "
             "reads as zero\n" +
-                fixture::kNotAnInformationFile);
+                fixture::NOT_AN_INFORMATION_FILE);
 }
 
 // Short headers of either kind warn of their size alone; 2048 bytes are a whole header.
@@ -205,7 +205,7 @@ TEST(Driver, ShortHeaderWarnsOfItsSize) {
     for (IfoBuilder builder : {IfoBuilder::titleSet(), IfoBuilder::videoManager()}) {
       const auto run = fixture::dump(builder.truncate(size));
       EXPECT_EQ(run.status, 0);
-      EXPECT_EQ(run.out, kZeroVideoSection + fixture::kNoAddressTables);
+      EXPECT_EQ(run.out, ZERO_VIDEO_SECTION + fixture::NO_ADDRESS_TABLES);
       EXPECT_EQ(run.err, "ifo-report: warning: FILE holds " + std::to_string(size) +
                              " bytes, less than its 2048-byte header; the rest reads as zero\n");
     }
@@ -219,10 +219,10 @@ TEST(Driver, FileOfNeitherKindHasOnlyTheVideoAttributes) {
   builder.audioStreams({{.language = "en"}}).subpictureStreams({{.language = "en"}});
   const auto run = fixture::dump(builder);
   EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(run.out.starts_with(kZeroVideoSection)) << run.out;
+  EXPECT_TRUE(run.out.starts_with(ZERO_VIDEO_SECTION)) << run.out;
   EXPECT_EQ(run.out.find("AUDIO"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("SUBPICTURE"), std::string::npos) << run.out;
-  EXPECT_EQ(run.err, fixture::kNotAnInformationFile);
+  EXPECT_EQ(run.err, fixture::NOT_AN_INFORMATION_FILE);
 }
 
 TEST(Driver, VideoManagerHasNoStreamSections) {
@@ -242,20 +242,20 @@ TEST(Driver, TitleSetReportsVideoAudioAndSubpictureInTurn) {
   builder.subpictureStreams({{.language = "de", .caption = 1}});
   const auto run = fixture::dump(builder);
   EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(run.out.starts_with(kZeroVideoSection + "\nAUDIO\n"
-                                                      "---\n"
-                                                      "number of streams:\t1\n"
-                                                      "\tlang_code:\tEnglish\n"
-                                                      "\tmode:\t\tAC3 (2Ch)\n"
-                                                      "\tsampling:\t48kHz\n"
-                                                      "\tappl_mode:\tNot Specified\n"
-                                                      "\n"
-                                                      "\nSUBPICTURE\n"
-                                                      "---\n"
-                                                      "number of streams:\t1\n"
-                                                      "\tlang_code:\tDeutsch\n"
-                                                      "\tcaption:\tNormal Caption\n"
-                                                      "\n"))
+  EXPECT_TRUE(run.out.starts_with(ZERO_VIDEO_SECTION + "\nAUDIO\n"
+                                                       "---\n"
+                                                       "number of streams:\t1\n"
+                                                       "\tlang_code:\tEnglish\n"
+                                                       "\tmode:\t\tAC3 (2Ch)\n"
+                                                       "\tsampling:\t48kHz\n"
+                                                       "\tappl_mode:\tNot Specified\n"
+                                                       "\n"
+                                                       "\nSUBPICTURE\n"
+                                                       "---\n"
+                                                       "number of streams:\t1\n"
+                                                       "\tlang_code:\tDeutsch\n"
+                                                       "\tcaption:\tNormal Caption\n"
+                                                       "\n"))
       << run.out;
   EXPECT_EQ(run.err, "");
 }
@@ -371,7 +371,7 @@ TEST(Driver, FileOfNeitherKindEndsWithTheAddressTableHeadings) {
     const auto run = fixture::dump(image);
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.out.ends_with("\nMENU \nMENU \nTITLE SET \nTITLE SET ")) << run.out;
-    EXPECT_TRUE(run.err.ends_with(fixture::kNotAnInformationFile)) << run.err;
+    EXPECT_TRUE(run.err.ends_with(fixture::NOT_AN_INFORMATION_FILE)) << run.err;
   }
 }
 

@@ -36,7 +36,7 @@ struct TableCase {
   std::string out;
 };
 
-const std::string kTimeMapHead = "\nTIME MAP TABLE\n---\n";
+const std::string TIME_MAP_HEAD = "\nTIME MAP TABLE\n---\n";
 
 TEST(TimeMap, WellFormed) {
   // With no map counted, the report takes the time unit from 0x08 and the entries from
@@ -46,10 +46,10 @@ TEST(TimeMap, WellFormed) {
        sector(timeMapTable(
            {{.timeUnit = 5, .entries = {0x80001234, 0x00ABCDEF, 0x7FFFFFFF}, .offset = 0x08}},
            {.count = 0})),
-       kTimeMapHead + "number of maps: 0\nlength of table: 23\ntime unit (in seconds): 5\n"
-                      "0x001234* 0xabcdef  0x7fffffff  "},
+       TIME_MAP_HEAD + "number of maps: 0\nlength of table: 23\ntime unit (in seconds): 5\n"
+                       "0x001234* 0xabcdef  0x7fffffff  "},
       {"one map", sector(timeMapTable({{.timeUnit = 10, .entries = {1}}})),
-       kTimeMapHead +
+       TIME_MAP_HEAD +
            "number of maps: 1\nlength of table: 19\n0 start 0xc\ntime unit (in seconds): 10\n"
            "0x000001  "},
       // The second map's first word (time unit 2, entry count 1) and its entry are read as
@@ -57,20 +57,20 @@ TEST(TimeMap, WellFormed) {
       {"two maps: one time unit, the second map's words among the entries",
        sector(timeMapTable({{.timeUnit = 1, .entries = {0x80000010, 0x20}},
                             {.timeUnit = 2, .entries = {0x80000030}}})),
-       kTimeMapHead + "number of maps: 2\nlength of table: 35\n0 start 0x10\n1 start 0x1c\n"
-                      "time unit (in seconds): 1\n0x000010* 0x000020  0x2000001  0x000030* "},
+       TIME_MAP_HEAD + "number of maps: 2\nlength of table: 35\n0 start 0x10\n1 start 0x1c\n"
+                       "time unit (in seconds): 1\n0x000010* 0x000020  0x2000001  0x000030* "},
       {"end address at the first entry",
        sector(timeMapTable({{.timeUnit = 3, .entries = {0x44}, .offset = 0x08}},
                            {.count = 0, .endAddress = 0x0C})),
-       kTimeMapHead + "number of maps: 0\nlength of table: 12\ntime unit (in seconds): 3\n"},
+       TIME_MAP_HEAD + "number of maps: 0\nlength of table: 12\ntime unit (in seconds): 3\n"},
       {"end address below the first entry",
        sector(timeMapTable({{.timeUnit = 3}}, {.endAddress = 0x08})),
-       kTimeMapHead +
+       TIME_MAP_HEAD +
            "number of maps: 1\nlength of table: 8\n0 start 0xc\ntime unit (in seconds): 3\n"},
       {"an entry whose first byte lies below the end address",
        sector(timeMapTable({{.timeUnit = 3, .entries = {0x44}, .offset = 0x08}},
                            {.count = 0, .endAddress = 0x0D})),
-       kTimeMapHead +
+       TIME_MAP_HEAD +
            "number of maps: 0\nlength of table: 13\ntime unit (in seconds): 3\n0x000044  "},
       {"no slot", Bytes(), ""},
   };
@@ -88,15 +88,15 @@ TEST(TimeMap, BoundedByTheBuffer) {
        timeMapTable({{.timeUnit = 1, .entries = {5}, .offset = 0x08}},
                     {.count = 0, .endAddress = 0x12})
            .resize(0x13),
-       kTimeMapHead +
+       TIME_MAP_HEAD +
            "number of maps: 0\nlength of table: 18\ntime unit (in seconds): 1\n0x000005  "},
       {"the time unit past the buffer",
        timeMapTable({{.timeUnit = 1}}, {.endAddress = 0x0B}).resize(0x0C),
-       kTimeMapHead + "number of maps: 1\nlength of table: 11\n0 start 0xc\n"},
+       TIME_MAP_HEAD + "number of maps: 1\nlength of table: 11\n0 start 0xc\n"},
       {"map offsets past the buffer",
        timeMapTable({{.offset = 0x14}, {.offset = 0x18}}, {.count = 3, .endAddress = 0x0F})
            .resize(0x10),
-       kTimeMapHead + "number of maps: 3\nlength of table: 15\n0 start 0x14\n1 start 0x18\n"},
+       TIME_MAP_HEAD + "number of maps: 3\nlength of table: 15\n0 start 0x14\n1 start 0x18\n"},
   };
   for (const TableCase& c : cases) {
     const ifo_t ifo = withSlot(SLOT_TIME_MAP, c.table);
@@ -300,7 +300,7 @@ TEST(AddressTables, TablesPastOneSectorLoadWholeAndPrintInFull) {
                            .slot(SLOT_TITLE_VOBU_MAP, 7, vobuMap(titleVobus));
   const auto run = fixture::dump(builder);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, fixture::kZeroVideoSection + "\nMENU " + cellAddressSection(menuCells) +
+  EXPECT_EQ(run.out, fixture::ZERO_VIDEO_SECTION + "\nMENU " + cellAddressSection(menuCells) +
                          "\nMENU " + vobuMapSection(menuVobus) + "\nTITLE SET " +
                          cellAddressSection(titleCells) + "\nTITLE SET " +
                          vobuMapSection(titleVobus));

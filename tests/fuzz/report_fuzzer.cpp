@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr std::uint64_t kOutputBudget = std::uint64_t{1} << 20;
+constexpr std::uint64_t OUTPUT_BUDGET = std::uint64_t{1} << 20;
 
 }  // namespace
 
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // which holds every kind of line of every section many times over; the sections that
   // a huge report would reach later are reached by smaller inputs.
   Output out(sink.get(), sink.get());
-  out.setBudget(kOutputBudget);
+  out.setBudget(OUTPUT_BUDGET);
   std::unique_ptr<ifo_t> ifo = ifoInit(out, file.get(), 0);
   if (ifo) {
     ifoReport(out, *ifo);

@@ -36,10 +36,10 @@
 
 namespace {
 
-constexpr std::uint64_t kSector = 2048;
+constexpr std::uint64_t SECTOR = 2048;
 // Sector numbers whose first byte is still a valid file offset.
-constexpr std::uint64_t kLastSector = INT64_MAX / kSector;
-constexpr std::size_t kMaxRanges = 64;
+constexpr std::uint64_t LAST_SECTOR = INT64_MAX / SECTOR;
+constexpr std::size_t MAX_RANGES = 64;
 
 struct SectorRange {
   std::uint64_t first;
@@ -58,7 +58,7 @@ struct Config {
   bool active;
   dev_t device;
   ino_t inode;
-  SectorRange bad[kMaxRanges];
+  SectorRange bad[MAX_RANGES];
   std::size_t badCount;
   int error;
   std::size_t chunk;  // 0: reads are not cut into pieces
@@ -135,10 +135,10 @@ void parseSectors(Config& c) {
     if (*at == '-' && !parseNumber(at + 1, &at, range.last)) {
       misconfigured(variable, text, "expected the last sector of a range");
     }
-    if (range.last < range.first || range.last > kLastSector) {
+    if (range.last < range.first || range.last > LAST_SECTOR) {
       misconfigured(variable, text, "a range ends before it starts, or past any file");
     }
-    if (c.badCount == kMaxRanges) {
+    if (c.badCount == MAX_RANGES) {
       misconfigured(variable, text, "more than 64 ranges");
     }
     c.bad[c.badCount++] = range;
@@ -157,7 +157,7 @@ struct ErrorName {
   int value;
 };
 
-constexpr ErrorName kErrorNames[] = {
+constexpr ErrorName ERROR_NAMES[] = {
     {"EIO", EIO},         {"ENXIO", ENXIO},         {"ENODEV", ENODEV}, {"ENOMEDIUM", ENOMEDIUM},
     {"EBADMSG", EBADMSG}, {"ETIMEDOUT", ETIMEDOUT}, {"EINVAL", EINVAL}, {"ENOMEM", ENOMEM},
     {"EAGAIN", EAGAIN},   {"EINTR", EINTR},
@@ -169,7 +169,7 @@ int parseError() {
   if (text == nullptr || *text == 0) {
     return EIO;
   }
-  for (const ErrorName& entry : kErrorNames) {
+  for (const ErrorName& entry : ERROR_NAMES) {
     if (std::strcmp(text, entry.name) == 0) {
       return entry.value;
     }
@@ -243,9 +243,9 @@ bool isBad(const Config& c, std::uint64_t sector) {
   return false;
 }
 
-// The first unreadable sector after `sector`, which is readable; kLastSector + 1 if none.
+// The first unreadable sector after `sector`, which is readable; LAST_SECTOR + 1 if none.
 std::uint64_t nextBad(const Config& c, std::uint64_t sector) {
-  std::uint64_t found = kLastSector + 1;
+  std::uint64_t found = LAST_SECTOR + 1;
   for (std::size_t i = 0; i < c.badCount; ++i) {
     if (c.bad[i].first > sector && c.bad[i].first < found) {
       found = c.bad[i].first;
@@ -277,11 +277,11 @@ Verdict judge(const Config& c, int fd, std::size_t count, std::optional<std::int
   errno = saved;
   // Where the offset is not known (a pipe) or not valid, only the pieces apply.
   if (start >= 0) {
-    const std::uint64_t sector = static_cast<std::uint64_t>(start) / kSector;
+    const std::uint64_t sector = static_cast<std::uint64_t>(start) / SECTOR;
     if (isBad(c, sector)) {
       return {c.error, 0};
     }
-    const std::uint64_t left = nextBad(c, sector) * kSector - static_cast<std::uint64_t>(start);
+    const std::uint64_t left = nextBad(c, sector) * SECTOR - static_cast<std::uint64_t>(start);
     if (left < count) {
       count = static_cast<std::size_t>(left);
     }

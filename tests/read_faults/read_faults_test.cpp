@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kSectors = 12;  // the test file: sectors 0 to 11, 24576 bytes
+constexpr std::size_t SECTORS = 12;  // the test file: sectors 0 to 11, 24576 bytes
 
 struct Outcome {
   int status = 0;  // the exit status, or 128 + the signal that ended the process
@@ -54,7 +54,7 @@ class ReadFaults : public testing::Test {
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     // Every sector's bytes differ from every other's, so a read from the wrong place shows.
-    std::string bytes(kSectors * 2048, '\0');
+    std::string bytes(SECTORS * 2048, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i) {
       bytes[i] = static_cast<char>((i / 2048) * 16 + i % 13);
     }

@@ -40,13 +40,13 @@ namespace {
 enum class Form { Plain, Large, Fortified, FortifiedLarge };
 
 bool parseForm(std::string_view text, Form& form) {
-  constexpr std::pair<std::string_view, Form> kForms[] = {
+  constexpr std::pair<std::string_view, Form> FORMS[] = {
       {"plain", Form::Plain},
       {"large", Form::Large},
       {"fortified", Form::Fortified},
       {"fortified-large", Form::FortifiedLarge},
   };
-  for (const auto& [name, value] : kForms) {
+  for (const auto& [name, value] : FORMS) {
     if (text == name) {
       form = value;
       return true;

@@ -6,8 +6,6 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -172,9 +170,8 @@ TEST(CommandLine, EveryForm) {
 // A real disc's files, named and on standard input, give the same report byte for byte.
 TEST(CommandLine, StandardInputReportsAsTheFileByName) {
   const std::string file = std::string(IFO_SOURCE_DIR) + "/tests/authored/menu_langs/VTS_01_0.IFO";
-  std::ifstream stream(file, std::ios::binary);
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(stream)),
-                                        std::istreambuf_iterator<char>());
+  const std::string text = fixture::readFile(file).value_or("");
+  const std::vector<std::uint8_t> bytes(text.begin(), text.end());
   ASSERT_GT(bytes.size(), SECTOR_SIZE);
   const auto byName = runTool({file});
   const auto piped = fixture::runToolWith({"-"}, {.inputPipe = bytes});

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -130,16 +131,19 @@ std::string unreadable(unsigned table, unsigned first, unsigned last,
 }
 
 // The path and line of a "path/line: " diagnostic, with the line as N.
-std::string withoutLineNumbers(std::string text) {
-  for (std::size_t at = text.find(".cpp/"); at != std::string::npos;
-       at = text.find(".cpp/", at + 1)) {
-    std::size_t end = at + 5;
+std::string withoutLineNumbers(const std::string& text) {
+  constexpr std::string_view MARK = ".cpp/";
+  std::string result;
+  std::size_t from = 0;
+  for (std::size_t at = text.find(MARK); at != std::string::npos; at = text.find(MARK, from)) {
+    std::size_t end = at + MARK.size();
     while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])) != 0) {
       ++end;
     }
-    text.replace(at + 5, end - at - 5, "N");
+    result.append(text, from, at + MARK.size() - from).append("N");
+    from = end;
   }
-  return text;
+  return result.append(text, from);
 }
 
 TEST(DamagedDisc, TheIntactFileReportsWithoutDiagnostics) {

@@ -13,10 +13,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "fixture/temp_file.hpp"
 
 extern char** environ;
 
@@ -31,11 +32,6 @@ struct Outcome {
   std::string out;
   std::string err;
 };
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // The library ahead of whatever the process would preload; under a sanitizer built with
 // a shared runtime, that runtime must come first of all.
@@ -110,8 +106,8 @@ class ReadFaults : public testing::Test {
     int status = 0;
     ::waitpid(child, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = readFile(outPath);
-    run.err = readFile(errPath);
+    run.out = fixture::readFile(outPath).value_or("");
+    run.err = fixture::readFile(errPath).value_or("");
     return run;
   }
 

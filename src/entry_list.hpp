@@ -50,11 +50,9 @@ namespace entry_list_detail {
 
 // The offset named is where the first entry that does not fit begins.
 inline void warnCut(Output& out, const EntryList& list, std::size_t whole) {
-  if (!out.stopped()) {
-    out.warn<"%s at 0x%x: %d of %d %s lie past the end of the table">(
-        list.table, list.view.origin() + list.first + list.width * whole, list.count - whole,
-        list.count, list.entries);
-  }
+  out.warn<"%s at 0x%x: %d of %d %s lie past the end of the table">(
+      list.table, list.view.origin() + list.first + list.width * whole, list.count - whole,
+      list.count, list.entries);
 }
 
 }  // namespace entry_list_detail

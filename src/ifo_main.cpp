@@ -234,7 +234,7 @@ void ifoPrintLanguageUnit(Output& out, ByteView lu) {
     const std::size_t n = i + 1;
     // Bytes 0x02-0x03 little-endian, bits 4-11.
     const unsigned menu = ((entry.u8(0x02) >> 4U) | ((entry.u8(0x03) & 0x0FU) << 4U)) & 0xFFU;
-    // The same two bytes as the upper half of the record offset.
+    // Bytes 0x04-0x05, which are also the upper half of the record offset.
     const std::uint16_t parental = entry.be16(0x04);
     if ((entry.u8(0x02) & 0x0FU) != 0) {
       const auto menuType = static_cast<std::uint8_t>(entry.u8(0x00) & 0x0FU);

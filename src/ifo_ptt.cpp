@@ -98,11 +98,6 @@ void ifoPrintPTT(Output& out, const std::optional<ptt_t>& ptt) {
   out.print<"number of titles: %d\n">(ptt->num_titles);
   std::uint32_t titleNumber = 0;
   for (const ptt_title_t& title : ptt->titles) {
-    // Hostile offsets can give every title nearly the whole table: once the report has
-    // stopped, the walk goes no further.
-    if (out.stopped()) {
-      return;
-    }
     ++titleNumber;
     out.print<"\n\tTitle: 0x%x\tnumber of chapters: %d\n">(titleNumber, title.num_chapters);
     const EntryList chapters("part-of-title table", "chapters", title.chapters, 0,

@@ -142,24 +142,17 @@ void ifoReport(Output& out, const ifo_t& ifo) {
     ifoPrintAudio(out, ifoDecodeAudio(out, header.sub(0x200)));
     ifoPrintSubpicture(out, ifoDecodeSubpicture(out, header.sub(0x250)));
     ifoPrintTimeMap(out, ifo);
-    if (!out.stopped()) {
-      ifoPrintPTT(out, ifoReadPTT(out, &ifo));
-    }
+    ifoPrintPTT(out, ifoReadPTT(out, &ifo));
   }
   if (ifoIsVMG(ifo) == 0) {
     ifoPrintTitleSearch(out, ifoSlot(ifo, SLOT_TITLE_INDEX));
   }
-  const auto table = [&](void (*report)(Output&, const ifo_t&)) {
-    if (!out.stopped()) {
-      report(out, ifo);
-    }
-  };
-  table(ifoPrintPGCI);
-  table(ifoPrintMenuPGCI);
-  table(ifoPrintMenuCellAddr);
-  table(ifoPrintMenuVobuMap);
-  table(ifoPrintTitleCellAddr);
-  table(ifoPrintTitleVobuMap);
+  ifoPrintPGCI(out, ifo);
+  ifoPrintMenuPGCI(out, ifo);
+  ifoPrintMenuCellAddr(out, ifo);
+  ifoPrintMenuVobuMap(out, ifo);
+  ifoPrintTitleCellAddr(out, ifo);
+  ifoPrintTitleVobuMap(out, ifo);
 }
 
 std::uint64_t ifoOutputBudget(std::uint64_t fileSize) {

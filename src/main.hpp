@@ -8,7 +8,7 @@
 #include "output.hpp"
 
 // The report sequence over a loaded handle, in its fixed order. Once the output has
-// stopped, no further table is walked.
+// stopped, every table's walk ends at its first entry.
 void ifoReport(Output& out, const ifo_t& ifo);
 
 // The most that the report of a file of `fileSize` bytes and its diagnostics may write:

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,24 +45,20 @@ std::string preload() {
 class ReadFaults : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "read_faults.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     // Every sector's bytes differ from every other's, so a read from the wrong place shows.
-    std::string bytes(SECTORS * 2048, '\0');
+    std::vector<std::uint8_t> bytes(SECTORS * 2048);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-      bytes[i] = static_cast<char>((i / 2048) * 16 + i % 13);
+      bytes[i] = static_cast<std::uint8_t>((i / 2048) * 16 + i % 13);
     }
-    std::ofstream(disc(), std::ios::binary) << bytes;
-    std::ofstream(other(), std::ios::binary) << bytes;
+    dir_.write("disc.bin", bytes);
+    dir_.write("other.bin", bytes);
     fs::create_symlink(disc(), link());
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
-  fs::path disc() const { return dir_ / "disc.bin"; }
-  fs::path other() const { return dir_ / "other.bin"; }
-  fs::path link() const { return dir_ / "link.bin"; }
-  fs::path missing() const { return dir_ / "missing.bin"; }
+  fs::path disc() const { return dir_.file("disc.bin"); }
+  fs::path other() const { return dir_.file("other.bin"); }
+  fs::path link() const { return dir_.file("link.bin"); }
+  fs::path missing() const { return dir_.file("missing.bin"); }
 
   // read_probe over `file`, with the library preloaded and `settings` (NAME=value) in
   // place of any earlier ones, and of any earlier fault settings.
@@ -85,8 +80,8 @@ class ReadFaults : public testing::Test {
     std::vector<std::string> args = {READ_PROBE, "--calls=" + calls_, file.string()};
     args.insert(args.end(), ops.begin(), ops.end());
 
-    const fs::path outPath = dir_ / "out";
-    const fs::path errPath = dir_ / "err";
+    const std::string outPath = dir_.file("out");
+    const std::string errPath = dir_.file("err");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -133,7 +128,7 @@ class ReadFaults : public testing::Test {
     return list;
   }
 
-  fs::path dir_;
+  fixture::TempDirectory dir_;
 
  protected:
   std::string calls_ = "plain";  // which read calls the probe makes

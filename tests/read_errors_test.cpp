@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,33 +25,6 @@ namespace {
 using fixture::Bytes;
 using fixture::IfoBuilder;
 
-// Variables set for the runs in its scope, restored after.
-class ScopedEnvironment {
- public:
-  explicit ScopedEnvironment(const std::vector<std::pair<std::string, std::string>>& settings) {
-    for (const auto& [name, value] : settings) {
-      const char* before = std::getenv(name.c_str());
-      saved_.emplace_back(name,
-                          before != nullptr ? std::optional<std::string>(before) : std::nullopt);
-      ::setenv(name.c_str(), value.c_str(), 1);
-    }
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-  ~ScopedEnvironment() {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 // ifo-report FILE with the fault library preloaded and its settings (READ_FAULTS_...).
 // `file` is named on the command line, or with `viaStandardInput` given as standard
 // input to "-".
@@ -66,11 +38,10 @@ fixture::Run runFaulted(const std::string& file,
   const char* asan = std::getenv("ASAN_OPTIONS");
   settings.emplace_back("ASAN_OPTIONS",
                         std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0");
-  const ScopedEnvironment environment(settings);
   if (viaStandardInput) {
-    return fixture::runToolWith({"-"}, {.inputFile = file});
+    return fixture::runToolWith({"-"}, {.inputFile = file, .environment = settings});
   }
-  return fixture::runTool({file});
+  return fixture::runToolWith({file}, {.environment = settings});
 }
 
 // A title set whose tables span several sectors:

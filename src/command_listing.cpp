@@ -123,15 +123,15 @@ std::string_view listName(CommandList list) {
 void checkLinkTargets(const ChainContext& ctx, const NavCommand& command,
                       std::vector<std::string>& problems) {
   if (command.chain && (*command.chain == 0 || *command.chain > ctx.domainChains)) {
-    problems.push_back(format<"no program chain %d: the %s has %d">(*command.chain, ctx.domainName,
+    problems.push_back(format<"no program chain %d in the %s (chains: %d)">(*command.chain, ctx.domainName,
                                                                     ctx.domainChains));
   }
   if (command.program && (*command.program == 0 || *command.program > ctx.programs)) {
     problems.push_back(
-        format<"no program %d: the chain has %d programs">(*command.program, ctx.programs));
+        format<"no program %d in the chain (programs: %d)">(*command.program, ctx.programs));
   }
   if (command.cell && (*command.cell == 0 || *command.cell > ctx.cells)) {
-    problems.push_back(format<"no cell %d: the chain has %d cells">(*command.cell, ctx.cells));
+    problems.push_back(format<"no cell %d in the chain (cells: %d)">(*command.cell, ctx.cells));
   }
   // A chapter of the title this chain plays; a menu or a chain no title names has none
   // to count against.
@@ -142,7 +142,7 @@ void checkLinkTargets(const ChainContext& ctx, const NavCommand& command,
       const std::uint32_t chapters = facts->chapters[title - 1];
       if (*command.chapter == 0 || *command.chapter > chapters) {
         problems.push_back(
-            format<"no chapter %d: title %d has %d chapters">(*command.chapter, title, chapters));
+            format<"no chapter %d in title %d (chapters: %d)">(*command.chapter, title, chapters));
       }
     }
   }
@@ -159,13 +159,13 @@ void checkTitleSetTitle(const ChainContext& ctx, const NavCommand& command,
   }
   const unsigned title = *command.title;
   if (title == 0 || title > facts->chapters.size()) {
-    problems.push_back(format<"no title %d: title set %d has %d titles">(title, *ctx.titleSet,
+    problems.push_back(format<"no title %d in title set %d (titles: %d)">(title, *ctx.titleSet,
                                                                          facts->chapters.size()));
     return;
   }
   const std::uint32_t chapters = facts->chapters[title - 1];
   if (command.chapter && (*command.chapter == 0 || *command.chapter > chapters)) {
-    problems.push_back(format<"no chapter %d: title %d of title set %d has %d chapters">(
+    problems.push_back(format<"no chapter %d in title %d of title set %d (chapters: %d)">(
         *command.chapter, title, *ctx.titleSet, chapters));
   }
 }
@@ -176,7 +176,7 @@ std::vector<std::string> checkCommand(const ChainContext& ctx, const NavCommand&
   switch (command.reach) {
     case CommandReach::SAME_LIST:
       if (command.line && (*command.line == 0 || *command.line > listLength)) {
-        problems.push_back(format<"no line %d: the %s commands have %d lines">(
+        problems.push_back(format<"no line %d in the %s commands (lines: %d)">(
             *command.line, listName(list), listLength));
       }
       break;
@@ -187,7 +187,7 @@ std::vector<std::string> checkCommand(const ChainContext& ctx, const NavCommand&
       if (ctx.disc.managerPresent && command.title &&
           (*command.title == 0 || *command.title > ctx.disc.titles.size())) {
         problems.push_back(
-            format<"no title %d: the disc has %d titles">(*command.title, ctx.disc.titles.size()));
+            format<"no title %d on the disc (titles: %d)">(*command.title, ctx.disc.titles.size()));
       }
       break;
     case CommandReach::TITLE_SET_TITLE:
@@ -199,7 +199,7 @@ std::vector<std::string> checkCommand(const ChainContext& ctx, const NavCommand&
             std::string_view(menuName(command.menuType.value_or(0)))));
       } else if (ctx.disc.managerMenuTypesKnown &&
                  !hasMenuType(ctx.disc.managerMenuTypes, command.menuType.value_or(0))) {
-        problems.push_back(format<"the video manager has no %s">(
+        problems.push_back(format<"no %s in the video manager">(
             std::string_view(menuName(command.menuType.value_or(0)))));
       }
       break;
@@ -210,8 +210,8 @@ std::vector<std::string> checkCommand(const ChainContext& ctx, const NavCommand&
         problems.push_back(format<"no title set %d on the disc">(number));
       } else if (facts->menuTypesKnown &&
                  !hasMenuType(facts->menuTypes, command.menuType.value_or(0))) {
-        problems.push_back(format<"title set %d has no %s">(
-            number, std::string_view(menuName(command.menuType.value_or(0)))));
+        problems.push_back(format<"no %s in title set %d">(
+            std::string_view(menuName(command.menuType.value_or(0))), number));
       }
       break;
     }
@@ -220,8 +220,8 @@ std::vector<std::string> checkCommand(const ChainContext& ctx, const NavCommand&
         const TitleSetFacts* facts = titleSetFacts(ctx.disc, *ctx.titleSet);
         if (facts != nullptr && facts->menuTypesKnown &&
             !hasMenuType(facts->menuTypes, command.menuType.value_or(0))) {
-          problems.push_back(format<"title set %d has no %s">(
-              *ctx.titleSet, std::string_view(menuName(command.menuType.value_or(0)))));
+          problems.push_back(format<"no %s in title set %d">(
+              std::string_view(menuName(command.menuType.value_or(0))), *ctx.titleSet));
         }
       }
       break;
@@ -661,8 +661,8 @@ ListingSummary listCommands(Output& out, const Disc& disc, ListingFormat format)
   bool anyLoaded = false;
   if (disc.hasManager) {
     if (const std::unique_ptr<ifo_t> ifo = disc.load(out, VIDEO_MANAGER)) {
-      anyLoaded = true;
       if (ifoIsVMG(*ifo) == 0) {
+        anyLoaded = true;
         listFirstPlay(out, *ifo, facts, print);
         listMenus(out, *ifo, std::nullopt, facts, print);
       } else {
@@ -676,8 +676,8 @@ ListingSummary listCommands(Output& out, const Disc& disc, ListingFormat format)
       break;
     }
     if (const std::unique_ptr<ifo_t> ifo = disc.load(out, number)) {
-      anyLoaded = true;
       if (ifoIsVTS(*ifo) == 0 && number < facts.titleSets.size()) {
+        anyLoaded = true;
         listMenus(out, *ifo, number, facts, print);
         listTitles(out, *ifo, number, facts, print);
       } else {

@@ -88,7 +88,7 @@ std::optional<std::uint16_t> menuTypesOf(Output& out, const ifo_t& ifo) {
 }
 
 bool hasMenuType(std::uint16_t types, unsigned type) {
-  return type < 16 && ((types >> type) & 1U) != 0;
+  return type < 16 && ((unsigned{types} >> type) & 1U) != 0;
 }
 
 // What the checks of one chain count against.
@@ -123,8 +123,8 @@ std::string_view listName(CommandList list) {
 void checkLinkTargets(const ChainContext& ctx, const NavCommand& command,
                       std::vector<std::string>& problems) {
   if (command.chain && (*command.chain == 0 || *command.chain > ctx.domainChains)) {
-    problems.push_back(format<"no program chain %d in the %s (chains: %d)">(*command.chain, ctx.domainName,
-                                                                    ctx.domainChains));
+    problems.push_back(format<"no program chain %d in the %s (chains: %d)">(
+        *command.chain, ctx.domainName, ctx.domainChains));
   }
   if (command.program && (*command.program == 0 || *command.program > ctx.programs)) {
     problems.push_back(
@@ -160,7 +160,7 @@ void checkTitleSetTitle(const ChainContext& ctx, const NavCommand& command,
   const unsigned title = *command.title;
   if (title == 0 || title > facts->chapters.size()) {
     problems.push_back(format<"no title %d in title set %d (titles: %d)">(title, *ctx.titleSet,
-                                                                         facts->chapters.size()));
+                                                                          facts->chapters.size()));
     return;
   }
   const std::uint32_t chapters = facts->chapters[title - 1];

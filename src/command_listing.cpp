@@ -28,7 +28,7 @@ constexpr unsigned MAX_BUTTONS = 36;
 // Bounds on the work of walks that hostile tables make quadratic (every search entry of
 // a table locating the same huge language unit; part-of-title offsets that give every
 // title nearly the whole table). Real discs stay far below them.
-constexpr std::size_t MENU_ENTRY_WALK_LIMIT = std::size_t{1} << 20;
+constexpr std::size_t MENU_ENTRY_WALK_LIMIT = std::size_t{1} << 16;
 constexpr std::size_t CHAPTER_WALK_LIMIT = std::size_t{1} << 20;
 
 EntryList searchEntries(std::string_view name, ByteView table) {
@@ -239,8 +239,9 @@ std::vector<std::string> checkCommand(const ChainContext& ctx, const NavCommand&
   return problems;
 }
 
-// Decodes and checks the commands of one chain into `chain`.
-void readCommands(Output& out, ByteView pgc, ChainContext& ctx, ListedChain& chain) {
+// Decodes and checks the commands of one chain, handing each to `take` as it is read.
+template <class Take>
+void readCommands(Output& out, ByteView pgc, ChainContext& ctx, Take&& take) {
   if (!pgc.fits(0, PGC_FIXED_SIZE)) {
     out.warn<"program chain at 0x%x: its first 0x%x bytes run past the end of the table">(
         pgc.origin(), PGC_FIXED_SIZE);
@@ -283,7 +284,7 @@ void readCommands(Output& out, ByteView pgc, ChainContext& ctx, ListedChain& cha
       }
       command.decoded = decodeNavCommand(command.bytes);
       command.problems = checkCommand(ctx, command.decoded, command.list, length);
-      chain.commands.push_back(std::move(command));
+      take(command);
     });
   }
 }
@@ -363,7 +364,7 @@ std::string packedHex(const std::array<std::uint8_t, NAV_COMMAND_SIZE>& bytes) {
   return text;
 }
 
-void printChainText(Output& out, const ListedChain& chain) {
+void printHeadingText(Output& out, const ListedChain& chain) {
   switch (chain.domain) {
     case ChainDomain::FIRST_PLAY:
       out.print<"first-play program chain\n">();
@@ -384,18 +385,15 @@ void printChainText(Output& out, const ListedChain& chain) {
           chain.titleSet.value_or(0), chain.pgc, std::string_view(reachText(chain.titles)));
       break;
   }
-  if (chain.commands.empty()) {
-    out.print<"\tno commands\n">();
+}
+
+void printCommandText(Output& out, const ListedCommand& command) {
+  out.print<"\t%s %d\t%s\t%s\n">(listName(command.list), command.line,
+                                 std::string_view(spacedHex(command.bytes)),
+                                 std::string_view(command.decoded.text));
+  for (const std::string& problem : command.problems) {
+    out.print<"\t\tproblem: %s\n">(std::string_view(problem));
   }
-  for (const ListedCommand& command : chain.commands) {
-    out.print<"\t%s %d\t%s\t%s\n">(listName(command.list), command.line,
-                                   std::string_view(spacedHex(command.bytes)),
-                                   std::string_view(command.decoded.text));
-    for (const std::string& problem : command.problems) {
-      out.print<"\t\tproblem: %s\n">(std::string_view(problem));
-    }
-  }
-  out.print<"\n">();
 }
 
 std::string_view domainWord(ChainDomain domain) {
@@ -416,29 +414,30 @@ std::string dumpJson(const nlohmann::ordered_json& value) {
   return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-nlohmann::ordered_json chainJson(const ListedChain& chain) {
-  nlohmann::ordered_json commands = nlohmann::ordered_json::array();
-  for (const ListedCommand& command : chain.commands) {
-    commands.push_back({
-        {"list", listName(command.list)},
-        {"line", command.line},
-        {"hex", packedHex(command.bytes)},
-        {"op", command.decoded.op},
-        {"text", command.decoded.text},
-        {"problems", command.problems},
-    });
-  }
+nlohmann::ordered_json commandJson(const ListedCommand& command) {
+  return {
+      {"list", listName(command.list)},  {"line", command.line},
+      {"hex", packedHex(command.bytes)}, {"op", command.decoded.op},
+      {"text", command.decoded.text},    {"problems", command.problems},
+  };
+}
+
+// The chain's object up to its list of commands, which follow one by one.
+std::string chainJsonHead(const ListedChain& chain) {
   nlohmann::ordered_json value;
   value["domain"] = domainWord(chain.domain);
   value["title_set"] = chain.titleSet ? nlohmann::ordered_json(*chain.titleSet) : nullptr;
   value["language"] = chain.language ? nlohmann::ordered_json(*chain.language) : nullptr;
   value["pgc"] = chain.pgc;
-  value["commands"] = std::move(commands);
-  return value;
+  std::string head = dumpJson(value);
+  head.pop_back();  // the closing brace
+  head += ",\"commands\":[";
+  return head;
 }
 
-// Where each listed chain goes: printed as soon as it is read, so that memory holds one
-// chain however large the disc.
+// Where each listed chain goes: its heading, then each command as it is read, so that
+// memory holds one command however large the disc, and a listing cut at its budget stops
+// reading.
 class ChainPrinter {
  public:
   ChainPrinter(Output& out, const Disc& disc, ListingFormat format) : out_(out), format_(format) {
@@ -448,18 +447,37 @@ class ChainPrinter {
     }
   }
 
-  void operator()(const ListedChain& chain) {
+  void begin(const ListedChain& chain) {
     ++summary_.chains;
-    summary_.commands += chain.commands.size();
-    for (const ListedCommand& command : chain.commands) {
-      summary_.problems += command.problems.size();
-    }
+    chainCommands_ = 0;
     if (format_ == ListingFormat::JSON) {
-      out_.print<"%s\n%s">(summary_.chains == 1 ? "" : ",",
-                           std::string_view(dumpJson(chainJson(chain))));
+      out_.print<"%s\n%s">(summary_.chains == 1 ? "" : ",", std::string_view(chainJsonHead(chain)));
     } else {
-      printChainText(out_, chain);
+      printHeadingText(out_, chain);
     }
+  }
+
+  void command(const ListedCommand& command) {
+    ++chainCommands_;
+    ++summary_.commands;
+    summary_.problems += command.problems.size();
+    if (format_ == ListingFormat::JSON) {
+      out_.print<"%s%s">(chainCommands_ == 1 ? "" : ",",
+                         std::string_view(dumpJson(commandJson(command))));
+    } else {
+      printCommandText(out_, command);
+    }
+  }
+
+  void end() {
+    if (format_ == ListingFormat::JSON) {
+      out_.print<"]}">();
+      return;
+    }
+    if (chainCommands_ == 0) {
+      out_.print<"\tno commands\n">();
+    }
+    out_.print<"\n">();
   }
 
   ListingSummary finish() {
@@ -472,10 +490,18 @@ class ChainPrinter {
     return summary_;
   }
 
+  // A chain: its heading, its commands, its end.
+  void chain(Output& out, const ListedChain& chain, ByteView pgc, ChainContext& ctx) {
+    begin(chain);
+    readCommands(out, pgc, ctx, [&](const ListedCommand& listed) { command(listed); });
+    end();
+  }
+
  private:
   Output& out_;
   ListingFormat format_;
   ListingSummary summary_;
+  std::size_t chainCommands_ = 0;
 };
 
 void listFirstPlay(Output& out, const ifo_t& ifo, const DiscFacts& facts, ChainPrinter& print) {
@@ -493,8 +519,7 @@ void listFirstPlay(Output& out, const ifo_t& ifo, const DiscFacts& facts, ChainP
                    .titleSet = std::nullopt,
                    .domainName = "first-play domain",
                    .domainChains = 1};
-  readCommands(out, header.sub(offset), ctx, chain);
-  print(chain);
+  print.chain(out, chain, header.sub(offset), ctx);
 }
 
 void listMenus(Output& out, const ifo_t& ifo, std::optional<unsigned> titleSet,
@@ -535,8 +560,7 @@ void listMenus(Output& out, const ifo_t& ifo, std::optional<unsigned> titleSet,
                            .titleSet = titleSet,
                            .domainName = "language unit",
                            .domainChains = entries.whole()};
-          readCommands(out, pgc, ctx, chain);
-          print(chain);
+          print.chain(out, chain, pgc, ctx);
         });
       });
 }
@@ -606,8 +630,7 @@ void listTitles(Output& out, const ifo_t& ifo, unsigned titleSet, const DiscFact
                      .domainName = "title program chain table",
                      .domainChains = entries.whole(),
                      .titles = &chain.titles};
-    readCommands(out, pgc, ctx, chain);
-    print(chain);
+    print.chain(out, chain, pgc, ctx);
   });
 }
 

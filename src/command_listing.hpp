@@ -4,7 +4,8 @@
 //
 // Two passes over the disc's files, one file loaded at a time: the first gathers what
 // the checks need of other files (the disc's titles, each title set's titles, chapters
-// and menu types), the second decodes each chain into a plain record and prints it.
+// and menu types), the second decodes each chain and each of its commands into plain
+// records and prints them as it goes, so that memory holds one command at a time.
 #pragma once
 
 #include <array>

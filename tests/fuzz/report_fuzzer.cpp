@@ -24,6 +24,10 @@
 namespace {
 
 constexpr std::uint64_t OUTPUT_BUDGET = std::uint64_t{1} << 20;
+// The command listing costs far more per byte than the report (each command decoded,
+// checked and, in JSON, built as an object): 128 KiB holds every kind of its lines
+// thousands of times, and keeps a self-locating input from taking a second.
+constexpr std::uint64_t LISTING_BUDGET = std::uint64_t{1} << 17;
 
 }  // namespace
 
@@ -55,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   disc.load = [&file](Output& output, unsigned) { return ifoInit(output, file.get(), 0); };
   for (const ListingFormat format : {ListingFormat::TEXT, ListingFormat::JSON}) {
     Output listing(sink.get(), sink.get());
-    listing.setBudget(OUTPUT_BUDGET);
+    listing.setBudget(LISTING_BUDGET);
     listCommands(listing, disc, format);
     listing.flush();
   }

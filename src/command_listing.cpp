@@ -4,6 +4,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "byte_view.hpp"
@@ -25,11 +26,12 @@ constexpr std::size_t TITLE_SEARCH_ENTRY_SIZE = 12;
 constexpr std::uint8_t ENTRY_CHAIN_FLAG = 0x80;  // search entry byte 0 of a menu's entry chain
 constexpr unsigned MAX_BUTTONS = 36;
 
-// Bounds on the work of walks that hostile tables make quadratic (every search entry of
-// a table locating the same huge language unit; part-of-title offsets that give every
-// title nearly the whole table). Real discs stay far below them.
-constexpr std::size_t MENU_ENTRY_WALK_LIMIT = std::size_t{1} << 16;
-constexpr std::size_t CHAPTER_WALK_LIMIT = std::size_t{1} << 20;
+// Bounds on the work of walks that hostile tables make quadratic (search entries that
+// locate the same huge language unit, or overlapping ones; part-of-title offsets that
+// give every title nearly the whole table). Real discs stay below them: a title set has
+// at most 99 titles of at most 999 chapters, and its menus a few hundred chains.
+constexpr std::size_t MENU_ENTRY_WALK_LIMIT = std::size_t{1} << 14;
+constexpr std::size_t CHAPTER_WALK_LIMIT = std::size_t{1} << 17;
 
 EntryList searchEntries(std::string_view name, ByteView table) {
   return {name, "search entries", table, SEARCH_ENTRIES_AT, SEARCH_ENTRY_SIZE, table.be16(0x00)};
@@ -60,11 +62,12 @@ std::optional<std::uint16_t> menuTypesOf(Output& out, const ifo_t& ifo) {
   }
   std::size_t walked = 0;
   bool tooMany = false;
+  std::unordered_set<std::size_t> unitsSeen;  // a unit that several entries locate counts once
   forEachEntry(out, searchEntries("menu program chain unit table", *table),
                [&](ByteView, std::size_t i) {
                  ByteView lu;
                  if (ifoGetPGC(out, *table, static_cast<int>(i), lu) != 0 ||
-                     !lu.fits(0, SEARCH_ENTRIES_AT)) {
+                     !lu.fits(0, SEARCH_ENTRIES_AT) || !unitsSeen.insert(lu.origin()).second) {
                    return true;
                  }
                  const EntryList entries = searchEntries("language unit", lu);

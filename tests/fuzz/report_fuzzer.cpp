@@ -25,9 +25,9 @@ namespace {
 
 constexpr std::uint64_t OUTPUT_BUDGET = std::uint64_t{1} << 20;
 // The command listing costs far more per byte than the report (each command decoded,
-// checked and, in JSON, built as an object): 128 KiB holds every kind of its lines
-// thousands of times, and keeps a self-locating input from taking a second.
-constexpr std::uint64_t LISTING_BUDGET = std::uint64_t{1} << 17;
+// checked and, in JSON, built as an object): 32 KiB holds every kind of its lines
+// hundreds of times, and keeps a self-locating input from costing more than the report.
+constexpr std::uint64_t LISTING_BUDGET = std::uint64_t{1} << 15;
 
 }  // namespace
 

@@ -1,4 +1,6 @@
-// libFuzzer target: the input bytes, as an IFO file, through the whole report.
+// libFuzzer target: the input bytes, as an IFO file, through the whole report, and
+// through the command listing of a disc that holds them as its video manager and as
+// its title set 1 (the kind test lets one of the two through).
 // The bytes become a real descriptor, so the loader's seeks, short reads and size
 // queries run as they do on a file; the report and its diagnostics go to /dev/null.
 #include <fcntl.h>
@@ -11,7 +13,9 @@
 #include <string_view>
 
 #include "byte_view.hpp"
+#include "command_listing.hpp"
 #include "descriptor.hpp"
+#include "disc.hpp"
 #include "ifo_main.hpp"
 #include "main.hpp"
 #include "misc.hpp"
@@ -20,6 +24,10 @@
 namespace {
 
 constexpr std::uint64_t OUTPUT_BUDGET = std::uint64_t{1} << 20;
+// The command listing costs far more per byte than the report (each command decoded,
+// checked and, in JSON, built as an object): 32 KiB holds every kind of its lines
+// hundreds of times, and keeps a self-locating input from costing more than the report.
+constexpr std::uint64_t LISTING_BUDGET = std::uint64_t{1} << 15;
 
 }  // namespace
 
@@ -43,5 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ifoFree(std::move(ifo));
   }
   out.flush();
+
+  Disc disc;
+  disc.source = "fuzz";
+  disc.hasManager = true;
+  disc.titleSets = {1};
+  disc.load = [&file](Output& output, unsigned) { return ifoInit(output, file.get(), 0); };
+  for (const ListingFormat format : {ListingFormat::TEXT, ListingFormat::JSON}) {
+    Output listing(sink.get(), sink.get());
+    listing.setBudget(LISTING_BUDGET);
+    listCommands(listing, disc, format);
+    listing.flush();
+  }
   return 0;
 }

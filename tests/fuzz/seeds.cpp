@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fixture/command_discs.hpp"
 #include "fixture/ifo_builder.hpp"
 #include "fixture/program_chain.hpp"
 #include "fixture/table_builders.hpp"
@@ -138,8 +139,13 @@ std::vector<std::uint8_t> videoManager() {
 std::vector<Seed> all() {
   IfoBuilder neither = IfoBuilder::other("DVDVIDEO-XYZ");
   withAttributes(neither, true);
+  // Files whose chains hold commands of most kinds, some pointing where nothing is: the
+  // command listing's starting points.
+  const DiscFiles commands = problemDiscFiles();
   return {
       {"title_set", titleSet(4)},
+      {"commands_video_manager", commands.at(VIDEO_MANAGER)},
+      {"commands_title_set", commands.at(1)},
       // 700 entry words: a table longer than one sector, loaded by the second read.
       {"title_set_long_time_map", titleSet(700)},
       {"video_manager", videoManager()},

@@ -1,0 +1,718 @@
+#include "command_listing.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+
+#include "byte_view.hpp"
+#include "entry_list.hpp"
+#include "ifo_main.hpp"
+#include "ifo_ptt.hpp"
+#include "pgc.hpp"
+
+namespace {
+
+constexpr std::size_t FIRST_PLAY_OFFSET_AT = 0x84;  // in the video manager's header, 32 bits
+constexpr std::size_t COMMAND_TABLE_OFFSET_AT = 0xE4;
+constexpr std::size_t PROGRAM_COUNT_AT = 0x02;
+constexpr std::size_t CELL_COUNT_AT = 0x03;
+constexpr std::size_t COMMAND_TABLE_HEADER_SIZE = 8;
+constexpr std::size_t SEARCH_ENTRIES_AT = 0x08;
+constexpr std::size_t SEARCH_ENTRY_SIZE = 8;
+constexpr std::size_t TITLE_SEARCH_ENTRY_SIZE = 12;
+constexpr std::uint8_t ENTRY_CHAIN_FLAG = 0x80;  // search entry byte 0 of a menu's entry chain
+constexpr unsigned MAX_BUTTONS = 36;
+
+// Bounds on the work of walks that hostile tables make quadratic (search entries that
+// locate the same huge language unit, or overlapping ones; part-of-title offsets that
+// give every title nearly the whole table). Real discs stay below them: a title set has
+// at most 99 titles of at most 999 chapters, and its menus a few hundred chains.
+constexpr std::size_t MENU_ENTRY_WALK_LIMIT = std::size_t{1} << 14;
+constexpr std::size_t CHAPTER_WALK_LIMIT = std::size_t{1} << 17;
+
+EntryList searchEntries(std::string_view name, ByteView table) {
+  return {name, "search entries", table, SEARCH_ENTRIES_AT, SEARCH_ENTRY_SIZE, table.be16(0x00)};
+}
+
+std::string fileName(unsigned number) {
+  if (number == VIDEO_MANAGER) {
+    return "VIDEO_TS.IFO";
+  }
+  return format<"VTS_%02d_0.IFO">(number);
+}
+
+// An Output that keeps what it is told to itself, for the first pass: the second pass
+// loads and walks the same files and says it all once.
+struct QuietOutput {
+  std::string report;
+  std::string diagnostics;
+  std::unique_ptr<Output> out = std::make_unique<Output>(report, diagnostics);
+};
+
+// The menu types that have an entry chain in the file's language units; nothing when
+// the units are too many to walk.
+std::optional<std::uint16_t> menuTypesOf(Output& out, const ifo_t& ifo) {
+  const std::optional<ByteView> table = ifoSlot(ifo, SLOT_MENU_PGCIT);
+  std::uint16_t types = 0;
+  if (!table) {
+    return types;
+  }
+  std::size_t walked = 0;
+  bool tooMany = false;
+  std::unordered_set<std::size_t> unitsSeen;  // a unit that several entries locate counts once
+  forEachEntry(out, searchEntries("menu program chain unit table", *table),
+               [&](ByteView, std::size_t i) {
+                 ByteView lu;
+                 if (ifoGetPGC(out, *table, static_cast<int>(i), lu) != 0 ||
+                     !lu.fits(0, SEARCH_ENTRIES_AT) || !unitsSeen.insert(lu.origin()).second) {
+                   return true;
+                 }
+                 const EntryList entries = searchEntries("language unit", lu);
+                 walked += entries.whole();
+                 if (walked > MENU_ENTRY_WALK_LIMIT) {
+                   tooMany = true;
+                   return false;
+                 }
+                 forEachEntry(out, entries, [&](ByteView entry, std::size_t) {
+                   const std::uint8_t category = entry.u8(0);
+                   if ((category & ENTRY_CHAIN_FLAG) != 0) {
+                     types = static_cast<std::uint16_t>(types | (1U << (category & 0x0FU)));
+                   }
+                 });
+                 return true;
+               });
+  if (tooMany) {
+    return std::nullopt;
+  }
+  return types;
+}
+
+bool hasMenuType(std::uint16_t types, unsigned type) {
+  return type < 16 && ((unsigned{types} >> type) & 1U) != 0;
+}
+
+// What the checks of one chain count against.
+struct ChainContext {
+  const DiscFacts& disc;
+  std::optional<unsigned> titleSet;  // the chain's own title set
+  std::string_view domainName;       // "title program chain table", "language unit"
+  std::size_t domainChains = 0;
+  unsigned programs = 0;
+  unsigned cells = 0;
+  const std::vector<ChainTitle>* titles = nullptr;  // title chains: the titles naming it
+};
+
+const TitleSetFacts* titleSetFacts(const DiscFacts& disc, unsigned number) {
+  if (number >= disc.titleSets.size() || !disc.titleSets[number].present) {
+    return nullptr;
+  }
+  return &disc.titleSets[number];
+}
+
+std::string_view listName(CommandList list) {
+  switch (list) {
+    case CommandList::PRE:
+      return "pre";
+    case CommandList::POST:
+      return "post";
+    default:
+      return "cell";
+  }
+}
+
+void checkLinkTargets(const ChainContext& ctx, const NavCommand& command,
+                      std::vector<std::string>& problems) {
+  if (command.chain && (*command.chain == 0 || *command.chain > ctx.domainChains)) {
+    problems.push_back(format<"no program chain %d in the %s (chains: %d)">(
+        *command.chain, ctx.domainName, ctx.domainChains));
+  }
+  if (command.program && (*command.program == 0 || *command.program > ctx.programs)) {
+    problems.push_back(
+        format<"no program %d in the chain (programs: %d)">(*command.program, ctx.programs));
+  }
+  if (command.cell && (*command.cell == 0 || *command.cell > ctx.cells)) {
+    problems.push_back(format<"no cell %d in the chain (cells: %d)">(*command.cell, ctx.cells));
+  }
+  // A chapter of the title this chain plays; a menu or a chain no title names has none
+  // to count against.
+  if (command.chapter && ctx.titles != nullptr && !ctx.titles->empty() && ctx.titleSet) {
+    const TitleSetFacts* facts = titleSetFacts(ctx.disc, *ctx.titleSet);
+    const unsigned title = ctx.titles->front().title;
+    if (facts != nullptr && title <= facts->chapters.size()) {
+      const std::uint32_t chapters = facts->chapters[title - 1];
+      if (*command.chapter == 0 || *command.chapter > chapters) {
+        problems.push_back(
+            format<"no chapter %d in title %d (chapters: %d)">(*command.chapter, title, chapters));
+      }
+    }
+  }
+}
+
+void checkTitleSetTitle(const ChainContext& ctx, const NavCommand& command,
+                        std::vector<std::string>& problems) {
+  if (!ctx.titleSet || !command.title) {
+    return;  // from the video manager there is no "this title set"
+  }
+  const TitleSetFacts* facts = titleSetFacts(ctx.disc, *ctx.titleSet);
+  if (facts == nullptr) {
+    return;
+  }
+  const unsigned title = *command.title;
+  if (title == 0 || title > facts->chapters.size()) {
+    problems.push_back(format<"no title %d in title set %d (titles: %d)">(title, *ctx.titleSet,
+                                                                          facts->chapters.size()));
+    return;
+  }
+  const std::uint32_t chapters = facts->chapters[title - 1];
+  if (command.chapter && (*command.chapter == 0 || *command.chapter > chapters)) {
+    problems.push_back(format<"no chapter %d in title %d of title set %d (chapters: %d)">(
+        *command.chapter, title, *ctx.titleSet, chapters));
+  }
+}
+
+std::vector<std::string> checkCommand(const ChainContext& ctx, const NavCommand& command,
+                                      CommandList list, std::size_t listLength) {
+  std::vector<std::string> problems;
+  switch (command.reach) {
+    case CommandReach::SAME_LIST:
+      if (command.line && (*command.line == 0 || *command.line > listLength)) {
+        problems.push_back(format<"no line %d in the %s commands (lines: %d)">(
+            *command.line, listName(list), listLength));
+      }
+      break;
+    case CommandReach::SAME_DOMAIN:
+      checkLinkTargets(ctx, command, problems);
+      break;
+    case CommandReach::DISC_TITLE:
+      if (ctx.disc.managerPresent && command.title &&
+          (*command.title == 0 || *command.title > ctx.disc.titles.size())) {
+        problems.push_back(
+            format<"no title %d on the disc (titles: %d)">(*command.title, ctx.disc.titles.size()));
+      }
+      break;
+    case CommandReach::TITLE_SET_TITLE:
+      checkTitleSetTitle(ctx, command, problems);
+      break;
+    case CommandReach::MANAGER_MENU:
+      if (!ctx.disc.managerPresent) {
+        problems.push_back(format<"no %s: the disc has no video manager">(
+            std::string_view(menuName(command.menuType.value_or(0)))));
+      } else if (ctx.disc.managerMenuTypesKnown &&
+                 !hasMenuType(ctx.disc.managerMenuTypes, command.menuType.value_or(0))) {
+        problems.push_back(format<"no %s in the video manager">(
+            std::string_view(menuName(command.menuType.value_or(0)))));
+      }
+      break;
+    case CommandReach::TITLE_SET_MENU: {
+      const unsigned number = command.titleSet.value_or(0);
+      const TitleSetFacts* facts = titleSetFacts(ctx.disc, number);
+      if (facts == nullptr) {
+        problems.push_back(format<"no title set %d on the disc">(number));
+      } else if (facts->menuTypesKnown &&
+                 !hasMenuType(facts->menuTypes, command.menuType.value_or(0))) {
+        problems.push_back(format<"no %s in title set %d">(
+            std::string_view(menuName(command.menuType.value_or(0))), number));
+      }
+      break;
+    }
+    case CommandReach::OWN_TITLE_SET_MENU:
+      if (ctx.titleSet) {
+        const TitleSetFacts* facts = titleSetFacts(ctx.disc, *ctx.titleSet);
+        if (facts != nullptr && facts->menuTypesKnown &&
+            !hasMenuType(facts->menuTypes, command.menuType.value_or(0))) {
+          problems.push_back(format<"no %s in title set %d">(
+              std::string_view(menuName(command.menuType.value_or(0))), *ctx.titleSet));
+        }
+      }
+      break;
+    case CommandReach::HIGHLIGHTED_BUTTON:
+      if (command.button && *command.button == 0) {
+        problems.push_back("no button 0: buttons count from 1");
+      } else if (command.button && *command.button > MAX_BUTTONS) {
+        problems.push_back(
+            format<"no button %d: a menu has at most %d buttons">(*command.button, MAX_BUTTONS));
+      }
+      break;
+    default:
+      break;
+  }
+  return problems;
+}
+
+// Decodes and checks the commands of one chain, handing each to `take` as it is read.
+template <class Take>
+void readCommands(Output& out, ByteView pgc, ChainContext& ctx, Take&& take) {
+  if (!pgc.fits(0, PGC_FIXED_SIZE)) {
+    out.warn<"program chain at 0x%x: its first 0x%x bytes run past the end of the table">(
+        pgc.origin(), PGC_FIXED_SIZE);
+    return;
+  }
+  ctx.programs = pgc.u8(PROGRAM_COUNT_AT);
+  ctx.cells = pgc.u8(CELL_COUNT_AT);
+  const std::uint16_t offset = pgc.be16(COMMAND_TABLE_OFFSET_AT);
+  if (offset == 0) {
+    return;  // no command table
+  }
+  const ByteView table = pgc.sub(offset);
+  if (!table.fits(0, COMMAND_TABLE_HEADER_SIZE)) {
+    out.warn<"navigation command table at 0x%x: its 8-byte header runs past the end of the table">(
+        table.origin());
+    return;
+  }
+  const std::uint16_t preCount = table.be16(0x00);
+  const std::uint16_t postCount = table.be16(0x02);
+  const std::uint16_t cellCount = table.be16(0x04);
+  // The three lists follow the header back to back.
+  const EntryList lists[] = {
+      {"navigation command table", "pre commands", table, COMMAND_TABLE_HEADER_SIZE,
+       NAV_COMMAND_SIZE, preCount},
+      {"navigation command table", "post commands", table,
+       COMMAND_TABLE_HEADER_SIZE + NAV_COMMAND_SIZE * preCount, NAV_COMMAND_SIZE, postCount},
+      {"navigation command table", "cell commands", table,
+       COMMAND_TABLE_HEADER_SIZE + NAV_COMMAND_SIZE * (std::size_t{preCount} + postCount),
+       NAV_COMMAND_SIZE, cellCount},
+  };
+  const CommandList names[] = {CommandList::PRE, CommandList::POST, CommandList::CELL};
+  for (std::size_t l = 0; l < std::size(lists); ++l) {
+    const std::size_t length = lists[l].whole();
+    forEachEntry(out, lists[l], [&](ByteView entry, std::size_t i) {
+      ListedCommand command;
+      command.list = names[l];
+      command.line = static_cast<unsigned>(i + 1);
+      for (std::size_t b = 0; b < NAV_COMMAND_SIZE; ++b) {
+        command.bytes[b] = entry.u8(b);
+      }
+      command.decoded = decodeNavCommand(command.bytes);
+      command.problems = checkCommand(ctx, command.decoded, command.list, length);
+      take(command);
+    });
+  }
+}
+
+// "en" when both bytes are printable, else the code in hexadecimal.
+std::string languageOf(ByteView entry) {
+  const std::uint8_t first = entry.u8(0);
+  const std::uint8_t second = entry.u8(1);
+  const auto printable = [](std::uint8_t c) { return c > 0x20 && c < 0x7F; };
+  if (printable(first) && printable(second)) {
+    return std::string{static_cast<char>(first), static_cast<char>(second)};
+  }
+  return format<"0x%04x">(entry.be16(0));
+}
+
+// "chapter 2", "chapters 1-3, 5".
+std::string chapterRanges(const std::vector<unsigned>& chapters) {
+  std::string text = chapters.size() == 1 ? "chapter " : "chapters ";
+  for (std::size_t i = 0; i < chapters.size();) {
+    std::size_t j = i;
+    while (j + 1 < chapters.size() && chapters[j + 1] == chapters[j] + 1) {
+      ++j;
+    }
+    if (i != 0) {
+      text += ", ";
+    }
+    if (j == i) {
+      formatInto<"%d">(text, chapters[i]);
+    } else {
+      formatInto<"%d-%d">(text, chapters[i], chapters[j]);
+    }
+    i = j + 1;
+  }
+  return text;
+}
+
+std::string reachText(const std::vector<ChainTitle>& titles) {
+  if (titles.empty()) {
+    return "no chapter names it";
+  }
+  std::string text;
+  for (const ChainTitle& title : titles) {
+    if (!text.empty()) {
+      text += "; ";
+    }
+    if (title.discTitle) {
+      formatInto<"title %d (disc title %d), %s">(text, title.title, *title.discTitle,
+                                                 std::string_view(chapterRanges(title.chapters)));
+    } else {
+      formatInto<"title %d (not a title of the disc), %s">(
+          text, title.title, std::string_view(chapterRanges(title.chapters)));
+    }
+  }
+  return text;
+}
+
+std::string entryText(const ListedChain& chain) {
+  if (!chain.entryMenuType) {
+    return {};
+  }
+  return format<": entry of the %s">(std::string_view(menuName(*chain.entryMenuType)));
+}
+
+std::string spacedHex(const std::array<std::uint8_t, NAV_COMMAND_SIZE>& bytes) {
+  std::string text;
+  for (const std::uint8_t byte : bytes) {
+    formatInto<"%s%02x">(text, text.empty() ? "" : " ", byte);
+  }
+  return text;
+}
+
+std::string packedHex(const std::array<std::uint8_t, NAV_COMMAND_SIZE>& bytes) {
+  std::string text;
+  for (const std::uint8_t byte : bytes) {
+    formatInto<"%02x">(text, byte);
+  }
+  return text;
+}
+
+void printHeadingText(Output& out, const ListedChain& chain) {
+  switch (chain.domain) {
+    case ChainDomain::FIRST_PLAY:
+      out.print<"first-play program chain\n">();
+      break;
+    case ChainDomain::MANAGER_MENU:
+      out.print<"video manager menu, language unit %d (%s), program chain %d%s\n">(
+          chain.languageUnit.value_or(0), std::string_view(chain.language.value_or("")), chain.pgc,
+          std::string_view(entryText(chain)));
+      break;
+    case ChainDomain::TITLE_SET_MENU:
+      out.print<"title set %d menu, language unit %d (%s), program chain %d%s\n">(
+          chain.titleSet.value_or(0), chain.languageUnit.value_or(0),
+          std::string_view(chain.language.value_or("")), chain.pgc,
+          std::string_view(entryText(chain)));
+      break;
+    case ChainDomain::TITLE_SET_TITLE:
+      out.print<"title set %d title, program chain %d: %s\n">(
+          chain.titleSet.value_or(0), chain.pgc, std::string_view(reachText(chain.titles)));
+      break;
+  }
+}
+
+void printCommandText(Output& out, const ListedCommand& command) {
+  out.print<"\t%s %d\t%s\t%s\n">(listName(command.list), command.line,
+                                 std::string_view(spacedHex(command.bytes)),
+                                 std::string_view(command.decoded.text));
+  for (const std::string& problem : command.problems) {
+    out.print<"\t\tproblem: %s\n">(std::string_view(problem));
+  }
+}
+
+std::string_view domainWord(ChainDomain domain) {
+  switch (domain) {
+    case ChainDomain::FIRST_PLAY:
+      return "first-play";
+    case ChainDomain::MANAGER_MENU:
+      return "vmg-menu";
+    case ChainDomain::TITLE_SET_MENU:
+      return "vts-menu";
+    default:
+      return "vts-title";
+  }
+}
+
+// Text of the file goes out as valid UTF-8 whatever its bytes: what is not becomes U+FFFD.
+std::string dumpJson(const nlohmann::ordered_json& value) {
+  return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+nlohmann::ordered_json commandJson(const ListedCommand& command) {
+  return {
+      {"list", listName(command.list)},  {"line", command.line},
+      {"hex", packedHex(command.bytes)}, {"op", command.decoded.op},
+      {"text", command.decoded.text},    {"problems", command.problems},
+  };
+}
+
+// The chain's object up to its list of commands, which follow one by one.
+std::string chainJsonHead(const ListedChain& chain) {
+  nlohmann::ordered_json value;
+  value["domain"] = domainWord(chain.domain);
+  value["title_set"] = chain.titleSet ? nlohmann::ordered_json(*chain.titleSet) : nullptr;
+  value["language"] = chain.language ? nlohmann::ordered_json(*chain.language) : nullptr;
+  value["pgc"] = chain.pgc;
+  std::string head = dumpJson(value);
+  head.pop_back();  // the closing brace
+  head += ",\"commands\":[";
+  return head;
+}
+
+// Where each listed chain goes: its heading, then each command as it is read, so that
+// memory holds one command however large the disc, and a listing cut at its budget stops
+// reading.
+class ChainPrinter {
+ public:
+  ChainPrinter(Output& out, const Disc& disc, ListingFormat format) : out_(out), format_(format) {
+    if (format_ == ListingFormat::JSON) {
+      out_.print<"{\"schema\":\"ifo-report/commands/1\",\"source\":%s,\"program_chains\":[">(
+          std::string_view(dumpJson(disc.source)));
+    }
+  }
+
+  void begin(const ListedChain& chain) {
+    ++summary_.chains;
+    chainCommands_ = 0;
+    if (format_ == ListingFormat::JSON) {
+      out_.print<"%s\n%s">(summary_.chains == 1 ? "" : ",", std::string_view(chainJsonHead(chain)));
+    } else {
+      printHeadingText(out_, chain);
+    }
+  }
+
+  void command(const ListedCommand& command) {
+    ++chainCommands_;
+    ++summary_.commands;
+    summary_.problems += command.problems.size();
+    if (format_ == ListingFormat::JSON) {
+      out_.print<"%s%s">(chainCommands_ == 1 ? "" : ",",
+                         std::string_view(dumpJson(commandJson(command))));
+    } else {
+      printCommandText(out_, command);
+    }
+  }
+
+  void end() {
+    if (format_ == ListingFormat::JSON) {
+      out_.print<"]}">();
+      return;
+    }
+    if (chainCommands_ == 0) {
+      out_.print<"\tno commands\n">();
+    }
+    out_.print<"\n">();
+  }
+
+  ListingSummary finish() {
+    if (format_ == ListingFormat::JSON) {
+      out_.print<"\n]}\n">();
+    } else {
+      out_.print<"commands: %d, program chains: %d, problems: %d\n">(
+          summary_.commands, summary_.chains, summary_.problems);
+    }
+    return summary_;
+  }
+
+  // A chain: its heading, its commands, its end.
+  void chain(Output& out, const ListedChain& chain, ByteView pgc, ChainContext& ctx) {
+    begin(chain);
+    readCommands(out, pgc, ctx, [&](const ListedCommand& listed) { command(listed); });
+    end();
+  }
+
+ private:
+  Output& out_;
+  ListingFormat format_;
+  ListingSummary summary_;
+  std::size_t chainCommands_ = 0;
+};
+
+void listFirstPlay(Output& out, const ifo_t& ifo, const DiscFacts& facts, ChainPrinter& print) {
+  const ByteView header = ifoHeader(ifo);
+  const std::uint32_t offset = header.be32(FIRST_PLAY_OFFSET_AT);
+  if (offset == 0) {
+    return;  // the disc starts without a first-play chain
+  }
+  if (offset >= header.size()) {
+    out.warn<"first-play program chain at 0x%x: past the end of the header sector">(offset);
+    return;
+  }
+  ListedChain chain;
+  ChainContext ctx{.disc = facts,
+                   .titleSet = std::nullopt,
+                   .domainName = "first-play domain",
+                   .domainChains = 1};
+  print.chain(out, chain, header.sub(offset), ctx);
+}
+
+void listMenus(Output& out, const ifo_t& ifo, std::optional<unsigned> titleSet,
+               const DiscFacts& facts, ChainPrinter& print) {
+  const std::optional<ByteView> table = ifoSlot(ifo, SLOT_MENU_PGCIT);
+  if (!table) {
+    return;
+  }
+  forEachEntry(
+      out, searchEntries("menu program chain unit table", *table),
+      [&](ByteView unit, std::size_t u) {
+        ByteView lu;
+        if (ifoGetPGC(out, *table, static_cast<int>(u), lu) != 0) {
+          return;
+        }
+        if (!lu.fits(0, SEARCH_ENTRIES_AT)) {
+          out.warn<"language unit at 0x%x: its 8-byte header runs past the end of the table">(
+              lu.origin());
+          return;
+        }
+        const EntryList entries = searchEntries("language unit", lu);
+        const std::string language = languageOf(unit);
+        forEachEntry(out, entries, [&](ByteView entry, std::size_t i) {
+          ByteView pgc;
+          if (ifoGetPGC(out, lu, static_cast<int>(i), pgc) != 0) {
+            return;
+          }
+          ListedChain chain;
+          chain.domain = titleSet ? ChainDomain::TITLE_SET_MENU : ChainDomain::MANAGER_MENU;
+          chain.titleSet = titleSet;
+          chain.languageUnit = static_cast<unsigned>(u + 1);
+          chain.language = language;
+          chain.pgc = static_cast<unsigned>(i + 1);
+          if ((entry.u8(0) & ENTRY_CHAIN_FLAG) != 0) {
+            chain.entryMenuType = entry.u8(0) & 0x0FU;
+          }
+          ChainContext ctx{.disc = facts,
+                           .titleSet = titleSet,
+                           .domainName = "language unit",
+                           .domainChains = entries.whole()};
+          print.chain(out, chain, pgc, ctx);
+        });
+      });
+}
+
+// For each chain of the title table, from 1, the titles and chapters that name it.
+std::vector<std::vector<ChainTitle>> titlesByChain(Output& out, const ifo_t& ifo, unsigned titleSet,
+                                                   std::size_t chains, const DiscFacts& facts) {
+  std::vector<std::vector<ChainTitle>> byChain(chains + 1);
+  const std::optional<ptt_t> ptt = ifoReadPTT(out, &ifo);
+  if (!ptt) {
+    return byChain;
+  }
+  std::vector<std::optional<unsigned>> discTitle(ptt->titles.size());
+  for (std::size_t d = 0; d < facts.titles.size(); ++d) {
+    const DiscTitle& title = facts.titles[d];
+    if (title.titleSet == titleSet && title.titleInSet >= 1 &&
+        title.titleInSet <= discTitle.size() && !discTitle[title.titleInSet - 1]) {
+      discTitle[title.titleInSet - 1] = static_cast<unsigned>(d + 1);
+    }
+  }
+  std::size_t walked = 0;
+  for (std::size_t k = 0; k < ptt->titles.size(); ++k) {
+    const ptt_title_t& title = ptt->titles[k];
+    for (std::uint32_t j = 0; j < title.num_chapters; ++j) {
+      if (++walked > CHAPTER_WALK_LIMIT) {
+        out.warn<
+            "part-of-title table: more than %d chapter entries in all; the headings name the "
+            "chains of the first %d">(CHAPTER_WALK_LIMIT, CHAPTER_WALK_LIMIT);
+        return byChain;
+      }
+      const unsigned pgcn = ifoPttChapter(title, j).pgc_number;
+      if (pgcn == 0 || pgcn > chains) {
+        continue;
+      }
+      std::vector<ChainTitle>& named = byChain[pgcn];
+      if (named.empty() || named.back().title != k + 1) {
+        named.push_back(
+            {.title = static_cast<unsigned>(k + 1), .discTitle = discTitle[k], .chapters = {}});
+      }
+      named.back().chapters.push_back(j + 1);
+    }
+  }
+  return byChain;
+}
+
+void listTitles(Output& out, const ifo_t& ifo, unsigned titleSet, const DiscFacts& facts,
+                ChainPrinter& print) {
+  const std::optional<ByteView> table = ifoSlot(ifo, SLOT_TITLE_PGCIT);
+  if (!table) {
+    return;
+  }
+  const EntryList entries = searchEntries("title program chain table", *table);
+  const std::vector<std::vector<ChainTitle>> byChain =
+      titlesByChain(out, ifo, titleSet, entries.whole(), facts);
+  forEachEntry(out, entries, [&](ByteView, std::size_t i) {
+    ByteView pgc;
+    if (ifoGetPGC(out, *table, static_cast<int>(i), pgc) != 0) {
+      return;
+    }
+    ListedChain chain;
+    chain.domain = ChainDomain::TITLE_SET_TITLE;
+    chain.titleSet = titleSet;
+    chain.pgc = static_cast<unsigned>(i + 1);
+    chain.titles = byChain[i + 1];
+    ChainContext ctx{.disc = facts,
+                     .titleSet = titleSet,
+                     .domainName = "title program chain table",
+                     .domainChains = entries.whole(),
+                     .titles = &chain.titles};
+    print.chain(out, chain, pgc, ctx);
+  });
+}
+
+}  // namespace
+
+DiscFacts gatherDiscFacts(const Disc& disc) {
+  DiscFacts facts;
+  if (disc.hasManager) {
+    QuietOutput quiet;
+    const std::unique_ptr<ifo_t> ifo = disc.load(*quiet.out, VIDEO_MANAGER);
+    if (ifo && ifoIsVMG(*ifo) == 0) {
+      facts.managerPresent = true;
+      if (const std::optional<ByteView> search = ifoSlot(*ifo, SLOT_TITLE_INDEX)) {
+        const EntryList titles("title search table", "entries", *search, SEARCH_ENTRIES_AT,
+                               TITLE_SEARCH_ENTRY_SIZE, search->be16(0x00));
+        forEachEntry(*quiet.out, titles, [&](ByteView entry, std::size_t) {
+          facts.titles.push_back({.titleSet = entry.u8(6), .titleInSet = entry.u8(7)});
+        });
+      }
+      const std::optional<std::uint16_t> types = menuTypesOf(*quiet.out, *ifo);
+      facts.managerMenuTypes = types.value_or(0);
+      facts.managerMenuTypesKnown = types.has_value();
+    }
+  }
+  for (const unsigned number : disc.titleSets) {
+    if (number >= facts.titleSets.size()) {
+      continue;
+    }
+    QuietOutput quiet;
+    const std::unique_ptr<ifo_t> ifo = disc.load(*quiet.out, number);
+    if (!ifo || ifoIsVTS(*ifo) != 0) {
+      continue;
+    }
+    TitleSetFacts& set = facts.titleSets[number];
+    set.present = true;
+    if (const std::optional<ptt_t> ptt = ifoReadPTT(*quiet.out, ifo.get())) {
+      for (const ptt_title_t& title : ptt->titles) {
+        set.chapters.push_back(title.num_chapters);
+      }
+    }
+    const std::optional<std::uint16_t> types = menuTypesOf(*quiet.out, *ifo);
+    set.menuTypes = types.value_or(0);
+    set.menuTypesKnown = types.has_value();
+  }
+  return facts;
+}
+
+ListingSummary listCommands(Output& out, const Disc& disc, ListingFormat format) {
+  const DiscFacts facts = gatherDiscFacts(disc);
+  ChainPrinter print(out, disc, format);
+  bool anyLoaded = false;
+  if (disc.hasManager) {
+    if (const std::unique_ptr<ifo_t> ifo = disc.load(out, VIDEO_MANAGER)) {
+      if (ifoIsVMG(*ifo) == 0) {
+        anyLoaded = true;
+        listFirstPlay(out, *ifo, facts, print);
+        listMenus(out, *ifo, std::nullopt, facts, print);
+      } else {
+        out.warn<"%s is not a video manager's information file; its commands are passed over">(
+            std::string_view(fileName(VIDEO_MANAGER)));
+      }
+    }
+  }
+  for (const unsigned number : disc.titleSets) {
+    if (out.stopped()) {
+      break;
+    }
+    if (const std::unique_ptr<ifo_t> ifo = disc.load(out, number)) {
+      if (ifoIsVTS(*ifo) == 0 && number < facts.titleSets.size()) {
+        anyLoaded = true;
+        listMenus(out, *ifo, number, facts, print);
+        listTitles(out, *ifo, number, facts, print);
+      } else {
+        out.warn<"%s is not a title set's information file; its commands are passed over">(
+            std::string_view(fileName(number)));
+      }
+    }
+  }
+  ListingSummary summary = print.finish();
+  summary.status = anyLoaded ? 0 : -1;
+  return summary;
+}

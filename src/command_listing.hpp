@@ -1,0 +1,89 @@
+// The navigation commands of a whole disc: every program chain in disc order, each
+// command decoded and its targets checked against the disc, as text or as one JSON
+// document.
+//
+// Two passes over the disc's files, one file loaded at a time: the first gathers what
+// the checks need of other files (the disc's titles, each title set's titles, chapters
+// and menu types), the second decodes each chain and each of its commands into plain
+// records and prints them as it goes, so that memory holds one command at a time.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "disc.hpp"
+#include "nav_command.hpp"
+#include "output.hpp"
+
+enum class ChainDomain : std::uint8_t { FIRST_PLAY, MANAGER_MENU, TITLE_SET_MENU, TITLE_SET_TITLE };
+enum class CommandList : std::uint8_t { PRE, POST, CELL };
+
+struct ListedCommand {
+  CommandList list = CommandList::PRE;
+  unsigned line = 0;  // counted from 1 within its list
+  std::array<std::uint8_t, NAV_COMMAND_SIZE> bytes{};
+  NavCommand decoded;
+  std::vector<std::string> problems;
+};
+
+// A title whose part-of-title entries name the chain, and which of its chapters do.
+struct ChainTitle {
+  unsigned title = 0;                 // within the title set, from 1
+  std::optional<unsigned> discTitle;  // its number on the disc, when the disc lists it
+  std::vector<unsigned> chapters;     // ascending, from 1
+};
+
+struct ListedChain {
+  ChainDomain domain = ChainDomain::FIRST_PLAY;
+  std::optional<unsigned> titleSet;       // title set domains only
+  std::optional<unsigned> languageUnit;   // menus only, from 1
+  std::optional<std::string> language;    // menus only: "en", or the code in hex
+  unsigned pgc = 1;                       // from 1 within its table or language unit
+  std::optional<unsigned> entryMenuType;  // menus: the type this chain is the entry of
+  std::vector<ChainTitle> titles;         // title chains: what reaches it
+  std::vector<ListedCommand> commands;
+};
+
+// What the checks need of files other than the one being listed.
+struct TitleSetFacts {
+  bool present = false;                 // its information file loaded as a title set
+  std::vector<std::uint32_t> chapters;  // chapters of each title, from its part-of-title table
+  std::uint16_t menuTypes = 0;          // bit t set when a language unit has the entry of type t
+  bool menuTypesKnown = false;          // false when the menu tables were too large to walk
+};
+
+struct DiscTitle {
+  unsigned titleSet = 0;
+  unsigned titleInSet = 0;
+};
+
+struct DiscFacts {
+  bool managerPresent = false;
+  std::vector<DiscTitle> titles;  // the video manager's title search table, in order
+  std::uint16_t managerMenuTypes = 0;
+  bool managerMenuTypesKnown = false;
+  std::array<TitleSetFacts, LAST_TITLE_SET + 1> titleSets{};  // indexed by title set number
+};
+
+enum class ListingFormat : std::uint8_t { TEXT, JSON };
+
+struct ListingSummary {
+  std::size_t commands = 0;
+  std::size_t chains = 0;
+  std::size_t problems = 0;
+  // 0 after a listing, findings or not; -1 when no information file of the disc loaded
+  // as what its name says it is.
+  int status = 0;
+};
+
+// The first pass: loads each file of the disc once, its diagnostics kept off `out`'s
+// way (the second pass says them).
+DiscFacts gatherDiscFacts(const Disc& disc);
+
+// The whole listing of the disc on `out`: text, with a summary line at the end, or one
+// JSON document.
+ListingSummary listCommands(Output& out, const Disc& disc, ListingFormat format);

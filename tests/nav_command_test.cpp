@@ -1,0 +1,481 @@
+// The decoding of one navigation command: every distinct command of the authored
+// fixtures, found where its source in tests/authored/*.xml put it, and the forms the
+// decoder must leave undecoded.
+#include "nav_command.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "byte_view.hpp"
+#include "disc.hpp"
+#include "fixture/discs.hpp"
+#include "ifo_main.hpp"
+#include "output.hpp"
+
+namespace {
+
+using Bytes8 = std::array<std::uint8_t, NAV_COMMAND_SIZE>;
+
+// Where a command stands: the first-play chain, menu chain `pgc` of language unit `lu`,
+// or title chain `pgc`; all counted from 1.
+enum class Domain { FIRST_PLAY, MENU, TITLE };
+enum class List { PRE, POST };
+
+struct AuthoredCase {
+  std::string_view fixture;
+  unsigned file;  // VIDEO_MANAGER or a title set
+  Domain domain;
+  unsigned lu;
+  unsigned pgc;
+  List list;
+  unsigned line;
+  std::string_view source;  // what the .xml says there
+  Bytes8 bytes;
+  std::string_view text;
+  std::string_view op;
+};
+
+std::ostream& operator<<(std::ostream& os, const AuthoredCase& c) {
+  return os << c.fixture << " file " << c.file << " pgc " << c.pgc << " line " << c.line << ": "
+            << c.source;
+}
+
+// The pgc-th chain (from 1) that the search table locates.
+std::optional<ByteView> located(Output& out, ByteView table, unsigned n) {
+  ByteView found;
+  if (ifoGetPGC(out, table, static_cast<int>(n) - 1, found) != 0) {
+    return std::nullopt;
+  }
+  return found;
+}
+
+std::optional<ByteView> chainOf(Output& out, const ifo_t& ifo, const AuthoredCase& c) {
+  switch (c.domain) {
+    case Domain::FIRST_PLAY:
+      return ifoHeader(ifo).sub(ifoHeader(ifo).be32(0x84));
+    case Domain::MENU: {
+      const std::optional<ByteView> units = ifoSlot(ifo, SLOT_MENU_PGCIT);
+      if (!units) {
+        return std::nullopt;
+      }
+      const std::optional<ByteView> lu = located(out, *units, c.lu);
+      return lu ? located(out, *lu, c.pgc) : std::nullopt;
+    }
+    default: {
+      const std::optional<ByteView> titles = ifoSlot(ifo, SLOT_TITLE_PGCIT);
+      return titles ? located(out, *titles, c.pgc) : std::nullopt;
+    }
+  }
+}
+
+// The command's bytes, read from its chain's command table: pre commands from 0x08,
+// post commands after them.
+std::optional<Bytes8> commandBytes(const AuthoredCase& c) {
+  std::string report;
+  std::string diagnostics;
+  Output out(report, diagnostics);
+  const Disc disc = fixture::authoredDisc(std::string(c.fixture));
+  const std::unique_ptr<ifo_t> ifo = disc.load(out, c.file);
+  if (!ifo) {
+    return std::nullopt;
+  }
+  const std::optional<ByteView> pgc = chainOf(out, *ifo, c);
+  if (!pgc || pgc->be16(0xE4) == 0) {
+    return std::nullopt;
+  }
+  const ByteView table = pgc->sub(pgc->be16(0xE4));
+  const unsigned count = c.list == List::PRE ? table.be16(0) : table.be16(2);
+  if (c.line == 0 || c.line > count) {
+    return std::nullopt;
+  }
+  const std::size_t first = c.list == List::PRE ? 8 : 8 + 8 * std::size_t{table.be16(0)};
+  const std::size_t at = first + 8 * (c.line - 1);
+  if (!table.fits(at, NAV_COMMAND_SIZE)) {
+    return std::nullopt;
+  }
+  Bytes8 bytes{};
+  for (std::size_t b = 0; b < bytes.size(); ++b) {
+    bytes[b] = table.u8(at + b);
+  }
+  return bytes;
+}
+
+// Each distinct command of the authored fixtures once, where its source put it. The
+// menus' SetHL_BTNN, LinkPGCN and Exit and the first-play JumpTT are what the authoring
+// tool adds around what the .xml says.
+const AuthoredCase AUTHORED_CASES[] = {
+    {"two_titlesets",
+     VIDEO_MANAGER,
+     Domain::FIRST_PLAY,
+     0,
+     1,
+     List::PRE,
+     1,
+     "<fpc>jump menu 1;",
+     {0x30, 0x06, 0x00, 0x01, 0x00, 0xc0, 0x00, 0x00},
+     "JumpSS the video manager's menu chain 1",
+     "JumpSS"},
+    {"two_titlesets",
+     VIDEO_MANAGER,
+     Domain::MENU,
+     1,
+     1,
+     List::PRE,
+     1,
+     "the title menu's buttons",
+     {0x56, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00},
+     "SetHL_BTNN button 1",
+     "SetHL_BTNN"},
+    {"two_titlesets",
+     VIDEO_MANAGER,
+     Domain::MENU,
+     1,
+     1,
+     List::POST,
+     1,
+     "a menu's end",
+     {0x30, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+     "Exit",
+     "Exit"},
+    {"two_titlesets",
+     1,
+     Domain::TITLE,
+     0,
+     1,
+     List::POST,
+     1,
+     "<post>call vmgm menu 1;",
+     {0x30, 0x08, 0x00, 0x01, 0x01, 0xc0, 0x00, 0x00},
+     "CallSS the video manager's menu chain 1, resume at cell 1",
+     "CallSS"},
+    {"two_titlesets",
+     2,
+     Domain::MENU,
+     1,
+     2,
+     List::PRE,
+     1,
+     "the chapter menu's link to the root",
+     {0x20, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01},
+     "LinkPGCN 1",
+     "LinkPGCN"},
+    {"two_titlesets",
+     2,
+     Domain::TITLE,
+     0,
+     1,
+     List::POST,
+     1,
+     "<post>jump title 2;",
+     {0x30, 0x03, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00},
+     "JumpVTS_TT 2",
+     "JumpVTS_TT"},
+    {"pal_16x9",
+     VIDEO_MANAGER,
+     Domain::FIRST_PLAY,
+     0,
+     1,
+     List::PRE,
+     1,
+     "the title set's root menu",
+     {0x30, 0x06, 0x00, 0x01, 0x01, 0x83, 0x00, 0x00},
+     "JumpSS title set 1, title 1, its root menu",
+     "JumpSS"},
+    {"pal_16x9",
+     1,
+     Domain::MENU,
+     1,
+     1,
+     List::PRE,
+     1,
+     "<pre>{ audio=0; }",
+     {0x51, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00},
+     "SetSTN audio 0",
+     "SetSTN"},
+    {"pal_16x9",
+     1,
+     Domain::TITLE,
+     0,
+     1,
+     List::PRE,
+     1,
+     "<pre>{ audio=1; subtitle=64; }",
+     {0x51, 0x00, 0x00, 0x81, 0xc0, 0x00, 0x00, 0x00},
+     "SetSTN audio 1, sub-picture 0 on",
+     "SetSTN"},
+    {"pal_16x9",
+     1,
+     Domain::TITLE,
+     0,
+     2,
+     List::POST,
+     1,
+     "<post>call menu;",
+     {0x30, 0x08, 0x00, 0x00, 0x01, 0x87, 0x00, 0x00},
+     "CallSS the title set's chapter menu, resume at cell 1",
+     "CallSS"},
+    {"ntsc_4x3",
+     VIDEO_MANAGER,
+     Domain::FIRST_PLAY,
+     0,
+     1,
+     List::PRE,
+     1,
+     "<vmgm/>: play title 1",
+     {0x30, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00},
+     "JumpTT 1",
+     "JumpTT"},
+    // The audio menu's button { audio=0; jump title 1; }, run from the post commands.
+    {"menu_langs",
+     1,
+     Domain::MENU,
+     1,
+     2,
+     List::POST,
+     1,
+     "{ audio=0; jump title 1; }",
+     {0x61, 0x00, 0x00, 0x0e, 0x00, 0x0f, 0x00, 0x00},
+     "GPRM14 = GPRM15",
+     "Mov"},
+    {"menu_langs",
+     1,
+     Domain::MENU,
+     1,
+     2,
+     List::POST,
+     2,
+     "{ audio=0; jump title 1; }",
+     {0x71, 0x00, 0x00, 0x0f, 0x00, 0x00, 0x00, 0x00},
+     "GPRM15 = 0",
+     "Mov"},
+    {"menu_langs",
+     1,
+     Domain::MENU,
+     1,
+     2,
+     List::POST,
+     3,
+     "{ audio=0; jump title 1; }",
+     {0x00, 0xa1, 0x00, 0x0e, 0x00, 0x01, 0x00, 0x05},
+     "if (GPRM14 == 1) Goto 5",
+     "Goto"},
+    {"menu_langs",
+     1,
+     Domain::MENU,
+     2,
+     2,
+     List::POST,
+     5,
+     "{ audio=0; jump title 1; }",
+     {0x51, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00},
+     "SetSTN audio 0",
+     "SetSTN"},
+    {"menu_langs",
+     1,
+     Domain::MENU,
+     2,
+     2,
+     List::POST,
+     6,
+     "{ audio=0; jump title 1; }",
+     {0x30, 0x03, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00},
+     "JumpVTS_TT 1",
+     "JumpVTS_TT"},
+    {"still_cells",
+     1,
+     Domain::TITLE,
+     0,
+     1,
+     List::POST,
+     1,
+     "<post>call menu;",
+     {0x30, 0x08, 0x00, 0x00, 0x01, 0x87, 0x00, 0x00},
+     "CallSS the title set's chapter menu, resume at cell 1",
+     "CallSS"},
+};
+
+class AuthoredCommand : public testing::TestWithParam<AuthoredCase> {};
+
+TEST_P(AuthoredCommand, StandsWhereItsSourcePutItAndDecodesToItsText) {
+  const AuthoredCase& c = GetParam();
+  const std::optional<Bytes8> bytes = commandBytes(c);
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_EQ(*bytes, c.bytes);
+  const NavCommand command = decodeNavCommand(c.bytes);
+  EXPECT_EQ(command.text, c.text);
+  EXPECT_EQ(command.op, c.op);
+  EXPECT_TRUE(command.fullyDecoded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, AuthoredCommand, testing::ValuesIn(AUTHORED_CASES));
+
+// Forms no fixture holds, from the encoding's own examples and its edges.
+struct FormCase {
+  std::string_view what;
+  Bytes8 bytes;
+  std::string_view text;
+  std::string_view op;
+  bool fullyDecoded;
+};
+
+std::ostream& operator<<(std::ostream& os, const FormCase& c) {
+  return os << c.what;
+}
+
+const FormCase FORM_CASES[] = {
+    {"Break", {0x00, 0x02, 0, 0, 0, 0, 0, 0}, "Break", "Break", true},
+    {"Nop", {0x00, 0x00, 0, 0, 0, 0, 0, 0}, "Nop", "Nop", true},
+    {"Goto by register compare",
+     {0x00, 0xb1, 0x00, 0x01, 0x00, 0x00, 0x00, 0x04},
+     "if (GPRM1 != 0) Goto 4",
+     "Goto",
+     true},
+    {"Goto against a system register",
+     {0x00, 0x71, 0x00, 0x02, 0x00, 0x88, 0x00, 0x01},
+     "if (GPRM2 < SPRM8) Goto 1",
+     "Goto",
+     true},
+    {"SetTmpPML", {0x00, 0x03, 0, 0, 0, 0, 0x04, 0x02}, "SetTmpPML 4, Goto 2", "SetTmpPML", true},
+    {"JumpSS video manager title menu",
+     {0x30, 0x06, 0, 0, 0, 0x42, 0, 0},
+     "JumpSS the video manager's title menu",
+     "JumpSS",
+     true},
+    {"JumpSS first play",
+     {0x30, 0x06, 0, 0, 0, 0x00, 0, 0},
+     "JumpSS the first-play chain",
+     "JumpSS",
+     true},
+    {"CallSS root menu",
+     {0x30, 0x08, 0x00, 0x00, 0x01, 0x83, 0x00, 0x00},
+     "CallSS the title set's root menu, resume at cell 1",
+     "CallSS",
+     true},
+    {"JumpVTS_PTT",
+     {0x30, 0x05, 0x00, 0x02, 0x00, 0x01, 0x00, 0x00},
+     "JumpVTS_PTT title 1, chapter 2",
+     "JumpVTS_PTT",
+     true},
+    {"LinkCN", {0x20, 0x07, 0, 0, 0, 0, 0, 0x01}, "LinkCN 1", "LinkCN", true},
+    {"LinkCN on an immediate compare",
+     {0x20, 0xf7, 0x00, 0x05, 0x00, 0x02, 0x00, 0x01},
+     "if (GPRM5 < 2) LinkCN 1",
+     "LinkCN",
+     true},
+    {"LinkCN on a not-equal compare",
+     {0x20, 0xb7, 0x00, 0x0e, 0x00, 0x03, 0x00, 0x01},
+     "if (GPRM14 != 3) LinkCN 1",
+     "LinkCN",
+     true},
+    {"LinkPGN with a button",
+     {0x20, 0x06, 0, 0, 0, 0, 0x0c, 0x02},
+     "LinkPGN 2, button 3",
+     "LinkPGN",
+     true},
+    {"LinkTopC", {0x20, 0x01, 0, 0, 0, 0, 0, 0x01}, "LinkTopC", "LinkTopC", true},
+    {"RSM", {0x20, 0x01, 0, 0, 0, 0, 0, 0x10}, "RSM", "RSM", true},
+    {"SetSTN with sub-picture 1 shown",
+     {0x51, 0x00, 0x00, 0x81, 0xc1, 0x00, 0x00, 0x00},
+     "SetSTN audio 1, sub-picture 1 on",
+     "SetSTN",
+     true},
+    {"SetSTN from registers",
+     {0x41, 0x00, 0x00, 0x82, 0x83, 0x00, 0x00, 0x00},
+     "SetSTN audio GPRM2, sub-picture GPRM3",
+     "SetSTN",
+     true},
+    {"Add", {0x73, 0x00, 0x00, 0x05, 0x00, 0x01, 0x00, 0x00}, "GPRM5 += 1", "Add", true},
+    {"Mov from a register",
+     {0x61, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00},
+     "GPRM1 = GPRM0",
+     "Mov",
+     true},
+    {"Rnd", {0x78, 0x00, 0x00, 0x03, 0x00, 0x06, 0x00, 0x00}, "GPRM3 = random(6)", "Rnd", true},
+    {"Swp", {0x62, 0x00, 0x00, 0x03, 0x00, 0x04, 0x00, 0x00}, "GPRM3 <-> GPRM4", "Swp", true},
+    // Parts the encoding does not give: the rest is marked, the decoded part kept.
+    {"a jump on a condition",
+     {0x30, 0x32, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00},
+     "JumpTT 1; its condition not decoded",
+     "JumpTT",
+     false},
+    {"a setting with a link",
+     {0x51, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x01},
+     "SetSTN audio 0; the rest not decoded",
+     "SetSTN",
+     false},
+    // Forms the encoding does not give at all: the hex stays, the text says so.
+    {"type 4", {0x80, 0x01, 0, 0, 0, 0, 0, 0}, "not decoded", "unknown", false},
+    {"type 5", {0xa0, 0x01, 0, 0, 0, 0, 0, 0}, "not decoded", "unknown", false},
+    {"type 6", {0xc0, 0x01, 0, 0, 0, 0, 0, 0}, "not decoded", "unknown", false},
+    {"type 7", {0xe0, 0x00, 0, 0, 0, 0, 0, 0}, "not decoded", "unknown", false},
+    {"sub-instruction 4", {0x20, 0x01, 0, 0, 0, 0, 0, 0x04}, "not decoded", "unknown", false},
+    {"sub-instruction 17", {0x20, 0x01, 0, 0, 0, 0, 0, 0x11}, "not decoded", "unknown", false},
+    {"link operation 2", {0x20, 0x02, 0, 0, 0, 0, 0, 0x01}, "not decoded", "unknown", false},
+    {"jump operation 4", {0x30, 0x04, 0, 0, 0, 0, 0, 0}, "not decoded", "unknown", false},
+    {"special command 4", {0x00, 0x04, 0, 0, 0, 0, 0, 0}, "not decoded", "unknown", false},
+    {"setting 5", {0x55, 0x00, 0, 0, 0, 0, 0, 0}, "not decoded", "unknown", false},
+    {"arithmetic 12", {0x7c, 0x00, 0, 0x01, 0, 0x01, 0, 0}, "not decoded", "unknown", false},
+};
+
+class CommandForm : public testing::TestWithParam<FormCase> {};
+
+TEST_P(CommandForm, DecodesAsFarAsTheEncodingGoes) {
+  const FormCase& c = GetParam();
+  const NavCommand command = decodeNavCommand(c.bytes);
+  EXPECT_EQ(command.text, c.text);
+  EXPECT_EQ(command.op, c.op);
+  EXPECT_EQ(command.fullyDecoded, c.fullyDecoded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, CommandForm, testing::ValuesIn(FORM_CASES));
+
+// The numbers a command points at, which the listing's checks count against the disc.
+TEST(NavCommandTargets, EachCommandNamesWhatItPointsAt) {
+  const NavCommand goTo = decodeNavCommand(Bytes8{0x00, 0xb1, 0x00, 0x01, 0x00, 0x00, 0x00, 0x04});
+  EXPECT_EQ(goTo.reach, CommandReach::SAME_LIST);
+  EXPECT_EQ(goTo.line, 4U);
+
+  const NavCommand chain = decodeNavCommand(Bytes8{0x20, 0x04, 0, 0, 0, 0, 0x80, 0x07});
+  EXPECT_EQ(chain.reach, CommandReach::SAME_DOMAIN);
+  EXPECT_EQ(chain.chain, 7U);  // bit 15 is not part of the number
+  EXPECT_EQ(chain.text, "LinkPGCN 7");
+
+  const NavCommand chapter = decodeNavCommand(Bytes8{0x20, 0x05, 0, 0, 0, 0, 0x0d, 0x02});
+  EXPECT_EQ(chapter.chapter, 0x102U);  // b6-b7 bits 9-0
+  EXPECT_EQ(chapter.button, 3U);       // b6 bits 7-2
+  EXPECT_EQ(chapter.text, "LinkPTTN 258, button 3");
+
+  const NavCommand part = decodeNavCommand(Bytes8{0x30, 0x05, 0x00, 0x02, 0x00, 0x01, 0x00, 0x00});
+  EXPECT_EQ(part.reach, CommandReach::TITLE_SET_TITLE);
+  EXPECT_EQ(part.title, 1U);
+  EXPECT_EQ(part.chapter, 2U);
+
+  const NavCommand menu = decodeNavCommand(Bytes8{0x30, 0x06, 0x00, 0x01, 0x02, 0x83, 0x00, 0x00});
+  EXPECT_EQ(menu.reach, CommandReach::TITLE_SET_MENU);
+  EXPECT_EQ(menu.titleSet, 2U);
+  EXPECT_EQ(menu.title, 1U);
+  EXPECT_EQ(menu.menuType, 3U);
+
+  const NavCommand call = decodeNavCommand(Bytes8{0x30, 0x08, 0x00, 0x00, 0x02, 0x45, 0x00, 0x00});
+  EXPECT_EQ(call.reach, CommandReach::MANAGER_MENU);
+  EXPECT_EQ(call.menuType, 5U);
+  EXPECT_EQ(call.cell, 2U);
+  EXPECT_EQ(call.text, "CallSS the video manager's audio menu, resume at cell 2");
+
+  const NavCommand button =
+      decodeNavCommand(Bytes8{0x56, 0x00, 0x00, 0x00, 0x94, 0x00, 0x00, 0x00});
+  EXPECT_EQ(button.reach, CommandReach::HIGHLIGHTED_BUTTON);
+  EXPECT_EQ(button.button, 37U);  // b4-b5 bits 15-10
+
+  const NavCommand exit = decodeNavCommand(Bytes8{0x30, 0x01, 0, 0, 0, 0, 0, 0});
+  EXPECT_EQ(exit.reach, CommandReach::NONE);
+}
+
+}  // namespace

@@ -32,7 +32,7 @@ TEST(LargeIfo, FullShapeLoadsEveryTableWithoutOverlap) {
   ASSERT_GE(fd, 0);
 
   const fixture::Run run = fixture::capture([&](Output& out) {
-    std::unique_ptr<ifo_t> ifo = ifoInit(out, fd, 0);
+    std::unique_ptr<ifo_t> ifo = ifoInit(out, FileLocation::from(fd, 0));
     ASSERT_TRUE(ifo);
     ASSERT_EQ(ifoIsVTS(*ifo), 0);
     const ByteView header = ifoHeader(*ifo);

@@ -150,6 +150,19 @@ EntryList searchEntries(std::string_view name, ByteView table) {
   return {name, "search entries", table, SEARCH_ENTRIES_AT, SEARCH_ENTRY_SIZE, table.be16(0x00)};
 }
 
+// The record that a search entry locates, from its first byte to the end of the table;
+// nothing, with one warning, when the located offset is not below the end of the table.
+std::optional<ByteView> locatedRecord(Output& out, ByteView table, ByteView entry,
+                                      std::size_t index) {
+  const std::uint32_t offset = entry.be32(0x04);
+  if (offset >= table.size()) {
+    out.warn<"search table at 0x%x: entry %d locates offset 0x%x, past the end of the table">(
+        table.origin(), index, offset);
+    return std::nullopt;
+  }
+  return table.sub(offset);
+}
+
 // Whether a separator line stands before each entry's heading.
 enum class Separators { EACH, NONE };
 
@@ -157,15 +170,14 @@ enum class Separators { EACH, NONE };
 template <FormatString Heading, class PrintRecord>
 void printRecords(Output& out, const EntryList& entries, Separators separators,
                   PrintRecord printRecord) {
-  forEachEntry(out, entries, [&](ByteView, std::size_t i) {
+  forEachEntry(out, entries, [&](ByteView entry, std::size_t i) {
     if (separators == Separators::EACH) {
       printSeparator(out);
     }
     out.print<Heading>(i);
     out.print<"\t---\n">();
-    ByteView record;
-    if (ifoGetPGC(out, entries.view, static_cast<int>(i), record) == 0) {
-      printRecord(out, record);
+    if (const std::optional<ByteView> record = locatedRecord(out, entries.view, entry, i)) {
+      printRecord(out, *record);
     }
   });
 }
@@ -180,13 +192,12 @@ int ifoGetPGC(Output& out, ByteView table, int index, ByteView& found) {
   if (!table.fits(entry, SEARCH_ENTRY_SIZE)) {
     return -1;
   }
-  const std::uint32_t offset = table.be32(entry + 0x04);
-  if (offset >= table.size()) {
-    out.warn<"search table at 0x%x: entry %d locates offset 0x%x, past the end of the table">(
-        table.origin(), index, offset);
+  const std::optional<ByteView> record =
+      locatedRecord(out, table, table.sub(entry), static_cast<std::size_t>(index));
+  if (!record) {
     return -1;
   }
-  found = table.sub(offset);
+  found = *record;
   return 0;
 }
 

@@ -392,9 +392,8 @@ void ifoNoteBackup(ReadContext& ctx) {
     return;
   }
   ctx.backupNoted = true;
-  const int saved = errno;
+  const ErrnoKept kept;
   if (!ctx.settings.backupNote.empty()) {
     ctx.out.error<"%s">(ctx.settings.backupNote.c_str());
   }
-  errno = saved;
 }

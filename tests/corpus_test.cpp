@@ -246,8 +246,7 @@ TEST(Memory, OverlappingTablesCostTheFileOnce) {
   constexpr std::size_t FILE_SIZE = std::size_t{2} << 20;
   IfoBuilder builder = IfoBuilder::titleSet();
   for (const Slot slot : TABLE_SLOTS) {
-    const bool endFirst = slot == SLOT_MENU_VOBU_MAP || slot == SLOT_TITLE_VOBU_MAP;
-    builder.slot(slot, ifoSlotNumber(slot), Bytes().be32(endFirst ? 0 : 4, 0xFFFFFFFF));
+    builder.slot(slot, ifoSlotNumber(slot), Bytes().be32(ifoEndAddressAt(slot), 0xFFFFFFFF));
   }
   builder.place(FILE_SIZE - 1, Bytes{0});
   const std::vector<std::uint8_t> image = builder.image();

@@ -52,8 +52,7 @@ Loaded load(const std::vector<std::uint8_t>& image) {
 // for the VOBU maps.
 Bytes table(Slot slot, std::uint32_t endAddress) {
   Bytes bytes(SECTOR_SIZE);
-  const bool endFirst = slot == SLOT_MENU_VOBU_MAP || slot == SLOT_TITLE_VOBU_MAP;
-  return bytes.be32(endFirst ? 0 : 4, endAddress);
+  return bytes.be32(ifoEndAddressAt(slot), endAddress);
 }
 
 // A slot is named, never counted.
@@ -265,9 +264,9 @@ TEST(Slots, OverlappingTablesShareTheirBytes) {
     }
     IfoBuilder builder = IfoBuilder::titleSet().place(SECTOR_SIZE, contents);
     for (const Placed& t : c.tables) {
-      const bool endFirst = t.slot == SLOT_MENU_VOBU_MAP || t.slot == SLOT_TITLE_VOBU_MAP;
-      builder.header().be32(0xC4 + 4 * ifoSlotNumber(t.slot), t.sector);
-      builder.place(t.sector * SECTOR_SIZE + (endFirst ? 0 : 4), Bytes().be32(0, t.endAddress));
+      builder.header().be32(ifoTablePointer(FileKind::TitleSet, t.slot)->headerOffset, t.sector);
+      builder.place(t.sector * SECTOR_SIZE + ifoEndAddressAt(t.slot),
+                    Bytes().be32(0, t.endAddress));
     }
     const std::vector<std::uint8_t> image = builder.image();
     ASSERT_EQ(image.size(), c.fileSize);

@@ -111,13 +111,10 @@ Case headerCutInTablePointer() {
           0};
 }
 
-constexpr std::size_t TITLE_SET_POINTERS[] = {0xC8, 0xCC, 0xD0, 0xD4, 0xD8, 0xDC, 0xE0, 0xE4};
-constexpr std::size_t VIDEO_MANAGER_POINTERS[] = {0xC4, 0xC8, 0xD0, 0xE0, 0xE4};
-
 Case titleSetPointers(std::string name, std::string broken, std::uint32_t sector) {
   IfoBuilder builder = IfoBuilder::titleSet();
-  for (const std::size_t pointer : TITLE_SET_POINTERS) {
-    builder.header().be32(pointer, sector);
+  for (const TablePointer& pointer : TITLE_SET_TABLES) {
+    builder.header().be32(pointer.headerOffset, sector);
   }
   return {std::move(name),
           std::move(broken),
@@ -129,8 +126,8 @@ Case titleSetPointers(std::string name, std::string broken, std::uint32_t sector
 
 Case videoManagerPointersAllOnes() {
   IfoBuilder builder = IfoBuilder::videoManager();
-  for (const std::size_t pointer : VIDEO_MANAGER_POINTERS) {
-    builder.header().be32(pointer, 0xFFFFFFFF);
+  for (const TablePointer& pointer : VIDEO_MANAGER_TABLES) {
+    builder.header().be32(pointer.headerOffset, 0xFFFFFFFF);
   }
   return {"video_manager_pointers_all_ones",
           "a video manager header whose five table pointers are all 0xFFFFFFFF",
@@ -262,8 +259,8 @@ Case titleSetAllOnes(std::string name, std::string broken, const AllOnesTable& t
 Case videoManagerEndAddressesAllOnes() {
   const AllOnesTable& t = ONE_SECTOR_OF_ONES;
   IfoBuilder builder = IfoBuilder::videoManager();
-  for (const std::size_t pointer : VIDEO_MANAGER_POINTERS) {
-    builder.table(pointer, 1, allOnes(t.loaded));
+  for (const TablePointer& pointer : VIDEO_MANAGER_TABLES) {
+    builder.table(pointer.headerOffset, 1, allOnes(t.loaded));
   }
   std::string out = VIDEO_ZERO;
   out += "TOAST TABLE\n---\nnumber of maps: 65535\nlength of table: 4294967295\n";

@@ -102,7 +102,7 @@ std::unique_ptr<ifo_t> ifoInit(Output& out, const FileLocation& file,
   ifo->fd = file.fd;
 
   // A short or empty header read is accepted; the rest of the sector stays zero.
-  ReadContext ctx{.out = out, .file = file, .settings = settings, .held = {}};
+  ReadContext ctx{.out = out, .file = file, .settings = settings};
   const std::int64_t got = ifoReadFully(ctx, 0, header);
   if (got < 0) {
     out.located<"%s/%d: something went wrong when reading file.\n">(SourceLocation::current());

@@ -29,7 +29,7 @@ inline constexpr std::uint64_t STANDARD_INPUT_CEILING = std::uint64_t{16} << 30;
 
 // The run's limits. Users have no say in them; tests lower them to reach them quickly.
 struct Limits {
-  std::optional<std::uint64_t> budget;  // replaces the output budget
+  std::optional<std::uint64_t> budget{};  // replaces the output budget
   std::uint64_t memoryCeiling = TABLE_MEMORY_CEILING;
   std::uint64_t standardInputCeiling = STANDARD_INPUT_CEILING;
 };

@@ -51,7 +51,7 @@ struct ReadContext {
   const LoadSettings& settings;
   bool backupNoted = false;
   std::uint64_t tableMemory = 0;  // bytes of long tables loaded so far
-  std::vector<Extent> held;       // the file's byte ranges that the buffers hold
+  std::vector<Extent> held{};     // the file's byte ranges that the buffers hold
 };
 
 // What the loader needs to know of a table besides the file.

@@ -344,7 +344,7 @@ TEST(BackupNote, NamesTheSiblingBackup) {
     const auto run = fixture::capture([&](Output& out) {
       const FileLocation none;
       const LoadSettings settings{.backupNote = ifoLooseFileBackupNote(path)};
-      ReadContext ctx{.out = out, .file = none, .settings = settings, .held = {}};
+      ReadContext ctx{.out = out, .file = none, .settings = settings};
       ifoNoteBackup(ctx);
       ifoNoteBackup(ctx);  // once a run
     });

@@ -497,10 +497,7 @@ TEST(StandardInput, ACopyPastItsCeilingEndsTheRun) {
     const std::string path = "/dev/fd/" + std::to_string(ends[0]);
     const auto run = fixture::capture([&](Output& out) {
       const char* argv[] = {"ifo-report", path.c_str(), nullptr};
-      EXPECT_EQ(ifoDump(out, 2, argv,
-                        {.budget = std::nullopt,
-                         .memoryCeiling = TABLE_MEMORY_CEILING,
-                         .standardInputCeiling = CEILING}),
+      EXPECT_EQ(ifoDump(out, 2, argv, {.standardInputCeiling = CEILING}),
                 bytes > CEILING ? 255 : 0);
     });
     ::close(ends[0]);  // ends the writer's copy when the run stopped reading early

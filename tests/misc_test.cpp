@@ -119,7 +119,7 @@ TEST(FileLocation, AReadCrossingAnExtentContinuesInTheNext) {
     std::vector<std::uint8_t> buffer(c.count, 0xEE);
     std::int64_t got = -2;
     const auto run = fixture::capture([&](Output& out) {
-      ReadContext ctx{.out = out, .file = file, .settings = settings, .held = {}};
+      ReadContext ctx{.out = out, .file = file, .settings = settings};
       got = ifoReadFully(ctx, c.offset, buffer);
     });
     EXPECT_EQ(run.err, "");

@@ -32,7 +32,7 @@ TEST(LargeIfo, FullShapeLoadsEveryTableWithoutOverlap) {
   ASSERT_GE(fd, 0);
 
   const fixture::Run run = fixture::capture([&](Output& out) {
-    std::unique_ptr<ifo_t> ifo = ifoInit(out, fd, 0);
+    std::unique_ptr<ifo_t> ifo = ifoInit(out, FileLocation::from(fd, 0));
     ASSERT_TRUE(ifo);
     ASSERT_EQ(ifoIsVTS(*ifo), 0);
     const ByteView header = ifoHeader(*ifo);
@@ -41,7 +41,7 @@ TEST(LargeIfo, FullShapeLoadsEveryTableWithoutOverlap) {
       SCOPED_TRACE(ifoSlotNumber(slot));
       const std::optional<ByteView> table = ifoSlot(*ifo, slot);
       ASSERT_TRUE(table);
-      const auto sector = header.be32(0xC4 + 4 * std::size_t{ifoSlotNumber(slot)});
+      const auto sector = header.be32(ifoTablePointer(FileKind::TitleSet, slot)->headerOffset);
       const std::size_t start = std::size_t{sector} * SECTOR_SIZE;
       EXPECT_GE(start, previousEnd);
       previousEnd = start + table->size();

@@ -10,37 +10,6 @@
 
 namespace {
 
-struct TablePointer {
-  Slot slot;
-  std::size_t headerOffset;  // where the header holds the table's sector number
-};
-
-// The two VOBU address maps begin with their end address; every other table holds it
-// after its 16-bit count and a reserved word.
-constexpr std::size_t endAddressAt(Slot slot) {
-  return slot == SLOT_MENU_VOBU_MAP || slot == SLOT_TITLE_VOBU_MAP ? 0x00 : 0x04;
-}
-
-// Loaded in this order.
-constexpr std::array<TablePointer, 8> TITLE_SET_TABLES{{
-    {SLOT_TITLE_INDEX, 0xC8},
-    {SLOT_TITLE_PGCIT, 0xCC},
-    {SLOT_MENU_PGCIT, 0xD0},
-    {SLOT_TIME_MAP, 0xD4},
-    {SLOT_MENU_CELL_ADDR, 0xD8},
-    {SLOT_MENU_VOBU_MAP, 0xDC},
-    {SLOT_TITLE_CELL_ADDR, 0xE0},
-    {SLOT_TITLE_VOBU_MAP, 0xE4},
-}};
-
-constexpr std::array<TablePointer, 5> VIDEO_MANAGER_TABLES{{
-    {SLOT_TITLE_INDEX, 0xC4},
-    {SLOT_MENU_PGCIT, 0xC8},
-    {SLOT_TIME_MAP, 0xD0},
-    {SLOT_TITLE_CELL_ADDR, 0xE0},
-    {SLOT_TITLE_VOBU_MAP, 0xE4},
-}};
-
 int hasIdentifier(const ifo_t& ifo, std::string_view identifier) {
   const auto header = ifoHeader(ifo).bytes();
   const bool equal = header.size() >= identifier.size() &&
@@ -48,19 +17,20 @@ int hasIdentifier(const ifo_t& ifo, std::string_view identifier) {
   return equal ? 0 : -1;
 }
 
-template <std::size_t N>
-void loadTables(ReadContext& ctx, ifo_t& ifo, const std::array<TablePointer, N>& tables) {
+void loadTables(ReadContext& ctx, ifo_t& ifo) {
+  const std::span<const TablePointer> tables = ifoTablePointers(ifo.kind);
   const ByteView header = ifoHeader(ifo);
-  std::array<TableRequest, N> requests{};
-  for (std::size_t i = 0; i < N; ++i) {
+  std::array<TableRequest, TITLE_SET_TABLES.size()> requests{};
+  for (std::size_t i = 0; i < tables.size(); ++i) {
     const TablePointer& table = tables[i];
     requests[i] = {.sector = header.be32(table.headerOffset),
-                   .slotNumber = ifoSlotNumber(table.slot),
-                   .endAddressAt = endAddressAt(table.slot)};
+                   .name = table.name,
+                   .endAddressAt = ifoEndAddressAt(table.slot)};
   }
-  std::array<TableBytes, N> loaded{};
-  ifoReadTables(ctx, requests, loaded, ifo.slots.storage());
-  for (std::size_t i = 0; i < N; ++i) {
+  std::array<TableBytes, TITLE_SET_TABLES.size()> loaded{};
+  ifoReadTables(ctx, std::span(requests).first(tables.size()),
+                std::span(loaded).first(tables.size()), ifo.slots.storage());
+  for (std::size_t i = 0; i < tables.size(); ++i) {
     ifo.slots.view(tables[i].slot, loaded[i]);
   }
 }
@@ -90,7 +60,29 @@ ByteView ifoHeader(const ifo_t& ifo) {
   return ifoSlot(ifo, SLOT_HEADER).value_or(ByteView());
 }
 
-std::unique_ptr<ifo_t> ifoInit(Output& out, int fd, std::uint64_t pos, std::string_view path) {
+std::span<const TablePointer> ifoTablePointers(FileKind kind) {
+  switch (kind) {
+    case FileKind::TitleSet:
+      return TITLE_SET_TABLES;
+    case FileKind::VideoManager:
+      return VIDEO_MANAGER_TABLES;
+    case FileKind::Neither:
+      break;
+  }
+  return {};
+}
+
+std::optional<TablePointer> ifoTablePointer(FileKind kind, Slot slot) {
+  for (const TablePointer& pointer : ifoTablePointers(kind)) {
+    if (pointer.slot == slot) {
+      return pointer;
+    }
+  }
+  return std::nullopt;
+}
+
+std::unique_ptr<ifo_t> ifoInit(Output& out, const FileLocation& file,
+                               const LoadSettings& settings) {
   std::unique_ptr<ifo_t> ifo;
   try {
     ifo = std::make_unique<ifo_t>();
@@ -106,22 +98,24 @@ std::unique_ptr<ifo_t> ifoInit(Output& out, int fd, std::uint64_t pos, std::stri
     return nullptr;
   }
   std::fill(header.begin(), header.end(), std::uint8_t{0});
-  ifo->pos = pos;
-  ifo->fd = fd;
+  ifo->pos = file.firstByte();
+  ifo->fd = file.fd;
 
   // A short or empty header read is accepted; the rest of the sector stays zero.
-  ReadContext ctx{.out = out, .fd = fd, .pos = pos, .path = path};
-  if (ifoReadFully(ctx, pos, header) < 0) {
+  ReadContext ctx{.out = out, .file = file, .settings = settings};
+  const std::int64_t got = ifoReadFully(ctx, 0, header);
+  if (got < 0) {
     out.located<"%s/%d: something went wrong when reading file.\n">(SourceLocation::current());
-    return nullptr;  // the caller ends the run, and names the backup copy after it says so
+    return nullptr;  // the caller ends the run, and says the backup note after it says so
   }
+  ctx.held.push_back({0, static_cast<std::uint64_t>(got)});
   ifo->slots.view(SLOT_HEADER, header);
 
-  if (ifoIsVTS(*ifo) == 0) {
-    loadTables(ctx, *ifo, TITLE_SET_TABLES);
-  } else if (ifoIsVMG(*ifo) == 0) {
-    loadTables(ctx, *ifo, VIDEO_MANAGER_TABLES);
-  }
+  ifo->kind = ifoIsVTS(*ifo) == 0   ? FileKind::TitleSet
+              : ifoIsVMG(*ifo) == 0 ? FileKind::VideoManager
+                                    : FileKind::Neither;
+  loadTables(ctx, *ifo);
+  ifo->fileBytesHeld = ifoBytesHeld(ctx);
   return ifo;
 }
 
@@ -156,6 +150,19 @@ EntryList searchEntries(std::string_view name, ByteView table) {
   return {name, "search entries", table, SEARCH_ENTRIES_AT, SEARCH_ENTRY_SIZE, table.be16(0x00)};
 }
 
+// The record that a search entry locates, from its first byte to the end of the table;
+// nothing, with one warning, when the located offset is not below the end of the table.
+std::optional<ByteView> locatedRecord(Output& out, ByteView table, ByteView entry,
+                                      std::size_t index) {
+  const std::uint32_t offset = entry.be32(0x04);
+  if (offset >= table.size()) {
+    out.warn<"search table at 0x%x: entry %d locates offset 0x%x, past the end of the table">(
+        table.origin(), index, offset);
+    return std::nullopt;
+  }
+  return table.sub(offset);
+}
+
 // Whether a separator line stands before each entry's heading.
 enum class Separators { EACH, NONE };
 
@@ -163,15 +170,14 @@ enum class Separators { EACH, NONE };
 template <FormatString Heading, class PrintRecord>
 void printRecords(Output& out, const EntryList& entries, Separators separators,
                   PrintRecord printRecord) {
-  forEachEntry(out, entries, [&](ByteView, std::size_t i) {
+  forEachEntry(out, entries, [&](ByteView entry, std::size_t i) {
     if (separators == Separators::EACH) {
       printSeparator(out);
     }
     out.print<Heading>(i);
     out.print<"\t---\n">();
-    ByteView record;
-    if (ifoGetPGC(out, entries.view, static_cast<int>(i), record) == 0) {
-      printRecord(out, record);
+    if (const std::optional<ByteView> record = locatedRecord(out, entries.view, entry, i)) {
+      printRecord(out, *record);
     }
   });
 }
@@ -186,13 +192,12 @@ int ifoGetPGC(Output& out, ByteView table, int index, ByteView& found) {
   if (!table.fits(entry, SEARCH_ENTRY_SIZE)) {
     return -1;
   }
-  const std::uint32_t offset = table.be32(entry + 0x04);
-  if (offset >= table.size()) {
-    out.warn<"search table at 0x%x: entry %d locates offset 0x%x, past the end of the table">(
-        table.origin(), index, offset);
+  const std::optional<ByteView> record =
+      locatedRecord(out, table, table.sub(entry), static_cast<std::size_t>(index));
+  if (!record) {
     return -1;
   }
-  found = table.sub(offset);
+  found = *record;
   return 0;
 }
 

@@ -64,10 +64,54 @@ class SlotBuffers {
   std::array<TableBytes, SLOT_COUNT> views_{};
 };
 
+// What the header's identifier makes of a file, decided once when it is loaded.
+enum class FileKind : std::uint8_t { TitleSet, VideoManager, Neither };
+
+// A header word that points to a table, and the table as diagnostics name it.
+struct TablePointer {
+  Slot slot;
+  std::size_t headerOffset;  // where the header holds the table's sector number
+  const char* name;
+};
+
+// The tables of each kind, loaded in this order.
+inline constexpr std::array<TablePointer, 8> TITLE_SET_TABLES{{
+    {SLOT_TITLE_INDEX, 0xC8, "part-of-title table"},
+    {SLOT_TITLE_PGCIT, 0xCC, "title program chain table"},
+    {SLOT_MENU_PGCIT, 0xD0, "menu program chain unit table"},
+    {SLOT_TIME_MAP, 0xD4, "time map table"},
+    {SLOT_MENU_CELL_ADDR, 0xD8, "menu cell address table"},
+    {SLOT_MENU_VOBU_MAP, 0xDC, "menu VOBU address map"},
+    {SLOT_TITLE_CELL_ADDR, 0xE0, "title cell address table"},
+    {SLOT_TITLE_VOBU_MAP, 0xE4, "title VOBU address map"},
+}};
+inline constexpr std::array<TablePointer, 5> VIDEO_MANAGER_TABLES{{
+    {SLOT_TITLE_INDEX, 0xC4, "title search table"},
+    {SLOT_MENU_PGCIT, 0xC8, "menu program chain unit table"},
+    {SLOT_TIME_MAP, 0xD0, "video manager table 0xD0"},
+    {SLOT_TITLE_CELL_ADDR, 0xE0, "cell address table"},
+    {SLOT_TITLE_VOBU_MAP, 0xE4, "VOBU address map"},
+}};
+
+// The tables that a file of `kind` loads; none for a file of neither kind.
+std::span<const TablePointer> ifoTablePointers(FileKind kind);
+
+// The header word that loads `slot` in a file of `kind`, or nothing when none does.
+std::optional<TablePointer> ifoTablePointer(FileKind kind, Slot slot);
+
+// Where a table holds the offset of its last byte: the two VOBU address maps begin with
+// it; every other table holds it after its 16-bit count and a reserved word.
+constexpr std::size_t ifoEndAddressAt(Slot slot) {
+  return slot == SLOT_MENU_VOBU_MAP || slot == SLOT_TITLE_VOBU_MAP ? 0x00 : 0x04;
+}
+
 struct ifo_t {
   SlotBuffers slots;
   int fd = -1;            // not owned: the handle never closes it
-  std::uint64_t pos = 0;  // byte position of the IFO within the file
+  std::uint64_t pos = 0;  // the descriptor position of the file's first byte
+  FileKind kind = FileKind::Neither;
+  // The bytes of the file that the header and the loaded tables hold, each counted once.
+  std::uint64_t fileBytesHeld = 0;
 };
 
 // The bounded view of a slot's buffer, or nothing when the slot is empty.
@@ -76,9 +120,10 @@ std::optional<ByteView> ifoSlot(const ifo_t& ifo, Slot slot);
 // The header sector; always loaded in a handle that ifoInit returned.
 ByteView ifoHeader(const ifo_t& ifo);
 
-// Reads the header sector and every table it points to. `path`, when given, names the
-// file's backup copy in the note that follows a read error.
-std::unique_ptr<ifo_t> ifoInit(Output& out, int fd, std::uint64_t pos, std::string_view path = {});
+// Reads the header sector and every table it points to, from the file where `file` says
+// it lies. `settings` give the note said after a read error and the memory ceiling.
+std::unique_ptr<ifo_t> ifoInit(Output& out, const FileLocation& file,
+                               const LoadSettings& settings = {});
 int ifoFree(std::unique_ptr<ifo_t> ifo);
 int ifoIsVTS(const ifo_t& ifo);
 int ifoIsVMG(const ifo_t& ifo);

@@ -1,13 +1,16 @@
 #include "main.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,8 +30,9 @@ constexpr std::uint64_t BUDGET_PER_FILE_BYTE = 256;
 // An open file, or why it could not be opened.
 struct Opened {
   int fd = -1;
-  std::string reason;     // when fd < 0
-  std::uint64_t pos = 0;  // where the IFO begins in it
+  std::string reason;        // when fd < 0
+  std::uint64_t pos = 0;     // where the IFO begins in it
+  bool pastCeiling = false;  // when fd < 0: the copy of a pipe passed its ceiling
 };
 
 Opened failedWith(int error, std::string_view context = {}) {
@@ -57,28 +61,33 @@ Opened temporaryFile(std::string_view what) {
 
 // The loader seeks, which a pipe cannot: what `source` holds is copied, block by block,
 // to a temporary file, and the copy is reported. `what` names the source in a failure.
-Opened copyToTemporaryFile(int source, std::string_view what) {
+// A copy that would pass `ceiling` bytes stops; the copy, unlinked from the start, goes
+// with its descriptor.
+Opened copyToTemporaryFile(int source, std::string_view what, std::uint64_t ceiling) {
   Opened copy = temporaryFile(what);
   if (copy.fd < 0) {
     return copy;
   }
   Descriptor file(copy.fd);
-  std::array<char, std::size_t{1} << 16> block;
+  std::array<std::uint8_t, std::size_t{1} << 16> block;
+  std::uint64_t copied = 0;
   for (;;) {
-    const ssize_t got = ::read(source, block.data(), block.size());
-    if (got < 0 && errno == EINTR) {
-      continue;
+    const Filled got = ifoReadStream(source, block);
+    if (got.error != 0) {
+      return failedWith(got.error);
     }
-    if (got < 0) {
-      return failedWith(errno);
+    copied += got.bytes;
+    if (copied > ceiling) {
+      Opened past;
+      past.pastCeiling = true;
+      return past;
     }
-    if (got == 0) {
-      break;
-    }
-    if (const int error =
-            writeAll(file.get(), std::string_view(block.data(), static_cast<std::size_t>(got)));
-        error != 0) {
+    const std::string_view bytes(reinterpret_cast<const char*>(block.data()), got.bytes);
+    if (const int error = writeAll(file.get(), bytes); error != 0) {
       return failedWith(error, "cannot copy " + std::string(what) + " to a temporary file: ");
+    }
+    if (got.bytes < block.size()) {
+      break;
     }
   }
   return {file.release(), {}, 0};
@@ -86,18 +95,18 @@ Opened copyToTemporaryFile(int source, std::string_view what) {
 
 // Standard input as it stands when it can seek (a redirected file: the IFO begins where
 // reading it would), else a copy of what it holds.
-Opened standardInput() {
+Opened standardInput(std::uint64_t ceiling) {
   const off_t at = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
   const int flags = ::fcntl(STDIN_FILENO, F_GETFL);
   if (at >= 0 && flags != -1 && (flags & O_ACCMODE) != O_WRONLY) {
     return {STDIN_FILENO, {}, static_cast<std::uint64_t>(at)};
   }
-  return copyToTemporaryFile(STDIN_FILENO, "standard input");
+  return copyToTemporaryFile(STDIN_FILENO, "standard input", ceiling);
 }
 
-Opened openArgument(std::string_view argument, const char* path) {
+Opened openArgument(std::string_view argument, const char* path, std::uint64_t ceiling) {
   if (argument == "-") {
-    return standardInput();
+    return standardInput(ceiling);
   }
   // Read-only, never created; POSIX does no text translation.
   const int fd = ::open(path, O_RDONLY);
@@ -108,7 +117,7 @@ Opened openArgument(std::string_view argument, const char* path) {
   // "-" is.
   if (::lseek(fd, 0, SEEK_CUR) < 0 && errno == ESPIPE) {
     const Descriptor pipe(fd);
-    return copyToTemporaryFile(pipe.get(), argument);
+    return copyToTemporaryFile(pipe.get(), argument, ceiling);
   }
   return {fd, {}, 0};
 }
@@ -127,6 +136,105 @@ void printHelp(Output& out) {
       "255 when the file cannot be opened or read, or the report cannot be written.\n">();
 }
 
+// The backup copy that DVD-Video keeps beside every information file (VTS_01_0.BUP
+// beside VTS_01_0.IFO), or the other way round. A copied disc may have its names in
+// lower case.
+std::optional<std::string> siblingBackup(std::string_view path) {
+  constexpr std::size_t EXTENSION_LENGTH = 4;  // ".IFO"
+  if (path.size() < EXTENSION_LENGTH || path[path.size() - EXTENSION_LENGTH] != '.') {
+    return std::nullopt;
+  }
+  const std::string_view extension = path.substr(path.size() - EXTENSION_LENGTH + 1);
+  const auto is = [&](std::string_view upper) {
+    return std::equal(extension.begin(), extension.end(), upper.begin(), [](char a, char b) {
+      return std::toupper(static_cast<unsigned char>(a)) == b;
+    });
+  };
+  const std::string_view other = is("IFO") ? "BUP" : is("BUP") ? "IFO" : "";
+  if (other.empty()) {
+    return std::nullopt;
+  }
+  const bool lower = std::islower(static_cast<unsigned char>(extension[0])) != 0;
+  std::string candidate(path);
+  for (const bool lowerCase : {lower, !lower}) {
+    candidate.resize(path.size() - other.size());
+    for (const char c : other) {
+      candidate.push_back(lowerCase ? static_cast<char>(std::tolower(c)) : c);
+    }
+    struct stat status {};
+    if (::stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+      return candidate;
+    }
+  }
+  return std::nullopt;
+}
+
+// A ceiling in the largest unit that states it exactly.
+struct SizeInWords {
+  std::uint64_t count;
+  const char* unit;
+};
+SizeInWords sizeInWords(std::uint64_t bytes) {
+  constexpr std::uint64_t GIB = std::uint64_t{1} << 30;
+  constexpr std::uint64_t MIB = std::uint64_t{1} << 20;
+  if (bytes != 0 && bytes % GIB == 0) {
+    return {bytes / GIB, "GiB"};
+  }
+  if (bytes != 0 && bytes % MIB == 0) {
+    return {bytes / MIB, "MiB"};
+  }
+  return {bytes, "bytes"};
+}
+
+// The report sequence of each kind, in its fixed order.
+using ReportStep = void (*)(Output&, const ifo_t&);
+
+void printVideo(Output& out, const ifo_t& ifo) {
+  ifoPrintVideo(out, ifoHeader(ifo).sub(0x100));
+}
+void printAudio(Output& out, const ifo_t& ifo) {
+  ifoPrintAudio(out, ifoDecodeAudio(out, ifoHeader(ifo).sub(0x200)));
+}
+void printSubpicture(Output& out, const ifo_t& ifo) {
+  ifoPrintSubpicture(out, ifoDecodeSubpicture(out, ifoHeader(ifo).sub(0x250)));
+}
+void printPartsOfTitle(Output& out, const ifo_t& ifo) {
+  ifoPrintPTT(out, ifoReadPTT(out, &ifo));
+}
+void printTitleSearch(Output& out, const ifo_t& ifo) {
+  ifoPrintTitleSearch(out, ifoSlot(ifo, SLOT_TITLE_INDEX));
+}
+
+constexpr std::array<ReportStep, 11> TITLE_SET_REPORT{
+    printVideo,           printAudio,
+    printSubpicture,      ifoPrintTimeMap,
+    printPartsOfTitle,    ifoPrintPGCI,
+    ifoPrintMenuPGCI,     ifoPrintMenuCellAddr,
+    ifoPrintMenuVobuMap,  ifoPrintTitleCellAddr,
+    ifoPrintTitleVobuMap,
+};
+constexpr std::array<ReportStep, 8> VIDEO_MANAGER_REPORT{
+    printVideo,           printTitleSearch,    ifoPrintPGCI,          ifoPrintMenuPGCI,
+    ifoPrintMenuCellAddr, ifoPrintMenuVobuMap, ifoPrintTitleCellAddr, ifoPrintTitleVobuMap,
+};
+// A file of neither kind has only its header; the address-table headings still print.
+constexpr std::array<ReportStep, 7> NEITHER_REPORT{
+    printVideo,          ifoPrintPGCI,          ifoPrintMenuPGCI,     ifoPrintMenuCellAddr,
+    ifoPrintMenuVobuMap, ifoPrintTitleCellAddr, ifoPrintTitleVobuMap,
+};
+
+std::span<const ReportStep> reportSteps(FileKind kind) {
+  switch (kind) {
+    case FileKind::TitleSet:
+      return TITLE_SET_REPORT;
+    case FileKind::VideoManager:
+      return VIDEO_MANAGER_REPORT;
+    case FileKind::Neither:
+      break;
+  }
+  return NEITHER_REPORT;
+}
+
 // The exit status once the output is done with.
 int finished(Output& out, int status) {
   out.flush();
@@ -135,32 +243,25 @@ int finished(Output& out, int status) {
 
 }  // namespace
 
+std::string ifoLooseFileBackupNote(std::string_view path) {
+  const std::optional<std::string> backup = siblingBackup(path);
+  return backup ? format<"ifo-report: note: the backup %s holds the same tables; try it\n">(
+                      backup->c_str())
+                : std::string();
+}
+
 void ifoReport(Output& out, const ifo_t& ifo) {
-  const ByteView header = ifoHeader(ifo);
-  ifoPrintVideo(out, header.sub(0x100));
-  if (ifoIsVTS(ifo) == 0) {
-    ifoPrintAudio(out, ifoDecodeAudio(out, header.sub(0x200)));
-    ifoPrintSubpicture(out, ifoDecodeSubpicture(out, header.sub(0x250)));
-    ifoPrintTimeMap(out, ifo);
-    ifoPrintPTT(out, ifoReadPTT(out, &ifo));
+  for (const ReportStep step : reportSteps(ifo.kind)) {
+    step(out, ifo);
   }
-  if (ifoIsVMG(ifo) == 0) {
-    ifoPrintTitleSearch(out, ifoSlot(ifo, SLOT_TITLE_INDEX));
-  }
-  ifoPrintPGCI(out, ifo);
-  ifoPrintMenuPGCI(out, ifo);
-  ifoPrintMenuCellAddr(out, ifo);
-  ifoPrintMenuVobuMap(out, ifo);
-  ifoPrintTitleCellAddr(out, ifo);
-  ifoPrintTitleVobuMap(out, ifo);
 }
 
-std::uint64_t ifoOutputBudget(std::uint64_t fileSize) {
-  constexpr std::uint64_t LARGEST_FILE_SIZE = (UINT64_MAX - BUDGET_BASE) / BUDGET_PER_FILE_BYTE;
-  return BUDGET_BASE + BUDGET_PER_FILE_BYTE * std::min(fileSize, LARGEST_FILE_SIZE);
+std::uint64_t ifoOutputBudget(std::uint64_t fileBytesHeld) {
+  constexpr std::uint64_t LARGEST_HELD = (UINT64_MAX - BUDGET_BASE) / BUDGET_PER_FILE_BYTE;
+  return BUDGET_BASE + BUDGET_PER_FILE_BYTE * std::min(fileBytesHeld, LARGEST_HELD);
 }
 
-int ifoDump(Output& out, int argc, const char* const argv[], std::optional<std::uint64_t> budget) {
+int ifoDump(Output& out, int argc, const char* const argv[], const Limits& limits) {
   if (argc < 2 || argv[1] == nullptr) {
     out.error<USAGE>();
     return finished(out, FAILURE_STATUS);
@@ -184,34 +285,42 @@ int ifoDump(Output& out, int argc, const char* const argv[], std::optional<std::
   // Diagnostics after the first name the file so.
   const char* name = argument == "-" ? "standard input" : path;
   // The descriptor stays open until the process ends.
-  const Opened file = openArgument(argument, path);
+  const Opened file = openArgument(argument, path, limits.standardInputCeiling);
+  if (file.pastCeiling) {
+    const SizeInWords ceiling = sizeInWords(limits.standardInputCeiling);
+    out.error<"ifo-report: %s: more than %d %s: not an information file or a disc image\n">(
+        name, ceiling.count, ceiling.unit);
+    return finished(out, FAILURE_STATUS);
+  }
   if (file.fd < 0) {
     out.error<"error opening file %s.\n">(path);
     out.error<"ifo-report: %s: %s\n">(name, file.reason.c_str());
     return finished(out, FAILURE_STATUS);
   }
-  const std::optional<std::uint64_t> size = ifoBytesFrom(file.fd, file.pos);
-  out.setBudget(budget.value_or(ifoOutputBudget(size.value_or(0))));
+  const FileLocation location = FileLocation::from(file.fd, file.pos);
+  const std::optional<std::uint64_t> size = ifoBytesFrom(location, 0);
   if (size && *size < SECTOR_SIZE) {
     out.warn<"%s holds %d bytes, less than its 2048-byte header; the rest reads as zero">(name,
                                                                                           *size);
   }
 
-  // The loader finds the file's backup copy by its path; standard input has none.
-  const std::string_view knownPath = argument == "-" ? std::string_view() : argument;
-  std::unique_ptr<ifo_t> ifo = ifoInit(out, file.fd, file.pos, knownPath);
+  const LoadSettings settings{
+      .backupNote = argument == "-" ? std::string() : ifoLooseFileBackupNote(argument),
+      .memoryCeiling = limits.memoryCeiling};
+  std::unique_ptr<ifo_t> ifo = ifoInit(out, location, settings);
   if (!ifo) {
     const int error = errno;
     out.error<"error initializing ifo.\n">();
     out.error<"ifo-report: %s: %s\n">(name, std::strerror(error));
     // The header could not be read (rather than no memory for it): its backup may be.
-    if (error != ENOMEM) {
-      ReadContext header{.out = out, .fd = file.fd, .pos = file.pos, .path = knownPath};
-      ifoNoteBackup(header);
+    if (error != ENOMEM && !settings.backupNote.empty()) {
+      out.error<"%s">(settings.backupNote.c_str());
     }
     return finished(out, FAILURE_STATUS);
   }
-  if (ifoIsVTS(*ifo) != 0 && ifoIsVMG(*ifo) != 0) {
+  // Bounded by what the tables hold, not by the file's apparent size.
+  out.setBudget(limits.budget.value_or(ifoOutputBudget(ifo->fileBytesHeld)));
+  if (ifo->kind == FileKind::Neither) {
     out.warn<
         "%s is not a DVD-Video information file: it starts with neither DVDVIDEO-VTS nor "
         "DVDVIDEO-VMG">(name);

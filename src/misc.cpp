@@ -5,12 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <limits>
 #include <new>
-#include <string>
 
 #include "byte_view.hpp"
 
@@ -26,12 +24,9 @@ namespace {
 
 constexpr std::size_t NO_RANGE = std::numeric_limits<std::size_t>::max();
 
-// 64-bit throughout; a position that would pass 2^64 saturates and fails the seek.
-std::uint64_t sectorPosition(std::uint64_t pos, std::uint32_t sector) {
-  const std::uint64_t offset = std::uint64_t{sector} * SECTOR_SIZE;
-  return pos <= std::numeric_limits<std::uint64_t>::max() - offset
-             ? pos + offset
-             : std::numeric_limits<std::uint64_t>::max();
+// 64-bit throughout: a sector number never wraps.
+std::uint64_t sectorOffset(std::uint32_t sector) {
+  return std::uint64_t{sector} * SECTOR_SIZE;
 }
 
 enum class FirstRead { Absent, NoMemory, Failed, PastTheEnd, Read };
@@ -39,8 +34,8 @@ enum class FirstRead { Absent, NoMemory, Failed, PastTheEnd, Read };
 // A table as its first sector shows it.
 struct PlannedTable {
   FirstRead first = FirstRead::Absent;
-  int error = 0;  // why the first read failed
-  std::uint64_t position = 0;
+  int error = 0;                   // why the first read failed
+  std::uint64_t position = 0;      // the file offset of the table's first byte
   std::span<std::uint8_t> sector;  // the first sector, zero after what the file holds
   std::uint32_t endAddress = 0;
   std::uint64_t size = 0;  // of the table's buffer
@@ -50,11 +45,13 @@ struct PlannedTable {
 
 // Tables longer than a sector that overlap in the file, read once into one block.
 struct SharedRange {
-  std::uint32_t sector = 0;  // the first table's, which warnings name
+  std::uint32_t sector = 0;    // the first table's, which warnings name
+  const char* name = nullptr;  // the first table's
   std::uint64_t start = 0;
   std::uint64_t end = 0;
   std::span<std::uint8_t> bytes;  // empty until read, and when it cannot be allocated
   bool tried = false;
+  bool cut = false;  // at the memory ceiling
 };
 
 struct UnreadableRun {
@@ -64,43 +61,52 @@ struct UnreadableRun {
   bool open = false;
 };
 
-void warnUnreadable(ReadContext& ctx, std::uint32_t table, const UnreadableRun& run) {
-  ctx.out.warn<"table at sector 0x%x: sectors 0x%x to 0x%x unreadable (%s); read as zero">(
-      table, run.first, run.last, std::strerror(run.error));
+void warnUnreadable(ReadContext& ctx, const char* name, std::uint32_t table,
+                    const UnreadableRun& run) {
+  ctx.out.warn<"%s at sector 0x%x: sectors 0x%x to 0x%x unreadable (%s); read as zero">(
+      name, table, run.first, run.last, std::strerror(run.error));
   ifoNoteBackup(ctx);
 }
 
-// How far a fill got, and the error that stopped it (0 when the buffer is full or the
-// file ended).
-struct Filled {
-  std::size_t bytes = 0;
-  int error = 0;
-};
-
-// Reads until the buffer is full, the file ends or a read fails: a short read is
-// continued, an interrupted one retried.
-Filled fillFrom(ReadContext& ctx, std::uint64_t position, std::span<std::uint8_t> buffer) {
-  Filled filled;
-  while (filled.bytes < buffer.size()) {
-    const std::int64_t got =
-        ifoReadLB(ctx.out, ctx.fd, position + filled.bytes, buffer.subspan(filled.bytes));
-    if (got > 0) {
-      filled.bytes += static_cast<std::size_t>(got);
-    } else if (got == 0) {
-      break;
-    } else if (errno != EINTR) {
-      filled.error = errno;
-      break;
-    }
+// One read of the file's bytes from `offset`, within the extent that holds it: 0 past
+// the last extent or past the file's size, as at the end of a loose file.
+std::int64_t readOnceAt(ReadContext& ctx, std::uint64_t offset, std::span<std::uint8_t> buffer) {
+  const FileLocation& file = ctx.file;
+  if (file.size && offset >= *file.size) {
+    return 0;
   }
-  return filled;
+  std::uint64_t extentStart = 0;  // the file offset of the extent's first byte; <= offset
+  for (const Extent& extent : file.extents) {
+    const std::uint64_t within = offset - extentStart;
+    if (within < extent.length) {
+      std::uint64_t count = std::min<std::uint64_t>(buffer.size(), extent.length - within);
+      if (file.size) {
+        count = std::min(count, *file.size - offset);
+      }
+      return ifoReadLB(ctx.out, file.fd, extent.position + within,
+                       buffer.first(static_cast<std::size_t>(count)));
+    }
+    extentStart += extent.length;  // no wrap: offset lies past this extent
+  }
+  return 0;
+}
+
+Filled fillFrom(ReadContext& ctx, std::uint64_t offset, std::span<std::uint8_t> buffer) {
+  std::uint64_t at = offset;
+  return fillBuffer(buffer, [&](std::span<std::uint8_t> rest) {
+    const std::int64_t got = readOnceAt(ctx, at, rest);
+    if (got > 0) {
+      at += static_cast<std::uint64_t>(got);
+    }
+    return got;
+  });
 }
 
 // Fills `bytes` from `position`, the first byte of sector `sector`, as a damaged disc
 // allows: a short read is continued where it stopped and an interrupted one retried; a
 // read that fails leaves its 2048-byte sector zero and the reading resumes at the next
 // sector, with one warning per run of such sectors. On a good file this is one read.
-void readSectors(ReadContext& ctx, std::uint32_t sector, std::uint64_t position,
+void readSectors(ReadContext& ctx, const char* name, std::uint32_t sector, std::uint64_t position,
                  std::span<std::uint8_t> bytes) {
   UnreadableRun run;
   std::size_t done = 0;
@@ -117,7 +123,7 @@ void readSectors(ReadContext& ctx, std::uint32_t sector, std::uint64_t position,
               bytes.begin() + static_cast<std::ptrdiff_t>(end), std::uint8_t{0});
     const std::uint64_t bad = std::uint64_t{sector} + start / SECTOR_SIZE;
     if (run.open && (bad != run.last + 1 || error != run.error)) {
-      warnUnreadable(ctx, sector, run);
+      warnUnreadable(ctx, name, sector, run);
       run.open = false;
     }
     if (!run.open) {
@@ -130,14 +136,22 @@ void readSectors(ReadContext& ctx, std::uint32_t sector, std::uint64_t position,
   }
   std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(done), bytes.end(), std::uint8_t{0});
   if (run.open) {
-    warnUnreadable(ctx, sector, run);
+    warnUnreadable(ctx, name, sector, run);
   }
 }
 
+// Reads a range up to what the memory ceiling leaves; the tables past the cut keep what
+// was loaded of them.
 void readRange(ReadContext& ctx, SharedRange& range, LoadedBytes& storage) {
   range.tried = true;
-  const std::uint64_t size = range.end - range.start;
+  const std::uint64_t ceiling = ctx.settings.memoryCeiling;
+  const std::uint64_t left = ceiling > ctx.tableMemory ? ceiling - ctx.tableMemory : 0;
+  const std::uint64_t size = std::min(range.end - range.start, left);
   if (size > std::numeric_limits<std::size_t>::max()) {
+    return;
+  }
+  if (size == 0) {
+    range.cut = true;
     return;
   }
   try {
@@ -145,7 +159,10 @@ void readRange(ReadContext& ctx, SharedRange& range, LoadedBytes& storage) {
   } catch (const std::bad_alloc&) {
     return;
   }
-  readSectors(ctx, range.sector, range.start, range.bytes);
+  range.cut = size < range.end - range.start;
+  ctx.tableMemory += size;
+  readSectors(ctx, range.name, range.sector, range.start, range.bytes);
+  ctx.held.push_back({range.start, size});
 }
 
 // The first pass: each table's first sector, which holds its end address.
@@ -160,7 +177,7 @@ void readFirstSector(ReadContext& ctx, const TableRequest& request, PlannedTable
     table.first = FirstRead::NoMemory;
     return;
   }
-  table.position = sectorPosition(ctx.pos, request.sector);
+  table.position = sectorOffset(request.sector);
   const std::int64_t got = ifoReadFully(ctx, table.position, table.sector);
   if (got < 0) {
     table.first = FirstRead::Failed;
@@ -172,6 +189,7 @@ void readFirstSector(ReadContext& ctx, const TableRequest& request, PlannedTable
     return;
   }
   std::fill(table.sector.begin() + got, table.sector.end(), std::uint8_t{0});
+  ctx.held.push_back({table.position, static_cast<std::uint64_t>(got)});
   table.first = FirstRead::Read;
   table.endAddress = ByteView(table.sector).be32(request.endAddressAt);
   const std::uint64_t length = std::uint64_t{table.endAddress} + 1;
@@ -179,7 +197,7 @@ void readFirstSector(ReadContext& ctx, const TableRequest& request, PlannedTable
   if (length > SECTOR_SIZE) {
     // Sized by what the file holds, not by what the end address claims: a 4 KiB file
     // claiming an end address of 0xFFFFFFFF must not cost 4 GiB.
-    const std::uint64_t available = ifoBytesFrom(ctx.fd, table.position).value_or(0);
+    const std::uint64_t available = ifoBytesFrom(ctx.file, table.position).value_or(0);
     table.runsPast = length > available;
     table.size = table.runsPast ? std::max<std::uint64_t>(SECTOR_SIZE, available) : length;
   }
@@ -205,6 +223,7 @@ std::vector<SharedRange> shareRanges(std::span<PlannedTable> tables,
     if (ranges.empty() || table.position >= ranges.back().end) {
       SharedRange range;
       range.sector = requests[i].sector;
+      range.name = requests[i].name;
       range.start = table.position;
       range.end = end;
       ranges.push_back(range);
@@ -215,48 +234,34 @@ std::vector<SharedRange> shareRanges(std::span<PlannedTable> tables,
   return ranges;
 }
 
-// The backup copy that DVD-Video keeps beside every information file (VTS_01_0.BUP
-// beside VTS_01_0.IFO), or the other way round. A copied disc may have its names in
-// lower case.
-std::optional<std::string> siblingBackup(std::string_view path) {
-  constexpr std::size_t EXTENSION_LENGTH = 4;  // ".IFO"
-  if (path.size() < EXTENSION_LENGTH || path[path.size() - EXTENSION_LENGTH] != '.') {
-    return std::nullopt;
-  }
-  const std::string_view extension = path.substr(path.size() - EXTENSION_LENGTH + 1);
-  const auto is = [&](std::string_view upper) {
-    return std::equal(extension.begin(), extension.end(), upper.begin(), [](char a, char b) {
-      return std::toupper(static_cast<unsigned char>(a)) == b;
-    });
-  };
-  const std::string_view other = is("IFO") ? "BUP" : is("BUP") ? "IFO" : "";
-  if (other.empty()) {
-    return std::nullopt;
-  }
-  const bool lower = std::islower(static_cast<unsigned char>(extension[0])) != 0;
-  std::string candidate(path);
-  for (const bool lowerCase : {lower, !lower}) {
-    candidate.resize(path.size() - other.size());
-    for (const char c : other) {
-      candidate.push_back(lowerCase ? static_cast<char>(std::tolower(c)) : c);
-    }
-    struct stat status {};
-    if (::stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-      return candidate;
-    }
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
-std::optional<std::uint64_t> ifoBytesFrom(int fd, std::uint64_t position) {
+std::optional<std::uint64_t> ifoBytesFrom(const FileLocation& file, std::uint64_t offset) {
   struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {
+  std::optional<std::uint64_t> descriptorEnd;
+  if (::fstat(file.fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= 0) {
+    descriptorEnd = static_cast<std::uint64_t>(status.st_size);
+  }
+  if (!descriptorEnd && !file.size) {
     return std::nullopt;
   }
-  const auto size = static_cast<std::uint64_t>(status.st_size);
-  return size > position ? size - position : 0;
+  // The file ends at the first extent that the descriptor cuts short, and at its size.
+  std::uint64_t length = 0;
+  for (const Extent& extent : file.extents) {
+    std::uint64_t held = extent.length;
+    if (descriptorEnd) {
+      held =
+          std::min(held, *descriptorEnd > extent.position ? *descriptorEnd - extent.position : 0);
+    }
+    length = held <= UINT64_MAX - length ? length + held : UINT64_MAX;
+    if (held < extent.length) {
+      break;
+    }
+  }
+  if (file.size) {
+    length = std::min(length, *file.size);
+  }
+  return length > offset ? length - offset : 0;
 }
 
 std::int64_t ifoReadLB(Output& out, int fd, std::uint64_t position,
@@ -272,9 +277,14 @@ std::int64_t ifoReadLB(Output& out, int fd, std::uint64_t position,
   return ::read(fd, buffer.data(), buffer.size());
 }
 
-std::int64_t ifoReadFully(ReadContext& ctx, std::uint64_t position,
-                          std::span<std::uint8_t> buffer) {
-  const Filled filled = fillFrom(ctx, position, buffer);
+Filled ifoReadStream(int fd, std::span<std::uint8_t> buffer) {
+  return fillBuffer(buffer, [&](std::span<std::uint8_t> rest) {
+    return static_cast<std::int64_t>(::read(fd, rest.data(), rest.size()));
+  });
+}
+
+std::int64_t ifoReadFully(ReadContext& ctx, std::uint64_t offset, std::span<std::uint8_t> buffer) {
+  const Filled filled = fillFrom(ctx, offset, buffer);
   if (filled.error != 0) {
     errno = filled.error;
     return -1;
@@ -323,8 +333,8 @@ void ifoReadTables(ReadContext& ctx, std::span<const TableRequest> requests,
     }
     if (table.runsPast) {
       ctx.out.warn<
-          "table at sector 0x%x (slot %d): end address 0x%x runs past the end of the file; "
-          "%d bytes loaded">(request.sector, request.slotNumber, table.endAddress, table.size);
+          "%s at sector 0x%x: end address 0x%x runs past the end of the file; %d bytes "
+          "loaded">(request.name, request.sector, table.endAddress, table.size);
     }
     if (table.range == NO_RANGE) {
       tables[i] = table.sector;
@@ -334,14 +344,45 @@ void ifoReadTables(ReadContext& ctx, std::span<const TableRequest> requests,
     if (!range.tried) {
       readRange(ctx, range, storage);
     }
-    if (range.bytes.empty()) {
+    if (range.bytes.empty() && !range.cut) {
       errno = ENOMEM;
       ctx.out.systemError("realloc");
       continue;
     }
-    tables[i] = range.bytes.subspan(static_cast<std::size_t>(table.position - range.start),
-                                    static_cast<std::size_t>(table.size));
+    const std::uint64_t into = table.position - range.start;
+    const std::uint64_t loaded = range.bytes.size() > into ? range.bytes.size() - into : 0;
+    if (loaded >= table.size) {
+      tables[i] =
+          range.bytes.subspan(static_cast<std::size_t>(into), static_cast<std::size_t>(table.size));
+      continue;
+    }
+    // Cut at the memory ceiling; a table keeps at least its first sector.
+    const bool keepsRange = loaded > SECTOR_SIZE;
+    tables[i] = keepsRange ? range.bytes.subspan(static_cast<std::size_t>(into),
+                                                 static_cast<std::size_t>(loaded))
+                           : table.sector;
+    ctx.out.warn<
+        "%s at sector 0x%x: the tables of a file may hold %d MiB in all; %d of its %d "
+        "bytes loaded">(request.name, request.sector, ctx.settings.memoryCeiling >> 20,
+                        keepsRange ? loaded : std::uint64_t{SECTOR_SIZE}, table.size);
   }
+}
+
+std::uint64_t ifoBytesHeld(const ReadContext& ctx) {
+  std::vector<Extent> ranges = ctx.held;
+  std::sort(ranges.begin(), ranges.end(),
+            [](const Extent& a, const Extent& b) { return a.position < b.position; });
+  std::uint64_t total = 0;
+  std::uint64_t coveredTo = 0;  // the end of the ranges counted so far
+  for (const Extent& range : ranges) {
+    const std::uint64_t start = std::max(range.position, coveredTo);
+    const std::uint64_t end = range.position + range.length;
+    if (end > start) {
+      total += end - start;
+      coveredTo = end;
+    }
+  }
+  return total;
 }
 
 void ifoNoteBackup(ReadContext& ctx) {
@@ -349,10 +390,8 @@ void ifoNoteBackup(ReadContext& ctx) {
     return;
   }
   ctx.backupNoted = true;
-  const int saved = errno;
-  if (const std::optional<std::string> backup = siblingBackup(ctx.path)) {
-    ctx.out.error<"ifo-report: note: the backup %s holds the same tables; try it\n">(
-        backup->c_str());
+  const ErrnoKept kept;
+  if (!ctx.settings.backupNote.empty()) {
+    ctx.out.error<"%s">(ctx.settings.backupNote.c_str());
   }
-  errno = saved;
 }

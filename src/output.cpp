@@ -5,21 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
-
-// Restores errno when it leaves scope.
-class ErrnoKept {
- public:
-  ErrnoKept() : saved_(errno) {}
-  ErrnoKept(const ErrnoKept&) = delete;
-  ErrnoKept& operator=(const ErrnoKept&) = delete;
-  ~ErrnoKept() { errno = saved_; }
-
- private:
-  int saved_;
-};
-
-}  // namespace
+namespace {}  // namespace
 
 int writeAll(int fd, std::string_view text) {
   while (!text.empty()) {

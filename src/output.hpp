@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,6 +14,19 @@
 #endif
 
 #include "format.hpp"
+
+// Restores errno when it leaves scope: the one way a diagnostic keeps the error number of
+// the call that failed before it.
+class ErrnoKept {
+ public:
+  ErrnoKept() : saved_(errno) {}
+  ErrnoKept(const ErrnoKept&) = delete;
+  ErrnoKept& operator=(const ErrnoKept&) = delete;
+  ~ErrnoKept() { errno = saved_; }
+
+ private:
+  int saved_;
+};
 
 // Writes all of `text` to `fd`, continuing short writes and retrying interrupted ones.
 // Returns 0, or the error number of the write that failed.

@@ -117,27 +117,39 @@ void ifoPrintVobuMap(Output& out, ByteView table) {
   out.print<"\n\n\n">();
 }
 
-// The heading word is printed even over an empty slot; the section continues its line.
+namespace {
+
+// One address table of a domain: its heading word, printed even over an empty slot (the
+// section continues its line), then the table of its slot when there is one.
+void printAddressTable(Output& out, const ifo_t& ifo, Slot slot) {
+  const bool menu = slot == SLOT_MENU_CELL_ADDR || slot == SLOT_MENU_VOBU_MAP;
+  if (menu) {
+    out.print<"\nMENU ">();
+  } else {
+    out.print<"\nTITLE SET ">();
+  }
+  const std::optional<ByteView> table = ifoSlot(ifo, slot);
+  if (ifoEndAddressAt(slot) == 0x04) {
+    ifoPrintCellAddr(out, table);
+  } else if (table) {
+    ifoPrintVobuMap(out, *table);
+  }
+}
+
+}  // namespace
+
 void ifoPrintMenuCellAddr(Output& out, const ifo_t& ifo) {
-  out.print<"\nMENU ">();
-  ifoPrintCellAddr(out, ifoSlot(ifo, SLOT_MENU_CELL_ADDR));
+  printAddressTable(out, ifo, SLOT_MENU_CELL_ADDR);
 }
 
 void ifoPrintTitleCellAddr(Output& out, const ifo_t& ifo) {
-  out.print<"\nTITLE SET ">();
-  ifoPrintCellAddr(out, ifoSlot(ifo, SLOT_TITLE_CELL_ADDR));
+  printAddressTable(out, ifo, SLOT_TITLE_CELL_ADDR);
 }
 
 void ifoPrintMenuVobuMap(Output& out, const ifo_t& ifo) {
-  out.print<"\nMENU ">();
-  if (const std::optional<ByteView> table = ifoSlot(ifo, SLOT_MENU_VOBU_MAP)) {
-    ifoPrintVobuMap(out, *table);
-  }
+  printAddressTable(out, ifo, SLOT_MENU_VOBU_MAP);
 }
 
 void ifoPrintTitleVobuMap(Output& out, const ifo_t& ifo) {
-  out.print<"\nTITLE SET ">();
-  if (const std::optional<ByteView> table = ifoSlot(ifo, SLOT_TITLE_VOBU_MAP)) {
-    ifoPrintVobuMap(out, *table);
-  }
+  printAddressTable(out, ifo, SLOT_TITLE_VOBU_MAP);
 }

@@ -283,29 +283,33 @@ std::vector<IfoSpec> authoredFiles() {
 
 // ---------------------------------------------------------------- expected sections
 
-// The audio attribute record bytes 0 and 1 as authoring tools write them (coding mode in
-// bits 7-5 of byte 0, language type 1 in bits 3-2, 48 kHz and channels - 1 in byte 1),
-// then the lines the report's bit layout makes of them.
+// The audio attribute record bytes 0 and 1 as authoring tools write them: coding mode in
+// bits 7-5 of byte 0 and language type 1 in bits 3-2 (byte 0 is 0x04 for AC3, 0x44 for
+// MPEG-1, 0x84 for LPCM), channels - 1 in byte 1. The report reads its coding name from
+// byte 1's bits 5-4 (0: AC3), its channel count from byte 0's bits 2-0 (4) and its
+// sampling from byte 0's bits 4-3 (0: 48 kHz), so every authored stream shows as
+// "AC3 (4Ch)" at 48kHz; the application mode, byte 1's bit 0 then byte 0's bit 7, is the
+// one line that differs.
 std::string expectedAudioStream(const AudioSpec& audio) {
-  const unsigned codingMode = audio.coding == Coding::AC3   ? 0U
-                              : audio.coding == Coding::MP2 ? 2U
-                                                            : 4U;
-  const unsigned byte0 = codingMode << 5 | 1U << 2;
-  const unsigned byte1 = audio.channels - 1;
-  static constexpr std::string_view CODING_NAMES[] = {"AC3", "MPEG1", "MPEG2ext", "LPCM"};
-  // The report's application mode names by value; 3 has no mode of its own.
-  static constexpr std::string_view APPL_MODE_NAMES[] = {"Not Specified", "Karaoke",
-                                                         "Surround Sound", "Not Specified"};
-  const unsigned mode = byte1 >> 4 & 3U;
-  const unsigned channels = byte0 & 7U;
-  const bool multichannel = (byte1 & 0x08U) != 0;
-  const unsigned sampling = byte0 >> 3 & 3U;
-  const unsigned applMode = 2 * (byte1 & 1U) + (byte0 >> 7);
-  return "\tlang_code:\t" + std::string(audio.language) + "\n" +
-         format<"\tmode:\t\t%s (%dCh)%s\n">(CODING_NAMES[mode], channels,
-                                            multichannel ? "+multichannel" : "") +
-         format<"\tsampling:\t%dkHz\n">(sampling != 0 ? 96 : 48) + "\tappl_mode:\t" +
-         std::string(APPL_MODE_NAMES[applMode]) + "\n\n";
+  struct Lines {
+    Coding coding;
+    unsigned channels;
+    std::string_view applMode;
+  };
+  static constexpr Lines AUTHORED[] = {
+      {Coding::AC3, 2, "Surround Sound"},  // mode 2
+      {Coding::MP2, 1, "Not Specified"},   // mode 0
+      {Coding::LPCM, 2, "Not Specified"},  // mode 3, which has no name of its own
+  };
+  for (const Lines& lines : AUTHORED) {
+    if (lines.coding == audio.coding && lines.channels == audio.channels) {
+      return "\tlang_code:\t" + std::string(audio.language) +
+             "\n\tmode:\t\tAC3 (4Ch)\n\tsampling:\t48kHz\n\tappl_mode:\t" +
+             std::string(lines.applMode) + "\n\n";
+    }
+  }
+  ADD_FAILURE() << "no expected lines for this stream";
+  return {};
 }
 
 // The VIDEO section up to the Display Mode value, and from the line after it.

@@ -1,5 +1,6 @@
 #include "corpus_cases.hpp"
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 #include <utility>
@@ -35,11 +36,19 @@ const std::string ZERO_AUDIO_STREAM =
     "\tappl_mode:\tNot Specified\n\n";
 const std::string ZERO_SUBPICTURE_STREAM = "\tlang_code:\tNot Specified\n\n";
 
-std::string tableLoadedShort(Slot slot, std::uint32_t endAddress, std::size_t loaded) {
+// The tables as diagnostics name them, in the order they are loaded.
+const std::array<const char*, 8> TITLE_SET_TABLE_NAMES{
+    "part-of-title table",      "title program chain table", "menu program chain unit table",
+    "time map table",           "menu cell address table",   "menu VOBU address map",
+    "title cell address table", "title VOBU address map"};
+const std::array<const char*, 5> VIDEO_MANAGER_TABLE_NAMES{
+    "title search table", "menu program chain unit table", "video manager table 0xD0",
+    "cell address table", "VOBU address map"};
+
+std::string tableLoadedShort(const char* table, std::uint32_t endAddress, std::size_t loaded) {
   return warning(
-      printed("table at sector 0x1 (slot %d): end address 0x%x runs past the end of "
-              "the file; %zu bytes loaded",
-              ifoSlotNumber(slot), endAddress, loaded));
+      printed("%s at sector 0x1: end address 0x%x runs past the end of the file; %zu bytes loaded",
+              table, endAddress, loaded));
 }
 
 // The bytes of a table that claims 0x1000 bytes but of which the file holds 2148.
@@ -102,13 +111,10 @@ Case headerCutInTablePointer() {
           0};
 }
 
-constexpr std::size_t TITLE_SET_POINTERS[] = {0xC8, 0xCC, 0xD0, 0xD4, 0xD8, 0xDC, 0xE0, 0xE4};
-constexpr std::size_t VIDEO_MANAGER_POINTERS[] = {0xC4, 0xC8, 0xD0, 0xE0, 0xE4};
-
 Case titleSetPointers(std::string name, std::string broken, std::uint32_t sector) {
   IfoBuilder builder = IfoBuilder::titleSet();
-  for (const std::size_t pointer : TITLE_SET_POINTERS) {
-    builder.header().be32(pointer, sector);
+  for (const TablePointer& pointer : TITLE_SET_TABLES) {
+    builder.header().be32(pointer.headerOffset, sector);
   }
   return {std::move(name),
           std::move(broken),
@@ -120,8 +126,8 @@ Case titleSetPointers(std::string name, std::string broken, std::uint32_t sector
 
 Case videoManagerPointersAllOnes() {
   IfoBuilder builder = IfoBuilder::videoManager();
-  for (const std::size_t pointer : VIDEO_MANAGER_POINTERS) {
-    builder.header().be32(pointer, 0xFFFFFFFF);
+  for (const TablePointer& pointer : VIDEO_MANAGER_TABLES) {
+    builder.header().be32(pointer.headerOffset, 0xFFFFFFFF);
   }
   return {"video_manager_pointers_all_ones",
           "a video manager header whose five table pointers are all 0xFFFFFFFF",
@@ -237,8 +243,8 @@ Case titleSetAllOnes(std::string name, std::string broken, const AllOnesTable& t
   out += "\nTITLE SET " + cellAddressAllOnes(t) + "\nTITLE SET " + vobuMapAllOnes(t);
 
   std::string err;
-  for (const Slot slot : TABLE_SLOTS) {
-    err += tableLoadedShort(slot, 0xFFFFFFFF, t.loaded);
+  for (const char* table : TITLE_SET_TABLE_NAMES) {
+    err += tableLoadedShort(table, 0xFFFFFFFF, t.loaded);
   }
   err += warning(
       printed("time map table at 0x%zx: %d of 65535 map offsets lie past the end of the table",
@@ -253,8 +259,8 @@ Case titleSetAllOnes(std::string name, std::string broken, const AllOnesTable& t
 Case videoManagerEndAddressesAllOnes() {
   const AllOnesTable& t = ONE_SECTOR_OF_ONES;
   IfoBuilder builder = IfoBuilder::videoManager();
-  for (const std::size_t pointer : VIDEO_MANAGER_POINTERS) {
-    builder.table(pointer, 1, allOnes(t.loaded));
+  for (const TablePointer& pointer : VIDEO_MANAGER_TABLES) {
+    builder.table(pointer.headerOffset, 1, allOnes(t.loaded));
   }
   std::string out = VIDEO_ZERO;
   out += "TOAST TABLE\n---\nnumber of maps: 65535\nlength of table: 4294967295\n";
@@ -264,9 +270,8 @@ Case videoManagerEndAddressesAllOnes() {
   out += "\nTITLE SET " + cellAddressAllOnes(t) + "\nTITLE SET " + vobuMapAllOnes(t);
 
   std::string err;
-  for (const Slot slot : {SLOT_TITLE_INDEX, SLOT_MENU_PGCIT, SLOT_TIME_MAP, SLOT_TITLE_CELL_ADDR,
-                          SLOT_TITLE_VOBU_MAP}) {
-    err += tableLoadedShort(slot, 0xFFFFFFFF, t.loaded);
+  for (const char* table : VIDEO_MANAGER_TABLE_NAMES) {
+    err += tableLoadedShort(table, 0xFFFFFFFF, t.loaded);
   }
   err += warning(
       printed("title search table at 0x800: %d of 65535 entries lie past the end of the table",
@@ -387,7 +392,7 @@ Case truncatedCellAddressTable() {
               "\nMENU \nMENU \nTITLE SET CELL ADDRESS\n---\nnumber of VOBs: 1\n"
               "???: 0x0\nlen: 0xfff\n" +
               entries + "\n\n\n\nTITLE SET ",
-          tableLoadedShort(SLOT_TITLE_CELL_ADDR, 0xFFF, CUT_TABLE) +
+          tableLoadedShort("title cell address table", 0xFFF, CUT_TABLE) +
               warning(printed("cell address table at 0x860: %d of 341 entries lie past the end "
                               "of the table",
                               341 - 178)),
@@ -413,7 +418,7 @@ Case truncatedTimeMap() {
               "\nTIME MAP TABLE\n---\nnumber of maps: 1\nlength of table: 4095\n0 start 0xc\n"
               "time unit (in seconds): 10\n" +
               entries + NO_ADDRESS_TABLES,
-          tableLoadedShort(SLOT_TIME_MAP, 0xFFF, CUT_TABLE) +
+          tableLoadedShort("time map table", 0xFFF, CUT_TABLE) +
               // Words from 0x10 to 0xFFC begin below the end address: 1020 entries.
               warning(printed("time map table at 0x864: %d of 1020 entries lie past the end of "
                               "the table",
@@ -443,7 +448,7 @@ Case truncatedPartOfTitle() {
           VIDEO_ZERO + "\nPART OF TITLE\n---\nnumber of titles: 2\n" +
               "\n\tTitle: 0x1\tnumber of chapters: 1\n" + chapterLine(1, 1, 1) +
               "\n\tTitle: 0x2\tnumber of chapters: 532\n" + chapters + NO_ADDRESS_TABLES,
-          tableLoadedShort(SLOT_TITLE_INDEX, 0xFFF, CUT_TABLE) +
+          tableLoadedShort("part-of-title table", 0xFFF, CUT_TABLE) +
               warning(printed("part-of-title table at 0x864: %d of 1019 chapters of title 2 lie "
                               "past the end of the table",
                               1019 - 532)),
@@ -478,7 +483,7 @@ Case partOfTitleOffsetsDecreasing() {
 Case truncatedTitleProgramChainTable() {
   std::vector<SearchEntry> chains;
   std::string out = VIDEO_ZERO + "\nTITLE PROGAM CHAIN INFORMATION\n---\nnumber of units: 512\n";
-  std::string err = tableLoadedShort(SLOT_TITLE_PGCIT, 0xFFF, CUT_TABLE);
+  std::string err = tableLoadedShort("title program chain table", 0xFFF, CUT_TABLE);
   // 267 search entries fit in 2148 bytes; each locates an offset past them.
   for (std::uint32_t i = 0; i < 267; ++i) {
     chains.push_back({.offset = 0x2000 + i});
@@ -514,7 +519,7 @@ Case truncatedProgramChain() {
           builder.image(),
           VIDEO_ZERO + "\nTITLE PROGAM CHAIN INFORMATION\n---\nnumber of units: 1\n" + SEPARATOR +
               "\n\tPC [0]\n\t---\n" + NO_ADDRESS_TABLES,
-          tableLoadedShort(SLOT_TITLE_PGCIT, 0xFFF, CUT_TABLE) +
+          tableLoadedShort("title program chain table", 0xFFF, CUT_TABLE) +
               warning("program chain at 0x800: its first 0xec bytes run past the end of the "
                       "table"),
           0};
@@ -532,7 +537,7 @@ Case truncatedMenuLanguageUnits() {
   std::string out = VIDEO_ZERO + SEPARATOR +
                     "\nMENU PROGRAM CHAIN INFORMATION\n---\nnumber of units: 2\n" + SEPARATOR +
                     "\n\tLU [0]\n\t---\n\n\tLANGUAGE UNIT\n";
-  std::string err = tableLoadedShort(SLOT_MENU_PGCIT, 0xFFF, CUT_TABLE);
+  std::string err = tableLoadedShort("menu program chain unit table", 0xFFF, CUT_TABLE);
   for (int n = 1; n <= 11; ++n) {
     out += printed("\t\t%x: menu_id: Root\tmenu: 53 parental: 0\n", n);
   }
@@ -576,7 +581,7 @@ Case truncatedTitleSearch() {
           builder.image(),
           VIDEO_ZERO + "TOAST TABLE\n---\nnumber of maps: 512\nlength of table: 6151\n" + lines +
               NO_ADDRESS_TABLES,
-          tableLoadedShort(SLOT_TITLE_INDEX, 0x1807, CUT_TABLE) +
+          tableLoadedShort("title search table", 0x1807, CUT_TABLE) +
               warning(printed("title search table at 0x860: %d of 512 entries lie past the end of "
                               "the table",
                               512 - 178)),
@@ -879,7 +884,7 @@ std::vector<Case> cases() {
   all.push_back(vobuMap("truncated_vobu_map",
                         "a title VOBU map of end address 0xFFF of which the file holds 2148 bytes",
                         0xFFF, CUT_TABLE, 536,
-                        tableLoadedShort(SLOT_TITLE_VOBU_MAP, 0xFFF, CUT_TABLE) +
+                        tableLoadedShort("title VOBU address map", 0xFFF, CUT_TABLE) +
                             warning(printed("VOBU address map at 0x864: %d of 1023 entries lie "
                                             "past the end of the table",
                                             1023 - 536))));

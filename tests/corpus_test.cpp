@@ -1,9 +1,12 @@
 // Hostile input: the seed images pass clean, every file of the corpus of broken files
 // runs through the whole report, and a small file that claims huge tables stays small
 // in memory.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -243,8 +246,7 @@ TEST(Memory, OverlappingTablesCostTheFileOnce) {
   constexpr std::size_t FILE_SIZE = std::size_t{2} << 20;
   IfoBuilder builder = IfoBuilder::titleSet();
   for (const Slot slot : TABLE_SLOTS) {
-    const bool endFirst = slot == SLOT_MENU_VOBU_MAP || slot == SLOT_TITLE_VOBU_MAP;
-    builder.slot(slot, ifoSlotNumber(slot), Bytes().be32(endFirst ? 0 : 4, 0xFFFFFFFF));
+    builder.slot(slot, ifoSlotNumber(slot), Bytes().be32(ifoEndAddressAt(slot), 0xFFFFFFFF));
   }
   builder.place(FILE_SIZE - 1, Bytes{0});
   const std::vector<std::uint8_t> image = builder.image();
@@ -254,6 +256,80 @@ TEST(Memory, OverlappingTablesCostTheFileOnce) {
     GTEST_SKIP() << "the child's memory cannot be read here (tracing refused)";
   }
   EXPECT_EQ(fixture::occurrences(run->err, "runs past the end of the file"), 8U);
+}
+
+// A sparse file of `size` bytes in `directory`, holding each of `pieces` at its offset.
+std::string sparseFile(const fixture::TempDirectory& directory, std::uint64_t size,
+                       const std::vector<std::pair<std::uint64_t, Bytes>>& pieces) {
+  const std::string path = directory.file("sparse.ifo");
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+  for (const auto& [offset, bytes] : pieces) {
+    const auto data = bytes.span();
+    EXPECT_EQ(::pwrite(fd, data.data(), data.size(), static_cast<off_t>(offset)),
+              static_cast<ssize_t>(data.size()));
+  }
+  ::close(fd);
+  return path;
+}
+
+// Eight tables 4 GiB apart in a sparse file of some 34 GB, each claiming the largest end
+// address, which the file holds: loaded as they claim they would ask for 32 GiB. The first
+// takes what the memory ceiling allows; the rest keep their first sector.
+TEST(Memory, EightHugeClaimsInASparseFileStayUnderTheCeiling) {
+  if (ADDRESS_SANITIZER) {
+    GTEST_SKIP() << "the sanitizer's shadow memory swamps the measurement";
+  }
+  constexpr std::uint32_t SECTORS_APART = std::uint32_t{1} << 21;  // 4 GiB
+  IfoBuilder builder = IfoBuilder::titleSet();
+  std::vector<std::pair<std::uint64_t, Bytes>> pieces;
+  const std::array<const char*, 8> names{
+      "part-of-title table",      "title program chain table", "menu program chain unit table",
+      "time map table",           "menu cell address table",   "menu VOBU address map",
+      "title cell address table", "title VOBU address map"};
+  std::string expectedErr;
+  for (std::size_t i = 0; i < TITLE_SET_TABLES.size(); ++i) {
+    const TablePointer& pointer = TITLE_SET_TABLES[i];
+    const std::uint32_t sector = 1 + static_cast<std::uint32_t>(i) * SECTORS_APART;
+    builder.header().be32(pointer.headerOffset, sector);
+    pieces.emplace_back(std::uint64_t{sector} * SECTOR_SIZE,
+                        Bytes(SECTOR_SIZE).be32(ifoEndAddressAt(pointer.slot), 0xFFFFFFFF));
+    expectedErr += fixture::warning(fixture::printed(
+        "%s at sector 0x%x: the tables of a file may hold 256 MiB in all; %s of its 4294967296 "
+        "bytes loaded",
+        names[i], sector, i == 0 ? "268435456" : "2048"));
+  }
+  pieces.emplace_back(0, builder.header());
+  // The report then walks the tables as far as their buffers go: a sector, for the time
+  // map, the cell address tables and the VOBU maps.
+  expectedErr += fixture::warning(
+                     "time map table at 0x800: 1073741312 of 1073741821 entries lie past the "
+                     "end of the table") +
+                 fixture::warning(
+                     "cell address table at 0x800: 357913771 of 357913941 entries lie past the "
+                     "end of the table") +
+                 fixture::warning(
+                     "VOBU address map at 0x800: 1073741312 of 1073741823 entries lie past the "
+                     "end of the table") +
+                 fixture::warning(
+                     "cell address table at 0x800: 357913771 of 357913941 entries lie past the "
+                     "end of the table") +
+                 fixture::warning(
+                     "VOBU address map at 0x800: 1073741312 of 1073741823 entries lie past the "
+                     "end of the table");
+
+  const fixture::TempDirectory directory;
+  const std::uint64_t size = 8 * (std::uint64_t{SECTORS_APART} * SECTOR_SIZE) + 2 * SECTOR_SIZE;
+  const std::string path = sparseFile(directory, size, pieces);
+  const fixture::Run run = fixture::runToolMeasured({path});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, expectedErr);
+  EXPECT_LT(run.out.size(), std::size_t{1} << 20);
+  if (run.peakResidentKiB == 0) {
+    GTEST_SKIP() << "the child's memory cannot be read here (tracing refused)";
+  }
+  EXPECT_LE(run.peakResidentKiB, (TABLE_MEMORY_CEILING >> 10) + 8 * 1024);
 }
 
 }  // namespace

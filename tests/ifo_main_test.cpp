@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "fixture/ifo_builder.hpp"
 #include "fixture/run.hpp"
 #include "fixture/temp_file.hpp"
+#include "main.hpp"
 
 namespace {
 
@@ -38,7 +40,8 @@ Loaded load(const std::vector<std::uint8_t>& image) {
   const int fd = ::open(file.path().c_str(), O_RDONLY);
   EXPECT_GE(fd, 0);
   Loaded loaded;
-  const auto run = fixture::capture([&](Output& out) { loaded.ifo = ifoInit(out, fd, 0); });
+  const auto run =
+      fixture::capture([&](Output& out) { loaded.ifo = ifoInit(out, FileLocation::from(fd, 0)); });
   ::close(fd);
   loaded.err = run.err;
   EXPECT_EQ(run.out, "");
@@ -49,8 +52,7 @@ Loaded load(const std::vector<std::uint8_t>& image) {
 // for the VOBU maps.
 Bytes table(Slot slot, std::uint32_t endAddress) {
   Bytes bytes(SECTOR_SIZE);
-  const bool endFirst = slot == SLOT_MENU_VOBU_MAP || slot == SLOT_TITLE_VOBU_MAP;
-  return bytes.be32(endFirst ? 0 : 4, endAddress);
+  return bytes.be32(ifoEndAddressAt(slot), endAddress);
 }
 
 // A slot is named, never counted.
@@ -153,6 +155,8 @@ TEST(Slots, BufferSizeFollowsTheEndAddressAndTheFile) {
   const std::vector<Case> cases = {
       {SLOT_TIME_MAP, 0x07, 0x08, SECTOR_SIZE, false},
       {SLOT_TIME_MAP, 2047, 2048, SECTOR_SIZE, false},
+      // A table of exactly a sector, which the file cuts short, is still a sector.
+      {SLOT_TIME_MAP, 0x7FF, 100, SECTOR_SIZE, false},
       {SLOT_TIME_MAP, 2048, 2049, 2049, false},
       {SLOT_TITLE_VOBU_MAP, 5000, 5001, 5001, false},
       // A table that runs past the end of the file gets what the file holds.
@@ -174,8 +178,14 @@ TEST(Slots, BufferSizeFollowsTheEndAddressAndTheFile) {
       ASSERT_EQ(view.u8(i), 0) << i;
     }
     if (c.warned) {
-      EXPECT_TRUE(loaded.err.starts_with("ifo-report: warning: table at sector 0x1 ("))
-          << loaded.err;
+      const char* name =
+          c.slot == SLOT_MENU_CELL_ADDR ? "menu cell address table" : "title VOBU address map";
+      char line[200];
+      std::snprintf(line, sizeof line,
+                    "ifo-report: warning: %s at sector 0x1: end address 0x%x runs past the end "
+                    "of the file; %zu bytes loaded\n",
+                    name, c.endAddress, c.expectedSize);
+      EXPECT_EQ(loaded.err, line);
       EXPECT_EQ(std::count(loaded.err.begin(), loaded.err.end(), '\n'), 1);
     } else {
       EXPECT_EQ(loaded.err, "");
@@ -254,9 +264,9 @@ TEST(Slots, OverlappingTablesShareTheirBytes) {
     }
     IfoBuilder builder = IfoBuilder::titleSet().place(SECTOR_SIZE, contents);
     for (const Placed& t : c.tables) {
-      const bool endFirst = t.slot == SLOT_MENU_VOBU_MAP || t.slot == SLOT_TITLE_VOBU_MAP;
-      builder.header().be32(0xC4 + 4 * ifoSlotNumber(t.slot), t.sector);
-      builder.place(t.sector * SECTOR_SIZE + (endFirst ? 0 : 4), Bytes().be32(0, t.endAddress));
+      builder.header().be32(ifoTablePointer(FileKind::TitleSet, t.slot)->headerOffset, t.sector);
+      builder.place(t.sector * SECTOR_SIZE + ifoEndAddressAt(t.slot),
+                    Bytes().be32(0, t.endAddress));
     }
     const std::vector<std::uint8_t> image = builder.image();
     ASSERT_EQ(image.size(), c.fileSize);
@@ -332,7 +342,9 @@ TEST(BackupNote, NamesTheSiblingBackup) {
     }
     const std::string path = directory.file(c.path);
     const auto run = fixture::capture([&](Output& out) {
-      ReadContext ctx{.out = out, .fd = -1, .pos = 0, .path = path};
+      const FileLocation none;
+      const LoadSettings settings{.backupNote = ifoLooseFileBackupNote(path)};
+      ReadContext ctx{.out = out, .file = none, .settings = settings};
       ifoNoteBackup(ctx);
       ifoNoteBackup(ctx);  // once a run
     });
@@ -354,7 +366,9 @@ TEST(BackupNote, NotForATablePastTheEndOfTheFile) {
   const int fd = ::open(path.c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
   std::unique_ptr<ifo_t> ifo;
-  const auto run = fixture::capture([&](Output& out) { ifo = ifoInit(out, fd, 0, path); });
+  const auto run = fixture::capture([&](Output& out) {
+    ifo = ifoInit(out, FileLocation::from(fd, 0), {.backupNote = ifoLooseFileBackupNote(path)});
+  });
   ::close(fd);
   EXPECT_NE(ifo, nullptr);
   EXPECT_EQ(run.err, "ifoReadLB: sector 0x5 lies past the end of the file\n");
@@ -364,7 +378,7 @@ TEST(Free, ReleasesAndLeavesTheDescriptorOpen) {
   const fixture::TempFile file(IfoBuilder::titleSet().image());
   const int fd = ::open(file.path().c_str(), O_RDONLY);
   std::unique_ptr<ifo_t> ifo;
-  fixture::capture([&](Output& out) { ifo = ifoInit(out, fd, 0); });
+  fixture::capture([&](Output& out) { ifo = ifoInit(out, FileLocation::from(fd, 0)); });
   EXPECT_EQ(ifoFree(std::move(ifo)), 0);
   EXPECT_EQ(::fcntl(fd, F_GETFD), 0);
   ::close(fd);

@@ -1,6 +1,7 @@
 #include "main.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "corpus_cases.hpp"
@@ -454,6 +456,61 @@ TEST(OutputBudget, SelfLocatingFilesStopAtTheirBudget) {
     EXPECT_EQ(piped.status, 0);
     EXPECT_EQ(piped.err, run.err);
     EXPECT_TRUE(fixture::readFile(output.path()).value() == expected);
+  }
+}
+
+// The self-locating menu table at the start of sparse files of 64 MiB and 4 GiB: the
+// budget follows what the header and the table hold, not the file's apparent size, so
+// the reports stop exactly where the 8 KiB file's does.
+TEST(OutputBudget, SparseFilesKeepTheBudgetOfWhatTheirTablesHold) {
+  const std::vector<std::uint8_t> image = corpus::selfLocatingImage(SelfLocating::MenuTable);
+  const std::uint64_t budget = (std::uint64_t{256} << 20) + 256 * std::uint64_t{image.size()};
+  const std::string expected = corpus::selfLocatingReport(SelfLocating::MenuTable, budget);
+  const fixture::TempDirectory directory;
+  const std::string output = directory.write("report", std::vector<std::uint8_t>{});
+  for (const std::uint64_t size : {std::uint64_t{64} << 20, std::uint64_t{4} << 30}) {
+    SCOPED_TRACE(size);
+    const std::string path = directory.write("sparse.ifo", image);
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0);
+    const auto run = fixture::runToolWith({path}, {.outputFile = output});
+    EXPECT_EQ(run.status, 0);
+    const std::string report = fixture::readFile(output).value();
+    EXPECT_EQ(run.err, fixture::reportCutWarning(report.size(), budget));
+    EXPECT_EQ(report.size(), expected.size());
+    EXPECT_TRUE(report == expected);
+  }
+}
+
+// Standard input, or a pipe named by its path, is copied up to its ceiling; past it the
+// run ends with one line. The ceiling is lowered here to 1 MiB.
+TEST(StandardInput, ACopyPastItsCeilingEndsTheRun) {
+  constexpr std::uint64_t CEILING = std::uint64_t{1} << 20;
+  for (const std::uint64_t bytes : {CEILING, CEILING + 1}) {
+    SCOPED_TRACE(bytes);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::thread writer([&] {
+      const std::vector<char> block(bytes, 0);
+      EXPECT_EQ(writeAll(ends[1], std::string_view(block.data(), block.size())), 0);
+      ::close(ends[1]);
+    });
+    const std::string path = "/dev/fd/" + std::to_string(ends[0]);
+    const auto run = fixture::capture([&](Output& out) {
+      const char* argv[] = {"ifo-report", path.c_str(), nullptr};
+      EXPECT_EQ(ifoDump(out, 2, argv, {.standardInputCeiling = CEILING}),
+                bytes > CEILING ? 255 : 0);
+    });
+    ::close(ends[0]);  // ends the writer's copy when the run stopped reading early
+    writer.join();
+    if (bytes > CEILING) {
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, "ifo-report: " + path +
+                             ": more than 1 MiB: not an information file or a disc image\n");
+    } else {
+      // A megabyte of zeros: a file of neither kind, reported whole.
+      EXPECT_TRUE(run.err.find("is not a DVD-Video information file") != std::string::npos)
+          << run.err;
+    }
   }
 }
 

@@ -91,13 +91,29 @@ fixture::Run plainReport(const std::vector<std::uint8_t>& image) {
   return fixture::runTool({file.path()});
 }
 
+// The damaged disc's tables by their first sector, as diagnostics name them.
+const char* tableAt(unsigned sector) {
+  switch (sector) {
+    case 1:
+      return "time map table";
+    case 2:
+      return "title VOBU address map";
+    case 11:
+      return "menu VOBU address map";
+    case 13:
+      return "title cell address table";
+    default:
+      return "(no table)";
+  }
+}
+
 std::string unreadable(unsigned table, unsigned first, unsigned last,
                        const std::string& error = "Input/output error") {
-  char line[160];
+  char line[200];
   std::snprintf(line, sizeof line,
-                "ifo-report: warning: table at sector 0x%x: sectors 0x%x to 0x%x unreadable "
+                "ifo-report: warning: %s at sector 0x%x: sectors 0x%x to 0x%x unreadable "
                 "(%s); read as zero\n",
-                table, first, last, error.c_str());
+                tableAt(table), table, first, last, error.c_str());
   return line;
 }
 

@@ -82,28 +82,41 @@ TEST(TimeMap, WellFormed) {
   }
 }
 
+// A cut table's report and its one warning, spelled out in full.
+struct CutTableCase {
+  const char* name;
+  Bytes table;
+  std::string out;
+  std::string err;
+};
+
 TEST(TimeMap, BoundedByTheBuffer) {
-  const TableCase cases[] = {
+  const CutTableCase cases[] = {
       {"a table length that is not a multiple of 4 at the end of the buffer",
        timeMapTable({{.timeUnit = 1, .entries = {5}, .offset = 0x08}},
                     {.count = 0, .endAddress = 0x12})
            .resize(0x13),
        TIME_MAP_HEAD +
-           "number of maps: 0\nlength of table: 18\ntime unit (in seconds): 1\n0x000005  "},
+           "number of maps: 0\nlength of table: 18\ntime unit (in seconds): 1\n0x000005  ",
+       "ifo-report: warning: time map table at 0x10: 1 of 2 entries lie past the end of the "
+       "table\n"},
       {"the time unit past the buffer",
        timeMapTable({{.timeUnit = 1}}, {.endAddress = 0x0B}).resize(0x0C),
-       TIME_MAP_HEAD + "number of maps: 1\nlength of table: 11\n0 start 0xc\n"},
+       TIME_MAP_HEAD + "number of maps: 1\nlength of table: 11\n0 start 0xc\n",
+       "ifo-report: warning: time map table: the time unit at 0xc lies past the end of the "
+       "table at 0xc; the time unit and the entries are left out\n"},
       {"map offsets past the buffer",
        timeMapTable({{.offset = 0x14}, {.offset = 0x18}}, {.count = 3, .endAddress = 0x0F})
            .resize(0x10),
-       TIME_MAP_HEAD + "number of maps: 3\nlength of table: 15\n0 start 0x14\n1 start 0x18\n"},
+       TIME_MAP_HEAD + "number of maps: 3\nlength of table: 15\n0 start 0x14\n1 start 0x18\n",
+       "ifo-report: warning: time map table at 0x10: 1 of 3 map offsets lie past the end of the "
+       "table\n"},
   };
-  for (const TableCase& c : cases) {
+  for (const CutTableCase& c : cases) {
     const ifo_t ifo = withSlot(SLOT_TIME_MAP, c.table);
     const auto run = fixture::capture([&](Output& out) { ifoPrintTimeMap(out, ifo); });
     EXPECT_EQ(run.out, c.out) << c.name;
-    SCOPED_TRACE(c.name);
-    expectOneWarning(run.err, "time map table");
+    EXPECT_EQ(run.err, c.err) << c.name;
   }
 }
 

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // a huge report would reach later are reached by smaller inputs.
   Output out(sink.get(), sink.get());
   out.setBudget(OUTPUT_BUDGET);
-  std::unique_ptr<ifo_t> ifo = ifoInit(out, file.get(), 0);
+  std::unique_ptr<ifo_t> ifo = ifoInit(out, FileLocation::from(file.get(), 0));
   if (ifo) {
     ifoReport(out, *ifo);
     ifoFree(std::move(ifo));

@@ -47,11 +47,12 @@ shopt -u globstar nullglob
 seed_count=$(find "$seeds" -type f | wc -l)
 echo "fuzz: $seed_count seeds, $seconds s"
 
-# detect_leaks: a run that leaks is a finding. malloc_limit_mb: no input of 64 KiB may
+# detect_leaks: a run that leaks is a finding. malloc_limit_mb: no input of 256 KiB may
 # ask for a single block of 64 MiB. The target ends a report after 1 MiB of output (a
 # file whose search entries locate their own table prints quadratically in its size),
-# so every run is short and one that takes 10 s is a finding. max_len: 64 KiB holds
-# tables of up to 62 KiB, grown buffers, lists cut at any size and overlapping tables.
+# so every run is short and one that takes 10 s is a finding. max_len: 256 KiB holds
+# tables of up to 254 KiB, grown buffers, lists cut at any size and overlapping tables;
+# seeds of that size start the mutations there.
 fuzzer_log=$work/fuzzer.log
 read -r -a fuzz_flags <<<"${FUZZ_FLAGS:-}"
 set +e
@@ -59,7 +60,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   "$build/tests/fuzz/report_fuzzer" "$corpus" "$seeds" \
     -max_total_time="$seconds" -timeout=10 -malloc_limit_mb=64 -rss_limit_mb=2048 \
-    -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" \
+    -max_len=262144 -print_final_stats=1 -artifact_prefix="$findings/" \
     "${fuzz_flags[@]}" 2>&1 | tee "$fuzzer_log"
 status=${PIPESTATUS[0]}
 set -e

@@ -102,7 +102,7 @@ IfoBuilder& withAttributes(IfoBuilder& builder, bool streams) {
   return builder;
 }
 
-std::vector<std::uint8_t> titleSet(std::size_t timeMapEntries) {
+std::vector<std::uint8_t> titleSet(std::size_t timeMapEntries, std::size_t titleVobus = 3) {
   IfoBuilder builder = IfoBuilder::titleSet();
   withAttributes(builder, true);
   // Two titles of two chapters each.
@@ -118,7 +118,7 @@ std::vector<std::uint8_t> titleSet(std::size_t timeMapEntries) {
   builder.slot(SLOT_MENU_CELL_ADDR, next, cellAddresses());
   builder.slot(SLOT_MENU_VOBU_MAP, next + 1, vobuMap(2));
   builder.slot(SLOT_TITLE_CELL_ADDR, next + 2, cellAddresses());
-  builder.slot(SLOT_TITLE_VOBU_MAP, next + 3, vobuMap(3));
+  builder.slot(SLOT_TITLE_VOBU_MAP, next + 3, vobuMap(titleVobus));
   return builder.image();
 }
 
@@ -148,6 +148,10 @@ std::vector<Seed> all() {
       {"commands_title_set", commands.at(1)},
       // 700 entry words: a table longer than one sector, loaded by the second read.
       {"title_set_long_time_map", titleSet(700)},
+      // Near the fuzzer's 256 KiB inputs: tables of some 240 KiB, so that the mutations
+      // reach large tables, their cuts and the loader's shared ranges.
+      {"title_set_large_time_map", titleSet(60000)},
+      {"title_set_large_vobu_map", titleSet(4, 60000)},
       {"video_manager", videoManager()},
       {"neither_kind", neither.image()},
   };

@@ -263,7 +263,8 @@ class TitleSet {
     subpictures_ = decodeSubpictures();
   }
 
-  std::size_t titlesListed() const { return titlesListed_; }
+  // The titles whose offset word lies inside the table.
+  std::size_t titlesWhole() const { return titlesWhole_; }
   const VideoAttributes& video() const { return video_; }
   const std::vector<AudioStream>& audio() const { return audio_; }
   const std::vector<SubpictureStream>& subpictures() const { return subpictures_; }
@@ -748,7 +749,7 @@ DiscOverview ifoBuildOverview(Output& out, const Disc& disc) {
     TitleSet set(out, *ifo);
     if (!overview.fromManager) {
       // Its own titles, from its part-of-title table.
-      for (std::size_t k = 1; k <= set.titlesListed() && k <= 0xFFFF; ++k) {
+      for (std::size_t k = 1; k <= set.titlesWhole() && k <= 0xFFFF; ++k) {
         TitleOverview row;
         row.titleSet = number;
         row.titleInSet = static_cast<unsigned>(k);

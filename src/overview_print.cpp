@@ -30,20 +30,6 @@ std::string languageOrDash(const std::optional<std::string>& language) {
   return language ? *language : std::string("--");
 }
 
-// Codings by their short names, so that a stream fits its column.
-std::string codingShort(const std::optional<std::string>& coding) {
-  if (!coding) {
-    return UNKNOWN;
-  }
-  if (*coding == "MPEG-1") {
-    return "MP1";
-  }
-  if (*coding == "MPEG-2") {
-    return "MP2";
-  }
-  return *coding;
-}
-
 std::string videoText(const std::optional<VideoAttributes>& video) {
   if (!video) {
     return UNKNOWN;
@@ -64,7 +50,7 @@ std::vector<std::string> audioLines(const TitleOverview& title) {
   std::vector<std::string> lines;
   for (const AudioStream& stream : *title.audio) {
     lines.push_back(format<"%s %s %dch">(languageOrDash(stream.language),
-                                         codingShort(stream.coding), stream.channels));
+                                         stream.coding.value_or(UNKNOWN), stream.channels));
   }
   return lines;
 }
@@ -146,9 +132,9 @@ void ifoPrintOverview(Output& out, const DiscOverview& overview) {
     out.print<"%s: %s, %s\n">(overview.source, sets, titles);
   }
   out.print<"\n">();
-  out.print<
-      "Title  Set/T       Length Chap Ang Cells  Video                     Audio         "
-      "Subpictures\n">();
+  // clang-format off
+  out.print<"Title  Set/T       Length Chap Ang Cells  Video                     Audio         Subpictures\n">();
+  // clang-format on
   for (const TitleOverview& title : overview.titles) {
     printRow(out, title);
   }

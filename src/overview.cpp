@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <new>
 #include <unordered_map>
 #include <utility>
 
@@ -615,7 +616,9 @@ MainTitle chooseMainTitle(const std::vector<TitleOverview>& titles) {
   });
 
   std::vector<std::string> counts;
-  for (const auto& [flag, words] : EXCLUDING) {
+  for (const auto& excluding : EXCLUDING) {
+    const char* const flag = excluding.first;
+    const char* const words = excluding.second;
     const auto flagged = static_cast<std::size_t>(std::count_if(
         titles.begin(), titles.end(), [&](const TitleOverview& t) { return hasFlag(t, flag); }));
     if (flagged > 0) {
@@ -696,7 +699,9 @@ std::string ifoLanguageText(std::uint8_t first, std::uint8_t second) {
   return text;
 }
 
-DiscOverview ifoBuildOverview(Output& out, const Disc& disc) {
+namespace {
+
+DiscOverview buildOverview(Output& out, const Disc& disc) {
   DiscOverview overview;
   overview.source = disc.source;
   overview.volume = disc.volume;
@@ -777,6 +782,20 @@ DiscOverview ifoBuildOverview(Output& out, const Disc& disc) {
   flagSameCells(overview.titles, cells);
   overview.mainTitle = chooseMainTitle(overview.titles);
   return overview;
+}
+
+}  // namespace
+
+DiscOverview ifoBuildOverview(Output& out, const Disc& disc) {
+  try {
+    return buildOverview(out, disc);
+  } catch (const std::bad_alloc&) {
+    out.located<"%s/%d: memory squeeze (overview)\n">(SourceLocation::current());
+    DiscOverview overview;
+    overview.source = disc.source;
+    overview.mainTitle.reasons.push_back("the disc could not be read: no memory");
+    return overview;
+  }
 }
 
 const TitleOverview* ifoFindTitle(const DiscOverview& overview, unsigned number) {

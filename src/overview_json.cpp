@@ -1,5 +1,6 @@
 #include "overview_json.hpp"
 
+#include <new>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -102,5 +103,12 @@ std::string ifoOverviewJson(const DiscOverview& overview) {
 }
 
 void ifoPrintOverviewJson(Output& out, const DiscOverview& overview) {
-  out.print<"%s\n">(ifoOverviewJson(overview));
+  std::string document;
+  try {
+    document = ifoOverviewJson(overview);
+  } catch (const std::bad_alloc&) {
+    out.located<"%s/%d: memory squeeze (json)\n">(SourceLocation::current());
+    return;
+  }
+  out.print<"%s\n">(document);
 }

@@ -1,6 +1,8 @@
-// libFuzzer target: the input bytes, as an IFO file, through the whole report.
-// The bytes become a real descriptor, so the loader's seeks, short reads and size
-// queries run as they do on a file; the report and its diagnostics go to /dev/null.
+// libFuzzer target: the input bytes, as an IFO file, through the whole report, then as
+// a disc through the title overview (its text, its JSON and its chapters): once as both
+// the video manager and title set 1, once as title set 1 alone. The bytes become a real
+// descriptor, so the loader's seeks, short reads and size queries run as they do on a
+// file; the report and its diagnostics go to /dev/null.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -16,6 +18,9 @@
 #include "main.hpp"
 #include "misc.hpp"
 #include "output.hpp"
+#include "overview.hpp"
+#include "overview_json.hpp"
+#include "overview_print.hpp"
 
 namespace {
 
@@ -41,6 +46,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (ifo) {
     ifoReport(out, *ifo);
     ifoFree(std::move(ifo));
+  }
+  for (const bool withManager : {true, false}) {
+    Disc disc;
+    disc.source = "FUZZ";
+    disc.hasManager = withManager;
+    disc.titleSets = {1};
+    disc.load = [&file](Output& output, unsigned) { return ifoInit(output, file.get(), 0); };
+    const DiscOverview overview = ifoBuildOverview(out, disc);
+    ifoPrintOverview(out, overview);
+    ifoPrintOverviewJson(out, overview);
+    ifoPrintChapters(out, overview, 1);
   }
   out.flush();
   return 0;

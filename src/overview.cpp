@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -557,15 +558,17 @@ bool hasFlag(const TitleOverview& title, std::string_view flag) {
   return std::find(title.flags.begin(), title.flags.end(), flag) != title.flags.end();
 }
 
-// "Same cells as title N": titles grouped by their cell lists' hash and length, each
-// after the first of its group pointing to that first.
+// "Same cells as title N": titles grouped by title set and by their cell lists' hash
+// and length, each after the first of its group pointing to that first.
 void flagSameCells(std::vector<TitleOverview>& titles, const std::vector<TitleCells>& cells) {
-  std::map<std::pair<std::uint64_t, std::size_t>, std::size_t> first;
+  // Sectors count within a title set: sets are told apart.
+  std::map<std::tuple<unsigned, std::uint64_t, std::size_t>, std::size_t> first;
   for (std::size_t i = 0; i < titles.size(); ++i) {
     if (cells[i].count == 0) {
       continue;
     }
-    const auto [at, added] = first.try_emplace({cells[i].hash, cells[i].count}, i);
+    const auto [at, added] =
+        first.try_emplace({titles[i].titleSet, cells[i].hash, cells[i].count}, i);
     if (!added) {
       std::vector<std::string>& flags = titles[i].flags;
       // After the flags of the title's own cells.

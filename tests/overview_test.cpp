@@ -383,6 +383,27 @@ TEST(OverviewDecoy, EveryTitleFlaggedNamesNone) {
             std::string::npos);
 }
 
+// Sectors count within a title set's own files: two sets' cells at the same sectors are
+// other cells.
+TEST(OverviewDecoy, SameSectorsInTwoTitleSetsAreOtherCells) {
+  OverviewTitleSet set;
+  set.chains = {{palTime(0, 0, 5), {{palTime(0, 0, 5), 1, 2}}}};
+  set.titles = {{{{1, 1}}}, {{{1, 1}}}};
+  const auto entry = [](std::uint8_t titleSet, std::uint8_t titleInSet) {
+    return TitleSearchEntry{
+        .angles = 1, .chapters = 1, .titleSet = titleSet, .titleInSet = titleInSet};
+  };
+  const Disc disc = fixture::discOf(
+      {{VIDEO_MANAGER, fixture::videoManagerImage(2, {entry(1, 1), entry(2, 1), entry(2, 2)})},
+       {1, fixture::titleSetImage(set)},
+       {2, fixture::titleSetImage(set)}});
+  const DiscOverview overview = build(disc).overview;
+  ASSERT_EQ(overview.titles.size(), 3U);
+  EXPECT_EQ(overview.titles[0].flags, std::vector<std::string>{});
+  EXPECT_EQ(overview.titles[1].flags, std::vector<std::string>{});
+  EXPECT_EQ(overview.titles[2].flags, std::vector<std::string>{"same cells as title 2"});
+}
+
 // ---------------------------------------------------------------- streams and lengths
 
 TEST(OverviewStreams, CodingsChannelsAndRates) {

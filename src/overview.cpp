@@ -233,10 +233,10 @@ Chain decodeChain(Output& out, ByteView chainTable, unsigned number) {
 struct SetTitle {
   bool readable = false;
   unsigned listedChapters = 0;
-  std::optional<std::vector<unsigned>> programChains;
+  std::shared_ptr<const std::vector<unsigned>> programChains;
   std::optional<FrameCount> length;
   std::optional<unsigned> cells;
-  std::optional<std::vector<FrameCount>> chapterStarts;
+  std::shared_ptr<const std::vector<FrameCount>> chapterStarts;
   bool outOfOrder = false;
   bool repeated = false;
   bool zeroLength = false;
@@ -408,8 +408,10 @@ SetTitle TitleSet::decodeTitle(unsigned k, std::optional<unsigned> chapters) {
   const std::uint64_t listed = end > start ? (end - start) / CHAPTER_ENTRY_SIZE : 0;
   title.listedChapters = static_cast<unsigned>(std::min<std::uint64_t>(listed, UINT32_MAX));
   const std::size_t wanted = chapters.value_or(title.listedChapters);
-  if (wanted > listed) {
-    return title;  // the title search table claims more chapters than the title has
+  // More chapters than the title has, or than any title holds: a list of 64 Ki chapters
+  // named by each of 64 Ki titles would cost the square of the disc's size.
+  if (wanted > listed || wanted > MAX_CHAPTERS) {
+    return title;
   }
   const std::string name = format<"chapters of title %d">(k);
   const EntryList entries("part-of-title table", name, ptt, start, CHAPTER_ENTRY_SIZE, wanted);
@@ -450,7 +452,7 @@ SetTitle TitleSet::decodeTitle(unsigned k, std::optional<unsigned> chapters) {
     starts.push_back(chapterStart);
     return true;
   });
-  title.programChains = order;
+  title.programChains = std::make_shared<const std::vector<unsigned>>(std::move(order));
   if (!readable || whole < wanted || played.empty()) {
     return title;
   }
@@ -476,7 +478,8 @@ SetTitle TitleSet::decodeTitle(unsigned k, std::optional<unsigned> chapters) {
       chapterStarts.push_back({*frames, *rate});
     }
     if (chapterStarts.size() == starts.size()) {
-      title.chapterStarts = std::move(chapterStarts);
+      title.chapterStarts =
+          std::make_shared<const std::vector<FrameCount>>(std::move(chapterStarts));
     }
   }
 

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,9 +64,10 @@ struct TitleOverview {
   unsigned chapters = 0;  // the title search table's count, or the part-of-title table's
   // From the title set; null when it is missing or could not be read.
   std::optional<FrameCount> length;
-  std::optional<std::vector<unsigned>> programChains;  // in play order
+  // Lists that titles naming the same title of a set share; null when not read.
+  std::shared_ptr<const std::vector<unsigned>> programChains;  // in play order
   std::optional<unsigned> cells;
-  std::optional<std::vector<FrameCount>> chapterStarts;
+  std::shared_ptr<const std::vector<FrameCount>> chapterStarts;
   std::optional<VideoAttributes> video;
   std::optional<std::vector<AudioStream>> audio;
   std::optional<std::vector<SubpictureStream>> subpictures;
@@ -96,6 +98,9 @@ inline constexpr const char* FLAG_LENGTH_DIFFERS = "length differs from its cell
 // "same cells as title N" comes here.
 inline constexpr const char* FLAG_TITLE_SET_MISSING = "title set missing";
 inline constexpr const char* FLAG_UNREADABLE = "unreadable";
+
+// The most chapters a title holds on DVD-Video; a title that claims more is unreadable.
+inline constexpr unsigned MAX_CHAPTERS = 999;
 
 // A language code's two bytes as text: printable ASCII letters as they are, every other
 // byte (controls, blanks, non-ASCII, the backslash) as \xHH, so that the text is plain

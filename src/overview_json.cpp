@@ -1,7 +1,10 @@
 #include "overview_json.hpp"
 
+#include <cstddef>
+#include <memory>
 #include <new>
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace {
 
@@ -9,6 +12,11 @@ using Json = nlohmann::ordered_json;
 
 template <class T>
 Json orNull(const std::optional<T>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
+
+template <class T>
+Json orNull(const std::shared_ptr<const T>& value) {
   return value ? Json(*value) : Json(nullptr);
 }
 
@@ -76,19 +84,43 @@ Json title(const TitleOverview& row) {
   return json;
 }
 
-}  // namespace
+std::string dumped(const Json& json) {
+  return json.dump(2, ' ', false, Json::error_handler_t::replace);
+}
 
-std::string ifoOverviewJson(const DiscOverview& overview) {
-  Json document;
-  document["schema"] = "ifo-report/titles/1";
-  document["source"] = overview.source;
-  document["volume"] = orNull(overview.volume);
-  document["title_sets"] = overview.titleSets;
-  Json titles = Json::array();
-  for (const TitleOverview& row : overview.titles) {
-    titles.push_back(title(row));
+// The text of `json` as it stands `depth` levels down in the document.
+std::string nested(const Json& json, std::size_t depth) {
+  const std::string text = dumped(json);
+  std::string indented;
+  for (const char c : text) {
+    indented.push_back(c);
+    if (c == '\n') {
+      indented.append(2 * depth, ' ');
+    }
   }
-  document["titles"] = std::move(titles);
+  return indented;
+}
+
+// The document piece by piece, a title at a time, exactly as dumping it whole would
+// write it: a disc of many titles never needs its whole text in memory. `emit` returns
+// false to stop.
+template <class Emit>
+void writeDocument(const DiscOverview& overview, Emit emit) {
+  std::string head = "{\n";
+  head += "  \"schema\": " + dumped("ifo-report/titles/1") + ",\n";
+  head += "  \"source\": " + dumped(overview.source) + ",\n";
+  head += "  \"volume\": " + dumped(orNull(overview.volume)) + ",\n";
+  head += "  \"title_sets\": " + dumped(overview.titleSets) + ",\n";
+  head += overview.titles.empty() ? "  \"titles\": [],\n" : "  \"titles\": [\n";
+  if (!emit(head)) {
+    return;
+  }
+  for (std::size_t i = 0; i < overview.titles.size(); ++i) {
+    const bool last = i + 1 == overview.titles.size();
+    if (!emit("    " + nested(title(overview.titles[i]), 2) + (last ? "\n  ],\n" : ",\n"))) {
+      return;
+    }
+  }
   const MainTitle& main = overview.mainTitle;
   Json reasons = Json::array();
   // A title without a number of its own is named in the first reason.
@@ -98,17 +130,28 @@ std::string ifoOverviewJson(const DiscOverview& overview) {
   for (const std::string& reason : main.reasons) {
     reasons.push_back(reason);
   }
-  document["main_title"] = {{"title", orNull(main.title)}, {"reasons", std::move(reasons)}};
-  return document.dump(2, ' ', false, Json::error_handler_t::replace);
+  const Json mainTitle = {{"title", orNull(main.title)}, {"reasons", std::move(reasons)}};
+  emit("  \"main_title\": " + nested(mainTitle, 1) + "\n}\n");
+}
+
+}  // namespace
+
+std::string ifoOverviewJson(const DiscOverview& overview) {
+  std::string document;
+  writeDocument(overview, [&](const std::string& piece) {
+    document += piece;
+    return true;
+  });
+  return document;
 }
 
 void ifoPrintOverviewJson(Output& out, const DiscOverview& overview) {
-  std::string document;
   try {
-    document = ifoOverviewJson(overview);
+    writeDocument(overview, [&](const std::string& piece) {
+      out.print<"%s">(piece);
+      return !out.stopped();
+    });
   } catch (const std::bad_alloc&) {
     out.located<"%s/%d: memory squeeze (json)\n">(SourceLocation::current());
-    return;
   }
-  out.print<"%s\n">(document);
 }

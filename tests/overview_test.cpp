@@ -470,7 +470,8 @@ TEST(OverviewLengths, ChainsOnceAngleBlocksOnce) {
                            1, {{.angles = 3, .chapters = 4, .titleSet = 1, .titleInSet = 1}})},
        {1, fixture::titleSetImage(set)}});
   const TitleOverview title = build(disc).overview.titles.at(0);
-  EXPECT_EQ(title.programChains, (std::vector<unsigned>{1, 2}));
+  ASSERT_TRUE(title.programChains);
+  EXPECT_EQ(*title.programChains, (std::vector<unsigned>{1, 2}));
   EXPECT_EQ(title.cells, 7U);
   ASSERT_TRUE(title.length);
   EXPECT_EQ(title.length->frames, 90U * 25);
@@ -587,6 +588,18 @@ TEST(OverviewJson, HostileBytesStayValidUtf8) {
   EXPECT_EQ(document["volume"], "VOL\xEF\xBF\xBD(\xEF\xBF\xBD");
 }
 
+// Written a title at a time, the document is what dumping it whole writes.
+TEST(OverviewJson, PiecesMakeTheWholeDocument) {
+  for (const Disc& disc : {fixture::authoredDisc("pal_16x9"), decoyDisc(),
+                           fixture::discOf({{VIDEO_MANAGER, fixture::videoManagerImage(0, {})}})}) {
+    const DiscOverview overview = build(disc).overview;
+    const std::string text = ifoOverviewJson(overview);
+    EXPECT_EQ(text, nlohmann::ordered_json::parse(text).dump(2) + "\n");
+    EXPECT_EQ(fixture::capture([&](Output& out) { ifoPrintOverviewJson(out, overview); }).out,
+              text);
+  }
+}
+
 // Every document of several discs against docs/titles.schema.json, by python3-jsonschema.
 TEST(OverviewJson, DocumentsMatchTheSchema) {
   if (std::system("/usr/bin/python3 -c 'import jsonschema' >/dev/null 2>&1") != 0) {
@@ -651,7 +664,7 @@ TEST(OverviewHostile, UnreadableTitlesGetNulls) {
     const TitleOverview& title = overview.titles.at(0);
     EXPECT_EQ(title.flags, std::vector<std::string>{"unreadable"});
     EXPECT_EQ(title.length, std::nullopt);
-    EXPECT_EQ(title.chapterStarts, std::nullopt);
+    EXPECT_EQ(title.chapterStarts, nullptr);
     EXPECT_EQ(title.cells, std::nullopt);
     EXPECT_TRUE(title.video);  // the title set's header was read
     EXPECT_EQ(overview.mainTitle.title, std::nullopt);
@@ -671,6 +684,20 @@ TEST(OverviewHostile, MoreChaptersThanThePartOfTitleTableHolds) {
           .overview;
   EXPECT_EQ(overview.titles.at(0).flags, std::vector<std::string>{"unreadable"});
   EXPECT_EQ(overview.titles.at(1).flags, std::vector<std::string>{"unreadable"});
+}
+
+// More chapters than a DVD-Video title holds (999): unreadable, whatever the table lists.
+TEST(OverviewHostile, MoreChaptersThanATitleHolds) {
+  OverviewTitleSet set;
+  set.chains = {{palTime(0, 0, 5), {{palTime(0, 0, 5), 1, 2}}}};
+  set.titles = {{std::vector<fixture::Chapter>(1000, {1, 1})}};
+  const DiscOverview overview =
+      build(withManager(set, {{.angles = 1, .chapters = 1000, .titleSet = 1, .titleInSet = 1},
+                              {.angles = 1, .chapters = 999, .titleSet = 1, .titleInSet = 1}}))
+          .overview;
+  EXPECT_EQ(overview.titles.at(0).flags, std::vector<std::string>{"unreadable"});
+  ASSERT_TRUE(overview.titles.at(1).chapterStarts);
+  EXPECT_EQ(overview.titles.at(1).chapterStarts->size(), 999U);
 }
 
 // Counts that reach past their tables: rows for what is inside, one warning per list.

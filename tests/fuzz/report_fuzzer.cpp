@@ -1,6 +1,6 @@
 // libFuzzer target: the input bytes, as an IFO file, through the whole report, then as
-// a disc through the title overview (its text, its JSON and its chapters): once as both
-// the video manager and title set 1, once as title set 1 alone. The bytes become a real
+// a disc through the title overview (its text, its JSON and its chapters), the file
+// being both the video manager and title set 1. The bytes become a real
 // descriptor, so the loader's seeks, short reads and size queries run as they do on a
 // file; the report and its diagnostics go to /dev/null.
 #include <fcntl.h>
@@ -47,17 +47,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ifoReport(out, *ifo);
     ifoFree(std::move(ifo));
   }
-  for (const bool withManager : {true, false}) {
-    Disc disc;
-    disc.source = "FUZZ";
-    disc.hasManager = withManager;
-    disc.titleSets = {1};
-    disc.load = [&file](Output& output, unsigned) { return ifoInit(output, file.get(), 0); };
-    const DiscOverview overview = ifoBuildOverview(out, disc);
-    ifoPrintOverview(out, overview);
-    ifoPrintOverviewJson(out, overview);
-    ifoPrintChapters(out, overview, 1);
-  }
   out.flush();
+
+  // As the video manager and as title set 1: a file that is no video manager leaves the
+  // overview to list title set 1 alone, so one pass covers both kinds. An output of its
+  // own, so that a report stopped at its budget does not stop the overview's walks.
+  Output overviewOut(sink.get(), sink.get());
+  overviewOut.setBudget(OUTPUT_BUDGET);
+  Disc disc;
+  disc.source = "FUZZ";
+  disc.hasManager = true;
+  disc.titleSets = {1};
+  disc.load = [&file](Output& output, unsigned) { return ifoInit(output, file.get(), 0); };
+  const DiscOverview overview = ifoBuildOverview(overviewOut, disc);
+  ifoPrintOverview(overviewOut, overview);
+  ifoPrintOverviewJson(overviewOut, overview);
+  ifoPrintChapters(overviewOut, overview, 1);
+  overviewOut.flush();
   return 0;
 }

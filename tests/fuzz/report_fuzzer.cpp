@@ -25,6 +25,9 @@
 namespace {
 
 constexpr std::uint64_t OUTPUT_BUDGET = std::uint64_t{1} << 20;
+// The overview's text and JSON repeat a title set's streams for each of its titles: a
+// quarter of the report's budget holds every kind of row and record many times over.
+constexpr std::uint64_t OVERVIEW_BUDGET = std::uint64_t{1} << 18;
 
 }  // namespace
 
@@ -53,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // overview to list title set 1 alone, so one pass covers both kinds. An output of its
   // own, so that a report stopped at its budget does not stop the overview's walks.
   Output overviewOut(sink.get(), sink.get());
-  overviewOut.setBudget(OUTPUT_BUDGET);
+  overviewOut.setBudget(OVERVIEW_BUDGET);
   Disc disc;
   disc.source = "FUZZ";
   disc.hasManager = true;

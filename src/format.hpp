@@ -104,8 +104,9 @@ consteval std::size_t fixedBound() {
   return bound;
 }
 
+// By reference: a view of a by-value std::string would outlive the copy.
 template <class T>
-constexpr std::string_view asText(T value) {
+constexpr std::string_view asText(const T& value) {
   if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>) {
     return value != nullptr ? std::string_view(value) : std::string_view("(null)");
   } else {

@@ -1,8 +1,9 @@
-// libFuzzer target: the input bytes, as an IFO file, through the whole report, and
-// through the command listing of a disc that holds them as its video manager and as
-// its title set 1 (the kind test lets one of the two through).
-// The bytes become a real descriptor, so the loader's seeks, short reads and size
-// queries run as they do on a file; the report and its diagnostics go to /dev/null.
+// libFuzzer target: the input bytes, as an IFO file, through the whole report, then as
+// a disc that holds them as its video manager and as its title set 1 (the kind test lets
+// one of the two through): through the title overview (its text, its JSON and its
+// chapters) and the command listing (text and JSON). The bytes become a real
+// descriptor, so the loader's seeks, short reads and size queries run as they do on a
+// file; the report and its diagnostics go to /dev/null.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -20,6 +21,9 @@
 #include "main.hpp"
 #include "misc.hpp"
 #include "output.hpp"
+#include "overview.hpp"
+#include "overview_json.hpp"
+#include "overview_print.hpp"
 
 namespace {
 
@@ -28,6 +32,9 @@ constexpr std::uint64_t OUTPUT_BUDGET = std::uint64_t{1} << 20;
 // checked and, in JSON, built as an object): 32 KiB holds every kind of its lines
 // hundreds of times, and keeps a self-locating input from costing more than the report.
 constexpr std::uint64_t LISTING_BUDGET = std::uint64_t{1} << 15;
+// The overview's text and JSON repeat a title set's streams for each of its titles: a
+// quarter of the report's budget holds every kind of row and record many times over.
+constexpr std::uint64_t OVERVIEW_BUDGET = std::uint64_t{1} << 18;
 
 }  // namespace
 
@@ -53,10 +60,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   out.flush();
 
   Disc disc;
-  disc.source = "fuzz";
+  disc.source = "FUZZ";
   disc.hasManager = true;
   disc.titleSets = {1};
-  disc.load = [&file](Output& output, unsigned) { return ifoInit(output, file.get(), 0); };
+  disc.load = [&file](Output& output, unsigned) {
+    return ifoInit(output, FileLocation::from(file.get(), 0));
+  };
+
+  // Outputs of their own, so that a report stopped at its budget does not stop the
+  // overview's and the listing's walks.
+  Output overviewOut(sink.get(), sink.get());
+  overviewOut.setBudget(OVERVIEW_BUDGET);
+  const DiscOverview overview = ifoBuildOverview(overviewOut, disc);
+  ifoPrintOverview(overviewOut, overview);
+  ifoPrintOverviewJson(overviewOut, overview);
+  ifoPrintChapters(overviewOut, overview, 1);
+  overviewOut.flush();
+
   for (const ListingFormat format : {ListingFormat::TEXT, ListingFormat::JSON}) {
     Output listing(sink.get(), sink.get());
     listing.setBudget(LISTING_BUDGET);

@@ -1,0 +1,812 @@
+#include "overview.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <new>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+
+#include "byte_view.hpp"
+#include "entry_list.hpp"
+#include "ifo_main.hpp"
+#include "pgc.hpp"
+
+namespace {
+
+// The video manager.
+constexpr std::size_t TITLE_SET_COUNT_AT = 0x3E;
+constexpr std::size_t TITLE_SEARCH_ENTRIES_AT = 0x08;
+constexpr std::size_t TITLE_SEARCH_ENTRY_SIZE = 12;
+
+// A title set's header: its own attributes, not its menus'.
+constexpr std::size_t VIDEO_AT = 0x200;
+constexpr std::size_t AUDIO_COUNT_AT = 0x202;
+constexpr std::size_t AUDIO_RECORDS_AT = 0x204;
+constexpr std::size_t AUDIO_RECORD_SIZE = 8;
+constexpr std::size_t MAX_AUDIO_STREAMS = 8;
+constexpr std::size_t SUBPICTURE_COUNT_AT = 0x254;
+constexpr std::size_t SUBPICTURE_RECORDS_AT = 0x256;
+constexpr std::size_t SUBPICTURE_RECORD_SIZE = 6;
+constexpr std::size_t MAX_SUBPICTURE_STREAMS = 32;
+
+// The part-of-title table.
+constexpr std::size_t TITLE_OFFSETS_AT = 0x08;
+constexpr std::size_t CHAPTER_ENTRY_SIZE = 4;
+
+// A program chain and its cell playback entries.
+constexpr std::size_t CHAIN_TIME_AT = 0x04;
+constexpr std::size_t CELL_PLAYBACK_SIZE = 24;
+constexpr std::size_t CELL_TIME_AT = 0x04;
+constexpr std::size_t CELL_FIRST_SECTOR_AT = 0x08;
+constexpr std::size_t CELL_LAST_SECTOR_AT = 0x14;
+
+constexpr std::uint64_t TICKS_PER_SECOND = 30000;
+constexpr std::uint64_t HASH_FACTOR = 0x100000001B3ULL;  // odd, so powers never vanish
+
+std::uint64_t ticksPerFrame(FrameRate rate) {
+  return rate == FrameRate::PAL_25 ? 1200 : 1001;
+}
+
+// A playback time as a count of frames; its rate is unknown only for an all-zero field,
+// which is no time at any rate.
+struct Time {
+  std::uint64_t frames = 0;
+  std::optional<FrameRate> rate;
+};
+
+std::uint64_t ticksOf(const Time& time) {
+  return time.rate ? time.frames * ticksPerFrame(*time.rate) : 0;
+}
+
+std::optional<unsigned> bcd(std::uint8_t byte) {
+  const unsigned tens = byte >> 4U;
+  const unsigned units = byte & 0x0FU;
+  if (tens > 9 || units > 9) {
+    return std::nullopt;
+  }
+  return tens * 10 + units;
+}
+
+// Hours, minutes, seconds as BCD bytes; frames in bits 5-0 of the fourth, the rate in
+// bits 7-6 (1: 25 a second, 3: 30). Nothing for digits or a rate the layout has not.
+std::optional<Time> decodeTime(ByteView bytes, std::size_t at) {
+  const std::uint8_t frameByte = bytes.u8(at + 3);
+  if (bytes.be32(at) == 0) {
+    return Time{};
+  }
+  const unsigned rateBits = frameByte >> 6U;
+  if (rateBits != 1 && rateBits != 3) {
+    return std::nullopt;
+  }
+  const std::optional<unsigned> hours = bcd(bytes.u8(at));
+  const std::optional<unsigned> minutes = bcd(bytes.u8(at + 1));
+  const std::optional<unsigned> seconds = bcd(bytes.u8(at + 2));
+  const std::optional<unsigned> frames = bcd(frameByte & 0x3FU);
+  if (!hours || !minutes || !seconds || !frames) {
+    return std::nullopt;
+  }
+  const FrameRate rate = rateBits == 1 ? FrameRate::PAL_25 : FrameRate::NTSC_30;
+  const std::uint64_t perSecond = rate == FrameRate::PAL_25 ? 25 : 30;
+  const std::uint64_t wholeSeconds = (std::uint64_t{*hours} * 60 + *minutes) * 60 + *seconds;
+  return Time{wholeSeconds * perSecond + *frames, rate};
+}
+
+// A sum of times; times of two rates make a sum that has no frame count.
+struct Sum {
+  std::uint64_t frames = 0;
+  std::optional<FrameRate> rate;
+  bool mixed = false;
+
+  void add(const Time& time) {
+    if (time.rate) {
+      if (rate && *rate != *time.rate) {
+        mixed = true;
+      }
+      rate = time.rate;
+    }
+    frames += time.frames;
+  }
+  void add(const Sum& sum) {
+    add(Time{sum.frames, sum.rate});
+    mixed = mixed || sum.mixed;
+  }
+};
+
+// The frame count of `sum` at `rate`; nothing when it holds frames of another rate.
+std::optional<std::uint64_t> framesAt(const Sum& sum, FrameRate rate) {
+  if (sum.mixed || (sum.rate && *sum.rate != rate)) {
+    return std::nullopt;
+  }
+  return sum.frames;
+}
+
+struct CellRef {
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;
+  friend bool operator==(const CellRef&, const CellRef&) = default;
+  friend auto operator<=>(const CellRef&, const CellRef&) = default;
+};
+
+// A program chain as a title uses it; decoded once per title set however many titles
+// play it.
+struct Chain {
+  bool readable = false;
+  std::size_t recordAt = 0;  // where its record lies, to tell two numbers for one record
+  Time time;
+  unsigned cells = 0;
+  std::vector<std::uint8_t> entryCells;  // by program, the whole entries of its map
+  std::vector<Sum> cellStarts;           // by cell: the counted cells before it
+  std::vector<CellRef> counted;          // the cells that play, angle blocks once
+  bool outOfOrder = false;
+  bool repeated = false;
+  bool zeroLength = false;
+  bool lengthDiffers = false;
+  std::uint64_t hash = 0;   // of the counted cells, in order
+  std::uint64_t power = 1;  // HASH_FACTOR to the number of counted cells
+};
+
+std::uint64_t hashCell(const CellRef& cell) {
+  return (std::uint64_t{cell.first} << 32U | cell.last) * 0x9E3779B97F4A7C15ULL + 1;
+}
+
+bool hasDuplicates(std::vector<CellRef> cells) {
+  std::sort(cells.begin(), cells.end());
+  return std::adjacent_find(cells.begin(), cells.end()) != cells.end();
+}
+
+Chain decodeChain(Output& out, ByteView chainTable, unsigned number) {
+  Chain chain;
+  ByteView pgc;
+  if (ifoGetPGC(out, chainTable, static_cast<int>(number) - 1, pgc) != 0) {
+    return chain;
+  }
+  if (!pgc.fits(0, PGC_FIXED_SIZE)) {
+    out.warn<"program chain at 0x%x: its first 0x%x bytes run past the end of the table">(
+        pgc.origin(), PGC_FIXED_SIZE);
+    return chain;
+  }
+  chain.recordAt = pgc.origin();
+  const std::optional<Time> time = decodeTime(pgc, CHAIN_TIME_AT);
+  if (!time) {
+    return chain;
+  }
+  chain.time = *time;
+
+  ByteView programMap;
+  const int programs = ifoGetProgramMap(pgc, programMap);
+  const EntryList map("program map", "programs", programMap, 0, 1,
+                      static_cast<std::size_t>(std::max(programs, 0)));
+  const std::size_t wholePrograms = wholeEntries(out, map);
+  for (std::size_t p = 0; p < wholePrograms; ++p) {
+    chain.entryCells.push_back(programMap.u8(p));
+  }
+
+  ByteView cellPlayback;
+  const int cells = ifoGetCellPlayback(pgc, cellPlayback);
+  chain.cells = static_cast<unsigned>(std::max(cells, 0));
+  const EntryList playback("cell playback table", "cells", cellPlayback, 0, CELL_PLAYBACK_SIZE,
+                           chain.cells);
+  if (wholeEntries(out, playback) < chain.cells) {
+    return chain;
+  }
+  Sum sum;
+  std::uint64_t cellTicks = 0;
+  for (std::size_t i = 0; i < chain.cells; ++i) {
+    const ByteView cell = playback.entry(i);
+    chain.cellStarts.push_back(sum);
+    const unsigned blockMode = cell.u8(0) >> 6U;
+    const unsigned blockType = (cell.u8(0) >> 4U) & 0x03U;
+    if (blockType == 1 && (blockMode == 2 || blockMode == 3)) {
+      continue;  // another angle of the block's first cell
+    }
+    const std::optional<Time> cellTime = decodeTime(cell, CELL_TIME_AT);
+    if (!cellTime) {
+      return chain;
+    }
+    sum.add(*cellTime);
+    cellTicks += ticksOf(*cellTime);
+    chain.zeroLength = chain.zeroLength || cellTime->frames == 0;
+    const CellRef ref{cell.be32(CELL_FIRST_SECTOR_AT), cell.be32(CELL_LAST_SECTOR_AT)};
+    if (!chain.counted.empty() && ref.first <= chain.counted.back().last) {
+      chain.outOfOrder = true;
+    }
+    chain.counted.push_back(ref);
+    chain.hash = chain.hash * HASH_FACTOR + hashCell(ref);
+    chain.power *= HASH_FACTOR;
+  }
+  chain.cellStarts.push_back(sum);
+  const std::uint64_t chainTicks = ticksOf(chain.time);
+  const std::uint64_t difference =
+      chainTicks > cellTicks ? chainTicks - cellTicks : cellTicks - chainTicks;
+  chain.lengthDiffers = difference > TICKS_PER_SECOND;
+  // In disc order no cell can come twice.
+  chain.repeated = chain.outOfOrder && hasDuplicates(chain.counted);
+  chain.readable = true;
+  return chain;
+}
+
+// A title of a title set, from its part-of-title entries; decoded once however many
+// titles of the title search table name it.
+struct SetTitle {
+  bool readable = false;
+  unsigned listedChapters = 0;
+  std::shared_ptr<const std::vector<unsigned>> programChains;
+  std::optional<FrameCount> length;
+  std::optional<unsigned> cells;
+  std::shared_ptr<const std::vector<FrameCount>> chapterStarts;
+  bool outOfOrder = false;
+  bool repeated = false;
+  bool zeroLength = false;
+  bool lengthDiffers = false;
+  std::uint64_t hash = 0;
+  std::size_t countedCells = 0;
+};
+
+// One title set while it is loaded: its tables and the chains decoded so far.
+class TitleSet {
+ public:
+  TitleSet(Output& out, const ifo_t& ifo) : out_(out), ifo_(ifo) {
+    if (const std::optional<ByteView> ptt = ifoSlot(ifo, SLOT_TITLE_INDEX)) {
+      ptt_ = *ptt;
+      const EntryList offsets("part-of-title table", "title offsets", *ptt_, TITLE_OFFSETS_AT, 4,
+                              ptt_->be16(0x00));
+      titlesListed_ = offsets.count;
+      titlesWhole_ = wholeEntries(out, offsets);
+    }
+    chainTable_ = ifoSlot(ifo, SLOT_TITLE_PGCIT);
+    if (chainTable_) {
+      chains_.resize(chainTable_->be16(0x00));
+    }
+    video_ = decodeVideo();
+    audio_ = decodeAudio();
+    subpictures_ = decodeSubpictures();
+  }
+
+  // The titles whose offset word lies inside the table.
+  std::size_t titlesWhole() const { return titlesWhole_; }
+  const VideoAttributes& video() const { return video_; }
+  const std::vector<AudioStream>& audio() const { return audio_; }
+  const std::vector<SubpictureStream>& subpictures() const { return subpictures_; }
+
+  // Title `k` of the set, counted from 1; `chapters` of its entries, or all of them.
+  const SetTitle& title(unsigned k, std::optional<unsigned> chapters) {
+    const auto key = std::make_pair(k, chapters);
+    auto found = titles_.find(key);
+    if (found == titles_.end()) {
+      found = titles_.emplace(key, decodeTitle(k, chapters)).first;
+    }
+    return found->second;
+  }
+
+ private:
+  const Chain* findChain(unsigned number) {
+    if (number == 0 || number > chains_.size()) {
+      return nullptr;
+    }
+    std::unique_ptr<Chain>& slot = chains_[number - 1];
+    if (!slot) {
+      slot = std::make_unique<Chain>(decodeChain(out_, *chainTable_, number));
+    }
+    return slot->readable ? slot.get() : nullptr;
+  }
+
+  SetTitle decodeTitle(unsigned k, std::optional<unsigned> chapters);
+  VideoAttributes decodeVideo() const;
+  std::vector<AudioStream> decodeAudio() const;
+  std::vector<SubpictureStream> decodeSubpictures() const;
+
+  Output& out_;
+  const ifo_t& ifo_;
+  std::optional<ByteView> ptt_;
+  std::size_t titlesListed_ = 0;
+  std::size_t titlesWhole_ = 0;
+  std::optional<ByteView> chainTable_;
+  std::vector<std::unique_ptr<Chain>> chains_;
+  std::map<std::pair<unsigned, std::optional<unsigned>>, SetTitle> titles_;
+  VideoAttributes video_;
+  std::vector<AudioStream> audio_;
+  std::vector<SubpictureStream> subpictures_;
+};
+
+std::optional<std::string> streamLanguage(ByteView record, unsigned languageType) {
+  if (languageType != 1) {
+    return std::nullopt;
+  }
+  return ifoLanguageText(record.u8(2), record.u8(3));
+}
+
+VideoAttributes TitleSet::decodeVideo() const {
+  const ByteView header = ifoHeader(ifo_);
+  const std::uint8_t byte0 = header.u8(VIDEO_AT);
+  const std::uint8_t byte1 = header.u8(VIDEO_AT + 1);
+  VideoAttributes video;
+  const unsigned mpeg = byte0 >> 6U;
+  if (mpeg <= 1) {
+    video.mpeg = mpeg + 1;
+  }
+  const unsigned tvSystem = (byte0 >> 4U) & 0x03U;
+  if (tvSystem <= 1) {
+    video.tvSystem = tvSystem == 0 ? "NTSC" : "PAL";
+  }
+  const unsigned aspect = (byte0 >> 2U) & 0x03U;
+  if (aspect == 0) {
+    video.aspectRatio = "4:3";
+  } else if (aspect == 3) {
+    video.aspectRatio = "16:9";
+  }
+  static constexpr unsigned WIDTHS[] = {720, 704, 352, 352};
+  const unsigned resolution = (byte1 >> 3U) & 0x07U;
+  if (tvSystem <= 1 && resolution <= 3) {
+    const unsigned lines = tvSystem == 0 ? 480 : 576;
+    video.resolution = format<"%dx%d">(WIDTHS[resolution], resolution == 3 ? lines / 2 : lines);
+  }
+  return video;
+}
+
+std::vector<AudioStream> TitleSet::decodeAudio() const {
+  static constexpr const char* CODINGS[] = {"AC3",  nullptr, "MPEG-1", "MPEG-2",
+                                            "LPCM", nullptr, "DTS",    "SDDS"};
+  const ByteView header = ifoHeader(ifo_);
+  const ByteView records(
+      header.bytes().subspan(AUDIO_RECORDS_AT, AUDIO_RECORD_SIZE * MAX_AUDIO_STREAMS),
+      AUDIO_RECORDS_AT);
+  const EntryList list("audio attributes", "audio streams", records, 0, AUDIO_RECORD_SIZE,
+                       header.be16(AUDIO_COUNT_AT));
+  std::vector<AudioStream> streams;
+  forEachEntry(out_, list, [&](ByteView record, std::size_t) {
+    AudioStream stream;
+    const std::uint8_t byte0 = record.u8(0);
+    const std::uint8_t byte1 = record.u8(1);
+    if (const char* coding = CODINGS[byte0 >> 5U]) {
+      stream.coding = coding;
+    }
+    stream.language = streamLanguage(record, (byte0 >> 2U) & 0x03U);
+    const unsigned sampleRate = (byte1 >> 4U) & 0x03U;
+    if (sampleRate <= 1) {
+      stream.sampleRateHz = sampleRate == 0 ? 48000 : 96000;
+    }
+    stream.channels = (byte1 & 0x07U) + 1;
+    streams.push_back(std::move(stream));
+  });
+  return streams;
+}
+
+std::vector<SubpictureStream> TitleSet::decodeSubpictures() const {
+  const ByteView header = ifoHeader(ifo_);
+  const ByteView records(header.bytes().subspan(SUBPICTURE_RECORDS_AT,
+                                                SUBPICTURE_RECORD_SIZE * MAX_SUBPICTURE_STREAMS),
+                         SUBPICTURE_RECORDS_AT);
+  const EntryList list("sub-picture attributes", "sub-picture streams", records, 0,
+                       SUBPICTURE_RECORD_SIZE, header.be16(SUBPICTURE_COUNT_AT));
+  std::vector<SubpictureStream> streams;
+  forEachEntry(out_, list, [&](ByteView record, std::size_t) {
+    streams.push_back({streamLanguage(record, record.u8(0) & 0x03U)});
+  });
+  return streams;
+}
+
+SetTitle TitleSet::decodeTitle(unsigned k, std::optional<unsigned> chapters) {
+  SetTitle title;
+  if (!ptt_ || !chainTable_ || k == 0 || k > titlesWhole_) {
+    return title;
+  }
+  // A title's entries run to the next title's, the last title's to the end address.
+  const ByteView ptt = *ptt_;
+  const std::uint32_t start = ptt.be32(TITLE_OFFSETS_AT + 4 * (k - 1));
+  std::uint64_t end = 0;
+  if (k < titlesListed_) {
+    if (k >= titlesWhole_) {
+      return title;  // the next title's offset is cut
+    }
+    end = ptt.be32(TITLE_OFFSETS_AT + 4 * k);
+  } else {
+    end = std::uint64_t{ptt.be32(0x04)} + 1;
+  }
+  const std::uint64_t listed = end > start ? (end - start) / CHAPTER_ENTRY_SIZE : 0;
+  title.listedChapters = static_cast<unsigned>(std::min<std::uint64_t>(listed, UINT32_MAX));
+  const std::size_t wanted = chapters.value_or(title.listedChapters);
+  // More chapters than the title has, or than any title holds: a list of 64 Ki chapters
+  // named by each of 64 Ki titles would cost the square of the disc's size.
+  if (wanted > listed || wanted > MAX_CHAPTERS) {
+    return title;
+  }
+  const std::string name = format<"chapters of title %d">(k);
+  const EntryList entries("part-of-title table", name, ptt, start, CHAPTER_ENTRY_SIZE, wanted);
+
+  std::vector<unsigned> order;
+  std::unordered_map<unsigned, Sum> chainStarts;  // by chain number: the chains before it
+  std::vector<const Chain*> played;
+  std::vector<Sum> starts;
+  Sum length;
+  bool readable = true;
+  const std::size_t whole = forEachEntry(out_, entries, [&](ByteView entry, std::size_t) {
+    const unsigned number = entry.be16(0);
+    const unsigned program = entry.be16(2);
+    if (order.size() < 0xFFFF && chainStarts.find(number) == chainStarts.end()) {
+      order.push_back(number);
+    }
+    const Chain* chain = findChain(number);
+    if (chain == nullptr) {
+      readable = false;
+      return false;
+    }
+    auto [at, added] = chainStarts.try_emplace(number, length);
+    if (added) {
+      played.push_back(chain);
+      length.add(chain->time);
+    }
+    if (program == 0 || program > chain->entryCells.size()) {
+      readable = false;  // a program past the chain's map
+      return false;
+    }
+    const unsigned entryCell = chain->entryCells[program - 1];
+    if (entryCell == 0 || entryCell > chain->cells) {
+      readable = false;  // an entry cell past the chain's cells
+      return false;
+    }
+    Sum chapterStart = at->second;
+    chapterStart.add(chain->cellStarts[entryCell - 1]);
+    starts.push_back(chapterStart);
+    return true;
+  });
+  title.programChains = std::make_shared<const std::vector<unsigned>>(std::move(order));
+  if (!readable || whole < wanted || played.empty()) {
+    return title;
+  }
+
+  // The rate of the title's times; an all-zero title takes its title set's.
+  std::optional<FrameRate> rate = length.rate;
+  if (!rate) {
+    const std::optional<std::string>& tv = video_.tvSystem;
+    if (tv) {
+      rate = *tv == "PAL" ? FrameRate::PAL_25 : FrameRate::NTSC_30;
+    }
+  }
+  if (rate) {
+    if (const std::optional<std::uint64_t> frames = framesAt(length, *rate)) {
+      title.length = FrameCount{*frames, *rate};
+    }
+    std::vector<FrameCount> chapterStarts;
+    for (const Sum& sum : starts) {
+      const std::optional<std::uint64_t> frames = framesAt(sum, *rate);
+      if (!frames) {
+        break;
+      }
+      chapterStarts.push_back({*frames, *rate});
+    }
+    if (chapterStarts.size() == starts.size()) {
+      title.chapterStarts =
+          std::make_shared<const std::vector<FrameCount>>(std::move(chapterStarts));
+    }
+  }
+
+  unsigned cells = 0;
+  const CellRef* previous = nullptr;
+  std::vector<std::size_t> records;
+  for (const Chain* chain : played) {
+    cells += chain->cells;
+    title.outOfOrder = title.outOfOrder || chain->outOfOrder;
+    title.repeated = title.repeated || chain->repeated;
+    title.zeroLength = title.zeroLength || chain->zeroLength;
+    title.lengthDiffers = title.lengthDiffers || chain->lengthDiffers;
+    if (!chain->counted.empty()) {
+      if (previous != nullptr && chain->counted.front().first <= previous->last) {
+        title.outOfOrder = true;
+      }
+      previous = &chain->counted.back();
+      records.push_back(chain->recordAt);
+    }
+    title.hash = title.hash * chain->power + chain->hash;
+    title.countedCells += chain->counted.size();
+  }
+  title.cells = cells;
+  // Cells in disc order cannot come twice; otherwise two chain numbers for one record
+  // play its cells twice, and distinct records are compared cell by cell.
+  if (title.outOfOrder && !title.repeated) {
+    std::sort(records.begin(), records.end());
+    if (std::adjacent_find(records.begin(), records.end()) != records.end()) {
+      title.repeated = true;
+    } else {
+      std::vector<CellRef> all;
+      for (const Chain* chain : played) {
+        all.insert(all.end(), chain->counted.begin(), chain->counted.end());
+      }
+      title.repeated = hasDuplicates(std::move(all));
+    }
+  }
+  title.readable = true;
+  return title;
+}
+
+// What a title keeps between its title set's load and the flags that compare titles.
+struct TitleCells {
+  std::uint64_t hash = 0;
+  std::size_t count = 0;
+};
+
+void fillFromSet(TitleOverview& row, TitleSet& set, const SetTitle& decoded, TitleCells& cells) {
+  row.video = set.video();
+  row.audio = set.audio();
+  row.subpictures = set.subpictures();
+  if (!row.title) {
+    row.chapters = decoded.listedChapters;
+  }
+  row.programChains = decoded.programChains;
+  if (!decoded.readable) {
+    row.flags.push_back(FLAG_UNREADABLE);
+    return;
+  }
+  row.length = decoded.length;
+  row.cells = decoded.cells;
+  row.chapterStarts = decoded.chapterStarts;
+  if (decoded.outOfOrder) {
+    row.flags.push_back(FLAG_OUT_OF_ORDER);
+  }
+  if (decoded.repeated) {
+    row.flags.push_back(FLAG_REPEATED);
+  }
+  if (decoded.zeroLength) {
+    row.flags.push_back(FLAG_ZERO_LENGTH);
+  }
+  if (decoded.lengthDiffers) {
+    row.flags.push_back(FLAG_LENGTH_DIFFERS);
+  }
+  cells = {decoded.hash, decoded.countedCells};
+}
+
+bool hasFlag(const TitleOverview& title, std::string_view flag) {
+  return std::find(title.flags.begin(), title.flags.end(), flag) != title.flags.end();
+}
+
+// "Same cells as title N": titles grouped by title set and by their cell lists' hash
+// and length, each after the first of its group pointing to that first.
+void flagSameCells(std::vector<TitleOverview>& titles, const std::vector<TitleCells>& cells) {
+  // Sectors count within a title set: sets are told apart.
+  std::map<std::tuple<unsigned, std::uint64_t, std::size_t>, std::size_t> first;
+  for (std::size_t i = 0; i < titles.size(); ++i) {
+    if (cells[i].count == 0) {
+      continue;
+    }
+    const auto [at, added] =
+        first.try_emplace({titles[i].titleSet, cells[i].hash, cells[i].count}, i);
+    if (!added) {
+      std::vector<std::string>& flags = titles[i].flags;
+      // After the flags of the title's own cells.
+      const auto before = std::find_if(flags.begin(), flags.end(), [](const std::string& flag) {
+        return flag == FLAG_TITLE_SET_MISSING || flag == FLAG_UNREADABLE;
+      });
+      flags.insert(before, "same cells as " + ifoTitleName(titles[at->second]));
+    }
+  }
+}
+
+std::string plural(std::size_t count, const char* one, const char* many) {
+  return format<"%d %s">(count, count == 1 ? one : many);
+}
+
+MainTitle chooseMainTitle(const std::vector<TitleOverview>& titles) {
+  MainTitle main;
+  if (titles.empty()) {
+    main.reasons.push_back("the disc lists no titles");
+    return main;
+  }
+  // The flags that rule a title out, and how the reasons count them.
+  static constexpr std::pair<const char*, const char*> EXCLUDING[] = {
+      {FLAG_OUT_OF_ORDER, "flagged as out of order"},
+      {FLAG_REPEATED, "flagged as repeating cells"},
+      {FLAG_ZERO_LENGTH, "flagged with zero-length cells"},
+      {FLAG_TITLE_SET_MISSING, "whose title set is missing"},
+      {FLAG_UNREADABLE, "flagged as unreadable"},
+  };
+  std::vector<std::size_t> candidates;
+  std::size_t unknownLength = 0;
+  for (std::size_t i = 0; i < titles.size(); ++i) {
+    const TitleOverview& title = titles[i];
+    const bool excluded = std::any_of(std::begin(EXCLUDING), std::end(EXCLUDING),
+                                      [&](const auto& flag) { return hasFlag(title, flag.first); });
+    if (excluded) {
+      continue;
+    }
+    if (!title.length) {
+      ++unknownLength;
+      continue;
+    }
+    candidates.push_back(i);
+  }
+  // Longest first, ties to the lower number (the earlier row).
+  std::stable_sort(candidates.begin(), candidates.end(), [&](std::size_t a, std::size_t b) {
+    return ifoTicks(*titles[a].length) > ifoTicks(*titles[b].length);
+  });
+
+  std::vector<std::string> counts;
+  for (const auto& excluding : EXCLUDING) {
+    const char* const flag = excluding.first;
+    const char* const words = excluding.second;
+    const auto flagged = static_cast<std::size_t>(std::count_if(
+        titles.begin(), titles.end(), [&](const TitleOverview& t) { return hasFlag(t, flag); }));
+    if (flagged > 0) {
+      counts.push_back(plural(flagged, "title ", "titles ") + words);
+    }
+  }
+  if (unknownLength > 0) {
+    counts.push_back(plural(unknownLength, "title", "titles") + " of unknown length");
+  }
+
+  if (candidates.empty()) {
+    main.reasons.push_back(titles.size() == 1 ? "the one title is flagged"
+                                              : "every title is flagged");
+    main.reasons.insert(main.reasons.end(), counts.begin(), counts.end());
+    return main;
+  }
+  const TitleOverview& chosen = titles[candidates.front()];
+  main.title = chosen.title;
+  main.row = candidates.front();
+  main.reasons.push_back(candidates.size() == 1
+                             ? std::string("the only title that plays its cells in disc order")
+                             : "longest of " + plural(candidates.size(), "title", "titles") +
+                                   " that play their cells in disc order");
+  main.reasons.insert(main.reasons.end(), counts.begin(), counts.end());
+  if (candidates.size() > 1) {
+    const TitleOverview& next = titles[candidates[1]];
+    if (ifoTicks(*next.length) == ifoTicks(*chosen.length)) {
+      main.reasons.push_back("as long as " + ifoTitleName(next) + "; the lower number is taken");
+    } else {
+      main.reasons.push_back("next longest: " + ifoTitleName(next) + ", " +
+                             ifoLengthText(*next.length));
+    }
+  }
+  return main;
+}
+
+}  // namespace
+
+std::uint64_t ifoMilliseconds(const FrameCount& length) {
+  if (length.rate == FrameRate::PAL_25) {
+    return length.frames * 40;
+  }
+  return (length.frames * 1001 + 15) / 30;
+}
+
+double ifoSeconds(const FrameCount& length) {
+  if (length.rate == FrameRate::PAL_25) {
+    return static_cast<double>(length.frames) / 25.0;
+  }
+  return static_cast<double>(length.frames * 1001) / 30000.0;
+}
+
+std::uint64_t ifoTicks(const FrameCount& length) {
+  return length.frames * ticksPerFrame(length.rate);
+}
+
+std::string ifoTitleName(const TitleOverview& title) {
+  if (title.title) {
+    return format<"title %d">(*title.title);
+  }
+  return format<"title %d of title set %d">(title.titleInSet, title.titleSet);
+}
+
+std::string ifoLengthText(const FrameCount& length) {
+  const std::uint64_t ms = ifoMilliseconds(length);
+  return format<"%d:%02d:%02d.%03d">(ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
+}
+
+std::string ifoLanguageText(std::uint8_t first, std::uint8_t second) {
+  std::string text;
+  for (const std::uint8_t byte : {first, second}) {
+    if (byte > 0x20 && byte < 0x7F && byte != '\\') {
+      text.push_back(static_cast<char>(byte));
+    } else {
+      formatInto<"\\x%02x">(text, byte);
+    }
+  }
+  return text;
+}
+
+namespace {
+
+DiscOverview buildOverview(Output& out, const Disc& disc) {
+  DiscOverview overview;
+  overview.source = disc.source;
+  overview.volume = disc.volume;
+
+  // The video manager's titles; it is released before the first title set is loaded.
+  std::vector<std::vector<std::size_t>> bySet(256);  // rows, by the title set they name
+  if (disc.hasManager) {
+    const std::unique_ptr<ifo_t> manager = disc.load(out, VIDEO_MANAGER);
+    if (manager && ifoIsVMG(*manager) == 0) {
+      overview.fromManager = true;
+      overview.titleSets = ifoHeader(*manager).be16(TITLE_SET_COUNT_AT);
+      if (const std::optional<ByteView> search = ifoSlot(*manager, SLOT_TITLE_INDEX)) {
+        const EntryList entries("title search table", "titles", *search, TITLE_SEARCH_ENTRIES_AT,
+                                TITLE_SEARCH_ENTRY_SIZE, search->be16(0x00));
+        forEachEntry(out, entries, [&](ByteView entry, std::size_t i) {
+          TitleOverview row;
+          row.title = static_cast<unsigned>(i + 1);
+          row.angles = entry.u8(1);
+          row.chapters = entry.be16(2);
+          row.titleSet = entry.u8(6);
+          row.titleInSet = entry.u8(7);
+          bySet[row.titleSet].push_back(overview.titles.size());
+          overview.titles.push_back(std::move(row));
+        });
+      }
+    }
+  }
+
+  std::vector<TitleCells> cells(overview.titles.size());
+  std::vector<bool> present(256, false);
+  for (const unsigned number : disc.titleSets) {
+    if (number < present.size()) {
+      present[number] = true;
+    }
+  }
+  if (!overview.fromManager) {
+    overview.titleSets = static_cast<unsigned>(disc.titleSets.size());
+  }
+  for (const unsigned number : disc.titleSets) {
+    if (number >= bySet.size() || (overview.fromManager && bySet[number].empty())) {
+      continue;
+    }
+    const std::unique_ptr<ifo_t> ifo = disc.load(out, number);
+    if (!ifo || ifoIsVTS(*ifo) != 0) {
+      for (const std::size_t row : bySet[number]) {
+        overview.titles[row].flags.push_back(FLAG_UNREADABLE);
+      }
+      continue;
+    }
+    TitleSet set(out, *ifo);
+    if (!overview.fromManager) {
+      // Its own titles, from its part-of-title table.
+      for (std::size_t k = 1; k <= set.titlesWhole() && k <= 0xFFFF; ++k) {
+        TitleOverview row;
+        row.titleSet = number;
+        row.titleInSet = static_cast<unsigned>(k);
+        bySet[number].push_back(overview.titles.size());
+        overview.titles.push_back(std::move(row));
+        cells.emplace_back();
+      }
+    }
+    for (const std::size_t row : bySet[number]) {
+      TitleOverview& title = overview.titles[row];
+      const std::optional<unsigned> chapters =
+          title.title ? std::optional<unsigned>(title.chapters) : std::nullopt;
+      fillFromSet(title, set, set.title(title.titleInSet, chapters), cells[row]);
+    }
+  }
+  if (overview.fromManager) {
+    for (std::size_t number = 0; number < bySet.size(); ++number) {
+      if (!present[number]) {
+        for (const std::size_t row : bySet[number]) {
+          overview.titles[row].flags.push_back(FLAG_TITLE_SET_MISSING);
+        }
+      }
+    }
+  }
+  flagSameCells(overview.titles, cells);
+  overview.mainTitle = chooseMainTitle(overview.titles);
+  return overview;
+}
+
+}  // namespace
+
+DiscOverview ifoBuildOverview(Output& out, const Disc& disc) {
+  try {
+    return buildOverview(out, disc);
+  } catch (const std::bad_alloc&) {
+    out.located<"%s/%d: memory squeeze (overview)\n">(SourceLocation::current());
+    DiscOverview overview;
+    overview.source = disc.source;
+    overview.mainTitle.reasons.push_back("the disc could not be read: no memory");
+    return overview;
+  }
+}
+
+const TitleOverview* ifoFindTitle(const DiscOverview& overview, unsigned number) {
+  if (number == 0 || number > overview.titles.size()) {
+    return nullptr;
+  }
+  return &overview.titles[number - 1];
+}

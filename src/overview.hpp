@@ -1,0 +1,122 @@
+// What is on a disc, as a user asks it: the titles in the video manager's title search
+// table, each with its true length, chapters, streams and flags, and the main title
+// with the reasons it was chosen. The disc is decoded once into this plain model; the
+// text and JSON printers only format it. What could not be read stays empty, never a
+// made-up number.
+//
+// The overview reads the title set's own attributes by the DVD-Video layout: video at
+// header 0x200, audio count and records at 0x202 and 0x204, sub-pictures at 0x254 and
+// 0x256. The fixed report keeps its own decoding of the header (attributes.cpp).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "disc.hpp"
+#include "output.hpp"
+
+// The frame rate of a playback time: 25 frames a second, or 30 labels a second each
+// lasting 1001/30000 s.
+enum class FrameRate : std::uint8_t { PAL_25, NTSC_30 };
+
+// A length as an exact count of frames at its rate.
+struct FrameCount {
+  std::uint64_t frames = 0;
+  FrameRate rate = FrameRate::PAL_25;
+};
+
+// The same length in milliseconds, rounded to the nearest; in seconds, as near as a
+// double holds it.
+std::uint64_t ifoMilliseconds(const FrameCount& length);
+double ifoSeconds(const FrameCount& length);
+// In 1/30000 s, exact at both rates: how lengths of either rate are compared.
+std::uint64_t ifoTicks(const FrameCount& length);
+
+struct VideoAttributes {
+  std::optional<unsigned> mpeg;            // 1 or 2
+  std::optional<std::string> tvSystem;     // "NTSC", "PAL"
+  std::optional<std::string> aspectRatio;  // "4:3", "16:9"
+  std::optional<std::string> resolution;   // "720x576"
+};
+
+struct AudioStream {
+  std::optional<std::string> language;  // printable: see ifoLanguageText
+  std::optional<std::string> coding;    // "AC3", "MPEG-1", "MPEG-2", "LPCM", "DTS", "SDDS"
+  unsigned channels = 0;
+  std::optional<unsigned> sampleRateHz;
+};
+
+struct SubpictureStream {
+  std::optional<std::string> language;
+};
+
+struct TitleOverview {
+  // From the title search table; null in a title set listed without its video manager,
+  // where the title comes from the set's own part-of-title table.
+  std::optional<unsigned> title;
+  unsigned titleSet = 0;
+  unsigned titleInSet = 0;
+  std::optional<unsigned> angles;
+  unsigned chapters = 0;  // the title search table's count, or the part-of-title table's
+  // From the title set; null when it is missing or could not be read.
+  std::optional<FrameCount> length;
+  // Lists that titles naming the same title of a set share; null when not read.
+  std::shared_ptr<const std::vector<unsigned>> programChains;  // in play order
+  std::optional<unsigned> cells;
+  std::shared_ptr<const std::vector<FrameCount>> chapterStarts;
+  std::optional<VideoAttributes> video;
+  std::optional<std::vector<AudioStream>> audio;
+  std::optional<std::vector<SubpictureStream>> subpictures;
+  std::vector<std::string> flags;  // in the order of the flag list below
+};
+
+struct MainTitle {
+  std::optional<unsigned> title;   // its number; null when there is none, or when the
+                                   // titles have no numbers (a title set alone)
+  std::optional<std::size_t> row;  // its row; null when there is none
+  std::vector<std::string> reasons;
+};
+
+struct DiscOverview {
+  std::string source;
+  std::optional<std::string> volume;
+  unsigned titleSets = 0;  // the video manager's count, or the title set files given
+  bool fromManager = false;
+  std::vector<TitleOverview> titles;
+  MainTitle mainTitle;
+};
+
+// The flags, in the order a title lists them.
+inline constexpr const char* FLAG_OUT_OF_ORDER = "cells out of order";
+inline constexpr const char* FLAG_REPEATED = "cells repeated";
+inline constexpr const char* FLAG_ZERO_LENGTH = "zero-length cells";
+inline constexpr const char* FLAG_LENGTH_DIFFERS = "length differs from its cells";
+// "same cells as title N" comes here.
+inline constexpr const char* FLAG_TITLE_SET_MISSING = "title set missing";
+inline constexpr const char* FLAG_UNREADABLE = "unreadable";
+
+// The most chapters a title holds on DVD-Video; a title that claims more is unreadable.
+inline constexpr unsigned MAX_CHAPTERS = 999;
+
+// A language code's two bytes as text: printable ASCII letters as they are, every other
+// byte (controls, blanks, non-ASCII, the backslash) as \xHH, so that the text is plain
+// ASCII whatever the disc holds.
+std::string ifoLanguageText(std::uint8_t first, std::uint8_t second);
+
+// Decodes the disc: the video manager, then each title set it names, each file loaded
+// once and released before the next. Warnings for cut lists go to `out`.
+DiscOverview ifoBuildOverview(Output& out, const Disc& disc);
+
+// "title N", or "title K of title set S" for a title without a number of its own.
+std::string ifoTitleName(const TitleOverview& title);
+
+// A length as h:mm:ss.mmm, rounded to the millisecond.
+std::string ifoLengthText(const FrameCount& length);
+
+// The row of title `number` as --chapters names it: the title of that number, or the
+// number-th row when the titles have no numbers; null when there is none.
+const TitleOverview* ifoFindTitle(const DiscOverview& overview, unsigned number);

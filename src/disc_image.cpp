@@ -12,6 +12,7 @@ extern "C" {
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <span>
 
@@ -28,6 +29,31 @@ std::int64_t readImageBytes(Output& out, int fd, std::uint64_t position,
   ReadContext ctx{out, fd, 0, {}};
   return ifoReadFully(ctx, position, bytes);
 }
+
+// The library writes its own "udfread ERROR: ..." lines to the C library's stderr stream
+// on every malformed descriptor it meets, which would put a dozen lines of its words
+// before the tool's one line about a damaged image. While the library works, that stream
+// points at /dev/null; the tool's own diagnostics never go through it.
+class QuietLibrary {
+ public:
+  QuietLibrary() : quiet_(std::fopen("/dev/null", "w")), saved_(stderr) {
+    if (quiet_ != nullptr) {
+      stderr = quiet_;
+    }
+  }
+  QuietLibrary(const QuietLibrary&) = delete;
+  QuietLibrary& operator=(const QuietLibrary&) = delete;
+  ~QuietLibrary() {
+    if (quiet_ != nullptr) {
+      stderr = saved_;
+      std::fclose(quiet_);
+    }
+  }
+
+ private:
+  std::FILE* quiet_;
+  std::FILE* saved_;
+};
 
 struct LibraryDeleter {
   void operator()(udfread* udf) const { udfread_close(udf); }
@@ -166,6 +192,7 @@ DiscImage& DiscImage::operator=(DiscImage&&) noexcept = default;
 DiscImage::~DiscImage() = default;
 
 std::variant<DiscImage, ImageError> DiscImage::open(Output& out, int fd, std::uint64_t size) {
+  const QuietLibrary quiet;
   auto reader = std::make_unique<Reader>();
   BlockInput& input = reader->input;
   input.input.read = readBlocks;
@@ -231,6 +258,7 @@ std::optional<FileLocation> DiscImage::locate(std::string_view name) const {
   if (!reader_ || !reader_->videoTs) {
     return std::nullopt;
   }
+  const QuietLibrary quiet;
   const File file(udfread_file_openat(reader_->videoTs.get(), std::string(name).c_str()));
   if (!file) {
     return std::nullopt;

@@ -132,25 +132,27 @@ void printRefusal(Output& out, const CommandLineError& error) {
   const bool titleSet = error.option == "-t" || error.option == "--title-set";
   switch (error.refusal) {
     case Refusal::UNKNOWN_OPTION:
-      out.error<"ifo-report: unknown option '%s'\n">(error.option);
+      out.error<"ifo-report: unknown option '%s'\n">(std::string_view(error.option));
       break;
     case Refusal::MISSING_VALUE:
       if (titleSet) {
-        out.error<"ifo-report: option '%s' needs a number from 0 to 99\n">(error.option);
+        out.error<"ifo-report: option '%s' needs a number from 0 to 99\n">(
+            std::string_view(error.option));
       } else {
-        out.error<"ifo-report: option '%s' needs a number from 1 up\n">(error.option);
+        out.error<"ifo-report: option '%s' needs a number from 1 up\n">(
+            std::string_view(error.option));
       }
       break;
     case Refusal::BAD_TITLE_SET:
-      out.error<"ifo-report: option '%s' needs a number from 0 to 99, not '%s'\n">(error.option,
-                                                                                   error.value);
+      out.error<"ifo-report: option '%s' needs a number from 0 to 99, not '%s'\n">(
+          std::string_view(error.option), std::string_view(error.value));
       break;
     case Refusal::BAD_CHAPTERS:
-      out.error<"ifo-report: option '%s' needs a number from 1 up, not '%s'\n">(error.option,
-                                                                                error.value);
+      out.error<"ifo-report: option '%s' needs a number from 1 up, not '%s'\n">(
+          std::string_view(error.option), std::string_view(error.value));
       break;
     case Refusal::VALUE_NOT_ALLOWED:
-      out.error<"ifo-report: option '%s' takes no value\n">(error.option);
+      out.error<"ifo-report: option '%s' takes no value\n">(std::string_view(error.option));
       break;
   }
   out.error<"Try 'ifo-report --help' for more information.\n">();

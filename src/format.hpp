@@ -109,6 +109,8 @@ constexpr std::string_view asText(T value) {
   if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>) {
     return value != nullptr ? std::string_view(value) : std::string_view("(null)");
   } else {
+    // A std::string arrives here as a copy, and a view of the copy would outlive it.
+    static_assert(!std::is_same_v<T, std::string>, "%s takes a std::string as a string_view");
     return std::string_view(value);
   }
 }

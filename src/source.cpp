@@ -357,25 +357,29 @@ void printSourceError(Output& out, std::string_view argument, const SourceError&
       out.error<"ifo-report: %s: no VIDEO_TS folder on the disc\n">(argument);
       break;
     case SourceFailure::NO_INFORMATION:
-      out.error<"ifo-report: %s: no information files in %s\n">(argument, error.name);
+      out.error<"ifo-report: %s: no information files in %s\n">(argument,
+                                                                std::string_view(error.name));
       break;
     case SourceFailure::NO_DISC:
       out.error<"ifo-report: %s: neither a VIDEO_TS folder nor information files\n">(argument);
       break;
-    case SourceFailure::NO_TITLE_SET:
+    case SourceFailure::NO_TITLE_SET: {
+      const std::string runs = numberRuns(error.titleSets);
       out.error<"ifo-report: %s: no title set %d (the disc has %s)\n">(argument, error.number,
-                                                                       numberRuns(error.titleSets));
+                                                                       std::string_view(runs));
       break;
+    }
     case SourceFailure::ONLY_BACKUP:
       out.error<"ifo-report: %s: %s is missing, but its backup %s is there: try --backup\n">(
-          argument, error.name, error.other);
+          argument, std::string_view(error.name), std::string_view(error.other));
       break;
     case SourceFailure::ONLY_ORIGINAL:
       out.error<"ifo-report: %s: %s is missing (%s is there: try without --backup)\n">(
-          argument, error.name, error.other);
+          argument, std::string_view(error.name), std::string_view(error.other));
       break;
     case SourceFailure::NEITHER:
-      out.error<"ifo-report: %s: neither %s nor %s is there\n">(argument, error.name, error.other);
+      out.error<"ifo-report: %s: neither %s nor %s is there\n">(
+          argument, std::string_view(error.name), std::string_view(error.other));
       break;
   }
 }
@@ -386,7 +390,7 @@ namespace {
 std::unique_ptr<ifo_t> loadFolderFile(Output& out, const SourceFile& file) {
   const Descriptor fd(::open(file.path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) {
-    out.error<"ifo-report: %s: %s\n">(file.path, std::strerror(errno));
+    out.error<"ifo-report: %s: %s\n">(std::string_view(file.path), std::strerror(errno));
     return nullptr;
   }
   return ifoInit(out, fd.get(), 0, file.path);

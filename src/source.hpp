@@ -88,7 +88,7 @@ std::variant<std::shared_ptr<const Source>, SourceError> openDescriptor(Output& 
 
 // Which files of a folder or image to report.
 struct Selection {
-  std::optional<unsigned> titleSet;  // default: the video manager
+  std::optional<unsigned> titleSet{};  // default: the video manager
   bool all = false;
   bool backup = false;
 };

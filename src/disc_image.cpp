@@ -247,13 +247,14 @@ std::variant<DiscImage, ImageError> DiscImage::open(Output& out, int fd, std::ui
 }
 
 // One lookup per 2048-byte block of the file, each turned into a descriptor position.
-// A hostile file entry is bounded three ways: the walk covers no more blocks than the
-// image holds, however large a size the entry claims; a block whose lookup fails (the
-// library gives 0, as for an unrecorded or unsupported extent) or whose address lies
-// past the image ends the file there, so it reads as ending at that block; and the
-// file's size is what its extents hold. The library's lookup walks the entry's
-// allocation descriptors from the first, so the walk costs blocks times descriptors: one
-// descriptor on every real disc, and bounded by the image on any.
+// A hostile file entry is bounded so: the walk covers no more blocks than the image
+// holds, however large a size the entry claims; a block whose lookup fails (the library
+// gives 0, as for an unrecorded or unsupported extent, or a file held inside its entry)
+// or whose address lies past the image ends the file there, so it reads as ending at
+// that block; no extent runs past the image's end; and the file's size is what its
+// extents hold. The library's lookup walks the entry's allocation descriptors from the
+// first, so the walk costs blocks times descriptors: one descriptor on every real disc,
+// and bounded by the image on any.
 std::optional<FileLocation> DiscImage::locate(std::string_view name) const {
   if (!reader_ || !reader_->videoTs) {
     return std::nullopt;
@@ -275,10 +276,16 @@ std::optional<FileLocation> DiscImage::locate(std::string_view name) const {
     if (address == 0 || address >= imageBlocks) {
       break;
     }
-    const std::uint64_t length =
+    const std::uint64_t position = std::uint64_t{address} * IMAGE_BLOCK;
+    const std::uint64_t wanted =
         block + 1 == fileBlocks ? fileSize - block * IMAGE_BLOCK : IMAGE_BLOCK;
-    appendExtent(location.extents, std::uint64_t{address} * IMAGE_BLOCK, length);
+    // An image that ends inside the block ends the file with it.
+    const std::uint64_t length = std::min(wanted, size_ - position);
+    appendExtent(location.extents, position, length);
     held += length;
+    if (length < wanted) {
+      break;
+    }
   }
   location.size = held;
   return location;

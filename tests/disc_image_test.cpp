@@ -377,3 +377,157 @@ TEST(DiscImage, TheLibraryWritesNothingOfItsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+// genisoimage's UDF: the partition begins at sector 257, just after the anchor, and each
+// file entry records its file with short allocation descriptors (8 bytes: the length,
+// whose top two bits are the extent's type, and the partition block).
+constexpr std::uint32_t PARTITION_START = 257;
+
+struct ShortAd {
+  std::uint32_t length;  // with the type in its top two bits
+  std::uint32_t block;   // in the partition
+};
+
+std::uint32_t le32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+         static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+}
+
+void putLe32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+  for (std::size_t i = 0; i < 4; ++i) {
+    bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  }
+}
+
+// The descriptor tag's CRC (CRC-16-CCITT, from 0) and checksum, after an edit.
+void sealTag(std::vector<std::uint8_t>& bytes, std::size_t tag, std::uint16_t crcLength) {
+  std::uint16_t crc = 0;
+  for (std::size_t i = 0; i < crcLength; ++i) {
+    crc ^= static_cast<std::uint16_t>(bytes[tag + 16 + i] << 8);
+    for (int bit = 0; bit < 8; ++bit) {
+      crc = static_cast<std::uint16_t>((crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1);
+    }
+  }
+  bytes[tag + 8] = static_cast<std::uint8_t>(crc);
+  bytes[tag + 9] = static_cast<std::uint8_t>(crc >> 8);
+  bytes[tag + 10] = static_cast<std::uint8_t>(crcLength);
+  bytes[tag + 11] = static_cast<std::uint8_t>(crcLength >> 8);
+  unsigned sum = 0;
+  for (std::size_t i = 0; i < 16; ++i) {
+    sum += i == 4 ? 0U : bytes[tag + i];
+  }
+  bytes[tag + 4] = static_cast<std::uint8_t>(sum);
+}
+
+// Replaces the allocation descriptors of the file entry that records the file at
+// partition block `block`, and its information length.
+bool rewriteEntry(std::vector<std::uint8_t>& image, std::uint32_t block, std::uint64_t length,
+                  const std::vector<ShortAd>& ads) {
+  for (std::size_t sector = PARTITION_START; (sector + 1) * 2048 <= image.size(); ++sector) {
+    const std::size_t at = sector * 2048;
+    const bool fileEntry = image[at] == 5 && image[at + 1] == 1;  // tag 261
+    if (!fileEntry || le32(image, at + 168) != 0 || le32(image, at + 172) != 8 ||
+        le32(image, at + 176 + 4) != block) {
+      continue;
+    }
+    for (std::size_t i = 0; i < 8; ++i) {
+      image[at + 56 + i] = static_cast<std::uint8_t>(length >> (8 * i));
+    }
+    putLe32(image, at + 172, static_cast<std::uint32_t>(ads.size() * 8));
+    for (std::size_t i = 0; i < ads.size(); ++i) {
+      putLe32(image, at + 176 + 8 * i, ads[i].length);
+      putLe32(image, at + 176 + 8 * i + 4, ads[i].block);
+    }
+    sealTag(image, at, static_cast<std::uint16_t>(176 + ads.size() * 8 - 16));
+    return true;
+  }
+  return false;
+}
+
+// File entries edited as a hostile image would have them: the file in several extents,
+// an extent the library cannot map, a size past what the descriptors record, a block
+// past the image.
+TEST(DiscImage, FileEntriesInSeveralExtentsAndHostileOnes) {
+  SKIP_WITHOUT_GENISOIMAGE();
+  Image image("pal_16x9");
+  ASSERT_EQ(image.made, "");
+  const std::vector<std::uint8_t> original = fileBytes(image.path);
+  const std::vector<std::uint8_t> loose = fileBytes(image.videoTs + "/VTS_01_0.IFO");
+  ASSERT_EQ(loose.size(), 9U * 2048);
+  std::string diagnostics;
+  std::string report;
+  Output out(report, diagnostics);
+  auto whole = DiscImage::open(out, image.fd->get(), image.size());
+  ASSERT_TRUE(std::holds_alternative<DiscImage>(whole));
+  const std::uint64_t first = std::get<DiscImage>(whole).locate("VTS_01_0.IFO")->firstByte();
+  const auto block = static_cast<std::uint32_t>(first / 2048 - PARTITION_START);
+  const std::uint64_t imageBlocks = original.size() / 2048;
+
+  // The loose file's bytes of blocks [from, to), in order.
+  const auto blocks = [&](std::initializer_list<std::pair<std::size_t, std::size_t>> ranges) {
+    std::vector<std::uint8_t> bytes;
+    for (const auto& [from, to] : ranges) {
+      bytes.insert(bytes.end(), loose.begin() + static_cast<std::ptrdiff_t>(from * 2048),
+                   loose.begin() + static_cast<std::ptrdiff_t>(std::min(to * 2048, loose.size())));
+    }
+    return bytes;
+  };
+  constexpr std::uint32_t NOT_RECORDED = 1U << 30;  // allocated, not recorded
+  const struct {
+    const char* what;
+    std::uint64_t length;
+    std::vector<ShortAd> ads;
+    std::vector<std::uint8_t> expected;
+    std::size_t extents;
+  } cases[] = {
+      {"blocks 1, 0, then 2 to 8: three extents",
+       loose.size(),
+       {{2048, block + 1}, {2048, block}, {7 * 2048, block + 2}},
+       blocks({{1, 2}, {0, 1}, {2, 9}}),
+       3},
+      {"two descriptors that follow on: one extent",
+       loose.size(),
+       {{4 * 2048, block}, {5 * 2048, block + 4}},
+       loose,
+       1},
+      {"an extent allocated but not recorded ends the file",
+       loose.size(),
+       {{2 * 2048, block}, {NOT_RECORDED | 7 * 2048, block + 2}},
+       blocks({{0, 2}}),
+       1},
+      {"a size past the descriptors ends where they do",
+       std::uint64_t{1} << 40,
+       {{3 * 2048, block}},
+       blocks({{0, 3}}),
+       1},
+      {"a block past the image ends the file",
+       loose.size(),
+       {{2048, block}, {8 * 2048, static_cast<std::uint32_t>(imageBlocks)}},
+       blocks({{0, 1}}),
+       1},
+      {"a size that ends inside a block", 5000, {{5000, block}}, blocks({{0, 2}, {2, 3}}), 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint8_t> edited = original;
+    ASSERT_TRUE(rewriteEntry(edited, block, c.length, c.ads));
+    const fixture::TempFile file(edited);
+    const Descriptor fd(::open(file.path().c_str(), O_RDONLY));
+    auto opened = DiscImage::open(out, fd.get(), edited.size());
+    ASSERT_TRUE(std::holds_alternative<DiscImage>(opened)) << openedFailure(opened);
+    const std::optional<FileLocation> location = std::get<DiscImage>(opened).locate("VTS_01_0.IFO");
+    ASSERT_TRUE(location);
+    std::vector<std::uint8_t> expected = c.expected;
+    if (c.length < expected.size()) {
+      expected.resize(c.length);
+    }
+    EXPECT_EQ(location->extents.size(), c.extents);
+    EXPECT_EQ(location->size, expected.size());
+    EXPECT_EQ(bytesAt(*location), expected);
+  }
+  EXPECT_EQ(diagnostics, "");
+}
+
+}  // namespace

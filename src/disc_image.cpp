@@ -81,6 +81,14 @@ BlockInput& inputOf(udfread_block_input* input) {
   return *reinterpret_cast<BlockInput*>(input);
 }
 
+// The library sizes its buffer for a file entry or a directory by the length that a
+// descriptor claims, up to 4 GiB, and then asks for all of it in one read: on a drive or
+// a large image whose sectors are there to read, a hostile length would fill that much
+// memory. No descriptor, file entry or directory of a DVD-Video disc comes near 16 MiB;
+// a larger read fails, and the image reads as damaged. (The library's buffer is still
+// allocated, but its pages are never touched.)
+constexpr std::uint32_t MOST_BLOCKS_READ = 8192;
+
 std::uint64_t blocksIn(std::uint64_t bytes) {
   return bytes / IMAGE_BLOCK + (bytes % IMAGE_BLOCK != 0 ? 1 : 0);
 }
@@ -91,6 +99,9 @@ std::uint64_t blocksIn(std::uint64_t bytes) {
 int readBlocks(udfread_block_input* raw, std::uint32_t lba, void* buffer, std::uint32_t count,
                int /*flags*/) {
   BlockInput& input = inputOf(raw);
+  if (count > MOST_BLOCKS_READ) {
+    return -1;
+  }
   const std::span<std::uint8_t> bytes(static_cast<std::uint8_t*>(buffer), count * IMAGE_BLOCK);
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint64_t block = std::uint64_t{lba} + i;

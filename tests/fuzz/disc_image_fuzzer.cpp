@@ -46,23 +46,30 @@ void readWhere(const FileLocation& location, std::uint64_t imageSize) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::vector<std::uint8_t> image = image_records::expand({data, size});
+  std::size_t imageSize = 0;
+  const auto sectors = image_records::sectorsOf({data, size}, imageSize);
+  // A sparse file: the zeros between the sectors cost nothing.
   const int memory = ::memfd_create("image", MFD_CLOEXEC);
   const Descriptor sink(::open("/dev/null", O_WRONLY | O_CLOEXEC));
-  if (memory < 0 || sink.get() < 0 ||
-      writeAll(memory,
-               std::string_view(reinterpret_cast<const char*>(image.data()), image.size())) != 0) {
+  if (memory < 0 || sink.get() < 0 || ::ftruncate(memory, static_cast<off_t>(imageSize)) != 0) {
     __builtin_trap();  // the harness itself failed; not a finding about the input
+  }
+  for (const image_records::Sector& sector : sectors) {
+    const auto at = static_cast<off_t>(sector.number * image_records::SECTOR);
+    if (::pwrite(memory, sector.bytes.data(), sector.bytes.size(), at) !=
+        static_cast<ssize_t>(sector.bytes.size())) {
+      __builtin_trap();
+    }
   }
   Output out(sink.get(), sink.get());
   out.setBudget(OUTPUT_BUDGET);
   {
     const Descriptor file(::dup(memory));
-    auto opened = DiscImage::open(out, file.get(), image.size());
+    auto opened = DiscImage::open(out, file.get(), imageSize);
     if (auto* disc = std::get_if<DiscImage>(&opened)) {
       for (const ImageEntry& entry : disc->entries()) {
         if (const auto location = disc->locate(entry.name)) {
-          readWhere(*location, image.size());
+          readWhere(*location, imageSize);
         }
       }
     }

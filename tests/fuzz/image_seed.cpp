@@ -17,7 +17,7 @@ int main(int argc, char* argv[]) {
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(records.data()),
             static_cast<std::streamsize>(records.size()));
-  if (!in.eof() || !out) {
+  if (!in.is_open() || !out) {
     std::fprintf(stderr, "image_seed: cannot convert %s\n", argv[1]);
     return 1;
   }

@@ -213,14 +213,18 @@ std::variant<DiscImage, ImageError> DiscImage::open(Output& out, int fd, std::ui
   input.size = size;
   reader->udf.reset(udfread_init());
   if (!reader->udf || udfread_open_input(reader->udf.get(), &input.input) < 0) {
+    // What the first sectors say decides between a damaged volume and no volume at all.
+    // A sector that could not be read, whether the library's or this look's, makes the
+    // volume unreadable; without a volume's marks it may as well be no volume.
+    const Volume volume = volumeIn(input);
     if (input.unreadableBlock) {
       return ImageError{.failure = ImageFailure::UNREADABLE,
+                        .volumeFound = volume != Volume::NONE,
                         .sector = *input.unreadableBlock,
                         .error = input.unreadableError};
     }
-    const Volume volume = volumeIn(input);
     if (volume == Volume::UDF) {
-      return ImageError{.failure = ImageFailure::DAMAGED};
+      return ImageError{.failure = ImageFailure::DAMAGED, .volumeFound = true};
     }
     return ImageError{.failure = ImageFailure::NO_UDF, .volumeFound = volume == Volume::OTHER};
   }

@@ -25,8 +25,10 @@ enum class ImageFailure : std::uint8_t {
 
 struct ImageError {
   ImageFailure failure = ImageFailure::NO_UDF;
-  // NO_UDF: the descriptor still begins as a disc does (an ISO 9660 or other volume
-  // recognition sequence from sector 16), so it is an image, only not one of a DVD.
+  // The descriptor begins as a disc does: a UDF anchor or volume recognition sequence,
+  // or for NO_UDF an ISO 9660 or other volume's sequence from sector 16 (an image, only
+  // not one of a DVD). False for UNREADABLE when no such mark could be read: the
+  // descriptor may hold no volume at all, such as an information file with bad sectors.
   bool volumeFound = false;
   std::uint64_t sector = 0;  // UNREADABLE: the first sector that could not be read
   int error = 0;             // UNREADABLE: its error number

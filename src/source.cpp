@@ -166,7 +166,10 @@ Opened tryImage(Output& out, std::string_view argument, int fd, bool mustBeImage
   }
   auto opened = DiscImage::open(out, fd, *size);
   if (auto* error = std::get_if<ImageError>(&opened)) {
-    if (error->failure == ImageFailure::NO_UDF && !error->volumeFound && !mustBeImage) {
+    const bool noVolume =
+        (error->failure == ImageFailure::NO_UDF || error->failure == ImageFailure::UNREADABLE) &&
+        !error->volumeFound;
+    if (noVolume && !mustBeImage) {
       auto source = std::make_shared<Source>();
       source->kind = SourceKind::INFORMATION_FILE;
       source->argument = argument;

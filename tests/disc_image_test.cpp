@@ -168,18 +168,18 @@ TEST(DiscImage, WhatIsNotAUdfImageSaysWhy) {
       {"cut before the anchor",
        {whole.begin(), whole.begin() + 200 * 2048},
        ImageFailure::DAMAGED,
-       false},
+       true},
       {"cut after the anchor, before the partition",
        {whole.begin(), whole.begin() + 257 * 2048},
        ImageFailure::DAMAGED,
-       false},
+       true},
       {"cut inside a sector",
        {whole.begin(), whole.begin() + 256 * 2048 + 100},
        ImageFailure::DAMAGED,
-       false},
-      {"no anchor anywhere", noAnchor, ImageFailure::DAMAGED, false},
+       true},
+      {"no anchor anywhere", noAnchor, ImageFailure::DAMAGED, true},
       // The library wants the volume recognition sequence too; the anchor says UDF.
-      {"no volume recognition sequence", noSequence, ImageFailure::DAMAGED, false},
+      {"no volume recognition sequence", noSequence, ImageFailure::DAMAGED, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -210,6 +210,8 @@ TEST(DiscImage, DescriptorsThatCannotBeReadNameTheFirstSectorAndTheError) {
   const ImageError& error = std::get<ImageError>(opened);
   EXPECT_EQ(error.failure, ImageFailure::UNREADABLE);
   EXPECT_EQ(error.error, EBADF);
+  // Not a mark of a volume could be read: the source may be an information file.
+  EXPECT_FALSE(error.volumeFound);
   EXPECT_GE(error.sector, 16U);  // the library begins at the volume recognition sequence
   EXPECT_LE(error.sector, 256U);
 }

@@ -81,12 +81,12 @@ BlockInput& inputOf(udfread_block_input* input) {
   return *reinterpret_cast<BlockInput*>(input);
 }
 
-// The library sizes its buffer for a file entry or a directory by the length that a
-// descriptor claims, up to 4 GiB, and then asks for all of it in one read: on a drive or
-// a large image whose sectors are there to read, a hostile length would fill that much
-// memory. No descriptor, file entry or directory of a DVD-Video disc comes near 16 MiB;
-// a larger read fails, and the image reads as damaged. (The library's buffer is still
-// allocated, but its pages are never touched.)
+// The library sizes some buffers by the length a descriptor claims, up to 4 GiB (a
+// fuzzed file set descriptor extent of 0x20202020 bytes has it allocate 514 MiB); it
+// fills them block by block and stops at the first bad one, so the pages stay untouched.
+// As a guard besides, no single read of more than 16 MiB is served: no descriptor, file
+// entry or directory of a DVD-Video disc comes near it, and on a drive such a read could
+// otherwise fill that much memory. A larger read fails, and the image reads as damaged.
 constexpr std::uint32_t MOST_BLOCKS_READ = 8192;
 
 std::uint64_t blocksIn(std::uint64_t bytes) {

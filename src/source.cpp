@@ -129,7 +129,7 @@ SourceError imageError(const ImageError& error, const std::string& folder) {
 
 // An image's files. Its descriptor stays open with the source: every file's location
 // points into it.
-Opened imageSource(Output& out, std::string_view argument, std::shared_ptr<Descriptor> device,
+Opened imageSource(std::string_view argument, std::shared_ptr<Descriptor> device,
                    DiscImage& image) {
   auto source = std::make_shared<Source>();
   source->kind = SourceKind::DISC_IMAGE;
@@ -152,12 +152,11 @@ Opened imageSource(Output& out, std::string_view argument, std::shared_ptr<Descr
     }
     source->files.push_back(std::move(file));
   }
-  (void)out;
   return source;
 }
 
-// `fd` as an image; `holdsNoVolume` is set instead when it holds no volume at all, so
-// that a regular file can be an information file.
+// `fd` as an image. A descriptor with no mark of a volume is an information file,
+// unless `mustBeImage` (a block device).
 Opened tryImage(Output& out, std::string_view argument, int fd, bool mustBeImage) {
   auto device = std::make_shared<Descriptor>(fd);
   const std::optional<std::uint64_t> size = imageSize(fd);
@@ -181,9 +180,8 @@ Opened tryImage(Output& out, std::string_view argument, int fd, bool mustBeImage
   if (image.entries().empty()) {
     return imageError({.failure = ImageFailure::NO_INFORMATION}, image.folder());
   }
-  Opened source = imageSource(out, argument, device, image);
-  // The library's handle is no longer needed: every location is known.
-  return source;
+  // The library's handle closes here: every location is known.
+  return imageSource(argument, device, image);
 }
 
 std::string parentFolder(std::string_view path) {

@@ -13,6 +13,7 @@
 #include "descriptor.hpp"
 #include "fixture/temp_file.hpp"
 #include "fixture/udf_images.hpp"
+#include "image_records.hpp"
 
 namespace {
 
@@ -393,8 +394,11 @@ struct ShortAd {
 };
 
 std::uint32_t le32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
-         static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    value |= std::uint32_t{bytes[at + i]} << (8 * i);
+  }
+  return value;
 }
 
 void putLe32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
@@ -530,6 +534,47 @@ TEST(DiscImage, FileEntriesInSeveralExtentsAndHostileOnes) {
     EXPECT_EQ(bytesAt(*location), expected);
   }
   EXPECT_EQ(diagnostics, "");
+}
+
+}  // namespace
+
+namespace {
+
+// Every finding of the disc image fuzzer, kept in tests/fuzz/image_findings as the
+// fuzzer's sector records: each opens to an image or a reason, and every location it
+// gives lies inside the image.
+TEST(DiscImage, FuzzFindingsStayFixed) {
+  const fs::path findings = fs::path(IFO_SOURCE_DIR) / "tests" / "fuzz" / "image_findings";
+  std::size_t replayed = 0;
+  for (const auto& entry : fs::directory_iterator(findings)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    const std::vector<std::uint8_t> records = fileBytes(entry.path().string());
+    std::size_t size = 0;
+    std::vector<std::uint8_t> image;
+    for (const image_records::Sector& sector : image_records::sectorsOf(records, size)) {
+      image.resize(std::max(image.size(), size));
+      std::copy(sector.bytes.begin(), sector.bytes.end(),
+                image.begin() + static_cast<std::ptrdiff_t>(sector.number * 2048));
+    }
+    image.resize(size);
+    const fixture::TempFile file(image);
+    const Descriptor fd(::open(file.path().c_str(), O_RDONLY));
+    std::string diagnostics;
+    std::string report;
+    Output out(report, diagnostics);
+    auto opened = DiscImage::open(out, fd.get(), image.size());
+    if (const auto* disc = std::get_if<DiscImage>(&opened)) {
+      for (const ImageEntry& name : disc->entries()) {
+        if (const auto location = disc->locate(name.name)) {
+          for (const Extent& extent : location->extents) {
+            EXPECT_LE(extent.position + extent.length, image.size());
+          }
+        }
+      }
+    }
+    ++replayed;
+  }
+  EXPECT_GT(replayed, 0U);
 }
 
 }  // namespace

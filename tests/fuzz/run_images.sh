@@ -55,9 +55,9 @@ seed_count=$(find "$seeds" -type f | wc -l)
 echo "fuzz images: $seed_count seeds, $seconds s"
 
 # As tests/fuzz/run.sh; max_len holds the largest seed (about 60 sectors of 2 KiB).
-# malloc_limit_mb: the UDF library allocates a buffer as large as a descriptor claims
-# (up to 4 GiB) before it reads into it; the project's block input refuses reads past
-# 16 MiB, so the pages are never touched, and rss_limit_mb is the check that counts.
+# malloc_limit_mb: the UDF library allocates some buffers as large as a descriptor
+# claims (up to 4 GiB) and fills them only as far as the image holds good blocks, so the
+# pages stay untouched (docs/fuzzing.md); rss_limit_mb is the check that counts.
 fuzzer_log=$work/image-fuzzer.log
 read -r -a fuzz_flags <<<"${FUZZ_FLAGS:-}"
 set +e

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -463,6 +464,96 @@ TEST(Source, ALoopDeviceIsAnImage) {
   if (posix_spawn(&child, detachArgv[0], nullptr, nullptr, detachArgv.data(), environ) == 0) {
     ::waitpid(child, &status, 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+struct Probed {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// source_probe ARGUMENT with the read-fault library preloaded, faulting `file`'s
+// `sectors` with EIO.
+Probed probeFaulted(const std::string& argument, const std::string& file,
+                    const std::string& sectors) {
+  fixture::TempDirectory work;
+  std::vector<std::string> environment;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    const std::string_view entry = *variable;
+    if (!entry.starts_with("LD_PRELOAD=") && !entry.starts_with("READ_FAULTS_") &&
+        !entry.starts_with("ASAN_OPTIONS=")) {
+      environment.emplace_back(entry);
+    }
+  }
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  environment.push_back("ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
+                        ":verify_asan_link_order=0");
+  environment.push_back(std::string("LD_PRELOAD=") + READ_FAULTS_LIBRARY);
+  environment.push_back("READ_FAULTS_FILE=" + file);
+  environment.push_back("READ_FAULTS_SECTORS=" + sectors);
+  environment.push_back("READ_FAULTS_ERRNO=EIO");
+  std::vector<char*> envp;
+  for (std::string& entry : environment) {
+    envp.push_back(entry.data());
+  }
+  envp.push_back(nullptr);
+  std::vector<std::string> args{SOURCE_PROBE, argument};
+  std::vector<char*> argv;
+  for (std::string& arg : args) {
+    argv.push_back(arg.data());
+  }
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, work.file("out").c_str(), O_WRONLY | O_CREAT, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, work.file("err").c_str(), O_WRONLY | O_CREAT, 0600);
+  Probed probed;
+  pid_t child = 0;
+  if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    probed.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  probed.out = fixture::readFile(work.file("out")).value_or("");
+  probed.err = fixture::readFile(work.file("err")).value_or("");
+  return probed;
+}
+
+// The library's reads go through the project's read path: an unreadable sector of the
+// file system is named, and nothing else is printed.
+TEST(Source, UnreadableDescriptorsAreOneLineNamingTheSector) {
+  SKIP_WITHOUT_GENISOIMAGE();
+  Disc disc("pal_16x9");
+  ASSERT_EQ(disc.made, "");
+  const Probed whole = probeFaulted(disc.image, disc.image, "");
+  EXPECT_EQ(whole.status, 0);
+  EXPECT_EQ(whole.out,
+            "disc image\nVIDEO_TS/VIDEO_TS.IFO\nVIDEO_TS/VIDEO_TS.BUP\n"
+            "VIDEO_TS/VTS_01_0.IFO\nVIDEO_TS/VTS_01_0.BUP\n");
+  EXPECT_EQ(whole.err, "");
+  // Both copies of the volume descriptor sequence (sectors 32 to 37 and 48 to 53).
+  const Probed faulted = probeFaulted(disc.image, disc.image, "32-37,48-53");
+  EXPECT_EQ(faulted.status, 255);
+  EXPECT_EQ(faulted.out, "");
+  EXPECT_EQ(faulted.err, "ifo-report: " + disc.image +
+                             ": the UDF file system cannot be read: sector 32: Input/output "
+                             "error\n");
+}
+
+// Bad sectors where a disc keeps its volume marks do not make a file an image.
+TEST(Source, AnInformationFileWithBadSectorsStaysOne) {
+  fixture::TempDirectory work;
+  std::vector<std::uint8_t> bytes(300 * 2048, 0x5A);
+  const std::string file = work.write("VTS_01_0.IFO", bytes);
+  const Probed probed = probeFaulted(file, file, "16-31,256");
+  EXPECT_EQ(probed.status, 0);
+  EXPECT_EQ(probed.out, "information file\n");
+  EXPECT_EQ(probed.err, "");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #                                          whole output in build/logs/
 #   make test | test-sanitize              one of those steps alone
 #   make fuzz-smoke [FUZZ_SECONDS=60]      fuzz the whole report from the seed corpus (clang)
+#   make fuzz-images [FUZZ_SECONDS=60]     fuzz disc images made from the authored fixtures
 #   make valgrind                          the authored and broken files under valgrind memcheck
 #   make install [PREFIX=/usr/local]       install the executable and the man page
 #   make bench [TYPICAL=path] [PAIRS=11]   time ifo-report against xxd and cat (Release build)
@@ -22,7 +23,7 @@ LARGE := build/bench/large_VTS_01_0.IFO
 CMAKE_FLAGS := -G Ninja -Wno-dev
 RELEASE_FLAGS := $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DIFO_BUILD_TESTS=OFF
 
-.PHONY: all run check test test-sanitize fuzz-smoke valgrind install bench clean
+.PHONY: all run check test test-sanitize fuzz-smoke fuzz-images valgrind install bench clean
 
 all: $(RELEASE_DIR)/build.ninja
 	cmake --build $(RELEASE_DIR)
@@ -48,9 +49,10 @@ check:
 	@JOBS=$(JOBS) tools/check.sh test
 	@JOBS=$(JOBS) tools/check.sh test-sanitize
 	@JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS) tools/check.sh fuzz-smoke
+	@JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS) tools/check.sh fuzz-images
 	@JOBS=$(JOBS) tools/check.sh valgrind
 
-test test-sanitize fuzz-smoke valgrind:
+test test-sanitize fuzz-smoke fuzz-images valgrind:
 	@tools/packages.sh check
 	@JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS) tools/check.sh $@
 

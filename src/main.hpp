@@ -13,10 +13,6 @@
 // stopped, every table's walk ends at its first entry.
 void ifoReport(Output& out, const ifo_t& ifo);
 
-// The note said after a read error of the loose file at `path`: names its backup copy
-// beside it (VTS_01_0.BUP beside VTS_01_0.IFO, or the other way round), or is empty when
-// there is none.
-std::string ifoLooseFileBackupNote(std::string_view path);
 
 // The most that a report and its diagnostics may write, given the bytes of the file that
 // its header and loaded tables hold (each counted once): 256 MiB and 256 bytes for each

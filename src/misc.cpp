@@ -63,32 +63,54 @@ struct UnreadableRun {
 
 void warnUnreadable(ReadContext& ctx, const char* name, std::uint32_t table,
                     const UnreadableRun& run) {
-  ctx.out.warn<"%s at sector 0x%x: sectors 0x%x to 0x%x unreadable (%s); read as zero">(
-      name, table, run.first, run.last, std::strerror(run.error));
+  const std::optional<std::uint64_t> first = ifoPositionOf(ctx.file, run.first * SECTOR_SIZE);
+  const std::optional<std::uint64_t> last = ifoPositionOf(ctx.file, run.last * SECTOR_SIZE);
+  if (ctx.settings.discSectors && first && last) {
+    ctx.out.warn<
+        "%s at sector 0x%x: sectors 0x%x to 0x%x (disc sectors 0x%x to 0x%x) unreadable (%s); "
+        "read as zero">(name, table, run.first, run.last, *first / SECTOR_SIZE, *last / SECTOR_SIZE,
+                        std::strerror(run.error));
+  } else {
+    ctx.out.warn<"%s at sector 0x%x: sectors 0x%x to 0x%x unreadable (%s); read as zero">(
+        name, table, run.first, run.last, std::strerror(run.error));
+  }
   ifoNoteBackup(ctx);
 }
 
-// One read of the file's bytes from `offset`, within the extent that holds it: 0 past
-// the last extent or past the file's size, as at the end of a loose file.
-std::int64_t readOnceAt(ReadContext& ctx, std::uint64_t offset, std::span<std::uint8_t> buffer) {
-  const FileLocation& file = ctx.file;
+// Where the file's byte `offset` lies, and how many bytes from there its extent holds.
+struct Placed {
+  std::uint64_t position = 0;
+  std::uint64_t contiguous = 0;
+};
+std::optional<Placed> place(const FileLocation& file, std::uint64_t offset) {
   if (file.size && offset >= *file.size) {
-    return 0;
+    return std::nullopt;
   }
   std::uint64_t extentStart = 0;  // the file offset of the extent's first byte; <= offset
   for (const Extent& extent : file.extents) {
     const std::uint64_t within = offset - extentStart;
     if (within < extent.length) {
-      std::uint64_t count = std::min<std::uint64_t>(buffer.size(), extent.length - within);
+      std::uint64_t contiguous = extent.length - within;
       if (file.size) {
-        count = std::min(count, *file.size - offset);
+        contiguous = std::min(contiguous, *file.size - offset);
       }
-      return ifoReadLB(ctx.out, file.fd, extent.position + within,
-                       buffer.first(static_cast<std::size_t>(count)));
+      return Placed{extent.position + within, contiguous};
     }
     extentStart += extent.length;  // no wrap: offset lies past this extent
   }
-  return 0;
+  return std::nullopt;
+}
+
+// One read of the file's bytes from `offset`, within the extent that holds it: 0 past
+// the last extent or past the file's size, as at the end of a loose file.
+std::int64_t readOnceAt(ReadContext& ctx, std::uint64_t offset, std::span<std::uint8_t> buffer) {
+  const std::optional<Placed> placed = place(ctx.file, offset);
+  if (!placed) {
+    return 0;
+  }
+  const std::uint64_t count = std::min<std::uint64_t>(buffer.size(), placed->contiguous);
+  return ifoReadLB(ctx.out, ctx.file.fd, placed->position,
+                   buffer.first(static_cast<std::size_t>(count)));
 }
 
 Filled fillFrom(ReadContext& ctx, std::uint64_t offset, std::span<std::uint8_t> buffer) {
@@ -235,6 +257,11 @@ std::vector<SharedRange> shareRanges(std::span<PlannedTable> tables,
 }
 
 }  // namespace
+
+std::optional<std::uint64_t> ifoPositionOf(const FileLocation& file, std::uint64_t offset) {
+  const std::optional<Placed> placed = place(file, offset);
+  return placed ? std::optional<std::uint64_t>(placed->position) : std::nullopt;
+}
 
 std::optional<std::uint64_t> ifoBytesFrom(const FileLocation& file, std::uint64_t offset) {
   struct stat status {};

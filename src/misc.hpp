@@ -42,6 +42,9 @@ struct LoadSettings {
   std::string backupNote;
   // The most of the file that the table buffers hold in all.
   std::uint64_t memoryCeiling = TABLE_MEMORY_CEILING;
+  // The file lies inside a disc image or on a drive: unreadable sectors are named as the
+  // disc's sectors too.
+  bool discSectors = false;
 };
 
 // One run's reading of the file, and what the run has said and held so far.
@@ -65,6 +68,9 @@ struct TableRequest {
 // descriptor's end allow; nothing when the descriptor is no regular file and the file's
 // size is not known.
 std::optional<std::uint64_t> ifoBytesFrom(const FileLocation& file, std::uint64_t offset);
+
+// The descriptor position of the file's byte `offset`; nothing past its extents or size.
+std::optional<std::uint64_t> ifoPositionOf(const FileLocation& file, std::uint64_t offset);
 
 // Reads buffer.size() bytes at the absolute descriptor position with one seek and one
 // read. Returns the read's count, 0 at or past the end of the descriptor, or -1 when the

@@ -42,6 +42,7 @@ void Output::writeReport(std::string_view text) {
     return;
   }
   reportWritten_ += text.size();
+  lastWritten_ = text.back();
   if (reportCapture_ != nullptr) {
     reportCapture_->append(text);
     return;
@@ -82,6 +83,16 @@ void Output::flush() {
   if (!reportLost_) {
     writeReport(block);
   }
+}
+
+void Output::startFile() {
+  flush();
+  if (!reportLost_) {
+    stopped_ = false;
+  }
+  spent_ = 0;
+  reportWritten_ = 0;
+  budget_ = UINT64_MAX;
 }
 
 void Output::cut() {

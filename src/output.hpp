@@ -146,6 +146,15 @@ class Output {
   // True once the report has stopped: at its budget, or when it could not be written.
   bool stopped() const { return stopped_; }
 
+  // The next file of a run of several: its budget is counted afresh, and a report that
+  // stopped at its budget goes on; one that could not be written stays stopped.
+  void startFile();
+
+  // True when the report so far ends inside a line (its last byte is not a newline).
+  bool lineOpen() const {
+    return used_ > 0 ? block_[used_ - 1] != '\n' : lastWritten_ != '\0' && lastWritten_ != '\n';
+  }
+
   // True when a write of the report or of a diagnostic failed.
   bool writeFailed() const { return reportLost_ || diagnosticsLost_; }
 
@@ -177,6 +186,7 @@ class Output {
   std::string* reportCapture_ = nullptr;
   std::string* diagnosticCapture_ = nullptr;
   std::uint64_t reportWritten_ = 0;  // report bytes handed to the stream so far
+  char lastWritten_ = '\0';          // the last of them; NUL before the first
   std::uint64_t spent_ = 0;          // report and diagnostic bytes so far, the block's too
   std::uint64_t budget_ = UINT64_MAX;
   bool stopped_ = false;

@@ -19,6 +19,7 @@
 #include "fixture/run.hpp"
 #include "fixture/temp_file.hpp"
 #include "main.hpp"
+#include "source.hpp"
 
 namespace {
 

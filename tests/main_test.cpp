@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "command_line.hpp"
 #include "corpus_cases.hpp"
 #include "fixture/expected_text.hpp"
 #include "fixture/ifo_builder.hpp"
@@ -33,17 +34,23 @@ using fixture::titleSearchTable;
 using fixture::vobuMap;
 
 constexpr std::string_view USAGE =
-    "usage: ifo-report FILE | ifo-report - | ifo-report --help | ifo-report --version\n";
+    "usage: ifo-report [OPTION]... SOURCE...\n"
+    "Try 'ifo-report --help' for more information.\n";
 
 TEST(Driver, HeaderReadFailure) {
-  // A directory opens read-only, but reading it fails.
-  const auto run = runTool({"/"});
+  // The process's own memory opens read-only as a file, but its first page is never
+  // mapped: reading it fails.
+  const auto run = runTool({"/proc/self/mem"});
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(run.out, "");
   const std::string tail =
       ": something went wrong when reading file.\nerror initializing ifo.\n"
-      "ifo-report: /: Is a directory\n";
-  ASSERT_TRUE(run.err.starts_with("src/ifo_main.cpp/")) << run.err;
+      "ifo-report: /proc/self/mem: Input/output error\n";
+  // It has no size of its own, which the first line says.
+  const std::string size =
+      "ifo-report: warning: /proc/self/mem holds 0 bytes, less than its 2048-byte header; the "
+      "rest reads as zero\n";
+  ASSERT_TRUE(run.err.starts_with(size + "src/ifo_main.cpp/")) << run.err;
   EXPECT_TRUE(run.err.ends_with(tail)) << run.err;
 }
 
@@ -73,14 +80,9 @@ TEST(CommandLine, EveryForm) {
   std::vector<std::uint8_t> prefixed(3000, 0xA5);
   prefixed.insert(prefixed.end(), image.begin(), image.end());
   const std::string prefixedFile = directory.write("prefixed", prefixed);
-  const std::string help =
-      std::string(USAGE) +
-      "\n"
-      "Reads one DVD-Video information file (VIDEO_TS.IFO or VTS_nn_0.IFO), or with \"-\"\n"
-      "the file on standard input, and prints a report of its header and tables on\n"
-      "standard output. Warnings about damaged tables, and errors, go to standard error.\n"
-      "Exit status: 0 after a report, also when tables were cut or could not be read;\n"
-      "255 when the file cannot be opened or read, or the report cannot be written.\n";
+  // The help text itself is the command line module's; here it must be what the tool
+  // prints, whole.
+  const std::string help = fixture::capture([](Output& out) { printHelp(out); }).out;
   const std::string standardInputIsEmpty =
       "ifo-report: warning: standard input holds 0 bytes, less than its 2048-byte header; the "
       "rest reads as zero\n"
@@ -125,9 +127,16 @@ TEST(CommandLine, EveryForm) {
        255,
        "",
        "error opening file -.\nifo-report: standard input: Bad file descriptor\n"},
-      {"a file named -x", {"-x"}, {}, 0, report, ""},
+      {"a file named -x, after --", {"--", "-x"}, {}, 0, report, ""},
+      {"a file named -x, as ./-x", {"./-x"}, {}, 0, report, ""},
+      {"-x, an option the tool does not have",
+       {"-x"},
+       {},
+       255,
+       "",
+       "ifo-report: unknown option '-x'\nTry 'ifo-report --help' for more information.\n"},
       {"a missing file named -y",
-       {"-y"},
+       {"--", "-y"},
        {},
        255,
        "",
@@ -139,24 +148,22 @@ TEST(CommandLine, EveryForm) {
        "",
        "error opening file /nonexistent/VTS_01_0.IFO.\n"
        "ifo-report: /nonexistent/VTS_01_0.IFO: No such file or directory\n"},
-      {"--, a path like any other",
-       {"--"},
+      {"--, and no file after it", {"--"}, {}, 255, "", std::string(USAGE)},
+      // The report ends inside its last line: the blank line before the next banner
+      // closes it first.
+      {"two files, each after its banner",
+       {"VTS_01_0.IFO", "./-x"},
+       {},
+       0,
+       "==> VTS_01_0.IFO <==\n" + report + "\n\n==> ./-x <==\n" + report,
+       ""},
+      {"a file that cannot be opened among others: no banner, and status 255",
+       {"VTS_01_0.IFO", "/nonexistent", "--", "-x"},
        {},
        255,
-       "",
-       "error opening file --.\nifo-report: --: No such file or directory\n"},
-      {"two files",
-       {"VTS_01_0.IFO", "-x"},
-       {},
-       0,
-       report,
-       "ifo-report: warning: only the first file is reported; 1 more argument ignored\n"},
-      {"three arguments",
-       {"VTS_01_0.IFO", "--extra", "/nonexistent"},
-       {},
-       0,
-       report,
-       "ifo-report: warning: only the first file is reported; 2 more arguments ignored\n"},
+       "==> VTS_01_0.IFO <==\n" + report + "\n\n==> -x <==\n" + report,
+       "error opening file /nonexistent.\n"
+       "ifo-report: /nonexistent: No such file or directory\n"},
   };
   for (const CommandLineCase& item : cases) {
     SCOPED_TRACE(item.what);

@@ -4,6 +4,7 @@
 #   test           the CTest suite in the plain Debug build (build/debug)
 #   test-sanitize  the CTest suite under ASan + UBSan with leak checking (build/sanitize)
 #   fuzz-smoke     tests/fuzz/run.sh for FUZZ_SECONDS (default 60)
+#   fuzz-images    tests/fuzz/run_images.sh, disc images, for FUZZ_SECONDS
 #   valgrind       tests/fuzz/valgrind.sh on the Debug build's ifo-report
 #
 # Everything the step prints, its build included, goes to build/logs/STEP.log; the
@@ -13,7 +14,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 2
 
-step=${1:?usage: tools/check.sh test|test-sanitize|fuzz-smoke|valgrind}
+step=${1:?usage: tools/check.sh test|test-sanitize|fuzz-smoke|fuzz-images|valgrind}
 jobs=${JOBS:-$(nproc)}
 log=build/logs/$step.log
 mkdir -p build/logs
@@ -83,6 +84,10 @@ case $step in
     # The script ends with its own summary line.
     JOBS=$jobs logged tests/fuzz/run.sh "${FUZZ_SECONDS:-60}" || fail "the fuzz run failed"
     echo "$step: $(tail -n 1 "$log" | sed 's/^fuzz: //') (log: $log)"
+    ;;
+  fuzz-images)
+    JOBS=$jobs logged tests/fuzz/run_images.sh "${FUZZ_SECONDS:-60}" || fail "the fuzz run failed"
+    echo "$step: $(tail -n 1 "$log" | sed 's/^fuzz images: //') (log: $log)"
     ;;
   valgrind)
     build build/debug ifo-report -DCMAKE_BUILD_TYPE=Debug

@@ -1,0 +1,97 @@
+// A disc image or a drive, read with libudfread: its volume name, its VIDEO_TS folder
+// and where each information file lies. The library's own reads come through the
+// project's read path, so an unreadable sector is handled as in every other read.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "file_location.hpp"
+#include "output.hpp"
+
+// Why a descriptor holds no disc that can be read.
+enum class ImageFailure : std::uint8_t {
+  NO_UDF,          // no UDF volume: no anchor, no volume recognition (an IFO, a CD image)
+  UNREADABLE,      // a UDF volume whose descriptors lie in sectors that cannot be read
+  DAMAGED,         // a UDF volume whose descriptors make no sense
+  NO_VIDEO_TS,     // no VIDEO_TS folder at the root
+  NO_INFORMATION,  // VIDEO_TS holds no information file
+};
+
+struct ImageError {
+  ImageFailure failure = ImageFailure::NO_UDF;
+  // The descriptor begins as a disc does: a UDF anchor or volume recognition sequence,
+  // or for NO_UDF an ISO 9660 or other volume's sequence from sector 16 (an image, only
+  // not one of a DVD). False for UNREADABLE when no such mark could be read: the
+  // descriptor may hold no volume at all, such as an information file with bad sectors.
+  bool volumeFound = false;
+  std::uint64_t sector = 0;  // UNREADABLE: the first sector that could not be read
+  int error = 0;             // UNREADABLE: its error number
+};
+
+// One information file in VIDEO_TS, as the file system spells it.
+struct ImageEntry {
+  std::string name;  // "VTS_01_0.IFO", or "vts_01_0.ifo" on a disc that spells it so
+};
+
+class DiscImage {
+ public:
+  // Reads the file system of the `size` bytes of `fd` (not owned; it must outlive the
+  // image), with the library's read errors through `out`, which must outlive it too.
+  static std::variant<DiscImage, ImageError> open(Output& out, int fd, std::uint64_t size);
+
+  DiscImage(DiscImage&&) noexcept;
+  DiscImage& operator=(DiscImage&&) noexcept;
+  ~DiscImage();
+
+  // The volume name, with every byte that would not print as text written \xNN.
+  const std::string& volume() const { return volume_; }
+  // The VIDEO_TS folder as the disc spells it ("VIDEO_TS", "video_ts").
+  const std::string& folder() const { return folder_; }
+  // The information files of VIDEO_TS (names of the form VIDEO_TS.IFO, VIDEO_TS.BUP,
+  // VTS_NN_0.IFO, VTS_NN_0.BUP in any case), in the order of the directory.
+  const std::vector<ImageEntry>& entries() const { return entries_; }
+
+  // Where `name` (one of entries()) lies in the descriptor; nothing when the file cannot
+  // be opened. See disc_image.cpp for how hostile sizes and addresses are bounded.
+  std::optional<FileLocation> locate(std::string_view name) const;
+
+  int fd() const { return fd_; }
+  std::uint64_t size() const { return size_; }
+
+  struct Reader;  // the library's handle and the block input it reads through
+
+ private:
+  DiscImage() = default;
+  std::unique_ptr<Reader> reader_;
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+  std::string volume_;
+  std::string folder_;
+  std::vector<ImageEntry> entries_;
+};
+
+// The size in bytes of what `fd` holds: a block device's from the device, a regular
+// file's from the file system; nothing for anything else.
+std::optional<std::uint64_t> imageSize(int fd);
+
+// Adds `length` bytes at descriptor `position` to the end of a file's extents: to the
+// last extent when they follow on from it, else as a new one.
+void appendExtent(std::vector<Extent>& extents, std::uint64_t position, std::uint64_t length);
+
+// `text` with every byte that is not printable (control bytes, invalid UTF-8, C1
+// controls) written as \xNN, and the backslash as \\, so a hostile name prints as text.
+std::string printableName(std::string_view text);
+
+// Whether `name` is one of the disc's information files, in any case: its file number
+// (0 for VIDEO_TS, 1 to 99 for a title set) and whether it is the backup copy.
+struct InformationFileName {
+  unsigned number = 0;
+  bool backup = false;
+};
+std::optional<InformationFileName> informationFileName(std::string_view name);

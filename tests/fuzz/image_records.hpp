@@ -1,0 +1,58 @@
+// The disc image fuzzer's input: an image as the records of its sectors that are not
+// all zero, so that a mutation lands on a descriptor or an information file, not on the
+// zeros between them. A record is a 2-byte little-endian sector number and the sector's
+// 2048 bytes; a last record cut short ends the image inside its sector. Sectors not
+// named are zero; the image ends after the highest sector named; a sector named twice
+// holds the later record.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace image_records {
+
+inline constexpr std::size_t SECTOR = 2048;
+inline constexpr std::size_t RECORD = 2 + SECTOR;
+
+// Sector numbers are taken modulo this: an image of at most 8 MiB, so that a mutated
+// number cannot make every run write hundreds of megabytes of zeros.
+inline constexpr std::size_t MOST_SECTORS = 4096;
+
+struct Sector {
+  std::size_t number;
+  std::span<const std::uint8_t> bytes;  // 2048, or fewer in a last record cut short
+};
+
+// The sectors that `records` name, and the size of the image they make.
+inline std::vector<Sector> sectorsOf(std::span<const std::uint8_t> records, std::size_t& size) {
+  std::vector<Sector> sectors;
+  size = 0;
+  for (std::size_t at = 0; at + 2 < records.size(); at += RECORD) {
+    const std::size_t number = (records[at] | std::size_t{records[at + 1]} << 8) % MOST_SECTORS;
+    const std::size_t length = std::min(SECTOR, records.size() - at - 2);
+    sectors.push_back({number, records.subspan(at + 2, length)});
+    size = std::max(size, number * SECTOR + length);
+  }
+  return sectors;
+}
+
+// The records of `image`'s sectors that are not all zero.
+inline std::vector<std::uint8_t> compress(std::span<const std::uint8_t> image) {
+  std::vector<std::uint8_t> records;
+  for (std::size_t sector = 0; sector * SECTOR < image.size() && sector < MOST_SECTORS; ++sector) {
+    const auto bytes =
+        image.subspan(sector * SECTOR, std::min(SECTOR, image.size() - sector * SECTOR));
+    if (std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; })) {
+      continue;
+    }
+    records.push_back(static_cast<std::uint8_t>(sector & 0xFF));
+    records.push_back(static_cast<std::uint8_t>(sector >> 8));
+    records.insert(records.end(), bytes.begin(), bytes.end());
+  }
+  return records;
+}
+
+}  // namespace image_records

@@ -175,6 +175,14 @@ Volume volumeIn(BlockInput& input) {
   return anchor ? Volume::UDF : found;
 }
 
+// Whether the first sector reads as zeros, as the system area a disc begins with does;
+// an information file begins with its identifier instead.
+bool beginsBlank(BlockInput& input) {
+  std::array<std::uint8_t, IMAGE_BLOCK> sector{};
+  return readBlocks(&input.input, 0, sector.data(), 1, 0) == 1 &&
+         std::all_of(sector.begin(), sector.end(), [](std::uint8_t byte) { return byte == 0; });
+}
+
 // The directory entry of `dir` whose name matches `wanted` without regard to case; the
 // exact spelling first when the directory has several.
 std::optional<std::string> findDirectory(UDFDIR* dir, std::string_view wanted) {
@@ -220,8 +228,9 @@ std::variant<DiscImage, ImageError> DiscImage::open(Output& out, int fd, std::ui
     // volume unreadable; without a volume's marks it may as well be no volume.
     const Volume volume = volumeIn(input);
     if (input.unreadableBlock) {
+      // Marks that cannot be read after a blank system area: a damaged disc's.
       return ImageError{.failure = ImageFailure::UNREADABLE,
-                        .volumeFound = volume != Volume::NONE,
+                        .volumeFound = volume != Volume::NONE || beginsBlank(input),
                         .sector = *input.unreadableBlock,
                         .error = input.unreadableError};
     }

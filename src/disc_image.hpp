@@ -27,8 +27,9 @@ struct ImageError {
   ImageFailure failure = ImageFailure::NO_UDF;
   // The descriptor begins as a disc does: a UDF anchor or volume recognition sequence,
   // or for NO_UDF an ISO 9660 or other volume's sequence from sector 16 (an image, only
-  // not one of a DVD). False for UNREADABLE when no such mark could be read: the
-  // descriptor may hold no volume at all, such as an information file with bad sectors.
+  // not one of a DVD). False for UNREADABLE when no such mark could be read and the
+  // first sector is not the blank system area of a disc: the descriptor may hold no
+  // volume at all, such as an information file with bad sectors.
   bool volumeFound = false;
   std::uint64_t sector = 0;  // UNREADABLE: the first sector that could not be read
   int error = 0;             // UNREADABLE: its error number

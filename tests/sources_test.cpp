@@ -125,125 +125,127 @@ struct FormCase {
   bool piped = false;  // the image on standard input, through a pipe
 };
 
-TEST(Sources, EveryFormOfADiscReportsAsTheLooseFile) {
+// Each authored fixture on its own, so that they run side by side.
+class AuthoredDiscs : public testing::TestWithParam<const char*> {};
+
+TEST_P(AuthoredDiscs, EveryFormReportsAsTheLooseFile) {
   SKIP_WITHOUT_GENISOIMAGE();
-  for (const char* authored : AUTHORED) {
-    SCOPED_TRACE(authored);
-    const AuthoredDisc disc(authored);
-    ASSERT_EQ(disc.made, "");
-    ASSERT_GE(disc.files.size(), 2U);
-    const std::vector<std::uint8_t> imageBytes = fileBytes(disc.image);
-    std::vector<Loose> originals;
-    std::vector<Loose> backups;
-    for (const std::string& file : disc.files) {
-      originals.push_back(looseReport(disc.videoTs + "/" + file));
-      backups.push_back(looseReport(disc.videoTs + "/" + file.substr(0, 8) + ".BUP"));
-    }
-    std::vector<FormCase> cases;
-    for (std::size_t i = 0; i < disc.files.size(); ++i) {
-      const std::string& file = disc.files[i];
-      const std::string backup = file.substr(0, 8) + ".BUP";
-      const std::string n = i == 0 ? "0" : std::to_string(std::stoi(file.substr(4, 2)));
-      const Loose* original = &originals[i];
-      const Loose* copy = &backups[i];
-      ASSERT_EQ(original->run.status, 0);
-      ASSERT_GT(original->run.out.size(), 200U);  // a report, not a refusal
-      const std::string onImage = disc.image + ": VIDEO_TS/";
-      const std::string manager = disc.videoTs + "/VIDEO_TS.IFO";
-      std::vector<FormCase> forms{
-          {"-t N IMAGE", {"-t", n, disc.image}, original, onImage + file},
-          {"-t N --backup IMAGE", {"-t", n, "--backup", disc.image}, copy, onImage + backup},
-          {"IMAGE --backup -tN", {disc.image, "--backup", "-t" + n}, copy, onImage + backup},
-          {"--title-set=N VIDEO_TS",
-           {"--title-set=" + n, disc.videoTs},
-           original,
-           disc.videoTs + ": " + file},
-          {"-t N --backup VIDEO_TS",
-           {"-t", n, "--backup", disc.videoTs},
-           copy,
-           disc.videoTs + ": " + backup},
-          {"-t N, the folder that holds VIDEO_TS",
-           {"-t", n, disc.root},
+  const char* authored = GetParam();
+  const AuthoredDisc disc(authored);
+  ASSERT_EQ(disc.made, "");
+  ASSERT_GE(disc.files.size(), 2U);
+  const std::vector<std::uint8_t> imageBytes = fileBytes(disc.image);
+  std::vector<Loose> originals;
+  std::vector<Loose> backups;
+  for (const std::string& file : disc.files) {
+    originals.push_back(looseReport(disc.videoTs + "/" + file));
+    backups.push_back(looseReport(disc.videoTs + "/" + file.substr(0, 8) + ".BUP"));
+  }
+  std::vector<FormCase> cases;
+  for (std::size_t i = 0; i < disc.files.size(); ++i) {
+    const std::string& file = disc.files[i];
+    const std::string backup = file.substr(0, 8) + ".BUP";
+    const std::string n = i == 0 ? "0" : std::to_string(std::stoi(file.substr(4, 2)));
+    const Loose* original = &originals[i];
+    const Loose* copy = &backups[i];
+    ASSERT_EQ(original->run.status, 0);
+    ASSERT_GT(original->run.out.size(), 200U);  // a report, not a refusal
+    const std::string onImage = disc.image + ": VIDEO_TS/";
+    const std::string manager = disc.videoTs + "/VIDEO_TS.IFO";
+    std::vector<FormCase> forms{
+        {"-t N IMAGE", {"-t", n, disc.image}, original, onImage + file},
+        {"-t N --backup IMAGE", {"-t", n, "--backup", disc.image}, copy, onImage + backup},
+        {"IMAGE --backup -tN", {disc.image, "--backup", "-t" + n}, copy, onImage + backup},
+        {"--title-set=N VIDEO_TS",
+         {"--title-set=" + n, disc.videoTs},
+         original,
+         disc.videoTs + ": " + file},
+        {"-t N --backup VIDEO_TS",
+         {"-t", n, "--backup", disc.videoTs},
+         copy,
+         disc.videoTs + ": " + backup},
+        {"-t N, the folder that holds VIDEO_TS",
+         {"-t", n, disc.root},
+         original,
+         disc.root + ": VIDEO_TS/" + file},
+        {"-t N, a lower-case copy",
+         {"-t", n, disc.lowerRoot},
+         original,
+         disc.lowerRoot + ": video_ts/" + lowerCase(file)},
+        {"-t N VIDEO_TS/VIDEO_TS.IFO", {"-t", n, manager}, original, manager + ": " + file},
+        {"-t N -, the image through a pipe",
+         {"-t", n, "-"},
+         original,
+         "standard input: VIDEO_TS/" + file,
+         true},
+    };
+    if (i == 0) {
+      // The video manager is what a disc reports by default.
+      const std::vector<FormCase> defaults{
+          {"IMAGE", {disc.image}, original, onImage + file},
+          {"--backup IMAGE", {"--backup", disc.image}, copy, onImage + backup},
+          {"VIDEO_TS", {disc.videoTs}, original, disc.videoTs + ": " + file},
+          {"VIDEO_TS/", {disc.videoTs + "/"}, original, disc.videoTs + "/: " + file},
+          {"the folder that holds VIDEO_TS",
+           {disc.root},
            original,
            disc.root + ": VIDEO_TS/" + file},
-          {"-t N, a lower-case copy",
-           {"-t", n, disc.lowerRoot},
+          {"a lower-case copy",
+           {disc.lowerRoot},
            original,
            disc.lowerRoot + ": video_ts/" + lowerCase(file)},
-          {"-t N VIDEO_TS/VIDEO_TS.IFO", {"-t", n, manager}, original, manager + ": " + file},
-          {"-t N -, the image through a pipe",
-           {"-t", n, "-"},
+          {"-, the image through a pipe",
+           {"-"},
            original,
            "standard input: VIDEO_TS/" + file,
            true},
       };
-      if (i == 0) {
-        // The video manager is what a disc reports by default.
-        const std::vector<FormCase> defaults{
-            {"IMAGE", {disc.image}, original, onImage + file},
-            {"--backup IMAGE", {"--backup", disc.image}, copy, onImage + backup},
-            {"VIDEO_TS", {disc.videoTs}, original, disc.videoTs + ": " + file},
-            {"VIDEO_TS/", {disc.videoTs + "/"}, original, disc.videoTs + "/: " + file},
-            {"the folder that holds VIDEO_TS",
-             {disc.root},
-             original,
-             disc.root + ": VIDEO_TS/" + file},
-            {"a lower-case copy",
-             {disc.lowerRoot},
-             original,
-             disc.lowerRoot + ": video_ts/" + lowerCase(file)},
-            {"-, the image through a pipe",
-             {"-"},
-             original,
-             "standard input: VIDEO_TS/" + file,
-             true},
-        };
-        forms.insert(forms.end(), defaults.begin(), defaults.end());
-      }
-      for (FormCase& form : forms) {
-        form.what += " (" + file + ")";
-        cases.push_back(std::move(form));
-      }
+      forms.insert(forms.end(), defaults.begin(), defaults.end());
     }
-    for (const FormCase& c : cases) {
-      SCOPED_TRACE(c.what);
-      const ToolRun run = c.piped ? fixture::runToolWith(c.args, {.inputPipe = imageBytes})
-                                  : fixture::runTool(c.args);
-      expectReportsAs(run, *c.loose, c.name);
-    }
-
-    // --all: every file in turn, each after its banner.
-    const struct {
-      const char* what;
-      std::vector<std::string> args;
-      std::string prefix;  // of the names in the banners
-      bool backup;
-    } all[] = {
-        {"--all IMAGE", {"--all", disc.image}, disc.image + ": VIDEO_TS/", false},
-        {"--all --backup IMAGE",
-         {"--all", "--backup", disc.image},
-         disc.image + ": VIDEO_TS/",
-         true},
-        {"VIDEO_TS --all", {disc.videoTs, "--all"}, disc.videoTs + ": ", false},
-    };
-    for (const auto& c : all) {
-      SCOPED_TRACE(c.what);
-      std::vector<std::pair<std::string, const Loose*>> reports;
-      std::string err;
-      for (std::size_t i = 0; i < disc.files.size(); ++i) {
-        const Loose& loose = c.backup ? backups[i] : originals[i];
-        const std::string name =
-            c.prefix + disc.files[i].substr(0, 8) + (c.backup ? ".BUP" : ".IFO");
-        reports.emplace_back(name, &loose);
-        err += replaced(loose.run.err, loose.name, name);
-      }
-      const ToolRun run = fixture::runTool(c.args);
-      EXPECT_EQ(run.status, 0);
-      EXPECT_EQ(run.out, withBanners(reports));
-      EXPECT_EQ(run.err, err);
+    for (FormCase& form : forms) {
+      form.what += " (" + file + ")";
+      cases.push_back(std::move(form));
     }
   }
+  for (const FormCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ToolRun run = c.piped ? fixture::runToolWith(c.args, {.inputPipe = imageBytes})
+                                : fixture::runTool(c.args);
+    expectReportsAs(run, *c.loose, c.name);
+  }
+
+  // --all: every file in turn, each after its banner.
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string prefix;  // of the names in the banners
+    bool backup;
+  } all[] = {
+      {"--all IMAGE", {"--all", disc.image}, disc.image + ": VIDEO_TS/", false},
+      {"--all --backup IMAGE", {"--all", "--backup", disc.image}, disc.image + ": VIDEO_TS/", true},
+      {"VIDEO_TS --all", {disc.videoTs, "--all"}, disc.videoTs + ": ", false},
+  };
+  for (const auto& c : all) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::pair<std::string, const Loose*>> reports;
+    std::string err;
+    for (std::size_t i = 0; i < disc.files.size(); ++i) {
+      const Loose& loose = c.backup ? backups[i] : originals[i];
+      const std::string name = c.prefix + disc.files[i].substr(0, 8) + (c.backup ? ".BUP" : ".IFO");
+      reports.emplace_back(name, &loose);
+      err += replaced(loose.run.err, loose.name, name);
+    }
+    const ToolRun run = fixture::runTool(c.args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, withBanners(reports));
+    EXPECT_EQ(run.err, err);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sources, AuthoredDiscs, testing::ValuesIn(AUTHORED),
+                         [](const testing::TestParamInfo<const char*>& param) {
+                           return std::string(param.param);
+                         });
 
 // A file of a hostile disc, and the file after it on the disc, whose bytes would show
 // in the report were the file read past its end.

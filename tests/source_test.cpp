@@ -413,56 +413,20 @@ TEST(Source, TheDiscLoadsEachFileAsTheLooseOne) {
 // A block device: a loop device over the image, where the machine allows one.
 TEST(Source, ALoopDeviceIsAnImage) {
   SKIP_WITHOUT_GENISOIMAGE();
-  if (::geteuid() != 0) {
-    GTEST_SKIP() << "a loop device needs root, and the tests do not run as root";
-  }
-  const char* losetup = "/usr/sbin/losetup";
-  if (::access(losetup, X_OK) != 0) {
-    GTEST_SKIP() << "no losetup at " << losetup;
-  }
   Disc disc("two_titlesets");
   ASSERT_EQ(disc.made, "");
-  // losetup --find --show --read-only IMAGE prints the device it attached.
-  fixture::TempDirectory work;
-  const std::string printed = work.file("device");
-  std::vector<std::string> args{losetup, "--find", "--show", "--read-only", disc.image};
-  std::vector<char*> argv;
-  for (std::string& arg : args) {
-    argv.push_back(arg.data());
+  // Detached when it goes, whatever the checks below find.
+  const fixture::LoopDevice loop(disc.image);
+  if (loop.device().empty()) {
+    GTEST_SKIP() << loop.why();
   }
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, printed.c_str(), O_WRONLY | O_CREAT, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t child = 0;
-  int status = -1;
-  if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    ::waitpid(child, &status, 0);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  std::string device = fixture::readFile(printed).value_or("");
-  if (status != 0 || !device.starts_with("/dev/")) {
-    GTEST_SKIP() << "losetup could not attach a loop device here (no free device, or the "
-                    "container allows none)";
-  }
-  device.erase(device.find_last_not_of('\n') + 1);
-  const std::shared_ptr<const Source> source = opened(open(device));
-  std::vector<std::string> detach{losetup, "--detach", device};
-  std::vector<char*> detachArgv;
-  for (std::string& arg : detach) {
-    detachArgv.push_back(arg.data());
-  }
-  detachArgv.push_back(nullptr);
+  const std::shared_ptr<const Source> source = opened(open(loop.device()));
   ASSERT_TRUE(source);
   EXPECT_EQ(source->kind, SourceKind::DISC_IMAGE);
   EXPECT_EQ(listing(*source), expectedListing("two_titlesets", "VIDEO_TS/"));
   for (const SourceFile& file : source->files) {
     EXPECT_EQ(contents(file),
               fixture::readFile(disc.videoTs + "/" + fs::path(file.name).filename().string()));
-  }
-  if (posix_spawn(&child, detachArgv[0], nullptr, nullptr, detachArgv.data(), environ) == 0) {
-    ::waitpid(child, &status, 0);
   }
 }
 

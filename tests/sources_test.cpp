@@ -253,8 +253,6 @@ struct HostileDisc {
   fixture::TempDirectory work;
   std::string image;
   std::string made;
-  std::optional<FileLocation> location;
-  std::uint64_t imageSize = 0;
 
   explicit HostileDisc(const std::string& ifo) {
     fs::create_directories(work.file("disc/VIDEO_TS"));
@@ -265,19 +263,28 @@ struct HostileDisc {
   }
 };
 
-// The first sector after the one that holds `location`'s last byte is all 0xA5 bytes:
-// the file that follows it.
-bool followedByTheOtherFile(const std::string& image, const std::string& name) {
+// Where `name` of VIDEO_TS lies in `image`, in one extent: its fd is closed by then.
+std::optional<FileLocation> whereOnDisc(const std::string& image, const std::string& name) {
   const Descriptor fd(::open(image.c_str(), O_RDONLY));
   std::string report;
   std::string diagnostics;
   Output out(report, diagnostics);
   auto opened = DiscImage::open(out, fd.get(), fs::file_size(image));
   if (!std::holds_alternative<DiscImage>(opened)) {
-    return false;
+    return std::nullopt;
   }
-  const std::optional<FileLocation> location = std::get<DiscImage>(opened).locate(name);
+  std::optional<FileLocation> location = std::get<DiscImage>(opened).locate(name);
   if (!location || !location->size || location->extents.size() != 1) {
+    return std::nullopt;
+  }
+  return location;
+}
+
+// The sector after the one that holds the file's last byte is all 0xA5 bytes: the file
+// that follows it on the disc.
+bool followedByTheOtherFile(const std::string& image, const std::string& name) {
+  const std::optional<FileLocation> location = whereOnDisc(image, name);
+  if (!location) {
     return false;
   }
   const std::uint64_t end = location->firstByte() + *location->size;
@@ -334,23 +341,6 @@ ToolRun runFaulted(const std::vector<std::string>& args, const std::string& file
                                                   ":verify_asan_link_order=0"}}});
 }
 
-// The disc sector of `name`'s first byte in `image`.
-std::optional<std::uint64_t> firstDiscSector(const std::string& image, const std::string& name) {
-  const Descriptor fd(::open(image.c_str(), O_RDONLY));
-  std::string report;
-  std::string diagnostics;
-  Output out(report, diagnostics);
-  auto opened = DiscImage::open(out, fd.get(), fs::file_size(image));
-  if (!std::holds_alternative<DiscImage>(opened)) {
-    return std::nullopt;
-  }
-  const std::optional<FileLocation> location = std::get<DiscImage>(opened).locate(name);
-  if (!location || location->extents.size() != 1) {
-    return std::nullopt;
-  }
-  return location->firstByte() / SECTOR_SIZE;
-}
-
 std::uint32_t be32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
   return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
          std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
@@ -362,8 +352,9 @@ TEST(Sources, ADamagedImageReportsAsItsZeroedFile) {
   SKIP_WITHOUT_GENISOIMAGE();
   const AuthoredDisc disc("large_tables");
   ASSERT_EQ(disc.made, "");
-  const std::optional<std::uint64_t> first = firstDiscSector(disc.image, "VTS_01_0.IFO");
-  ASSERT_TRUE(first);
+  const std::optional<FileLocation> location = whereOnDisc(disc.image, "VTS_01_0.IFO");
+  ASSERT_TRUE(location);
+  const std::uint64_t first = location->firstByte() / SECTOR_SIZE;
   const std::string path = disc.videoTs + "/VTS_01_0.IFO";
   const std::vector<std::uint8_t> bytes = fileBytes(path);
   // The title program chain table (header word 0xCC), 0x1718 bytes: three sectors.
@@ -387,8 +378,8 @@ TEST(Sources, ADamagedImageReportsAsItsZeroedFile) {
     const Loose expected = looseReport(work.write("VTS_01_0.IFO", zeroed));
     ASSERT_EQ(expected.run.err, "");
     ASSERT_NE(expected.run.out, intact.run.out);  // the zeroed sectors show in the report
-    const std::uint64_t discFirst = *first + c.firstBad;
-    const std::uint64_t discLast = *first + c.lastBad;
+    const std::uint64_t discFirst = first + c.firstBad;
+    const std::uint64_t discLast = first + c.lastBad;
     const std::string sectors = std::to_string(discFirst) + "-" + std::to_string(discLast);
 
     const ToolRun run = runFaulted({"-t", "1", disc.image}, disc.image, sectors);

@@ -88,7 +88,7 @@ inline constexpr std::array<TablePointer, 8> TITLE_SET_TABLES{{
 inline constexpr std::array<TablePointer, 5> VIDEO_MANAGER_TABLES{{
     {SLOT_TITLE_INDEX, 0xC4, "title search table"},
     {SLOT_MENU_PGCIT, 0xC8, "menu program chain unit table"},
-    {SLOT_TIME_MAP, 0xD0, "video manager table 0xD0"},
+    {SLOT_TIME_MAP, 0xD0, "title set attribute table"},
     {SLOT_TITLE_CELL_ADDR, 0xE0, "cell address table"},
     {SLOT_TITLE_VOBU_MAP, 0xE4, "VOBU address map"},
 }};

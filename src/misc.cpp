@@ -353,7 +353,8 @@ void ifoReadTables(ReadContext& ctx, std::span<const TableRequest> requests,
         continue;
       case FirstRead::PastTheEnd:
         // The read came back empty, without an error of its own.
-        ctx.out.error<"ifoReadLB: sector 0x%x lies past the end of the file\n">(request.sector);
+        ctx.out.error<"ifoReadLB: %s at sector 0x%x lies past the end of the file\n">(
+            request.name, request.sector);
         continue;
       case FirstRead::Read:
         break;

@@ -17,8 +17,17 @@ namespace {
 using namespace fixture;
 
 // A table whose sector lies at or past the end of the file: its read comes back empty.
-std::string pastTheEnd(std::uint32_t sector) {
-  return printed("ifoReadLB: sector 0x%x lies past the end of the file\n", sector);
+std::string pastTheEnd(const char* table, std::uint32_t sector) {
+  return printed("ifoReadLB: %s at sector 0x%x lies past the end of the file\n", table, sector);
+}
+
+// The same line for every table of a kind, in their order, all at one sector.
+std::string allPastTheEnd(std::span<const TablePointer> tables, std::uint32_t sector) {
+  std::string lines;
+  for (const TablePointer& table : tables) {
+    lines += pastTheEnd(table.name, sector);
+  }
+  return lines;
 }
 
 // The driver's warnings about the file itself, before its report.
@@ -42,7 +51,7 @@ const std::array<const char*, 8> TITLE_SET_TABLE_NAMES{
     "time map table",           "menu cell address table",   "menu VOBU address map",
     "title cell address table", "title VOBU address map"};
 const std::array<const char*, 5> VIDEO_MANAGER_TABLE_NAMES{
-    "title search table", "menu program chain unit table", "video manager table 0xD0",
+    "title search table", "menu program chain unit table", "title set attribute table",
     "cell address table", "VOBU address map"};
 
 std::string tableLoadedShort(const char* table, std::uint32_t endAddress, std::size_t loaded) {
@@ -107,7 +116,7 @@ Case headerCutInTablePointer() {
           "0x100",
           builder.image(),
           VIDEO_ZERO + NO_ADDRESS_TABLES,
-          holdsLessThanItsHeader(0xD3) + pastTheEnd(0x100),
+          holdsLessThanItsHeader(0xD3) + pastTheEnd("menu program chain unit table", 0x100),
           0};
 }
 
@@ -120,7 +129,7 @@ Case titleSetPointers(std::string name, std::string broken, std::uint32_t sector
           std::move(broken),
           builder.image(),
           VIDEO_ZERO + NO_ADDRESS_TABLES,
-          repeated(pastTheEnd(sector), 8),
+          allPastTheEnd(TITLE_SET_TABLES, sector),
           0};
 }
 
@@ -133,7 +142,7 @@ Case videoManagerPointersAllOnes() {
           "a video manager header whose five table pointers are all 0xFFFFFFFF",
           builder.image(),
           VIDEO_ZERO + NO_ADDRESS_TABLES,
-          repeated(pastTheEnd(0xFFFFFFFF), 5),
+          allPastTheEnd(VIDEO_MANAGER_TABLES, 0xFFFFFFFF),
           0};
 }
 
@@ -145,7 +154,7 @@ Case titleSetPointersPastTheEnd() {
           "file) and sector 0x10",
           builder.image(),
           VIDEO_ZERO + NO_ADDRESS_TABLES,
-          pastTheEnd(1) + pastTheEnd(0x10),
+          pastTheEnd("title cell address table", 1) + pastTheEnd("title VOBU address map", 0x10),
           0};
 }
 
@@ -614,7 +623,7 @@ Case tablePastTheEndOfTheFile() {
               "\nTIME MAP TABLE\n---\nnumber of maps: 1\nlength of table: 19\n0 start 0xc\n"
               "time unit (in seconds): 10\n0x000005* " +
               NO_ADDRESS_TABLES,
-          pastTheEnd(3) + pastTheEnd(2),
+          pastTheEnd("title program chain table", 3) + pastTheEnd("menu VOBU address map", 2),
           0};
 }
 

@@ -92,7 +92,7 @@ void expectKnownDiagnostics(std::string_view err) {
 
 TEST(CorpusSupport, KnownDiagnostics) {
   EXPECT_TRUE(isKnownDiagnostic("ifo-report: warning: cell address table at 0x8: cut"));
-  EXPECT_TRUE(isKnownDiagnostic("ifoReadLB: sector 0x5 lies past the end of the file"));
+  EXPECT_TRUE(isKnownDiagnostic("ifoReadLB: time map table at sector 0x5 lies past the end of the file"));
   EXPECT_TRUE(isKnownDiagnostic("src/misc.cpp/103: error in lseek"));
   EXPECT_TRUE(isKnownDiagnostic("ifo-report: note: the backup FILE.BUP holds the same tables"));
   EXPECT_TRUE(isKnownDiagnostic("ifo-report: FILE: Is a directory"));

@@ -209,9 +209,10 @@ TEST(Slots, AbsentAndUnreachableTables) {
     }
   }
   EXPECT_EQ(loaded.err,
-            "ifoReadLB: sector 0x2 lies past the end of the file\n"
-            "ifoReadLB: sector 0x200000 lies past the end of the file\n"
-            "ifoReadLB: sector 0xffffffff lies past the end of the file\n");
+            "ifoReadLB: title program chain table at sector 0x2 lies past the end of the file\n"
+            "ifoReadLB: menu program chain unit table at sector 0x200000 lies past the end of "
+            "the file\n"
+            "ifoReadLB: time map table at sector 0xffffffff lies past the end of the file\n");
 }
 
 // Tables whose byte ranges overlap in the file: each slot holds what it would hold alone
@@ -372,7 +373,7 @@ TEST(BackupNote, NotForATablePastTheEndOfTheFile) {
   });
   ::close(fd);
   EXPECT_NE(ifo, nullptr);
-  EXPECT_EQ(run.err, "ifoReadLB: sector 0x5 lies past the end of the file\n");
+  EXPECT_EQ(run.err, "ifoReadLB: time map table at sector 0x5 lies past the end of the file\n");
 }
 
 TEST(Free, ReleasesAndLeavesTheDescriptorOpen) {

@@ -168,7 +168,7 @@ TEST(FileLocation, TablesAreReadWhereTheExtentsPutThem) {
   ASSERT_NE(ifo, nullptr);
   EXPECT_EQ(ifo->pos, 1000U);
   EXPECT_EQ(ifo->kind, FileKind::TitleSet);
-  EXPECT_EQ(run.err, "ifoReadLB: sector 0x3 lies past the end of the file\n");
+  EXPECT_EQ(run.err, "ifoReadLB: time map table at sector 0x3 lies past the end of the file\n");
   EXPECT_FALSE(ifoSlot(*ifo, SLOT_TIME_MAP));
   const std::optional<ByteView> loaded = ifoSlot(*ifo, SLOT_TITLE_VOBU_MAP);
   ASSERT_TRUE(loaded);

@@ -245,9 +245,20 @@ std::variant<DiscImage, ImageError> DiscImage::open(Output& out, int fd, std::ui
   const char* volume = udfread_get_volume_id(reader->udf.get());
   image.volume_ = printableName(volume != nullptr ? volume : "");
 
+  // A directory that cannot be opened is unreadable when one of its sectors could not be
+  // read, and damaged otherwise.
+  const auto directoryFailure = [&input] {
+    if (input.unreadableBlock) {
+      return ImageError{.failure = ImageFailure::UNREADABLE,
+                        .volumeFound = true,
+                        .sector = *input.unreadableBlock,
+                        .error = input.unreadableError};
+    }
+    return ImageError{.failure = ImageFailure::DAMAGED, .volumeFound = true};
+  };
   const Directory root(udfread_opendir(reader->udf.get(), "/"));
   if (!root) {
-    return ImageError{.failure = ImageFailure::DAMAGED};
+    return directoryFailure();
   }
   const std::optional<std::string> folder = findDirectory(root.get(), "VIDEO_TS");
   if (!folder) {
@@ -255,7 +266,7 @@ std::variant<DiscImage, ImageError> DiscImage::open(Output& out, int fd, std::ui
   }
   reader->videoTs.reset(udfread_opendir_at(root.get(), folder->c_str()));
   if (!reader->videoTs) {
-    return ImageError{.failure = ImageFailure::DAMAGED};
+    return directoryFailure();
   }
   image.folder_ = printableName(*folder);
   udfread_dirent entry{};

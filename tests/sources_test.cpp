@@ -418,30 +418,12 @@ std::optional<std::uint64_t> fileSetDescriptor(const std::string& image) {
   return std::nullopt;
 }
 
-// The root directory's file entry, which the file set descriptor locates: its long
-// allocation descriptor at byte 400 holds the entry's block at 404, counted like the
-// descriptor's own (its tag's location, at byte 12) from the partition's start.
-std::optional<std::uint64_t> rootDirectory(const std::string& image, std::uint64_t fileSet) {
-  const std::vector<std::uint8_t> bytes = fileBytes(image);
-  const auto le32 = [&](std::size_t at) {
-    return std::uint64_t{bytes[at]} | std::uint64_t{bytes[at + 1]} << 8 |
-           std::uint64_t{bytes[at + 2]} << 16 | std::uint64_t{bytes[at + 3]} << 24;
-  };
-  const std::size_t at = fileSet * SECTOR_SIZE;
-  if (at + 408 > bytes.size() || le32(at + 12) > fileSet) {
-    return std::nullopt;
-  }
-  return fileSet - le32(at + 12) + le32(at + 404);
-}
-
 TEST(Sources, AFileSystemThatCannotBeReadIsOneLine) {
   SKIP_WITHOUT_GENISOIMAGE();
   const AuthoredDisc disc("pal_16x9");
   ASSERT_EQ(disc.made, "");
   const std::optional<std::uint64_t> fileSet = fileSetDescriptor(disc.image);
   ASSERT_TRUE(fileSet);
-  const std::optional<std::uint64_t> root = rootDirectory(disc.image, *fileSet);
-  ASSERT_TRUE(root);
   const struct {
     const char* what;
     std::string sectors;
@@ -450,7 +432,13 @@ TEST(Sources, AFileSystemThatCannotBeReadIsOneLine) {
       {"the volume recognition sequence and the anchor", "16-31,256", 16},
       {"both copies of the volume descriptor sequence", "32-37,48-53", 32},
       {"the file set descriptor", std::to_string(*fileSet), *fileSet},
-      {"the root directory", std::to_string(*root), *root},
+      // genisoimage writes the file set descriptor's terminator next, then the root's
+      // file entry and its directory, then VIDEO_TS's: each alone makes the file system
+      // unreadable, and the line names it.
+      {"the root directory's file entry", std::to_string(*fileSet + 2), *fileSet + 2},
+      {"the root directory", std::to_string(*fileSet + 3), *fileSet + 3},
+      {"VIDEO_TS's file entry", std::to_string(*fileSet + 4), *fileSet + 4},
+      {"VIDEO_TS", std::to_string(*fileSet + 5), *fileSet + 5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

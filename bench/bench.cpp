@@ -61,7 +61,8 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   std::printf("report of the large IFO: %.1f MiB of text (xxd: %.1f MiB)\n",
-              static_cast<double>(reportOut->outBytes) / MIB, static_cast<double>(xxdOut->outBytes) / MIB);
+              static_cast<double>(reportOut->outBytes) / MIB,
+              static_cast<double>(xxdOut->outBytes) / MIB);
   if (reportOut->outBytes < fileSize(large)) {
     std::printf(
         "  note: the report is shorter than the file; without the table reports in this\n"
@@ -75,12 +76,13 @@ int main(int argc, char* argv[]) {
   std::printf("\n");
 
   const bench::Pairing largePairing = bench::pairUp({report, large}, {"xxd", large}, pairs, quiet);
-  const bench::Pairing typicalPairing = bench::pairUp({report, typical}, {"cat", typical}, typicalPairs, quiet);
+  const bench::Pairing typicalPairing =
+      bench::pairUp({report, typical}, {"cat", typical}, typicalPairs, quiet);
   if (!largePairing.ok || !typicalPairing.ok) {
     return 2;
   }
-  pass &= bench::printPairing({"large synthetic IFO", large, "ifo-report", "xxd"}, largePairing, 0.2,
-                              1.0, "s ");
+  pass &= bench::printPairing({"large synthetic IFO", large, "ifo-report", "xxd"}, largePairing,
+                              0.2, 1.0, "s ");
   pass &= bench::printPairing({"typical IFO", typical, "ifo-report", "cat"}, typicalPairing, 1.5,
                               1000.0, "ms");
 

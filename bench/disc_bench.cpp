@@ -48,7 +48,8 @@ std::optional<bench::Captured> cleanRun(const bench::Command& command, bool keep
 
 // A video manager naming the one title of title set 1, beside the large title set.
 std::vector<std::uint8_t> smallVideoManager() {
-  return fixture::videoManagerImage(1, {{.angles = 1, .chapters = 1, .titleSet = 1, .titleInSet = 1}});
+  return fixture::videoManagerImage(1,
+                                    {{.angles = 1, .chapters = 1, .titleSet = 1, .titleInSet = 1}});
 }
 
 // The large title set as VTS_01_0.IFO of an image; true when the image's report equals
@@ -160,8 +161,8 @@ int main(int argc, char* argv[]) {
 
   bool pass = largeInImage(report, large, work.path(), pairs, quiet);
   // The same number of titles spread two ways: a file per title, and many titles a file.
-  const TitleDisc discs[] = {{"99 title sets of 1 title", {.titleSets = 99, .titlesPerSet = 1}},
-                             {"3 title sets of 33 titles", {.titleSets = 3, .titlesPerSet = 33}}};
+  const TitleDisc discs[] = {{"sets99x1", {.titleSets = 99, .titlesPerSet = 1}},
+                             {"sets3x33", {.titleSets = 3, .titlesPerSet = 33}}};
   for (const TitleDisc& disc : discs) {
     pass &= titlesAgainstAll(report, disc, work.path(), pairs * 5, quiet);
   }

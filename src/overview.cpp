@@ -180,6 +180,7 @@ Chain decodeChain(Output& out, ByteView chainTable, unsigned number) {
   const EntryList map("program map", "programs", programMap, 0, 1,
                       static_cast<std::size_t>(std::max(programs, 0)));
   const std::size_t wholePrograms = wholeEntries(out, map);
+  chain.entryCells.reserve(wholePrograms);
   for (std::size_t p = 0; p < wholePrograms; ++p) {
     chain.entryCells.push_back(programMap.u8(p));
   }
@@ -192,6 +193,9 @@ Chain decodeChain(Output& out, ByteView chainTable, unsigned number) {
   if (wholeEntries(out, playback) < chain.cells) {
     return chain;
   }
+  // Sized once: the cells lie wholly inside the table, so the count is bounded by it.
+  chain.cellStarts.reserve(std::size_t{chain.cells} + 1);
+  chain.counted.reserve(chain.cells);
   Sum sum;
   std::uint64_t cellTicks = 0;
   for (std::size_t i = 0; i < chain.cells; ++i) {
@@ -420,6 +424,7 @@ SetTitle TitleSet::decodeTitle(unsigned k, std::optional<unsigned> chapters) {
   std::unordered_map<unsigned, Sum> chainStarts;  // by chain number: the chains before it
   std::vector<const Chain*> played;
   std::vector<Sum> starts;
+  starts.reserve(wanted);  // at most MAX_CHAPTERS
   Sum length;
   bool readable = true;
   const std::size_t whole = forEachEntry(out_, entries, [&](ByteView entry, std::size_t) {
@@ -470,6 +475,7 @@ SetTitle TitleSet::decodeTitle(unsigned k, std::optional<unsigned> chapters) {
       title.length = FrameCount{*frames, *rate};
     }
     std::vector<FrameCount> chapterStarts;
+    chapterStarts.reserve(starts.size());
     for (const Sum& sum : starts) {
       const std::optional<std::uint64_t> frames = framesAt(sum, *rate);
       if (!frames) {
@@ -722,6 +728,9 @@ DiscOverview buildOverview(Output& out, const Disc& disc) {
       if (const std::optional<ByteView> search = ifoSlot(*manager, SLOT_TITLE_INDEX)) {
         const EntryList entries("title search table", "titles", *search, TITLE_SEARCH_ENTRIES_AT,
                                 TITLE_SEARCH_ENTRY_SIZE, search->be16(0x00));
+        // Grown once: the rows are large, and growing them by doubling touches twice the
+        // memory. The entries that lie inside the table bound it.
+        overview.titles.reserve(entries.whole());
         forEachEntry(out, entries, [&](ByteView entry, std::size_t i) {
           TitleOverview row;
           row.title = static_cast<unsigned>(i + 1);

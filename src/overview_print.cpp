@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,7 +37,7 @@ std::string_view textOr(const std::optional<std::string>& text, std::string_view
   return text ? std::string_view(*text) : otherwise;
 }
 
-std::string videoText(const std::optional<VideoAttributes>& video) {
+std::string videoText(const std::shared_ptr<const VideoAttributes>& video) {
   if (!video) {
     return UNKNOWN;
   }

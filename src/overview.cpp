@@ -6,7 +6,6 @@
 #include <memory>
 #include <new>
 #include <tuple>
-#include <unordered_map>
 #include <utility>
 
 #include "byte_view.hpp"
@@ -180,6 +179,7 @@ Chain decodeChain(Output& out, ByteView chainTable, unsigned number) {
   const EntryList map("program map", "programs", programMap, 0, 1,
                       static_cast<std::size_t>(std::max(programs, 0)));
   const std::size_t wholePrograms = wholeEntries(out, map);
+  chain.entryCells.reserve(wholePrograms);
   for (std::size_t p = 0; p < wholePrograms; ++p) {
     chain.entryCells.push_back(programMap.u8(p));
   }
@@ -192,6 +192,9 @@ Chain decodeChain(Output& out, ByteView chainTable, unsigned number) {
   if (wholeEntries(out, playback) < chain.cells) {
     return chain;
   }
+  // Sized once: the cells lie wholly inside the table, so the count is bounded by it.
+  chain.cellStarts.reserve(std::size_t{chain.cells} + 1);
+  chain.counted.reserve(chain.cells);
   Sum sum;
   std::uint64_t cellTicks = 0;
   for (std::size_t i = 0; i < chain.cells; ++i) {
@@ -259,17 +262,21 @@ class TitleSet {
     chainTable_ = ifoSlot(ifo, SLOT_TITLE_PGCIT);
     if (chainTable_) {
       chains_.resize(chainTable_->be16(0x00));
+      visits_.resize(chains_.size());
     }
-    video_ = decodeVideo();
-    audio_ = decodeAudio();
-    subpictures_ = decodeSubpictures();
+    video_ = std::make_shared<const VideoAttributes>(decodeVideo());
+    audio_ = std::make_shared<const std::vector<AudioStream>>(decodeAudio());
+    subpictures_ = std::make_shared<const std::vector<SubpictureStream>>(decodeSubpictures());
   }
 
   // The titles whose offset word lies inside the table.
   std::size_t titlesWhole() const { return titlesWhole_; }
-  const VideoAttributes& video() const { return video_; }
-  const std::vector<AudioStream>& audio() const { return audio_; }
-  const std::vector<SubpictureStream>& subpictures() const { return subpictures_; }
+  // Shared by every row of the set.
+  const std::shared_ptr<const VideoAttributes>& video() const { return video_; }
+  const std::shared_ptr<const std::vector<AudioStream>>& audio() const { return audio_; }
+  const std::shared_ptr<const std::vector<SubpictureStream>>& subpictures() const {
+    return subpictures_;
+  }
 
   // Title `k` of the set, counted from 1; `chapters` of its entries, or all of them.
   const SetTitle& title(unsigned k, std::optional<unsigned> chapters) {
@@ -305,10 +312,20 @@ class TitleSet {
   std::size_t titlesWhole_ = 0;
   std::optional<ByteView> chainTable_;
   std::vector<std::unique_ptr<Chain>> chains_;
+  // By chain number: the title being decoded that last played the chain, and where in
+  // that title's chains it stands; decodeTitle's scratch, reused from title to title so
+  // that looking a chain up costs no allocation.
+  struct ChainVisit {
+    std::uint32_t title = 0;
+    std::uint32_t played = 0;
+  };
+  std::vector<ChainVisit> visits_;
+  std::uint32_t decoding_ = 0;  // titles decoded so far, the current one included
+  std::string entriesName_;     // of the current title's chapter entries, for warnings
   std::map<std::pair<unsigned, std::optional<unsigned>>, SetTitle> titles_;
-  VideoAttributes video_;
-  std::vector<AudioStream> audio_;
-  std::vector<SubpictureStream> subpictures_;
+  std::shared_ptr<const VideoAttributes> video_;
+  std::shared_ptr<const std::vector<AudioStream>> audio_;
+  std::shared_ptr<const std::vector<SubpictureStream>> subpictures_;
 };
 
 std::optional<std::string> streamLanguage(ByteView record, unsigned languageType) {
@@ -413,29 +430,37 @@ SetTitle TitleSet::decodeTitle(unsigned k, std::optional<unsigned> chapters) {
   if (wanted > listed || wanted > MAX_CHAPTERS) {
     return title;
   }
-  const std::string name = format<"chapters of title %d">(k);
-  const EntryList entries("part-of-title table", name, ptt, start, CHAPTER_ENTRY_SIZE, wanted);
+  entriesName_.clear();
+  formatInto<"chapters of title %d">(entriesName_, k);
+  const EntryList entries("part-of-title table", entriesName_, ptt, start, CHAPTER_ENTRY_SIZE,
+                          wanted);
 
+  ++decoding_;  // at most one per title of the title search table: no wrap
   std::vector<unsigned> order;
-  std::unordered_map<unsigned, Sum> chainStarts;  // by chain number: the chains before it
   std::vector<const Chain*> played;
+  std::vector<Sum> chainStarts;  // by played chain: the chains before it
   std::vector<Sum> starts;
+  starts.reserve(wanted);  // at most MAX_CHAPTERS
   Sum length;
   bool readable = true;
   const std::size_t whole = forEachEntry(out_, entries, [&](ByteView entry, std::size_t) {
     const unsigned number = entry.be16(0);
     const unsigned program = entry.be16(2);
-    if (order.size() < 0xFFFF && chainStarts.find(number) == chainStarts.end()) {
+    const bool seen =
+        number >= 1 && number <= visits_.size() && visits_[number - 1].title == decoding_;
+    if (order.size() < 0xFFFF && !seen) {
       order.push_back(number);
     }
-    const Chain* chain = findChain(number);
+    const Chain* chain = findChain(number);  // found: number lies within visits_
     if (chain == nullptr) {
       readable = false;
       return false;
     }
-    auto [at, added] = chainStarts.try_emplace(number, length);
-    if (added) {
+    ChainVisit& visit = visits_[number - 1];
+    if (!seen) {
+      visit = {decoding_, static_cast<std::uint32_t>(played.size())};
       played.push_back(chain);
+      chainStarts.push_back(length);
       length.add(chain->time);
     }
     if (program == 0 || program > chain->entryCells.size()) {
@@ -447,7 +472,7 @@ SetTitle TitleSet::decodeTitle(unsigned k, std::optional<unsigned> chapters) {
       readable = false;  // an entry cell past the chain's cells
       return false;
     }
-    Sum chapterStart = at->second;
+    Sum chapterStart = chainStarts[visit.played];
     chapterStart.add(chain->cellStarts[entryCell - 1]);
     starts.push_back(chapterStart);
     return true;
@@ -460,7 +485,7 @@ SetTitle TitleSet::decodeTitle(unsigned k, std::optional<unsigned> chapters) {
   // The rate of the title's times; an all-zero title takes its title set's.
   std::optional<FrameRate> rate = length.rate;
   if (!rate) {
-    const std::optional<std::string>& tv = video_.tvSystem;
+    const std::optional<std::string>& tv = video_->tvSystem;
     if (tv) {
       rate = *tv == "PAL" ? FrameRate::PAL_25 : FrameRate::NTSC_30;
     }
@@ -470,6 +495,7 @@ SetTitle TitleSet::decodeTitle(unsigned k, std::optional<unsigned> chapters) {
       title.length = FrameCount{*frames, *rate};
     }
     std::vector<FrameCount> chapterStarts;
+    chapterStarts.reserve(starts.size());
     for (const Sum& sum : starts) {
       const std::optional<std::uint64_t> frames = framesAt(sum, *rate);
       if (!frames) {
@@ -485,7 +511,6 @@ SetTitle TitleSet::decodeTitle(unsigned k, std::optional<unsigned> chapters) {
 
   unsigned cells = 0;
   const CellRef* previous = nullptr;
-  std::vector<std::size_t> records;
   for (const Chain* chain : played) {
     cells += chain->cells;
     title.outOfOrder = title.outOfOrder || chain->outOfOrder;
@@ -497,7 +522,6 @@ SetTitle TitleSet::decodeTitle(unsigned k, std::optional<unsigned> chapters) {
         title.outOfOrder = true;
       }
       previous = &chain->counted.back();
-      records.push_back(chain->recordAt);
     }
     title.hash = title.hash * chain->power + chain->hash;
     title.countedCells += chain->counted.size();
@@ -506,6 +530,12 @@ SetTitle TitleSet::decodeTitle(unsigned k, std::optional<unsigned> chapters) {
   // Cells in disc order cannot come twice; otherwise two chain numbers for one record
   // play its cells twice, and distinct records are compared cell by cell.
   if (title.outOfOrder && !title.repeated) {
+    std::vector<std::size_t> records;
+    for (const Chain* chain : played) {
+      if (!chain->counted.empty()) {
+        records.push_back(chain->recordAt);
+      }
+    }
     std::sort(records.begin(), records.end());
     if (std::adjacent_find(records.begin(), records.end()) != records.end()) {
       title.repeated = true;
@@ -722,6 +752,9 @@ DiscOverview buildOverview(Output& out, const Disc& disc) {
       if (const std::optional<ByteView> search = ifoSlot(*manager, SLOT_TITLE_INDEX)) {
         const EntryList entries("title search table", "titles", *search, TITLE_SEARCH_ENTRIES_AT,
                                 TITLE_SEARCH_ENTRY_SIZE, search->be16(0x00));
+        // Grown once: the rows are large, and growing them by doubling touches twice the
+        // memory. The entries that lie inside the table bound it.
+        overview.titles.reserve(entries.whole());
         forEachEntry(out, entries, [&](ByteView entry, std::size_t i) {
           TitleOverview row;
           row.title = static_cast<unsigned>(i + 1);

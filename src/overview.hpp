@@ -68,9 +68,10 @@ struct TitleOverview {
   std::shared_ptr<const std::vector<unsigned>> programChains;  // in play order
   std::optional<unsigned> cells;
   std::shared_ptr<const std::vector<FrameCount>> chapterStarts;
-  std::optional<VideoAttributes> video;
-  std::optional<std::vector<AudioStream>> audio;
-  std::optional<std::vector<SubpictureStream>> subpictures;
+  // The title set's attributes, shared by its titles; null when not read.
+  std::shared_ptr<const VideoAttributes> video;
+  std::shared_ptr<const std::vector<AudioStream>> audio;
+  std::shared_ptr<const std::vector<SubpictureStream>> subpictures;
   std::vector<std::string> flags;  // in the order of the flag list below
 };
 

@@ -1,6 +1,8 @@
 #include "overview_print.hpp"
 
+#include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,79 +28,99 @@ void padTo(std::string& line, std::size_t column) {
   line.resize(line.size() < column ? column : line.size() + 1, ' ');
 }
 
-std::string languageOrDash(const std::optional<std::string>& language) {
-  return language ? *language : std::string("--");
+// Views into the model: format's arguments are taken by value, and a view costs no copy.
+std::string_view languageOrDash(const std::optional<std::string>& language) {
+  return language ? std::string_view(*language) : std::string_view("--");
 }
 
-std::string videoText(const std::optional<VideoAttributes>& video) {
+std::string_view textOr(const std::optional<std::string>& text, std::string_view otherwise) {
+  return text ? std::string_view(*text) : otherwise;
+}
+
+std::string videoText(const std::shared_ptr<const VideoAttributes>& video) {
   if (!video) {
     return UNKNOWN;
   }
-  return format<"%s %s %s %s">(
-      video->mpeg ? format<"MPEG-%d">(*video->mpeg) : UNKNOWN, video->tvSystem.value_or(UNKNOWN),
-      video->aspectRatio.value_or(UNKNOWN), video->resolution.value_or(UNKNOWN));
+  const std::string mpeg = video->mpeg ? format<"MPEG-%d">(*video->mpeg) : UNKNOWN;
+  return format<"%s %s %s %s">(std::string_view(mpeg), textOr(video->tvSystem, UNKNOWN),
+                               textOr(video->aspectRatio, UNKNOWN),
+                               textOr(video->resolution, UNKNOWN));
 }
 
-// The audio column, a stream a line.
-std::vector<std::string> audioLines(const TitleOverview& title) {
+// The audio column, a stream a line; "?" when not read, "-" when there is none. Each
+// line is written straight into the row's line, so a row costs no string of its own.
+std::size_t audioLineCount(const TitleOverview& title) {
+  return title.audio && !title.audio->empty() ? title.audio->size() : 1;
+}
+
+void appendAudioLine(std::string& line, const TitleOverview& title, std::size_t i) {
   if (!title.audio) {
-    return {UNKNOWN};
+    line += UNKNOWN;
+    return;
   }
   if (title.audio->empty()) {
-    return {"-"};
+    line += '-';
+    return;
   }
-  std::vector<std::string> lines;
-  for (const AudioStream& stream : *title.audio) {
-    lines.push_back(format<"%s %s %dch">(languageOrDash(stream.language),
-                                         stream.coding.value_or(UNKNOWN), stream.channels));
-  }
-  return lines;
+  const AudioStream& stream = (*title.audio)[i];
+  formatInto<"%s %s %dch">(line, languageOrDash(stream.language), textOr(stream.coding, UNKNOWN),
+                           stream.channels);
 }
 
 // The sub-picture column, SUBPICTURES_PER_LINE languages a line.
-std::vector<std::string> subpictureLines(const TitleOverview& title) {
+std::size_t subpictureLineCount(const TitleOverview& title) {
+  if (!title.subpictures || title.subpictures->empty()) {
+    return 1;
+  }
+  return (title.subpictures->size() + SUBPICTURES_PER_LINE - 1) / SUBPICTURES_PER_LINE;
+}
+
+void appendSubpictureLine(std::string& line, const TitleOverview& title, std::size_t i) {
   if (!title.subpictures) {
-    return {UNKNOWN};
+    line += UNKNOWN;
+    return;
   }
   if (title.subpictures->empty()) {
-    return {"-"};
+    line += '-';
+    return;
   }
-  std::vector<std::string> lines;
-  for (std::size_t i = 0; i < title.subpictures->size(); ++i) {
-    if (i % SUBPICTURES_PER_LINE == 0) {
-      lines.emplace_back();
-    } else {
-      lines.back() += ' ';
+  const std::size_t first = i * SUBPICTURES_PER_LINE;
+  const std::size_t end = std::min(title.subpictures->size(), first + SUBPICTURES_PER_LINE);
+  for (std::size_t j = first; j < end; ++j) {
+    if (j > first) {
+      line += ' ';
     }
-    lines.back() += languageOrDash((*title.subpictures)[i].language);
+    line += languageOrDash((*title.subpictures)[j].language);
   }
-  return lines;
 }
 
 void printRow(Output& out, const TitleOverview& title) {
   const std::string setAndTitle = format<"%d/%d">(title.titleSet, title.titleInSet);
   const std::string length = title.length ? ifoLengthText(*title.length) : UNKNOWN;
+  const std::string titleNumber = title.title ? format<"%d">(*title.title) : std::string("-");
+  const std::string angles = number(title.angles);
+  const std::string cells = number(title.cells);
   std::string line = format<"%5s %6s %12s %4d %3s %5s">(
-      title.title ? format<"%d">(*title.title) : std::string("-"), setAndTitle, length,
-      title.chapters, number(title.angles), number(title.cells));
+      std::string_view(titleNumber), std::string_view(setAndTitle), std::string_view(length),
+      title.chapters, std::string_view(angles), std::string_view(cells));
   padTo(line, VIDEO_COLUMN);
   line += videoText(title.video);
 
-  const std::vector<std::string> audio = audioLines(title);
-  const std::vector<std::string> subpictures = subpictureLines(title);
-  for (std::size_t i = 0; i < audio.size() || i < subpictures.size(); ++i) {
+  const std::size_t audioLines = audioLineCount(title);
+  const std::size_t subpictureLines = subpictureLineCount(title);
+  for (std::size_t i = 0; i < audioLines || i < subpictureLines; ++i) {
     if (i > 0) {
       line.clear();
     }
-    if (i < audio.size()) {
+    if (i < audioLines) {
       padTo(line, AUDIO_COLUMN);
-      line += audio[i];
+      appendAudioLine(line, title, i);
     }
-    if (i < subpictures.size()) {
+    if (i < subpictureLines) {
       padTo(line, SUBPICTURE_COLUMN);
-      line += subpictures[i];
+      appendSubpictureLine(line, title, i);
     }
-    out.print<"%s\n">(line);
+    out.print<"%s\n">(std::string_view(line));
   }
 
   // The flags under the row, wrapped before the line's width.
@@ -110,13 +132,13 @@ void printRow(Output& out, const TitleOverview& title) {
   for (std::size_t i = 0; i < title.flags.size(); ++i) {
     const std::string flag = title.flags[i] + (i + 1 < title.flags.size() ? "," : "");
     if (i > 0 && line.size() + 1 + flag.size() > LINE_WIDTH) {
-      out.print<"%s\n">(line);
+      out.print<"%s\n">(std::string_view(line));
       line = std::string(continued, ' ') + flag;
     } else {
       line += (i > 0 ? " " : "") + flag;
     }
   }
-  out.print<"%s\n">(line);
+  out.print<"%s\n">(std::string_view(line));
 }
 
 }  // namespace
@@ -148,7 +170,7 @@ void ifoPrintOverview(Output& out, const DiscOverview& overview) {
     out.print<"Main title: none\n">();
   }
   for (const std::string& reason : main.reasons) {
-    out.print<"  %s\n">(reason);
+    out.print<"  %s\n">(std::string_view(reason));
   }
 }
 

@@ -1,0 +1,73 @@
+#include "title_disc.hpp"
+
+#include <cstdio>
+
+#include "fixture/title_discs.hpp"
+
+namespace bench {
+
+namespace {
+
+constexpr std::uint32_t SECTORS_PER_CELL = 500;
+
+// A PAL time of `seconds`.
+std::uint32_t palSeconds(unsigned seconds) {
+  return fixture::palTime(seconds / 3600, seconds / 60 % 60, seconds % 60);
+}
+
+}  // namespace
+
+std::string informationFileName(unsigned number) {
+  if (number == 0) {
+    return "VIDEO_TS.IFO";
+  }
+  char name[16];
+  std::snprintf(name, sizeof name, "VTS_%02u_0.IFO", number % 100);
+  return name;
+}
+
+std::map<unsigned, std::vector<std::uint8_t>> titleDisc(const TitleDiscShape& shape) {
+  std::map<unsigned, std::vector<std::uint8_t>> files;
+  std::vector<fixture::TitleSearchEntry> search;
+  std::uint32_t sector = 0;
+  unsigned title = 0;
+  for (unsigned set = 1; set <= shape.titleSets; ++set) {
+    fixture::OverviewTitleSet titleSet;
+    titleSet.audio = {{.byte0 = 0x04, .byte1 = 0x05, .language = {'e', 'n'}},   // AC3 5.1
+                      {.byte0 = 0x04, .byte1 = 0x01, .language = {'f', 'r'}}};  // AC3 2.0
+    titleSet.subpictureLanguages = {{'e', 'n'}, {'f', 'r'}, {'d', 'e'}};
+    const std::uint32_t setStart = sector;
+    for (unsigned inSet = 1; inSet <= shape.titlesPerSet; ++inSet) {
+      ++title;
+      // Every title of its own length, so that one is the longest.
+      const unsigned cellSeconds = 100 + title;
+      fixture::OverviewChain chain;
+      chain.programs.clear();
+      fixture::Title ptt;
+      for (unsigned chapter = 0; chapter < shape.chaptersPerTitle; ++chapter) {
+        chain.programs.push_back(static_cast<std::uint8_t>(chapter * shape.cellsPerChapter + 1));
+        ptt.chapters.push_back({.programChain = static_cast<std::uint16_t>(inSet),
+                                .program = static_cast<std::uint16_t>(chapter + 1)});
+        for (unsigned cell = 0; cell < shape.cellsPerChapter; ++cell) {
+          chain.cells.push_back({.time = palSeconds(cellSeconds),
+                                 .firstSector = sector,
+                                 .lastSector = sector + SECTORS_PER_CELL - 1});
+          sector += SECTORS_PER_CELL;
+        }
+      }
+      chain.time = palSeconds(cellSeconds * static_cast<unsigned>(chain.cells.size()));
+      titleSet.chains.push_back(std::move(chain));
+      titleSet.titles.push_back(std::move(ptt));
+      search.push_back({.angles = 1,
+                        .chapters = shape.chaptersPerTitle,
+                        .titleSet = static_cast<std::uint8_t>(set),
+                        .titleInSet = static_cast<std::uint8_t>(inSet),
+                        .startSector = setStart});
+    }
+    files[set] = fixture::titleSetImage(titleSet);
+  }
+  files[0] = fixture::videoManagerImage(static_cast<std::uint16_t>(shape.titleSets), search);
+  return files;
+}
+
+}  // namespace bench

@@ -9,6 +9,8 @@ namespace bench {
 namespace {
 
 constexpr std::uint32_t SECTORS_PER_CELL = 500;
+// A VOBU every 10 sectors: fewer than a real disc's (one each half second of video).
+constexpr std::uint32_t SECTORS_PER_VOBU = 10;
 
 // A PAL time of `seconds`.
 std::uint32_t palSeconds(unsigned seconds) {
@@ -52,6 +54,15 @@ std::map<unsigned, std::vector<std::uint8_t>> titleDisc(const TitleDiscShape& sh
           chain.cells.push_back({.time = palSeconds(cellSeconds),
                                  .firstSector = sector,
                                  .lastSector = sector + SECTORS_PER_CELL - 1});
+          // The tables every real title set holds beside its chains, which --all prints and
+          // the overview does not read.
+          titleSet.cellAddresses.push_back({.vob = static_cast<std::uint16_t>(inSet),
+                                            .cell = static_cast<std::uint8_t>(chain.cells.size()),
+                                            .start = sector - setStart,
+                                            .end = sector - setStart + SECTORS_PER_CELL - 1});
+          for (std::uint32_t vobu = 0; vobu < SECTORS_PER_CELL; vobu += SECTORS_PER_VOBU) {
+            titleSet.vobus.push_back(sector - setStart + vobu);
+          }
           sector += SECTORS_PER_CELL;
         }
       }

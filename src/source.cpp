@@ -149,7 +149,8 @@ Opened imageSource(std::string_view argument, std::shared_ptr<Descriptor> device
                     {},
                     image.locate(*name)};
     if (!file.location) {
-      continue;  // listed, but its file entry cannot be read: as if it were not there
+      source->unreadable.push_back(std::move(file));  // listed, but its entry cannot be read
+      continue;
     }
     source->files.push_back(std::move(file));
   }
@@ -244,13 +245,20 @@ const SourceFile* Source::find(unsigned number, bool backup) const {
   return nullptr;
 }
 
-std::vector<unsigned> Source::titleSets() const {
+std::vector<unsigned> Source::titleSets(bool listed) const {
   std::vector<unsigned> numbers;
-  for (const SourceFile& file : files) {
-    if (file.number != VIDEO_MANAGER && (numbers.empty() || numbers.back() != file.number)) {
-      numbers.push_back(file.number);
+  for (const std::vector<SourceFile>* list : {&files, &unreadable}) {
+    if (list == &unreadable && !listed) {
+      break;
+    }
+    for (const SourceFile& file : *list) {
+      if (file.number != VIDEO_MANAGER) {
+        numbers.push_back(file.number);
+      }
     }
   }
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   return numbers;
 }
 
@@ -296,6 +304,14 @@ SourceError missing(const Source& source, unsigned number, bool backup) {
   const std::string wanted = upperCaseName({number, backup});
   const std::string other = upperCaseName({number, !backup});
   const SourceFile* present = source.find(number, !backup);
+  for (const SourceFile& listed : source.unreadable) {
+    if (listed.number == number && listed.backup == backup) {
+      return SourceError{.failure = SourceFailure::UNREADABLE_FILE,
+                         .number = number,
+                         .name = listed.name,
+                         .other = present != nullptr ? present->name : std::string()};
+    }
+  }
   if (present != nullptr) {
     // Named as the disc spells the copy that is there.
     const std::string there = present->name;
@@ -330,16 +346,16 @@ std::variant<std::vector<Chosen>, SourceError> selectFiles(const Source& source,
   std::vector<Chosen> chosen;
   if (selection.all) {
     chosen.push_back(choose(source, VIDEO_MANAGER, selection.backup));
-    for (const unsigned number : source.titleSets()) {
+    for (const unsigned number : source.titleSets(true)) {
       chosen.push_back(choose(source, number, selection.backup));
     }
     return chosen;
   }
   const unsigned number = selection.titleSet.value_or(VIDEO_MANAGER);
-  if (number != VIDEO_MANAGER && source.find(number, false) == nullptr &&
-      source.find(number, true) == nullptr) {
+  const std::vector<unsigned> listed = source.titleSets(true);
+  if (number != VIDEO_MANAGER && !std::binary_search(listed.begin(), listed.end(), number)) {
     return SourceError{
-        .failure = SourceFailure::NO_TITLE_SET, .number = number, .titleSets = source.titleSets()};
+        .failure = SourceFailure::NO_TITLE_SET, .number = number, .titleSets = listed};
   }
   Chosen one = choose(source, number, selection.backup);
   if (auto* error = std::get_if<SourceError>(&one)) {
@@ -422,6 +438,19 @@ void printSourceError(Output& out, std::string_view argument, const SourceError&
     case SourceFailure::NEITHER:
       out.error<"ifo-report: %s: neither %s nor %s is there\n">(
           argument, std::string_view(error.name), std::string_view(error.other));
+      break;
+    case SourceFailure::UNREADABLE_FILE:
+      if (error.other.empty()) {
+        out.error<"ifo-report: %s: %s is on the disc, but its file entry cannot be read\n">(
+            argument, std::string_view(error.name));
+      } else {
+        out.error<
+            "ifo-report: %s: %s is on the disc, but its file entry cannot be read; its copy %s "
+            "can: try %s\n">(argument, std::string_view(error.name), std::string_view(error.other),
+                             error.other.ends_with(".BUP") || error.other.ends_with(".bup")
+                                 ? "--backup"
+                                 : "without --backup");
+      }
       break;
   }
 }

@@ -38,28 +38,34 @@ struct SourceFile {
 
 struct Source {
   SourceKind kind = SourceKind::INFORMATION_FILE;
-  std::string argument;                // as given
-  std::optional<std::string> volume;   // an image's volume name, printable
-  std::vector<SourceFile> files;       // by number, the .IFO before the .BUP
+  std::string argument;               // as given
+  std::optional<std::string> volume;  // an image's volume name, printable
+  std::vector<SourceFile> files;      // by number, the .IFO before the .BUP
+  // An image's files that its directory lists but whose file entries cannot be read:
+  // named, never located.
+  std::vector<SourceFile> unreadable;
   std::shared_ptr<Descriptor> device;  // an image's descriptor, owned
   // The one that wins for (number, backup), or null.
   const SourceFile* find(unsigned number, bool backup) const;
-  // The title sets with an .IFO or a .BUP, ascending.
-  std::vector<unsigned> titleSets() const;
+  // The title sets with an .IFO or a .BUP, ascending; listed ones that cannot be read
+  // count with `listed`.
+  std::vector<unsigned> titleSets(bool listed = false) const;
 };
 
 enum class SourceFailure : std::uint8_t {
-  OPEN_FAILED,     // the folder or image cannot be opened or listed (error)
-  NO_UDF,          // an image or drive with no UDF file system
-  UNREADABLE,      // its descriptors lie in sectors that cannot be read (sector, error)
-  DAMAGED,         // its descriptors make no sense
-  NO_VIDEO_TS,     // a disc without VIDEO_TS
-  NO_INFORMATION,  // a VIDEO_TS without information files (name: the folder)
-  NO_DISC,         // a folder with neither VIDEO_TS nor information files
-  NO_TITLE_SET,    // the title set asked for is not there (number; titleSets: the disc's)
-  ONLY_BACKUP,     // the .IFO is missing, its .BUP is there (name, other)
-  ONLY_ORIGINAL,   // --backup, and the .BUP is missing while the .IFO is there
-  NEITHER,         // neither the .IFO nor the .BUP (name, other)
+  OPEN_FAILED,      // the folder or image cannot be opened or listed (error)
+  NO_UDF,           // an image or drive with no UDF file system
+  UNREADABLE,       // its descriptors lie in sectors that cannot be read (sector, error)
+  DAMAGED,          // its descriptors make no sense
+  NO_VIDEO_TS,      // a disc without VIDEO_TS
+  NO_INFORMATION,   // a VIDEO_TS without information files (name: the folder)
+  NO_DISC,          // a folder with neither VIDEO_TS nor information files
+  NO_TITLE_SET,     // the title set asked for is not there (number; titleSets: the disc's)
+  ONLY_BACKUP,      // the .IFO is missing, its .BUP is there (name, other)
+  ONLY_ORIGINAL,    // --backup, and the .BUP is missing while the .IFO is there
+  NEITHER,          // neither the .IFO nor the .BUP (name, other)
+  UNREADABLE_FILE,  // listed, but its file entry cannot be read (name; other: the other
+                    // copy when it can be read)
 };
 
 struct SourceError {

@@ -454,6 +454,29 @@ TEST(Sources, AFileSystemThatCannotBeReadIsOneLine) {
   }
 }
 
+// A file that the disc's directory lists but whose file entry lies in an unreadable
+// sector is named as on the disc, not as missing; its other copy is offered.
+TEST(Sources, AFileWhoseEntryCannotBeReadSaysSo) {
+  SKIP_WITHOUT_GENISOIMAGE();
+  const AuthoredDisc disc("pal_16x9");
+  ASSERT_EQ(disc.made, "");
+  const std::optional<std::uint64_t> fileSet = fileSetDescriptor(disc.image);
+  ASSERT_TRUE(fileSet);
+  // After VIDEO_TS's directory come its files' entries in name order: VIDEO_TS.BUP,
+  // then VIDEO_TS.IFO.
+  const std::string entry = std::to_string(*fileSet + 7);
+  const ToolRun run = runFaulted({disc.image}, disc.image, entry);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "ifo-report: " + disc.image +
+                         ": VIDEO_TS/VIDEO_TS.IFO is on the disc, but its file entry cannot be "
+                         "read; its copy VIDEO_TS/VIDEO_TS.BUP can: try --backup\n");
+  const ToolRun backup = runFaulted({"--backup", disc.image}, disc.image, entry);
+  EXPECT_EQ(backup.status, 0);
+  EXPECT_EQ(backup.err, "");
+  EXPECT_EQ(backup.out, fixture::runTool({disc.videoTs + "/VIDEO_TS.BUP"}).out);
+}
+
 struct RefusalCase {
   std::string what;
   std::vector<std::string> args;

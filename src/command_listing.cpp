@@ -16,12 +16,9 @@
 namespace {
 
 constexpr std::size_t FIRST_PLAY_OFFSET_AT = 0x84;  // in the video manager's header, 32 bits
-constexpr std::size_t COMMAND_TABLE_OFFSET_AT = 0xE4;
 constexpr std::size_t PROGRAM_COUNT_AT = 0x02;
 constexpr std::size_t CELL_COUNT_AT = 0x03;
-constexpr std::size_t COMMAND_TABLE_HEADER_SIZE = 8;
 constexpr std::size_t SEARCH_ENTRIES_AT = 0x08;
-constexpr std::size_t SEARCH_ENTRY_SIZE = 8;
 constexpr std::size_t TITLE_SEARCH_ENTRY_SIZE = 12;
 constexpr std::uint8_t ENTRY_CHAIN_FLAG = 0x80;  // search entry byte 0 of a menu's entry chain
 constexpr unsigned MAX_BUTTONS = 36;
@@ -32,10 +29,6 @@ constexpr unsigned MAX_BUTTONS = 36;
 // at most 99 titles of at most 999 chapters, and its menus a few hundred chains.
 constexpr std::size_t MENU_ENTRY_WALK_LIMIT = std::size_t{1} << 14;
 constexpr std::size_t CHAPTER_WALK_LIMIT = std::size_t{1} << 17;
-
-EntryList searchEntries(std::string_view name, ByteView table) {
-  return {name, "search entries", table, SEARCH_ENTRIES_AT, SEARCH_ENTRY_SIZE, table.be16(0x00)};
-}
 
 std::string fileName(unsigned number) {
   if (number == VIDEO_MANAGER) {
@@ -63,14 +56,14 @@ std::optional<std::uint16_t> menuTypesOf(Output& out, const ifo_t& ifo) {
   std::size_t walked = 0;
   bool tooMany = false;
   std::unordered_set<std::size_t> unitsSeen;  // a unit that several entries locate counts once
-  forEachEntry(out, searchEntries("menu program chain unit table", *table),
+  forEachEntry(out, ifoSearchEntries("menu program chain unit table", *table),
                [&](ByteView, std::size_t i) {
                  ByteView lu;
                  if (ifoGetPGC(out, *table, static_cast<int>(i), lu) != 0 ||
                      !lu.fits(0, SEARCH_ENTRIES_AT) || !unitsSeen.insert(lu.origin()).second) {
                    return true;
                  }
-                 const EntryList entries = searchEntries("language unit", lu);
+                 const EntryList entries = ifoSearchEntries("language unit", lu);
                  walked += entries.whole();
                  if (walked > MENU_ENTRY_WALK_LIMIT) {
                    tooMany = true;
@@ -252,29 +245,11 @@ void readCommands(Output& out, ByteView pgc, ChainContext& ctx, Take&& take) {
   }
   ctx.programs = pgc.u8(PROGRAM_COUNT_AT);
   ctx.cells = pgc.u8(CELL_COUNT_AT);
-  const std::uint16_t offset = pgc.be16(COMMAND_TABLE_OFFSET_AT);
-  if (offset == 0) {
-    return;  // no command table
-  }
-  const ByteView table = pgc.sub(offset);
-  if (!table.fits(0, COMMAND_TABLE_HEADER_SIZE)) {
-    out.warn<"navigation command table at 0x%x: its 8-byte header runs past the end of the table">(
-        table.origin());
+  const std::optional<CommandLists> commandLists = ifoCommandLists(out, pgc);
+  if (!commandLists) {
     return;
   }
-  const std::uint16_t preCount = table.be16(0x00);
-  const std::uint16_t postCount = table.be16(0x02);
-  const std::uint16_t cellCount = table.be16(0x04);
-  // The three lists follow the header back to back.
-  const EntryList lists[] = {
-      {"navigation command table", "pre commands", table, COMMAND_TABLE_HEADER_SIZE,
-       NAV_COMMAND_SIZE, preCount},
-      {"navigation command table", "post commands", table,
-       COMMAND_TABLE_HEADER_SIZE + NAV_COMMAND_SIZE * preCount, NAV_COMMAND_SIZE, postCount},
-      {"navigation command table", "cell commands", table,
-       COMMAND_TABLE_HEADER_SIZE + NAV_COMMAND_SIZE * (std::size_t{preCount} + postCount),
-       NAV_COMMAND_SIZE, cellCount},
-  };
+  const EntryList lists[] = {commandLists->pre, commandLists->post, commandLists->cell};
   const CommandList names[] = {CommandList::PRE, CommandList::POST, CommandList::CELL};
   for (std::size_t l = 0; l < std::size(lists); ++l) {
     const std::size_t length = lists[l].whole();
@@ -532,7 +507,7 @@ void listMenus(Output& out, const ifo_t& ifo, std::optional<unsigned> titleSet,
     return;
   }
   forEachEntry(
-      out, searchEntries("menu program chain unit table", *table),
+      out, ifoSearchEntries("menu program chain unit table", *table),
       [&](ByteView unit, std::size_t u) {
         ByteView lu;
         if (ifoGetPGC(out, *table, static_cast<int>(u), lu) != 0) {
@@ -543,7 +518,7 @@ void listMenus(Output& out, const ifo_t& ifo, std::optional<unsigned> titleSet,
               lu.origin());
           return;
         }
-        const EntryList entries = searchEntries("language unit", lu);
+        const EntryList entries = ifoSearchEntries("language unit", lu);
         const std::string language = languageOf(unit);
         forEachEntry(out, entries, [&](ByteView entry, std::size_t i) {
           ByteView pgc;
@@ -615,7 +590,7 @@ void listTitles(Output& out, const ifo_t& ifo, unsigned titleSet, const DiscFact
   if (!table) {
     return;
   }
-  const EntryList entries = searchEntries("title program chain table", *table);
+  const EntryList entries = ifoSearchEntries("title program chain table", *table);
   const std::vector<std::vector<ChainTitle>> byChain =
       titlesByChain(out, ifo, titleSet, entries.whole(), facts);
   forEachEntry(out, entries, [&](ByteView, std::size_t i) {

@@ -146,10 +146,6 @@ void printSeparator(Output& out) {
 }
 // clang-format on
 
-EntryList searchEntries(std::string_view name, ByteView table) {
-  return {name, "search entries", table, SEARCH_ENTRIES_AT, SEARCH_ENTRY_SIZE, table.be16(0x00)};
-}
-
 // The record that a search entry locates, from its first byte to the end of the table;
 // nothing, with one warning, when the located offset is not below the end of the table.
 std::optional<ByteView> locatedRecord(Output& out, ByteView table, ByteView entry,
@@ -184,6 +180,10 @@ void printRecords(Output& out, const EntryList& entries, Separators separators,
 
 }  // namespace
 
+EntryList ifoSearchEntries(std::string_view name, ByteView table) {
+  return {name, "search entries", table, SEARCH_ENTRIES_AT, SEARCH_ENTRY_SIZE, table.be16(0x00)};
+}
+
 int ifoGetPGC(Output& out, ByteView table, int index, ByteView& found) {
   if (index < 0 || index >= table.be16(0x00)) {
     return -1;
@@ -206,7 +206,7 @@ void ifoPrintPGCI(Output& out, const ifo_t& ifo) {
   if (!table) {
     return;
   }
-  const EntryList programChains = searchEntries("title program chain table", *table);
+  const EntryList programChains = ifoSearchEntries("title program chain table", *table);
   out.print<"\nTITLE PROGAM CHAIN INFORMATION\n">();
   out.print<"---\n">();
   out.print<"number of units: %d\n">(programChains.count);
@@ -218,7 +218,7 @@ void ifoPrintMenuPGCI(Output& out, const ifo_t& ifo) {
   if (!table) {
     return;
   }
-  const EntryList units = searchEntries("menu program chain unit table", *table);
+  const EntryList units = ifoSearchEntries("menu program chain unit table", *table);
   printSeparator(out);
   out.print<"\nMENU PROGRAM CHAIN INFORMATION\n">();
   out.print<"---\n">();
@@ -233,7 +233,7 @@ void ifoPrintLanguageUnit(Output& out, ByteView lu) {
     return;
   }
   out.print<"\n\tLANGUAGE UNIT\n">();
-  const EntryList entries = searchEntries("language unit", lu);
+  const EntryList entries = ifoSearchEntries("language unit", lu);
   // Numbered from 1 in hexadecimal; line n describes the program chain under PC [n - 1].
   const std::size_t described = forEachEntry(out, entries, [&](ByteView entry, std::size_t i) {
     const std::size_t n = i + 1;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "byte_view.hpp"
+#include "entry_list.hpp"
 #include "misc.hpp"
 #include "output.hpp"
 
@@ -132,6 +133,9 @@ int ifoIsVMG(const ifo_t& ifo);
 // program chain unit table, a language unit) is a 16-bit count and 8-byte search
 // entries from 0x08; each entry holds at 0x04 the offset of the record it locates,
 // counted from the search table's first byte. Views run to the end of the slot's buffer.
+
+// The search entries of such a table, named `name` in the warning of a cut.
+EntryList ifoSearchEntries(std::string_view name, ByteView table);
 
 // Stores the record that entry `index` locates, from its first byte to the end of the
 // buffer, and returns 0. Returns -1 for an index outside the count or an entry that

@@ -207,34 +207,44 @@ int ifoGetCellPosition(ByteView pgc, ByteView& cellPosition) {
   return locate(pgc, findCellPosition, cellPosition);
 }
 
-void ifoPrintCommands(Output& out, ByteView pgc) {
+std::optional<CommandLists> ifoCommandLists(Output& out, ByteView pgc) {
   const std::uint16_t offset = pgc.be16(COMMAND_TABLE_OFFSET_AT);
   if (offset == 0) {
-    return;  // no command table
+    return std::nullopt;  // no command table
   }
   const ByteView table = pgc.sub(offset);
   if (!table.fits(0, COMMAND_TABLE_HEADER_SIZE)) {
     out.warn<"navigation command table at 0x%x: its 8-byte header runs past the end of the table">(
         table.origin());
-    return;
+    return std::nullopt;
   }
   const std::uint16_t preCount = table.be16(0x00);
   const std::uint16_t postCount = table.be16(0x02);
   const std::uint16_t cellCount = table.be16(0x04);
   // The word at 0x06 plays no part.
+  const std::size_t postAt = COMMAND_TABLE_HEADER_SIZE + COMMAND_SIZE * preCount;
+  const std::size_t cellAt = postAt + COMMAND_SIZE * postCount;
+  return CommandLists{
+      {"navigation command table", "pre commands", table, COMMAND_TABLE_HEADER_SIZE, COMMAND_SIZE,
+       preCount},
+      {"navigation command table", "post commands", table, postAt, COMMAND_SIZE, postCount},
+      {"navigation command table", "cell commands", table, cellAt, COMMAND_SIZE, cellCount},
+  };
+}
 
-  const EntryList pre("navigation command table", "pre commands", table, COMMAND_TABLE_HEADER_SIZE,
-                      COMMAND_SIZE, preCount);
-  // The post commands follow the pre commands without a gap, numbered from 0 again.
-  const EntryList post("navigation command table", "post commands", table,
-                       pre.first + COMMAND_SIZE * preCount, COMMAND_SIZE, postCount);
+void ifoPrintCommands(Output& out, ByteView pgc) {
+  const std::optional<CommandLists> lists = ifoCommandLists(out, pgc);
+  if (!lists) {
+    return;
+  }
   const auto print = [&](ByteView command, std::size_t k) { printCommand(out, command, k); };
-
-  out.print<"\n\t\tcell commands: (num: 0x%02x)">(cellCount);
-  out.print<"\n\t\tpre commands: (num: 0x%02x)">(preCount);
-  forEachEntry(out, pre, print);
-  out.print<"\n\n\t\tpost commands: (num: 0x%02x)">(postCount);
-  forEachEntry(out, post, print);
+  // The cell commands are counted, not listed; the post commands are numbered from 0
+  // again.
+  out.print<"\n\t\tcell commands: (num: 0x%02x)">(lists->cell.count);
+  out.print<"\n\t\tpre commands: (num: 0x%02x)">(lists->pre.count);
+  forEachEntry(out, lists->pre, print);
+  out.print<"\n\n\t\tpost commands: (num: 0x%02x)">(lists->post.count);
+  forEachEntry(out, lists->post, print);
 }
 
 void ifoPrintCommandType(Output& out, std::uint16_t command) {

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "byte_view.hpp"
+#include "entry_list.hpp"
 #include "output.hpp"
 
 // The fixed part of a program chain, up to and including the cell position offset.
@@ -24,6 +26,17 @@ int ifoGetCLUT(ByteView pgc, ByteView& clut);
 int ifoGetProgramMap(ByteView pgc, ByteView& programMap);
 int ifoGetCellPlayback(ByteView pgc, ByteView& cellPlayback);
 int ifoGetCellPosition(ByteView pgc, ByteView& cellPosition);
+
+// A program chain's navigation command table: after its 8-byte header of three counts,
+// the pre, post and cell commands, 8 bytes each, back to back.
+struct CommandLists {
+  EntryList pre;
+  EntryList post;
+  EntryList cell;
+};
+// Nothing when the chain has no command table, and nothing, with one warning, when the
+// table's header does not fit.
+std::optional<CommandLists> ifoCommandLists(Output& out, ByteView pgc);
 
 // The navigation command listing of a program chain; nothing when it has no command
 // table.

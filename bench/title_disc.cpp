@@ -1,7 +1,6 @@
 #include "title_disc.hpp"
 
-#include <cstdio>
-
+#include "disc.hpp"
 #include "fixture/title_discs.hpp"
 
 namespace bench {
@@ -20,12 +19,7 @@ std::uint32_t palSeconds(unsigned seconds) {
 }  // namespace
 
 std::string informationFileName(unsigned number) {
-  if (number == 0) {
-    return "VIDEO_TS.IFO";
-  }
-  char name[16];
-  std::snprintf(name, sizeof name, "VTS_%02u_0.IFO", number % 100);
-  return name;
+  return ifoInformationFileName(number);
 }
 
 std::map<unsigned, std::vector<std::uint8_t>> titleDisc(const TitleDiscShape& shape) {

@@ -30,13 +30,6 @@ constexpr unsigned MAX_BUTTONS = 36;
 constexpr std::size_t MENU_ENTRY_WALK_LIMIT = std::size_t{1} << 14;
 constexpr std::size_t CHAPTER_WALK_LIMIT = std::size_t{1} << 17;
 
-std::string fileName(unsigned number) {
-  if (number == VIDEO_MANAGER) {
-    return "VIDEO_TS.IFO";
-  }
-  return format<"VTS_%02d_0.IFO">(number);
-}
-
 // An Output that keeps what it is told to itself, for the first pass: the second pass
 // loads and walks the same files and says it all once.
 struct QuietOutput {
@@ -668,7 +661,7 @@ ListingSummary listCommands(Output& out, const Disc& disc, ListingFormat format)
         listMenus(out, *ifo, std::nullopt, facts, print);
       } else {
         out.warn<"%s is not a video manager's information file; its commands are passed over">(
-            std::string_view(fileName(VIDEO_MANAGER)));
+            std::string_view(ifoInformationFileName(VIDEO_MANAGER)));
       }
     }
   }
@@ -683,7 +676,7 @@ ListingSummary listCommands(Output& out, const Disc& disc, ListingFormat format)
         listTitles(out, *ifo, number, facts, print);
       } else {
         out.warn<"%s is not a title set's information file; its commands are passed over">(
-            std::string_view(fileName(number)));
+            std::string_view(ifoInformationFileName(number)));
       }
     }
   }

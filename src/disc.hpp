@@ -16,6 +16,18 @@
 inline constexpr unsigned VIDEO_MANAGER = 0;
 inline constexpr unsigned LAST_TITLE_SET = 99;
 
+// A file's name as DVD-Video spells it: VIDEO_TS.IFO, VTS_01_0.IFO, or .BUP for the
+// backup. `number` is VIDEO_MANAGER or a title set.
+inline std::string ifoInformationFileName(unsigned number, bool backup = false) {
+  std::string name = "VIDEO_TS";
+  if (number != VIDEO_MANAGER) {
+    name = "VTS_00_0";
+    name[4] = static_cast<char>('0' + number / 10 % 10);
+    name[5] = static_cast<char>('0' + number % 10);
+  }
+  return name + (backup ? ".BUP" : ".IFO");
+}
+
 struct Disc {
   std::string source;                 // the disc as output names it: the argument as given
   std::optional<std::string> volume;  // the file system's volume name (images and drives)

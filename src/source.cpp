@@ -31,12 +31,7 @@ void keep(std::optional<std::string>& kept, const std::string& candidate,
 }
 
 std::string upperCaseName(InformationFileName file) {
-  std::string name = file.number == VIDEO_MANAGER ? "VIDEO_TS" : "VTS_00_0";
-  if (file.number != VIDEO_MANAGER) {
-    name[4] = static_cast<char>('0' + file.number / 10);
-    name[5] = static_cast<char>('0' + file.number % 10);
-  }
-  return name + (file.backup ? ".BUP" : ".IFO");
+  return ifoInformationFileName(file.number, file.backup);
 }
 
 std::optional<Listing> listFolder(const std::string& path, int& error) {

@@ -147,7 +147,11 @@ TEST(FileLocation, TablesAreReadWhereTheExtentsPutThem) {
 
   // Descriptor: 1000 bytes of filler, the file's first 4 KiB, 500 bytes of filler, the
   // rest; then a table that the file does not hold.
-  std::vector<std::uint8_t> disc(1000, 0x11);
+  // Reserved first: GCC 12 at -O3 takes an insert after a sized construction for a write
+  // past the first block.
+  std::vector<std::uint8_t> disc;
+  disc.reserve(1000 + image.size() + 500 + 2 * SECTOR_SIZE);
+  disc.resize(1000, 0x11);
   disc.insert(disc.end(), image.begin(), image.begin() + 4096);
   disc.insert(disc.end(), 500, 0x22);
   const std::uint64_t second = disc.size();

@@ -129,13 +129,6 @@ std::uint32_t sizeInBlocks(udfread_block_input* raw) {
       std::min<std::uint64_t>(blocksIn(inputOf(raw).size), UINT32_MAX));
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
-           return upper(x) == upper(y);
-         });
-}
-
 enum class Volume : std::uint8_t { NONE, OTHER, UDF };
 
 // What the first sectors say when the library could not read the volume. UDF: "NSR02"
@@ -397,6 +390,13 @@ std::size_t printableSequence(std::string_view text) {
 }
 
 }  // namespace
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+           return upper(x) == upper(y);
+         });
+}
 
 std::string printableName(std::string_view text) {
   constexpr std::string_view DIGITS = "0123456789abcdef";

@@ -89,6 +89,10 @@ void appendExtent(std::vector<Extent>& extents, std::uint64_t position, std::uin
 // controls) written as \xNN, and the backslash as \\, so a hostile name prints as text.
 std::string printableName(std::string_view text);
 
+// Whether two names are the same but for the case of their ASCII letters, as DVD-Video
+// names are matched on discs and in folders.
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+
 // Whether `name` is one of the disc's information files, in any case: its file number
 // (0 for VIDEO_TS, 1 to 99 for a title set) and whether it is the backup copy.
 struct InformationFileName {

@@ -49,10 +49,7 @@ std::optional<Listing> listFolder(const std::string& path, int& error) {
       continue;
     }
     if (S_ISDIR(status.st_mode)) {
-      std::string upper = name;
-      std::transform(upper.begin(), upper.end(), upper.begin(),
-                     [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
-      if (upper == "VIDEO_TS") {
+      if (equalsIgnoringCase(name, "VIDEO_TS")) {
         keep(listing.videoTs, name, "VIDEO_TS");
       }
     } else if (S_ISREG(status.st_mode)) {

@@ -124,7 +124,6 @@ constexpr unsigned LINK_BY_SUB_INSTRUCTION = 1;
 constexpr unsigned LINK_PGCN = 4;
 constexpr unsigned LINK_PTTN = 5;
 constexpr unsigned LINK_PGN = 6;
-constexpr unsigned LINK_CN = 7;
 
 std::optional<std::string_view> compareOperator(unsigned code) {
   return findName(COMPARE_OPERATORS, code);
@@ -342,7 +341,7 @@ std::optional<DecodedLink> linkOperation(const Decoding& d, unsigned code) {
       decoded.text = format<"LinkPGN %d">(*link.program);
       break;
     default:
-      link.cell = d.u8(7);
+      link.cell = d.u8(7);  // LinkCN
       decoded.text = format<"LinkCN %d">(*link.cell);
       break;
   }

@@ -4,20 +4,24 @@
 #include "nav_pack.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "disc.hpp"
+#include "fixture/authored_menus.hpp"
 #include "fixture/bytes.hpp"
-#include "fixture/ifo_builder.hpp"
 #include "fixture/menu_vobs.hpp"
-#include "fixture/program_chain.hpp"
-#include "fixture/table_builders.hpp"
+#include "fixture/temp_file.hpp"
+#include "fixture/udf_images.hpp"
 
 namespace {
 
@@ -267,6 +271,166 @@ TEST(NavPack, ARectangleToThePictureEdgeIsInside) {
   EXPECT_TRUE(problems.highlight.empty());
   ASSERT_EQ(problems.buttons.size(), 1U);
   EXPECT_TRUE(problems.buttons[0].empty());
+}
+
+}  // namespace
+
+namespace {
+
+using fixture::MenuCellKey;
+
+// Each authored menu cell: where the fixture's information file puts its VOBUs (read
+// from its cell playback entry and its menu VOBU address map with a dump of the file),
+// and the two buttons its .xml authored, as their commands decode.
+struct AuthoredMenuCase {
+  std::string_view fixture;
+  unsigned file;
+  MenuCellKey cell;
+  std::vector<std::uint32_t> vobus;
+  std::uint32_t lastVobuEnd;
+  std::string_view b1;
+  std::string_view b2;
+};
+
+std::ostream& operator<<(std::ostream& os, const AuthoredMenuCase& c) {
+  return os << c.fixture << " file " << c.file << " unit " << c.cell.languageUnit << " pgc "
+            << c.cell.pgc;
+}
+
+const AuthoredMenuCase AUTHORED_MENU_CASES[] = {
+    {"two_titlesets",
+     0,
+     {1, 1, 1},
+     {0, 11},
+     23,
+     "JumpTT 1",
+     "JumpSS title set 2, title 1, its root menu"},
+    {"two_titlesets", 2, {1, 1, 1}, {0, 30}, 62, "JumpVTS_TT 1", "JumpVTS_TT 2"},
+    {"pal_16x9", 1, {1, 1, 1}, {0}, 18, "JumpVTS_TT 1", "JumpVTS_TT 2"},
+    {"still_cells", 1, {1, 1, 1}, {0}, 18, "JumpVTS_TT 1", "JumpVTS_PTT title 1, chapter 3"},
+    {"menu_langs", 1, {1, 1, 1}, {0, 11}, 23, "JumpVTS_TT 1", "LinkPGCN 2"},
+    {"menu_langs", 1, {1, 2, 1}, {24, 35}, 47, "GPRM15 = 1; LinkTailPGC", "LinkPGCN 1"},
+    {"menu_langs", 1, {2, 1, 1}, {48, 78}, 110, "JumpVTS_TT 1", "LinkPGCN 2"},
+    {"menu_langs", 1, {2, 2, 1}, {111, 141}, 173, "GPRM15 = 1; LinkTailPGC", "LinkPGCN 1"},
+};
+
+class AuthoredMenu : public testing::TestWithParam<AuthoredMenuCase> {};
+
+TEST_P(AuthoredMenu, ItsVobHoldsTheAuthoredButtonsAtTheSectorsItsFileNames) {
+  const AuthoredMenuCase& c = GetParam();
+  const std::vector<fixture::AuthoredMenuVob> vobs =
+      fixture::authoredMenuVobs(std::string(c.fixture));
+  const auto vob = std::find_if(vobs.begin(), vobs.end(), [&](const fixture::AuthoredMenuVob& v) {
+    return v.file == c.file;
+  });
+  ASSERT_NE(vob, vobs.end());
+  const std::optional<std::string> ifo = fixture::readFile(
+      fixture::authoredFolder(std::string(c.fixture)) + "/" + ifoInformationFileName(c.file));
+  ASSERT_TRUE(ifo.has_value());
+  const std::vector<std::uint8_t> ifoBytes(ifo->begin(), ifo->end());
+  const std::vector<fixture::MenuCell> cells = fixture::menuCells(ifoBytes);
+  const auto cell = std::find_if(cells.begin(), cells.end(),
+                                 [&](const fixture::MenuCell& m) { return m.key == c.cell; });
+  ASSERT_NE(cell, cells.end());
+  EXPECT_EQ(cell->vobus, c.vobus);
+  EXPECT_EQ(cell->lastVobuEnd, c.lastVobuEnd);
+
+  const std::vector<std::uint8_t> bytes =
+      fixture::authoredMenuVobBytes(std::string(c.fixture), *vob);
+  ASSERT_GT(bytes.size(), std::size_t{c.lastVobuEnd} * 2048);
+  for (std::size_t v = 0; v < c.vobus.size(); ++v) {
+    const ByteView sector = ByteView(bytes).sub(std::size_t{c.vobus[v]} * 2048);
+    const NavPackReading reading = readNavPack(ByteView(sector.bytes().first(2048)));
+    ASSERT_TRUE(reading.highlight.has_value()) << reading.fault;
+    const Highlight& h = *reading.highlight;
+    EXPECT_EQ(h.packSector, c.vobus[v]);
+    // The still menu's buttons come with its first VOBU; later ones keep them.
+    EXPECT_EQ(h.status, v == 0 ? 1U : 2U);
+    EXPECT_EQ(h.buttonCount, 2U);
+    ASSERT_EQ(h.buttons.size(), 2U);
+    EXPECT_EQ(decodeNavCommand(h.buttons[0].command).text, c.b1);
+    EXPECT_EQ(decodeNavCommand(h.buttons[1].command).text, c.b2);
+    // spu_menu_*.xml: b1 x0=100 y0=100 x1=300 y1=160, b2 x0=100 y0=200 x1=300 y1=260.
+    EXPECT_EQ((std::array{h.buttons[0].xStart, h.buttons[0].yStart, h.buttons[0].xEnd,
+                          h.buttons[0].yEnd}),
+              (std::array{100U, 100U, 300U, 160U}));
+    EXPECT_EQ((std::array{h.buttons[1].xStart, h.buttons[1].yStart, h.buttons[1].xEnd,
+                          h.buttons[1].yEnd}),
+              (std::array{100U, 200U, 300U, 260U}));
+    const HighlightProblems problems = checkHighlight(h);
+    EXPECT_TRUE(problems.highlight.empty());
+    EXPECT_TRUE(problems.buttons[0].empty() && problems.buttons[1].empty());
+  }
+  // The sector after a VOBU's navigation pack is filler, not a pack.
+  const ByteView next = ByteView(bytes).sub(std::size_t{c.vobus[0] + 1} * 2048);
+  EXPECT_FALSE(readNavPack(ByteView(next.bytes().first(2048))).highlight.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, AuthoredMenu, testing::ValuesIn(AUTHORED_MENU_CASES));
+
+// The fixtures without menus have no menu VOB.
+TEST(AuthoredMenu, FixturesWithoutMenusHaveNoVob) {
+  EXPECT_TRUE(fixture::authoredMenuVobs("ntsc_4x3").empty());
+  EXPECT_TRUE(fixture::authoredMenuVobs("large_tables").empty());
+}
+
+}  // namespace
+
+namespace {
+
+using fixture::HostileMenu;
+
+std::optional<Highlight> firstPackOf(const fixture::DiscFolder& folder) {
+  const std::vector<std::uint8_t>& vob = folder.at("VTS_01_0.VOB").bytes;
+  return readNavPack(ByteView(std::span(vob).first(std::min<std::size_t>(vob.size(), 2048))))
+      .highlight;
+}
+
+// The hostile menu discs hold the faults they are named for, and nothing else is
+// changed: their buttons are still the authored ones.
+TEST(HostileMenuDisc, EachHoldsItsFault) {
+  EXPECT_FALSE(firstPackOf(fixture::hostileMenuDisc(HostileMenu::PACK_WITHOUT_START_CODES)));
+
+  const std::optional<Highlight> forty =
+      firstPackOf(fixture::hostileMenuDisc(HostileMenu::BUTTON_COUNT_OVER_36));
+  ASSERT_TRUE(forty.has_value());
+  EXPECT_EQ(forty->buttonCount, 40U);
+  EXPECT_EQ(checkHighlight(*forty).highlight,
+            (std::vector<std::string>{"40 buttons: 1 button groups hold at most 36 each"}));
+
+  const std::optional<Highlight> neighbours =
+      firstPackOf(fixture::hostileMenuDisc(HostileMenu::NEIGHBOURS_PAST_THE_COUNT));
+  ASSERT_TRUE(neighbours.has_value());
+  EXPECT_EQ(checkHighlight(*neighbours).buttons[0].size(), 4U);
+  EXPECT_EQ(decodeNavCommand(neighbours->buttons[0].command).text, "JumpVTS_TT 1");
+
+  const fixture::DiscFolder past = fixture::hostileMenuDisc(HostileMenu::VOBU_MAP_PAST_THE_VOB);
+  const std::vector<fixture::MenuCell> pastCells =
+      fixture::menuCells(past.at("VTS_01_0.IFO").bytes);
+  ASSERT_FALSE(pastCells.empty());
+  EXPECT_EQ(pastCells.front().vobus, (std::vector<std::uint32_t>{0, 1000000}));
+  EXPECT_EQ(past.at("VTS_01_0.VOB").bytes.size(), 19U * 2048);
+  EXPECT_TRUE(firstPackOf(past).has_value());
+
+  const fixture::DiscFolder cut = fixture::hostileMenuDisc(HostileMenu::VOB_CUT_SHORT);
+  EXPECT_EQ(cut.at("VTS_01_0.VOB").bytes.size(), 1000U);
+  EXPECT_FALSE(firstPackOf(cut).has_value());
+}
+
+TEST(HostileMenuDisc, AMillionVobusLieInASparseVob) {
+  const fixture::DiscFolder million = fixture::hostileMenuDisc(HostileMenu::MILLION_VOBUS);
+  const std::vector<fixture::MenuCell> cells = fixture::menuCells(million.at("VTS_01_0.IFO").bytes);
+  ASSERT_FALSE(cells.empty());
+  ASSERT_EQ(cells.front().vobus.size(), 1000000U);
+  EXPECT_EQ(cells.front().vobus.back(), 1999998U);
+  EXPECT_EQ(cells.front().lastVobuEnd, 1999999U);
+  EXPECT_TRUE(firstPackOf(million).has_value());
+  const fixture::TempDirectory directory;
+  fixture::writeFolder(million, directory.path());
+  struct stat status {};
+  ASSERT_EQ(::stat(directory.file("VTS_01_0.VOB").c_str(), &status), 0);
+  EXPECT_EQ(static_cast<std::uint64_t>(status.st_size), std::uint64_t{2000000} * 2048);
+  EXPECT_LT(static_cast<std::uint64_t>(status.st_blocks) * 512, std::uint64_t{1} << 20);
 }
 
 }  // namespace

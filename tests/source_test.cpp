@@ -31,11 +31,15 @@ constexpr const char* AUTHORED[] = {"large_tables", "menu_langs",  "ntsc_4x3",
                     "no disc image can be made";                                   \
   }
 
-using Opened = std::variant<std::shared_ptr<const Source>, SourceError>;
+using Opened = OpenedSource;
 
 std::shared_ptr<const Source> opened(const Opened& result) {
   if (const auto* error = std::get_if<SourceError>(&result)) {
     ADD_FAILURE() << "refused: " << static_cast<int>(error->failure);
+    return nullptr;
+  }
+  if (std::holds_alternative<InformationFile>(result)) {
+    ADD_FAILURE() << "an information file";
     return nullptr;
   }
   return std::get<std::shared_ptr<const Source>>(result);
@@ -178,27 +182,41 @@ TEST(Source, WhatAFileIsComesFromWhatItHolds) {
   fixture::TempDirectory work;
   const std::string ifoAsIso = work.file("x.iso");
   fs::copy_file(fixture::authoredFolder("two_titlesets") + "/VTS_01_0.IFO", ifoAsIso);
+  // Standard input is opened by the driver's runs (main_test.cpp), where it is set up.
   const struct {
     const char* what;
     std::string argument;
-    SourceKind kind;
+    std::optional<SourceKind> kind;  // nothing: an information file
   } cases[] = {
-      {"an IFO called x.iso", ifoAsIso, SourceKind::INFORMATION_FILE},
-      {"an IFO", disc.videoTs + "/VTS_02_0.IFO", SourceKind::INFORMATION_FILE},
-      {"a BUP", disc.videoTs + "/VTS_02_0.BUP", SourceKind::INFORMATION_FILE},
+      {"an IFO called x.iso", ifoAsIso, std::nullopt},
+      {"an IFO", disc.videoTs + "/VTS_02_0.IFO", std::nullopt},
+      {"a BUP", disc.videoTs + "/VTS_02_0.BUP", std::nullopt},
       {"an image called disc.bin", disc.image, SourceKind::DISC_IMAGE},
-      {"standard input", "-", SourceKind::STANDARD_INPUT},
-      // Left to the driver, whose open then fails as it does today.
-      {"a path that is not there", work.file("missing.IFO"), SourceKind::INFORMATION_FILE},
-      {"a character device", "/dev/null", SourceKind::INFORMATION_FILE},
+      {"a character device", "/dev/null", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::shared_ptr<const Source> source = opened(open(c.argument));
+    const Opened result = open(c.argument);
+    if (!c.kind) {
+      const auto* file = std::get_if<InformationFile>(&result);
+      ASSERT_NE(file, nullptr);
+      EXPECT_EQ(file->name, c.argument);
+      EXPECT_EQ(file->location.firstByte(), 0U);
+      continue;
+    }
+    const std::shared_ptr<const Source> source = opened(result);
     ASSERT_TRUE(source);
-    EXPECT_EQ(source->kind, c.kind);
+    EXPECT_EQ(source->kind, *c.kind);
     EXPECT_EQ(source->argument, c.argument);
   }
+  // A path that is not there is refused with the two lines of a file that cannot be
+  // opened, and where a disc is needed as no disc.
+  const std::string missing = work.file("missing.IFO");
+  EXPECT_EQ(refusalOf(missing, open(missing)), "error opening file " + missing + ".\nifo-report: " +
+                                                   missing + ": No such file or directory\n");
+  EXPECT_EQ(refusalOf(missing, open(missing, true)),
+            "ifo-report: " + missing +
+                ": an information file, not a disc: give its folder or the disc image\n");
 }
 
 TEST(Source, ABadSourceIsOneLine) {
@@ -422,7 +440,7 @@ TEST(Source, ALoopDeviceIsAnImage) {
   }
   const std::shared_ptr<const Source> source = opened(open(loop.device()));
   ASSERT_TRUE(source);
-  EXPECT_EQ(source->kind, SourceKind::DISC_IMAGE);
+  EXPECT_EQ(source->kind, SourceKind::DEVICE);
   EXPECT_EQ(listing(*source), expectedListing("two_titlesets", "VIDEO_TS/"));
   for (const SourceFile& file : source->files) {
     EXPECT_EQ(contents(file),

@@ -94,13 +94,11 @@ std::vector<std::string> listing(const Source& source) {
 
 std::vector<std::string> expectedListing(const std::string& authored, const std::string& folder) {
   std::vector<std::string> lines;
-  for (unsigned number = 0; number <= 99; ++number) {
-    const std::string stem =
-        number == 0 ? "VIDEO_TS"
-                    : "VTS_" + std::string(number < 10 ? "0" : "") + std::to_string(number) + "_0";
-    if (fs::exists(fixture::authoredFolder(authored) + "/" + stem + ".IFO")) {
-      lines.push_back(std::to_string(number) + " IFO " + folder + stem + ".IFO");
-      lines.push_back(std::to_string(number) + " BUP " + folder + stem + ".BUP");
+  for (unsigned number = VIDEO_MANAGER; number <= LAST_TITLE_SET; ++number) {
+    if (fs::exists(fixture::authoredFolder(authored) + "/" + ifoInformationFileName(number))) {
+      lines.push_back(std::to_string(number) + " IFO " + folder + ifoInformationFileName(number));
+      lines.push_back(std::to_string(number) + " BUP " + folder +
+                      ifoInformationFileName(number, true));
     }
   }
   return lines;
@@ -261,6 +259,28 @@ TEST(Source, ABadSourceIsOneLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.argument);
     EXPECT_EQ(refusalOf(c.argument, open(c.path)), c.line);
+  }
+}
+
+// Two VIDEO_TS folders whose names differ only in case, neither spelt in upper case, each
+// holding another disc: the folder and its image take the same one, the first in byte
+// order.
+TEST(Source, FoldersAndImagesTakeTheSameOfNamesThatDifferOnlyInCase) {
+  SKIP_WITHOUT_GENISOIMAGE();
+  fixture::TempDirectory work;
+  const std::string root = work.file("root");
+  // Laid out in the order that puts the loser first on the disc's directory.
+  fixture::layOutDisc(fixture::authoredFolder("two_titlesets"), work.file("loser"));
+  fixture::layOutDisc(fixture::authoredFolder("pal_16x9"), work.file("winner"));
+  fs::create_directories(root);
+  fs::rename(work.file("loser/VIDEO_TS"), root + "/video_TS");
+  fs::rename(work.file("winner/VIDEO_TS"), root + "/Video_ts");
+  ASSERT_EQ(fixture::makeImage(root, work.file("disc.iso"), "CASES"), "");
+  for (const std::string& argument : {root, work.file("disc.iso")}) {
+    SCOPED_TRACE(argument);
+    const std::shared_ptr<const Source> source = opened(open(argument));
+    ASSERT_TRUE(source);
+    EXPECT_EQ(listing(*source), expectedListing("pal_16x9", "Video_ts/"));
   }
 }
 

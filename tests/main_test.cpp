@@ -133,6 +133,13 @@ TEST(CommandLine, EveryForm) {
        255,
        "",
        "error opening file -.\nifo-report: standard input: Bad file descriptor\n"},
+      {"- from a pipe, with no folder for its copy",
+       {"-"},
+       {.inputPipe = image, .environment = {{"TMPDIR", "/nonexistent"}}},
+       255,
+       "",
+       "error opening file -.\nifo-report: standard input: cannot copy standard input to a "
+       "temporary file in /nonexistent: No such file or directory\n"},
       {"a file named -x, after --", {"--", "-x"}, {}, 0, report, ""},
       {"a file named -x, as ./-x", {"./-x"}, {}, 0, report, ""},
       {"-x, an option the tool does not have",

@@ -284,6 +284,26 @@ TEST(Source, FoldersAndImagesTakeTheSameOfNamesThatDifferOnlyInCase) {
   }
 }
 
+// A folder's file that goes between the listing and its load: one line names it, for the
+// fixed report's open and the views' loader alike.
+TEST(Source, AFolderFileThatCannotBeOpenedIsOneLine) {
+  fixture::TempDirectory work;
+  const std::string videoTs =
+      fixture::layOutDisc(fixture::authoredFolder("pal_16x9"), work.file("disc"));
+  const std::shared_ptr<const Source> source = opened(open(videoTs));
+  ASSERT_TRUE(source);
+  fs::remove(videoTs + "/VTS_01_0.IFO");
+  const std::string line = "ifo-report: " + videoTs + ": VTS_01_0.IFO: No such file or directory\n";
+  const SourceFile* file = source->find(1, false);
+  ASSERT_NE(file, nullptr);
+  const auto openedFile = openDiscFile(source, *file);
+  ASSERT_TRUE(std::holds_alternative<SourceError>(openedFile));
+  EXPECT_EQ(refusal(videoTs, std::get<SourceError>(openedFile)), line);
+  const ::Disc disc = discOf(source, false);
+  const fixture::Run run = fixture::capture([&](Output& out) { EXPECT_FALSE(disc.load(out, 1)); });
+  EXPECT_EQ(run.err, line);
+}
+
 // The folder of the two title sets with a third, VTS_03_0 (a copy of VTS_02_0), and the
 // changes a case makes to it.
 std::string threeTitleSets(const fixture::TempDirectory& work) {

@@ -783,4 +783,28 @@ TEST(Driver, FilesChosenFromADisc) {
   }
 }
 
+// The views load each file as the fixed report does, under the run's memory ceiling: the
+// title set's tables cut at a ceiling of two sectors say so in both, in the same line.
+TEST(Views, LoadUnderTheRunsMemoryCeiling) {
+  const std::string folder = std::string(IFO_SOURCE_DIR) + "/tests/authored/large_tables";
+  const Limits limits{.memoryCeiling = 2 * 2048};
+  const auto runOf = [&](std::vector<const char*> args) {
+    args.insert(args.begin(), "ifo-report");
+    return fixture::capture([&](Output& out) {
+      EXPECT_EQ(ifoDump(out, static_cast<int>(args.size()), args.data(), limits), 0);
+    });
+  };
+  const fixture::Run report = runOf({"-t", "1", folder.c_str()});
+  const std::string marker = "the tables of a file may hold 0 MiB in all";
+  const std::size_t at = report.err.find(marker);
+  ASSERT_NE(at, std::string::npos) << report.err;
+  const std::size_t begin = report.err.rfind('\n', at) + 1;
+  const std::string line = report.err.substr(begin, report.err.find('\n', at) + 1 - begin);
+  for (const char* view : {"--titles", "--commands"}) {
+    SCOPED_TRACE(view);
+    const fixture::Run viewed = runOf({view, folder.c_str()});
+    EXPECT_NE(viewed.err.find(line), std::string::npos) << line << viewed.err;
+  }
+}
+
 }  // namespace

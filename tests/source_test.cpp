@@ -304,6 +304,35 @@ TEST(Source, AFolderFileThatCannotBeOpenedIsOneLine) {
   EXPECT_EQ(run.err, line);
 }
 
+// A file whose entry cannot be read, and its copy that can, in the disc's own spelling
+// whatever its case: the line offers the copy by what it is, not by how it is spelt.
+TEST(Source, AnUnreadableFileOffersItsCopyByWhatItIs) {
+  const struct {
+    const char* what;
+    bool backupAsked;
+    std::string copy;
+    std::string offer;
+  } cases[] = {
+      {"a .Bup", false, "VIDEO_TS/VTS_01_0.Bup", "try --backup"},
+      {"a .bup", false, "video_ts/vts_01_0.bup", "try --backup"},
+      {"an .Ifo", true, "VIDEO_TS/VTS_01_0.Ifo", "try without --backup"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Source source;
+    source.kind = SourceKind::DISC_IMAGE;
+    source.argument = "disc.iso";
+    source.files.push_back({1, !c.backupAsked, c.copy, "", 0, FileLocation{}});
+    source.unreadable.push_back({1, c.backupAsked, "VIDEO_TS/VTS_01_0.X", "", 0, std::nullopt});
+    const auto chosen = selectFiles(source, {.titleSet = 1, .backup = c.backupAsked});
+    ASSERT_TRUE(std::holds_alternative<SourceError>(chosen));
+    EXPECT_EQ(refusal("disc.iso", std::get<SourceError>(chosen)),
+              "ifo-report: disc.iso: VIDEO_TS/VTS_01_0.X is on the disc, but its file entry "
+              "cannot be read; its copy " +
+                  c.copy + " can: " + c.offer + "\n");
+  }
+}
+
 // The folder of the two title sets with a third, VTS_03_0 (a copy of VTS_02_0), and the
 // changes a case makes to it.
 std::string threeTitleSets(const fixture::TempDirectory& work) {

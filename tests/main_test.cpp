@@ -26,6 +26,7 @@
 #include "overview.hpp"
 #include "overview_json.hpp"
 #include "overview_print.hpp"
+#include "schema_check.hpp"
 
 namespace {
 
@@ -804,6 +805,34 @@ TEST(Views, LoadUnderTheRunsMemoryCeiling) {
     SCOPED_TRACE(view);
     const fixture::Run viewed = runOf({view, folder.c_str()});
     EXPECT_NE(viewed.err.find(line), std::string::npos) << line << viewed.err;
+  }
+}
+
+// Every JSON document of the authored discs, NTSC and PAL, as the built tool writes it,
+// against its schema in docs/, checked in process so that no validator need be installed.
+TEST(Views, JsonDocumentsMatchTheirSchemas) {
+  const std::string root = std::string(IFO_SOURCE_DIR);
+  const auto schemaOf = [&](const char* name) {
+    return nlohmann::json::parse(fixture::readFile(root + "/docs/" + name).value());
+  };
+  const nlohmann::json titles = schemaOf("titles.schema.json");
+  const nlohmann::json commands = schemaOf("commands.schema.json");
+  for (const char* disc :
+       {"ntsc_4x3", "pal_16x9", "two_titlesets", "still_cells", "menu_langs", "large_tables"}) {
+    SCOPED_TRACE(disc);
+    for (const auto& [view, schema] :
+         {std::pair{"--titles", &titles}, std::pair{"--commands", &commands}}) {
+      SCOPED_TRACE(view);
+      const fixture::Run run =
+          runTool({view, "--json", root + "/tests/authored/" + std::string(disc)});
+      ASSERT_EQ(run.status, 0);
+      const nlohmann::json document = nlohmann::json::parse(run.out);
+      EXPECT_EQ(schema_check::faults(document, *schema), std::vector<std::string>{});
+      // The check can fail: the document without its first member does not match.
+      nlohmann::json cut = document;
+      cut.erase(cut.begin());
+      EXPECT_FALSE(schema_check::faults(cut, *schema).empty());
+    }
   }
 }
 

@@ -217,11 +217,6 @@ void printBanner(Output& out, std::string_view name, bool first) {
   out.print<"==> %s <==\n">(name);
 }
 
-// Standard input as banners name it.
-std::string_view displayName(std::string_view argument) {
-  return argument == "-" ? std::string_view("standard input") : argument;
-}
-
 // One of the views over a whole disc: --titles, --chapters N or --commands.
 ViewOutcome viewDisc(Output& out, const Options& options, std::shared_ptr<const Source> source,
                      const Limits& limits) {
@@ -250,6 +245,7 @@ bool viewSource(Output& out, const Options& options, const std::string& argument
     return refuse(out, {argument, std::move(*error)});
   }
   if (std::holds_alternative<InformationFile>(opened)) {
+    // Where a disc is asked for, the source module refuses a file that is none already.
     return refuse(out, {argument, {.failure = SourceFailure::NOT_A_DISC}});
   }
   return viewDisc(out, options, std::get<std::shared_ptr<const Source>>(std::move(opened)),
@@ -263,7 +259,7 @@ int runViews(Output& out, const Options& options, const Limits& limits) {
   for (const std::string& argument : options.sources) {
     out.startFile();
     if (banners) {
-      printBanner(out, displayName(argument), first);
+      printBanner(out, sourceName(argument), first);
     }
     first = false;
     allDone = viewSource(out, options, argument, limits) && allDone;

@@ -18,11 +18,6 @@ namespace {
 
 using Opened = std::variant<std::shared_ptr<const Source>, SourceError>;
 
-// Standard input as diagnostics name it.
-std::string_view displayName(std::string_view argument) {
-  return argument == "-" ? std::string_view("standard input") : argument;
-}
-
 // A folder's entries that matter: the information files by (number, backup), and the
 // VIDEO_TS folder, each in the spelling that wins when several differ only in case.
 struct Listing {
@@ -299,7 +294,7 @@ OpenedSource fromDescriptor(Output& out, std::string_view argument,
     }
   }
   InformationFile file;
-  file.name = displayName(argument);
+  file.name = sourceName(argument);
   file.location = FileLocation::from(descriptor->get(), start);
   file.settings.backupNote = std::move(backupNote);
   file.descriptor = std::move(descriptor);
@@ -366,10 +361,7 @@ OpenedSource openPath(Output& out, std::string_view argument, bool asDisc, std::
   }
   auto descriptor = std::make_shared<Descriptor>(fd);
   if (std::optional<Opened> image = tryImage(out, argument, descriptor, S_ISBLK(status.st_mode))) {
-    if (auto* error = std::get_if<SourceError>(&*image)) {
-      return std::move(*error);
-    }
-    return std::get<std::shared_ptr<const Source>>(std::move(*image));
+    return widened(std::move(*image));
   }
   if (asDisc) {
     // The folder that holds the file stands for the disc.
@@ -384,6 +376,10 @@ OpenedSource openPath(Output& out, std::string_view argument, bool asDisc, std::
 }
 
 }  // namespace
+
+std::string_view sourceName(std::string_view argument) {
+  return argument == "-" ? std::string_view("standard input") : argument;
+}
 
 const SourceFile* Source::find(unsigned number, bool backup) const {
   for (const SourceFile& file : files) {
@@ -549,7 +545,7 @@ std::string numberRuns(const std::vector<unsigned>& numbers) {
 }  // namespace
 
 void printSourceError(Output& out, std::string_view given, const SourceError& error) {
-  const std::string_view argument = displayName(given);
+  const std::string_view argument = sourceName(given);
   switch (error.failure) {
     case SourceFailure::OPEN_FAILED:
       out.error<"ifo-report: %s: %s\n">(argument, std::strerror(error.error));

@@ -1,6 +1,7 @@
 // What a SOURCE argument is, and which information files it offers: standard input, an
 // information file, a folder, or a disc image or drive. A source is opened here, once,
-// and handed on as what the loader needs; the reports never learn where bytes come from.
+// and each of its files is loaded here, by one loader for the fixed report and the
+// views alike; the reports never learn where bytes come from.
 #pragma once
 
 #include <cstdint>
@@ -129,6 +130,9 @@ using Chosen = std::variant<const SourceFile*, SourceError>;
 // refusal (a title set that is not there) is the error.
 std::variant<std::vector<Chosen>, SourceError> selectFiles(const Source& source,
                                                            const Selection& selection);
+
+// A SOURCE argument as output names it: "standard input" for "-", else as given.
+std::string_view sourceName(std::string_view argument);
 
 // The lines of a refused source or file, one in all but the first case below:
 // "ifo-report: ARGUMENT: ...", standard input named so.

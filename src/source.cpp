@@ -407,6 +407,10 @@ std::vector<unsigned> Source::titleSets(bool listed) const {
   return numbers;
 }
 
+OpenedSource openDescriptor(Output& out, std::string_view argument, int fd) {
+  return fromDescriptor(out, argument, std::make_shared<Descriptor>(fd), 0, {});
+}
+
 std::uint64_t Source::bytes(bool backup) const {
   std::uint64_t total = 0;
   for (const SourceFile& file : files) {

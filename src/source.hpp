@@ -115,6 +115,10 @@ using OpenedSource = std::variant<InformationFile, std::shared_ptr<const Source>
 OpenedSource openSource(Output& out, std::string_view argument, bool asDisc = false,
                         std::uint64_t standardInputCeiling = STANDARD_INPUT_CEILING);
 
+// The same for a descriptor already open at its first byte (the fuzzer's image in
+// memory): an image when it holds one, else an information file. Takes `fd` over.
+OpenedSource openDescriptor(Output& out, std::string_view argument, int fd);
+
 // Which files of a folder or image to report.
 struct Selection {
   std::optional<unsigned> titleSet{};  // default: the video manager

@@ -13,9 +13,7 @@
 #include <vector>
 
 #include "byte_view.hpp"
-#include "descriptor.hpp"
-#include "file_location.hpp"
-#include "misc.hpp"
+#include "menu_vob.hpp"
 #include "nav_pack.hpp"
 #include "output.hpp"
 
@@ -24,29 +22,6 @@
 // one warning. Real menus stay far below: half a second a VOBU, 16384 VOBUs are over two
 // hours of menus.
 inline constexpr std::size_t MENU_VOBU_CEILING = std::size_t{1} << 14;
-
-// One menu VOB of the disc (VIDEO_TS.VOB, VTS_nn_0.VOB), read through the loader's read
-// path a sector at a time.
-class MenuVob {
- public:
-  MenuVob(std::string name, FileLocation location, LoadSettings settings,
-          std::shared_ptr<const Descriptor> owner = nullptr);
-
-  const std::string& name() const { return name_; }
-  // Sector `n` from the VOB's first byte: its bytes, fewer than a sector when the VOB
-  // ends inside it, none past its end; nothing when it cannot be read (one warning,
-  // with the disc's sector numbers too when the VOB lies in an image).
-  std::optional<std::vector<std::uint8_t>> sector(Output& out, std::uint32_t n);
-  // The sectors read so far.
-  std::uint64_t sectorsRead() const { return sectorsRead_; }
-
- private:
-  std::string name_;
-  FileLocation location_;
-  LoadSettings settings_;
-  std::shared_ptr<const Descriptor> owner_;  // keeps a folder's file open
-  std::uint64_t sectorsRead_ = 0;
-};
 
 // What the listing shows of one VOBU that brings buttons.
 struct MenuVobu {

@@ -8,19 +8,17 @@
 #include <utility>
 
 #include "byte_view.hpp"
+#include "chain_tables.hpp"
 #include "entry_list.hpp"
 #include "ifo_main.hpp"
-#include "ifo_ptt.hpp"
-#include "pgc.hpp"
+#include "part_of_title.hpp"
+#include "pgc_layout.hpp"
+#include "title_search.hpp"
+#include "view_text.hpp"
 
 namespace {
 
 constexpr std::size_t FIRST_PLAY_OFFSET_AT = 0x84;  // in the video manager's header, 32 bits
-constexpr std::size_t PROGRAM_COUNT_AT = 0x02;
-constexpr std::size_t CELL_COUNT_AT = 0x03;
-constexpr std::size_t SEARCH_ENTRIES_AT = 0x08;
-constexpr std::size_t TITLE_SEARCH_ENTRY_SIZE = 12;
-constexpr std::uint8_t ENTRY_CHAIN_FLAG = 0x80;  // search entry byte 0 of a menu's entry chain
 constexpr unsigned MAX_BUTTONS = 36;
 
 // Bounds on the work of walks that hostile tables make quadratic (search entries that
@@ -53,7 +51,7 @@ std::optional<std::uint16_t> menuTypesOf(Output& out, const ifo_t& ifo) {
                [&](ByteView, std::size_t i) {
                  ByteView lu;
                  if (ifoGetPGC(out, *table, static_cast<int>(i), lu) != 0 ||
-                     !lu.fits(0, SEARCH_ENTRIES_AT) || !unitsSeen.insert(lu.origin()).second) {
+                     !ifoLanguageUnitFits(out, lu) || !unitsSeen.insert(lu.origin()).second) {
                    return true;
                  }
                  const EntryList entries = ifoSearchEntries("language unit", lu);
@@ -63,9 +61,8 @@ std::optional<std::uint16_t> menuTypesOf(Output& out, const ifo_t& ifo) {
                    return false;
                  }
                  forEachEntry(out, entries, [&](ByteView entry, std::size_t) {
-                   const std::uint8_t category = entry.u8(0);
-                   if ((category & ENTRY_CHAIN_FLAG) != 0) {
-                     types = static_cast<std::uint16_t>(types | (1U << (category & 0x0FU)));
+                   if (const std::optional<unsigned> type = ifoEntryMenuType(entry)) {
+                     types = static_cast<std::uint16_t>(types | (1U << *type));
                    }
                  });
                  return true;
@@ -231,13 +228,12 @@ std::vector<std::string> checkCommand(const ChainContext& ctx, const NavCommand&
 // Decodes and checks the commands of one chain, handing each to `take` as it is read.
 template <class Take>
 void readCommands(Output& out, ByteView pgc, ChainContext& ctx, Take&& take) {
-  if (!pgc.fits(0, PGC_FIXED_SIZE)) {
-    out.warn<"program chain at 0x%x: its first 0x%x bytes run past the end of the table">(
-        pgc.origin(), PGC_FIXED_SIZE);
+  if (!ifoProgramChain(out, pgc)) {
     return;
   }
-  ctx.programs = pgc.u8(PROGRAM_COUNT_AT);
-  ctx.cells = pgc.u8(CELL_COUNT_AT);
+  const ChainCounts counts = ifoChainCounts(pgc).value_or(ChainCounts{});  // the fixed part fits
+  ctx.programs = counts.programs;
+  ctx.cells = counts.cells;
   const std::optional<CommandLists> commandLists = ifoCommandLists(out, pgc);
   if (!commandLists) {
     return;
@@ -260,36 +256,9 @@ void readCommands(Output& out, ByteView pgc, ChainContext& ctx, Take&& take) {
   }
 }
 
-// "en" when both bytes are printable, else the code in hexadecimal.
-std::string languageOf(ByteView entry) {
-  const std::uint8_t first = entry.u8(0);
-  const std::uint8_t second = entry.u8(1);
-  const auto printable = [](std::uint8_t c) { return c > 0x20 && c < 0x7F; };
-  if (printable(first) && printable(second)) {
-    return std::string{static_cast<char>(first), static_cast<char>(second)};
-  }
-  return format<"0x%04x">(entry.be16(0));
-}
-
-// "chapter 2", "chapters 1-3, 5".
-std::string chapterRanges(const std::vector<unsigned>& chapters) {
-  std::string text = chapters.size() == 1 ? "chapter " : "chapters ";
-  for (std::size_t i = 0; i < chapters.size();) {
-    std::size_t j = i;
-    while (j + 1 < chapters.size() && chapters[j + 1] == chapters[j] + 1) {
-      ++j;
-    }
-    if (i != 0) {
-      text += ", ";
-    }
-    if (j == i) {
-      formatInto<"%d">(text, chapters[i]);
-    } else {
-      formatInto<"%d-%d">(text, chapters[i], chapters[j]);
-    }
-    i = j + 1;
-  }
-  return text;
+// "chapter 2", "chapters 1 to 3, 5".
+std::string chapterRuns(const std::vector<unsigned>& chapters) {
+  return (chapters.size() == 1 ? "chapter " : "chapters ") + ifoNumberRuns(chapters);
 }
 
 std::string reachText(const std::vector<ChainTitle>& titles) {
@@ -303,10 +272,10 @@ std::string reachText(const std::vector<ChainTitle>& titles) {
     }
     if (title.discTitle) {
       formatInto<"title %d (disc title %d), %s">(text, title.title, *title.discTitle,
-                                                 std::string_view(chapterRanges(title.chapters)));
+                                                 std::string_view(chapterRuns(title.chapters)));
     } else {
       formatInto<"title %d (not a title of the disc), %s">(
-          text, title.title, std::string_view(chapterRanges(title.chapters)));
+          text, title.title, std::string_view(chapterRuns(title.chapters)));
     }
   }
   return text;
@@ -499,48 +468,44 @@ void listMenus(Output& out, const ifo_t& ifo, std::optional<unsigned> titleSet,
   if (!table) {
     return;
   }
-  forEachEntry(
-      out, ifoSearchEntries("menu program chain unit table", *table),
-      [&](ByteView unit, std::size_t u) {
-        ByteView lu;
-        if (ifoGetPGC(out, *table, static_cast<int>(u), lu) != 0) {
-          return;
-        }
-        if (!lu.fits(0, SEARCH_ENTRIES_AT)) {
-          out.warn<"language unit at 0x%x: its 8-byte header runs past the end of the table">(
-              lu.origin());
-          return;
-        }
-        const EntryList entries = ifoSearchEntries("language unit", lu);
-        const std::string language = languageOf(unit);
-        forEachEntry(out, entries, [&](ByteView entry, std::size_t i) {
-          ByteView pgc;
-          if (ifoGetPGC(out, lu, static_cast<int>(i), pgc) != 0) {
-            return;
-          }
-          ListedChain chain;
-          chain.domain = titleSet ? ChainDomain::TITLE_SET_MENU : ChainDomain::MANAGER_MENU;
-          chain.titleSet = titleSet;
-          chain.languageUnit = static_cast<unsigned>(u + 1);
-          chain.language = language;
-          chain.pgc = static_cast<unsigned>(i + 1);
-          if ((entry.u8(0) & ENTRY_CHAIN_FLAG) != 0) {
-            chain.entryMenuType = entry.u8(0) & 0x0FU;
-          }
-          ChainContext ctx{.disc = facts,
-                           .titleSet = titleSet,
-                           .domainName = "language unit",
-                           .domainChains = entries.whole()};
-          print.chain(out, chain, pgc, ctx);
-        });
-      });
+  forEachEntry(out, ifoSearchEntries("menu program chain unit table", *table),
+               [&](ByteView unit, std::size_t u) {
+                 ByteView lu;
+                 if (ifoGetPGC(out, *table, static_cast<int>(u), lu) != 0) {
+                   return;
+                 }
+                 if (!ifoLanguageUnitFits(out, lu)) {
+                   return;
+                 }
+                 const EntryList entries = ifoSearchEntries("language unit", lu);
+                 const std::string language = ifoUnitLanguage(unit);
+                 forEachEntry(out, entries, [&](ByteView entry, std::size_t i) {
+                   ByteView pgc;
+                   if (ifoGetPGC(out, lu, static_cast<int>(i), pgc) != 0) {
+                     return;
+                   }
+                   ListedChain chain;
+                   chain.domain =
+                       titleSet ? ChainDomain::TITLE_SET_MENU : ChainDomain::MANAGER_MENU;
+                   chain.titleSet = titleSet;
+                   chain.languageUnit = static_cast<unsigned>(u + 1);
+                   chain.language = language;
+                   chain.pgc = static_cast<unsigned>(i + 1);
+                   chain.entryMenuType = ifoEntryMenuType(entry);
+                   ChainContext ctx{.disc = facts,
+                                    .titleSet = titleSet,
+                                    .domainName = "language unit",
+                                    .domainChains = entries.whole()};
+                   print.chain(out, chain, pgc, ctx);
+                 });
+               });
 }
 
 // For each chain of the title table, from 1, the titles and chapters that name it.
 std::vector<std::vector<ChainTitle>> titlesByChain(Output& out, const ifo_t& ifo, unsigned titleSet,
                                                    std::size_t chains, const DiscFacts& facts) {
   std::vector<std::vector<ChainTitle>> byChain(chains + 1);
-  const std::optional<ptt_t> ptt = ifoReadPTT(out, &ifo);
+  const std::optional<ptt_t> ptt = ifoReadPTT(out, &ifo, PttTitleRule::KEEP);
   if (!ptt) {
     return byChain;
   }
@@ -615,10 +580,9 @@ DiscFacts gatherDiscFacts(const Disc& disc) {
     if (ifo && ifoIsVMG(*ifo) == 0) {
       facts.managerPresent = true;
       if (const std::optional<ByteView> search = ifoSlot(*ifo, SLOT_TITLE_INDEX)) {
-        const EntryList titles("title search table", "entries", *search, SEARCH_ENTRIES_AT,
-                               TITLE_SEARCH_ENTRY_SIZE, search->be16(0x00));
-        forEachEntry(*quiet.out, titles, [&](ByteView entry, std::size_t) {
-          facts.titles.push_back({.titleSet = entry.u8(6), .titleInSet = entry.u8(7)});
+        forEachEntry(*quiet.out, ifoTitleSearchEntries(*search), [&](ByteView entry, std::size_t) {
+          const TitleSearchEntry title = ifoTitleSearchEntry(entry);
+          facts.titles.push_back({.titleSet = title.titleSet, .titleInSet = title.titleInSet});
         });
       }
       const std::optional<std::uint16_t> types = menuTypesOf(*quiet.out, *ifo);
@@ -637,7 +601,7 @@ DiscFacts gatherDiscFacts(const Disc& disc) {
     }
     TitleSetFacts& set = facts.titleSets[number];
     set.present = true;
-    if (const std::optional<ptt_t> ptt = ifoReadPTT(*quiet.out, ifo.get())) {
+    if (const std::optional<ptt_t> ptt = ifoReadPTT(*quiet.out, ifo.get(), PttTitleRule::KEEP)) {
       for (const ptt_title_t& title : ptt->titles) {
         set.chapters.push_back(title.num_chapters);
       }

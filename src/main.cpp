@@ -27,6 +27,7 @@
 #include "overview.hpp"
 #include "overview_json.hpp"
 #include "overview_print.hpp"
+#include "pgc.hpp"
 #include "source.hpp"
 #include "tables.hpp"
 

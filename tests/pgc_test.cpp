@@ -9,6 +9,7 @@
 #include "fixture/expected_text.hpp"
 #include "fixture/program_chain.hpp"
 #include "fixture/run.hpp"
+#include "pgc_layout.hpp"
 
 namespace {
 

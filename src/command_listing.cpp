@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -14,7 +13,6 @@
 #include "part_of_title.hpp"
 #include "pgc_layout.hpp"
 #include "title_search.hpp"
-#include "view_text.hpp"
 
 namespace {
 
@@ -95,17 +93,6 @@ const TitleSetFacts* titleSetFacts(const DiscFacts& disc, unsigned number) {
   return &disc.titleSets[number];
 }
 
-std::string_view listName(CommandList list) {
-  switch (list) {
-    case CommandList::PRE:
-      return "pre";
-    case CommandList::POST:
-      return "post";
-    default:
-      return "cell";
-  }
-}
-
 void checkLinkTargets(const ChainContext& ctx, const NavCommand& command,
                       std::vector<std::string>& problems) {
   if (command.chain && (*command.chain == 0 || *command.chain > ctx.domainChains)) {
@@ -163,7 +150,7 @@ std::vector<std::string> checkCommand(const ChainContext& ctx, const NavCommand&
     case CommandReach::SAME_LIST:
       if (command.line && (*command.line == 0 || *command.line > listLength)) {
         problems.push_back(format<"no line %d in the %s commands (lines: %d)">(
-            *command.line, listName(list), listLength));
+            *command.line, ifoCommandListName(list), listLength));
       }
       break;
     case CommandReach::SAME_DOMAIN:
@@ -256,195 +243,32 @@ void readCommands(Output& out, ByteView pgc, ChainContext& ctx, Take&& take) {
   }
 }
 
-// "chapter 2", "chapters 1 to 3, 5".
-std::string chapterRuns(const std::vector<unsigned>& chapters) {
-  return (chapters.size() == 1 ? "chapter " : "chapters ") + ifoNumberRuns(chapters);
-}
-
-std::string reachText(const std::vector<ChainTitle>& titles) {
-  if (titles.empty()) {
-    return "no chapter names it";
-  }
-  std::string text;
-  for (const ChainTitle& title : titles) {
-    if (!text.empty()) {
-      text += "; ";
-    }
-    if (title.discTitle) {
-      formatInto<"title %d (disc title %d), %s">(text, title.title, *title.discTitle,
-                                                 std::string_view(chapterRuns(title.chapters)));
-    } else {
-      formatInto<"title %d (not a title of the disc), %s">(
-          text, title.title, std::string_view(chapterRuns(title.chapters)));
-    }
-  }
-  return text;
-}
-
-std::string entryText(const ListedChain& chain) {
-  if (!chain.entryMenuType) {
-    return {};
-  }
-  return format<": entry of the %s">(std::string_view(menuName(*chain.entryMenuType)));
-}
-
-std::string spacedHex(const std::array<std::uint8_t, NAV_COMMAND_SIZE>& bytes) {
-  std::string text;
-  for (const std::uint8_t byte : bytes) {
-    formatInto<"%s%02x">(text, text.empty() ? "" : " ", byte);
-  }
-  return text;
-}
-
-std::string packedHex(const std::array<std::uint8_t, NAV_COMMAND_SIZE>& bytes) {
-  std::string text;
-  for (const std::uint8_t byte : bytes) {
-    formatInto<"%02x">(text, byte);
-  }
-  return text;
-}
-
-void printHeadingText(Output& out, const ListedChain& chain) {
-  switch (chain.domain) {
-    case ChainDomain::FIRST_PLAY:
-      out.print<"first-play program chain\n">();
-      break;
-    case ChainDomain::MANAGER_MENU:
-      out.print<"video manager menu, language unit %d (%s), program chain %d%s\n">(
-          chain.languageUnit.value_or(0), std::string_view(chain.language.value_or("")), chain.pgc,
-          std::string_view(entryText(chain)));
-      break;
-    case ChainDomain::TITLE_SET_MENU:
-      out.print<"title set %d menu, language unit %d (%s), program chain %d%s\n">(
-          chain.titleSet.value_or(0), chain.languageUnit.value_or(0),
-          std::string_view(chain.language.value_or("")), chain.pgc,
-          std::string_view(entryText(chain)));
-      break;
-    case ChainDomain::TITLE_SET_TITLE:
-      out.print<"title set %d title, program chain %d: %s\n">(
-          chain.titleSet.value_or(0), chain.pgc, std::string_view(reachText(chain.titles)));
-      break;
-  }
-}
-
-void printCommandText(Output& out, const ListedCommand& command) {
-  out.print<"\t%s %d\t%s\t%s\n">(listName(command.list), command.line,
-                                 std::string_view(spacedHex(command.bytes)),
-                                 std::string_view(command.decoded.text));
-  for (const std::string& problem : command.problems) {
-    out.print<"\t\tproblem: %s\n">(std::string_view(problem));
-  }
-}
-
-std::string_view domainWord(ChainDomain domain) {
-  switch (domain) {
-    case ChainDomain::FIRST_PLAY:
-      return "first-play";
-    case ChainDomain::MANAGER_MENU:
-      return "vmg-menu";
-    case ChainDomain::TITLE_SET_MENU:
-      return "vts-menu";
-    default:
-      return "vts-title";
-  }
-}
-
-// Text of the file goes out as valid UTF-8 whatever its bytes: what is not becomes U+FFFD.
-std::string dumpJson(const nlohmann::ordered_json& value) {
-  return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
-nlohmann::ordered_json commandJson(const ListedCommand& command) {
-  return {
-      {"list", listName(command.list)},  {"line", command.line},
-      {"hex", packedHex(command.bytes)}, {"op", command.decoded.op},
-      {"text", command.decoded.text},    {"problems", command.problems},
-  };
-}
-
-// The chain's object up to its list of commands, which follow one by one.
-std::string chainJsonHead(const ListedChain& chain) {
-  nlohmann::ordered_json value;
-  value["domain"] = domainWord(chain.domain);
-  value["title_set"] = chain.titleSet ? nlohmann::ordered_json(*chain.titleSet) : nullptr;
-  value["language"] = chain.language ? nlohmann::ordered_json(*chain.language) : nullptr;
-  value["pgc"] = chain.pgc;
-  std::string head = dumpJson(value);
-  head.pop_back();  // the closing brace
-  head += ",\"commands\":[";
-  return head;
-}
-
-// Where each listed chain goes: its heading, then each command as it is read, so that
-// memory holds one command however large the disc, and a listing cut at its budget stops
-// reading.
-class ChainPrinter {
+// Where each listed chain goes: to the sink, its heading, then each command as it is
+// read, so that memory holds one command however large the disc, and a listing cut at
+// its budget stops reading.
+class ChainWalk {
  public:
-  ChainPrinter(Output& out, const Disc& disc, ListingFormat format) : out_(out), format_(format) {
-    if (format_ == ListingFormat::JSON) {
-      out_.print<"{\"schema\":\"ifo-report/commands/1\",\"source\":%s,\"program_chains\":[">(
-          std::string_view(dumpJson(disc.source)));
-    }
-  }
+  explicit ChainWalk(ListingSink& sink) : sink_(sink) {}
 
-  void begin(const ListedChain& chain) {
-    ++summary_.chains;
-    chainCommands_ = 0;
-    if (format_ == ListingFormat::JSON) {
-      out_.print<"%s\n%s">(summary_.chains == 1 ? "" : ",", std::string_view(chainJsonHead(chain)));
-    } else {
-      printHeadingText(out_, chain);
-    }
-  }
-
-  void command(const ListedCommand& command) {
-    ++chainCommands_;
-    ++summary_.commands;
-    summary_.problems += command.problems.size();
-    if (format_ == ListingFormat::JSON) {
-      out_.print<"%s%s">(chainCommands_ == 1 ? "" : ",",
-                         std::string_view(dumpJson(commandJson(command))));
-    } else {
-      printCommandText(out_, command);
-    }
-  }
-
-  void end() {
-    if (format_ == ListingFormat::JSON) {
-      out_.print<"]}">();
-      return;
-    }
-    if (chainCommands_ == 0) {
-      out_.print<"\tno commands\n">();
-    }
-    out_.print<"\n">();
-  }
-
-  ListingSummary finish() {
-    if (format_ == ListingFormat::JSON) {
-      out_.print<"\n]}\n">();
-    } else {
-      out_.print<"commands: %d, program chains: %d, problems: %d\n">(
-          summary_.commands, summary_.chains, summary_.problems);
-    }
-    return summary_;
-  }
-
-  // A chain: its heading, its commands, its end.
   void chain(Output& out, const ListedChain& chain, ByteView pgc, ChainContext& ctx) {
-    begin(chain);
-    readCommands(out, pgc, ctx, [&](const ListedCommand& listed) { command(listed); });
-    end();
+    ++summary_.chains;
+    sink_.chain(chain);
+    readCommands(out, pgc, ctx, [&](const ListedCommand& command) {
+      ++summary_.commands;
+      summary_.problems += command.problems.size();
+      sink_.command(command);
+    });
+    sink_.chainEnd();
   }
+
+  ListingSummary summary() const { return summary_; }
 
  private:
-  Output& out_;
-  ListingFormat format_;
+  ListingSink& sink_;
   ListingSummary summary_;
-  std::size_t chainCommands_ = 0;
 };
 
-void listFirstPlay(Output& out, const ifo_t& ifo, const DiscFacts& facts, ChainPrinter& print) {
+void listFirstPlay(Output& out, const ifo_t& ifo, const DiscFacts& facts, ChainWalk& walk) {
   const ByteView header = ifoHeader(ifo);
   const std::uint32_t offset = header.be32(FIRST_PLAY_OFFSET_AT);
   if (offset == 0) {
@@ -459,11 +283,11 @@ void listFirstPlay(Output& out, const ifo_t& ifo, const DiscFacts& facts, ChainP
                    .titleSet = std::nullopt,
                    .domainName = "first-play domain",
                    .domainChains = 1};
-  print.chain(out, chain, header.sub(offset), ctx);
+  walk.chain(out, chain, header.sub(offset), ctx);
 }
 
 void listMenus(Output& out, const ifo_t& ifo, std::optional<unsigned> titleSet,
-               const DiscFacts& facts, ChainPrinter& print) {
+               const DiscFacts& facts, ChainWalk& walk) {
   const std::optional<ByteView> table = ifoSlot(ifo, SLOT_MENU_PGCIT);
   if (!table) {
     return;
@@ -496,7 +320,7 @@ void listMenus(Output& out, const ifo_t& ifo, std::optional<unsigned> titleSet,
                                     .titleSet = titleSet,
                                     .domainName = "language unit",
                                     .domainChains = entries.whole()};
-                   print.chain(out, chain, pgc, ctx);
+                   walk.chain(out, chain, pgc, ctx);
                  });
                });
 }
@@ -543,7 +367,7 @@ std::vector<std::vector<ChainTitle>> titlesByChain(Output& out, const ifo_t& ifo
 }
 
 void listTitles(Output& out, const ifo_t& ifo, unsigned titleSet, const DiscFacts& facts,
-                ChainPrinter& print) {
+                ChainWalk& walk) {
   const std::optional<ByteView> table = ifoSlot(ifo, SLOT_TITLE_PGCIT);
   if (!table) {
     return;
@@ -566,7 +390,7 @@ void listTitles(Output& out, const ifo_t& ifo, unsigned titleSet, const DiscFact
                      .domainName = "title program chain table",
                      .domainChains = entries.whole(),
                      .titles = &chain.titles};
-    print.chain(out, chain, pgc, ctx);
+    walk.chain(out, chain, pgc, ctx);
   });
 }
 
@@ -613,16 +437,16 @@ DiscFacts gatherDiscFacts(const Disc& disc) {
   return facts;
 }
 
-ListingSummary listCommands(Output& out, const Disc& disc, ListingFormat format) {
+ListingSummary ifoWalkCommands(Output& out, const Disc& disc, ListingSink& sink) {
   const DiscFacts facts = gatherDiscFacts(disc);
-  ChainPrinter print(out, disc, format);
+  ChainWalk walk(sink);
   bool anyLoaded = false;
   if (disc.hasManager) {
     if (const std::unique_ptr<ifo_t> ifo = disc.load(out, VIDEO_MANAGER)) {
       if (ifoIsVMG(*ifo) == 0) {
         anyLoaded = true;
-        listFirstPlay(out, *ifo, facts, print);
-        listMenus(out, *ifo, std::nullopt, facts, print);
+        listFirstPlay(out, *ifo, facts, walk);
+        listMenus(out, *ifo, std::nullopt, facts, walk);
       } else {
         out.warn<"%s is not a video manager's information file; its commands are passed over">(
             std::string_view(ifoInformationFileName(VIDEO_MANAGER)));
@@ -636,15 +460,26 @@ ListingSummary listCommands(Output& out, const Disc& disc, ListingFormat format)
     if (const std::unique_ptr<ifo_t> ifo = disc.load(out, number)) {
       if (ifoIsVTS(*ifo) == 0 && number < facts.titleSets.size()) {
         anyLoaded = true;
-        listMenus(out, *ifo, number, facts, print);
-        listTitles(out, *ifo, number, facts, print);
+        listMenus(out, *ifo, number, facts, walk);
+        listTitles(out, *ifo, number, facts, walk);
       } else {
         out.warn<"%s is not a title set's information file; its commands are passed over">(
             std::string_view(ifoInformationFileName(number)));
       }
     }
   }
-  ListingSummary summary = print.finish();
+  ListingSummary summary = walk.summary();
   summary.status = anyLoaded ? 0 : -1;
   return summary;
+}
+
+std::string_view ifoCommandListName(CommandList list) {
+  switch (list) {
+    case CommandList::PRE:
+      return "pre";
+    case CommandList::POST:
+      return "post";
+    default:
+      return "cell";
+  }
 }

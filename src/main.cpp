@@ -21,6 +21,7 @@
 #include "attributes.hpp"
 #include "command_line.hpp"
 #include "command_listing.hpp"
+#include "command_listing_print.hpp"
 #include "descriptor.hpp"
 #include "ifo_main.hpp"
 #include "ifo_ptt.hpp"

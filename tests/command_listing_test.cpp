@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "command_listing_print.hpp"
 #include "disc.hpp"
 #include "fixture/command_discs.hpp"
 #include "fixture/discs.hpp"

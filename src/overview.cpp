@@ -255,7 +255,7 @@ class TitleSet {
     }
     chainTable_ = ifoSlot(ifo, SLOT_TITLE_PGCIT);
     if (chainTable_) {
-      chains_.resize(chainTable_->be16(0x00));
+      chains_.resize(ifoSearchEntries("title program chain table", *chainTable_).count);
       visits_.resize(chains_.size());
     }
     video_ = std::make_shared<const VideoAttributes>(decodeVideo());

@@ -1,5 +1,6 @@
 #include "json_writer.hpp"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "format.hpp"
@@ -10,6 +11,21 @@ namespace {
 // spelling of doubles.
 std::string dumped(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// A string as JSON: printable ASCII other than the quote and the backslash stands as it
+// is (names and most values), anything else goes through the serializer.
+void appendString(std::string& text, std::string_view value) {
+  const bool plain = std::all_of(value.begin(), value.end(), [](char c) {
+    return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+  });
+  if (!plain) {
+    text += dumped(value);
+    return;
+  }
+  text.push_back('"');
+  text += value;
+  text.push_back('"');
 }
 
 }  // namespace
@@ -72,14 +88,14 @@ void JsonWriter::endArray() {
 
 void JsonWriter::key(std::string_view name) {
   beginValue();
-  text_ += dumped(name);
+  appendString(text_, name);
   text_ += layout_ == Layout::INDENTED ? ": " : ":";
   afterKey_ = true;
 }
 
 void JsonWriter::string(std::string_view value) {
   beginValue();
-  text_ += dumped(value);
+  appendString(text_, value);
 }
 
 void JsonWriter::number(std::uint64_t value) {

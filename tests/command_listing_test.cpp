@@ -12,6 +12,9 @@
 #include "disc.hpp"
 #include "fixture/command_discs.hpp"
 #include "fixture/discs.hpp"
+#include "fixture/ifo_builder.hpp"
+#include "fixture/program_chain.hpp"
+#include "fixture/table_builders.hpp"
 #include "output.hpp"
 
 namespace {
@@ -120,6 +123,30 @@ TEST(CommandListing, CleanAuthoredDiscsHaveNoProblemAndEveryCommandDecoded) {
     EXPECT_GT(listing.summary.commands, 0U);
     EXPECT_EQ(listing.summary.status, 0);
   }
+}
+
+// Title 1's offset lies past its part-of-title table, so it ends before it begins; title
+// 2 still names the chain that plays it.
+TEST(CommandListing, ABadTitleLosesOnlyItself) {
+  fixture::ProgramChain chain;
+  chain.programMap = {1};
+  chain.cellPlayback = {fixture::CellPlayback{}};
+  fixture::IfoBuilder vts = fixture::IfoBuilder::titleSet();
+  vts.slot(SLOT_TITLE_INDEX, 1,
+           fixture::partOfTitleTable(
+               {{.chapters = {}, .offset = 0x7FFF}, {.chapters = {{1, 1}}, .offset = 0x10}}))
+      .slot(SLOT_TITLE_PGCIT, 2,
+            fixture::titleProgramChainTable(
+                {{.category = 0x81000000, .record = fixture::programChain(chain)}}));
+  const Listing listing = listed(fixture::discOf({{1, vts.image()}}));
+  EXPECT_EQ(listing.report,
+            "title set 1 title, program chain 1: title 2 (not a title of the disc), chapter 1\n"
+            "\tno commands\n"
+            "\n"
+            "commands: 0, program chains: 1, problems: 0\n");
+  EXPECT_NE(listing.diagnostics.find("chapters of title 1 lie past the end of the table\n"),
+            std::string::npos)
+      << listing.diagnostics;
 }
 
 TEST(CommandListing, TwoTitleSetsListsEveryChainInDiscOrder) {

@@ -76,11 +76,11 @@ void ifoPrintPGC(Output& out, ByteView view) {
     return;
   }
   const ByteView pgc = *chain;
-  const std::optional<ChainCounts> counts = ifoChainCounts(pgc);  // the fixed part fits
+  const ChainCounts counts = ifoChainCounts(pgc).value_or(ChainCounts{});  // the fixed part fits
   out.print<"\n\tPROGRAM CHAIN\n">();
   out.print<"\t---\n">();
   out.print<"foo1: %x %x\n">(pgc.u8(0x00), pgc.u8(0x01));
-  out.print<"num_programs: %x  num_cells: %x\n">(counts->programs, counts->cells);
+  out.print<"num_programs: %x  num_cells: %x\n">(counts.programs, counts.cells);
   const std::uint8_t timeFrames = pgc.u8(0x07);
   out.print<"\n\t\tchain time: %02x:%02x:%02x:%02x\n">(pgc.s8(0x04), pgc.s8(0x05), pgc.s8(0x06),
                                                        timeFrames & 0x7FU);

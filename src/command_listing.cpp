@@ -469,7 +469,7 @@ ListingSummary ifoWalkCommands(Output& out, const Disc& disc, ListingSink& sink)
     }
   }
   ListingSummary summary = walk.summary();
-  summary.status = anyLoaded ? 0 : -1;
+  summary.outcome = anyLoaded ? ViewOutcome::PRINTED : ViewOutcome::FAILED;
   return summary;
 }
 

@@ -33,12 +33,13 @@ std::string ifoNumberRuns(const std::vector<unsigned>& numbers) {
     if (i != 0) {
       text += ", ";
     }
-    if (j == i) {
-      formatInto<"%d">(text, numbers[i]);
-    } else {
+    if (j >= i + 2) {
       text += ifoNumberRange(numbers[i], numbers[j]);
+      i = j + 1;
+    } else {
+      formatInto<"%d">(text, numbers[i]);  // a run of two is two numbers
+      i += 1;
     }
-    i = j + 1;
   }
   return text;
 }

@@ -14,5 +14,6 @@ std::string ifoLanguageCode(std::uint8_t first, std::uint8_t second);
 // A range of numbers: "1 to 3".
 std::string ifoNumberRange(unsigned first, unsigned last);
 
-// Ascending numbers as runs: "1 to 3, 5".
+// Ascending numbers, runs of three or more as ranges: "1 to 3, 5", "1, 2"; nothing for
+// no numbers.
 std::string ifoNumberRuns(const std::vector<unsigned>& numbers);

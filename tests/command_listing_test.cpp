@@ -166,7 +166,7 @@ TEST(CommandListing, TwoTitleSetsListsEveryChainInDiscOrder) {
                 "first-play program chain",
                 "video manager menu, language unit 1 (en), program chain 1: entry of "
                 "the title menu",
-                "title set 1 title, program chain 1: title 1 (disc title 1), chapters 1 to 2",
+                "title set 1 title, program chain 1: title 1 (disc title 1), chapters 1, 2",
                 "title set 2 menu, language unit 1 (en), program chain 1: entry of the "
                 "root menu",
                 "title set 2 menu, language unit 1 (en), program chain 2: entry of the "

@@ -34,10 +34,11 @@ TEST(ViewText, NumberRunsJoinWhatFollowsOn) {
   const Case cases[] = {
       {{}, ""},
       {{2}, "2"},
-      {{1, 2}, "1 to 2"},
+      {{1, 2}, "1, 2"},  // a run of two is two numbers
       {{1, 2, 3, 5}, "1 to 3, 5"},
-      {{1, 3, 4, 6}, "1, 3 to 4, 6"},
-      {{4294967294U, 4294967295U}, "4294967294 to 4294967295"},
+      {{1, 3, 4, 6}, "1, 3, 4, 6"},
+      {{1, 2, 4, 5, 6}, "1, 2, 4 to 6"},
+      {{4294967293U, 4294967294U, 4294967295U}, "4294967293 to 4294967295"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ifoNumberRuns(c.numbers), c.text) << c.text;

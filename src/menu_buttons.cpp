@@ -4,11 +4,10 @@
 #include <utility>
 
 #include "format.hpp"
-#include "pgc.hpp"
+#include "pgc_layout.hpp"
 
 namespace {
 
-constexpr std::size_t CELL_PLAYBACK_SIZE = 24;
 constexpr std::size_t FIRST_VOBU_AT = 8;  // in a cell playback entry
 constexpr std::size_t LAST_VOBU_AT = 16;
 constexpr std::size_t VOBU_MAP_ENTRIES_AT = 4;  // after the map's end address

@@ -15,6 +15,7 @@
 #include "fixture/authored_menus.hpp"
 #include "fixture/menu_vobs.hpp"
 #include "fixture/temp_file.hpp"
+#include "chain_tables.hpp"
 #include "ifo_main.hpp"
 #include "nav_command.hpp"
 

@@ -35,4 +35,9 @@ struct Disc {
   // not hold it (or it cannot be opened: said on `out`). Empty for a disc whose VOBs are
   // not at hand, such as one built of information files alone.
   std::function<std::optional<MenuVob>(Output& out, unsigned number)> menuVob;
+  // Loads one more table of file `number` as the loader loads the others, for a table
+  // its kind does not load (the video manager's menu VOBU address map); empty when it
+  // cannot. Empty for a disc built of loaded tables alone.
+  std::function<std::vector<std::uint8_t>(Output& out, unsigned number, const TableRequest& table)>
+      loadTable;
 };

@@ -58,8 +58,9 @@ std::vector<std::uint32_t> sortedVobuMap(ByteView map) {
   return sectors;
 }
 
-ChainButtons readChainButtons(Output& out, ByteView pgc, const std::vector<std::uint32_t>& map,
-                              MenuVob& vob, VobuAllowance& allowance) {
+ChainButtons readChainButtons(Output& out, ByteView pgc, const std::vector<std::uint32_t>* map,
+                              MenuVob& vob, VobuAllowance& allowance,
+                              const std::function<void(const MenuVobu&)>& take) {
   ChainButtons found;
   ByteView playback;
   const int cells = ifoGetCellPlayback(pgc, playback);
@@ -78,8 +79,11 @@ ChainButtons readChainButtons(Output& out, ByteView pgc, const std::vector<std::
           format<"cell %d: its first VOBU sector %d is past its last, %d">(cell, first, last));
       continue;
     }
-    const auto begin = std::lower_bound(map.begin(), map.end(), first);
-    const auto end = std::upper_bound(begin, map.end(), last);
+    const std::vector<std::uint32_t> ends =
+        first == last ? std::vector<std::uint32_t>{first} : std::vector<std::uint32_t>{first, last};
+    const std::vector<std::uint32_t>& listed = map != nullptr ? *map : ends;
+    const auto begin = std::lower_bound(listed.begin(), listed.end(), first);
+    const auto end = std::upper_bound(begin, listed.end(), last);
     found.vobusListed += static_cast<std::size_t>(end - begin);
     Faults faults;
     for (auto vobu = begin; vobu != end; ++vobu) {
@@ -114,9 +118,10 @@ ChainButtons readChainButtons(Output& out, ByteView pgc, const std::vector<std::
       if (!bringsButtons(*reading.highlight)) {
         continue;
       }
-      MenuVobu listed{.cell = cell, .sector = *vobu, .highlight = std::move(*reading.highlight)};
-      listed.problems = checkHighlight(listed.highlight);
-      found.vobus.push_back(std::move(listed));
+      MenuVobu brought{.cell = cell, .sector = *vobu, .highlight = std::move(*reading.highlight)};
+      brought.problems = checkHighlight(brought.highlight);
+      ++found.vobusWithButtons;
+      take(brought);
     }
     sayFaults(found, cell, faults, vob);
   }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,11 +32,11 @@ struct MenuVobu {
   HighlightProblems problems{};
 };
 
-// What reading a chain's cells found.
+// What reading a chain's cells found, besides the VOBUs that bring buttons.
 struct ChainButtons {
-  std::vector<MenuVobu> vobus;        // those that bring buttons, in cell and sector order
   std::vector<std::string> problems;  // of the cells: sectors that are no navigation pack, ...
   std::size_t vobusListed = 0;        // VOBUs of the chain's cells that the map lists
+  std::size_t vobusWithButtons = 0;
 };
 
 // The VOBUs and their sectors that a disc's menus may still read.
@@ -50,6 +51,9 @@ std::vector<std::uint32_t> sortedVobuMap(ByteView map);
 
 // Reads the navigation packs of the cells of menu chain `pgc` (its cell playback table
 // at 0xE8, a cell's first VOBU sector at entry offset 8 and its last at 16), one sector
-// per VOBU that `map` lists within a cell's range, and keeps those that bring buttons.
-ChainButtons readChainButtons(Output& out, ByteView pgc, const std::vector<std::uint32_t>& map,
-                              MenuVob& vob, VobuAllowance& allowance);
+// per VOBU that `map` lists within a cell's range (without a map, the cell's first and
+// last VOBU), and hands each that brings buttons to `take` as it is read, so that memory
+// holds one VOBU's buttons at a time.
+ChainButtons readChainButtons(Output& out, ByteView pgc, const std::vector<std::uint32_t>* map,
+                              MenuVob& vob, VobuAllowance& allowance,
+                              const std::function<void(const MenuVobu&)>& take);

@@ -722,6 +722,30 @@ Disc discOf(std::shared_ptr<const Source> source, bool backup, std::uint64_t mem
     }
     return loadInformationFile(out, std::get<InformationFile>(opened), memoryCeiling);
   };
+  disc.loadTable = [source, backup, memoryCeiling](
+                       Output& out, unsigned number,
+                       const TableRequest& request) -> std::vector<std::uint8_t> {
+    const SourceFile* file = source->find(number, backup);
+    if (file == nullptr) {
+      return {};
+    }
+    auto opened = openDiscFile(source, *file);
+    if (const auto* error = std::get_if<SourceError>(&opened)) {
+      printSourceError(out, source->argument, *error);
+      return {};
+    }
+    const InformationFile& information = std::get<InformationFile>(opened);
+    LoadSettings settings = information.settings;
+    settings.memoryCeiling = memoryCeiling;
+    ReadContext ctx{.out = out, .file = information.location, .settings = settings};
+    LoadedBytes storage;
+    std::array<TableBytes, 1> loaded{};
+    ifoReadTables(ctx, std::span(&request, 1), loaded, storage);
+    if (!loaded[0]) {
+      return {};
+    }
+    return {loaded[0]->begin(), loaded[0]->end()};
+  };
   disc.menuVob = [source](Output& out, unsigned number) -> std::optional<MenuVob> {
     const SourceFile* file = source->findMenuVob(number);
     if (file == nullptr) {

@@ -26,6 +26,7 @@ struct Read {
   std::string report;
   std::string diagnostics;
   ChainButtons buttons;
+  std::vector<MenuVobu> vobus;
   std::uint64_t sectorsRead = 0;
 };
 
@@ -53,7 +54,10 @@ Read readMenuChain(const fixture::DiscFolder& folder, unsigned unit, unsigned ch
     return read;
   }
   MenuVob vob("VTS_01_0.VOB", FileLocation::from(vobFile->get(), 0), LoadSettings{}, vobFile);
-  read.buttons = readChainButtons(out, pgc, sortedVobuMap(*map), vob, allowance);
+  const std::vector<std::uint32_t> sorted = sortedVobuMap(*map);
+  read.buttons = readChainButtons(out, pgc, &sorted, vob, allowance,
+                                  [&](const MenuVobu& vobu) { read.vobus.push_back(vobu); });
+  EXPECT_EQ(read.buttons.vobusWithButtons, read.vobus.size());
   read.sectorsRead = vob.sectorsRead();
   return read;
 }
@@ -64,8 +68,8 @@ TEST(MenuButtons, AStillMenuBringsItsButtonsWithItsFirstVobu) {
   EXPECT_TRUE(read.buttons.problems.empty());
   EXPECT_EQ(read.buttons.vobusListed, 1U);
   EXPECT_EQ(read.sectorsRead, 1U);
-  ASSERT_EQ(read.buttons.vobus.size(), 1U);
-  const MenuVobu& vobu = read.buttons.vobus[0];
+  ASSERT_EQ(read.vobus.size(), 1U);
+  const MenuVobu& vobu = read.vobus[0];
   EXPECT_EQ(vobu.cell, 1U);
   EXPECT_EQ(vobu.sector, 0U);
   ASSERT_EQ(vobu.highlight.buttons.size(), 2U);
@@ -79,9 +83,9 @@ TEST(MenuButtons, OneSectorIsReadPerListedVobuAndOnlyNewButtonsAreKept) {
   EXPECT_EQ(read.diagnostics, "");
   EXPECT_EQ(read.buttons.vobusListed, 2U);
   EXPECT_EQ(read.sectorsRead, 2U);
-  ASSERT_EQ(read.buttons.vobus.size(), 1U);
-  EXPECT_EQ(read.buttons.vobus[0].sector, 111U);
-  EXPECT_EQ(decodeNavCommand(read.buttons.vobus[0].highlight.buttons[0].command).text,
+  ASSERT_EQ(read.vobus.size(), 1U);
+  EXPECT_EQ(read.vobus[0].sector, 111U);
+  EXPECT_EQ(decodeNavCommand(read.vobus[0].highlight.buttons[0].command).text,
             "GPRM15 = 1; LinkTailPGC");
 }
 
@@ -89,7 +93,7 @@ TEST(MenuButtons, OneSectorIsReadPerListedVobuAndOnlyNewButtonsAreKept) {
 TEST(MenuButtons, AChainWithoutCellsReadsNothing) {
   const Read read = readMenuChain(fixture::authoredDiscFolder("pal_16x9"), 1, 2);
   EXPECT_EQ(read.sectorsRead, 0U);
-  EXPECT_TRUE(read.buttons.vobus.empty());
+  EXPECT_TRUE(read.vobus.empty());
   EXPECT_TRUE(read.buttons.problems.empty());
 }
 
@@ -126,7 +130,7 @@ TEST(MenuButtons, AHostileVobIsReadWithinItsCellsAndEachFaultIsAProblem) {
     const Read read = readMenuChain(fixture::hostileMenuDisc(c.kind), 1, 1);
     EXPECT_EQ(read.diagnostics, "");
     EXPECT_EQ(read.buttons.problems, c.problems);
-    EXPECT_EQ(read.buttons.vobus.size(), c.vobusWithButtons);
+    EXPECT_EQ(read.vobus.size(), c.vobusWithButtons);
     EXPECT_EQ(read.sectorsRead, c.sectorsRead);
   }
 }
@@ -142,7 +146,7 @@ TEST(MenuButtons, AMillionVobusAreReadUpToTheCeiling) {
   EXPECT_EQ(read.diagnostics,
             "ifo-report: warning: the menus' VOBU address maps list more than 16384 VOBUs; the "
             "buttons of the first 16384 are read\n");
-  ASSERT_EQ(read.buttons.vobus.size(), 1U);
+  ASSERT_EQ(read.vobus.size(), 1U);
   EXPECT_EQ(read.buttons.problems,
             (std::vector<std::string>{"cell 1: 16383 VOBUs are not navigation packs, the first "
                                       "at sector 2: no pack header (00 00 01 ba) at 0x000"}));
@@ -154,7 +158,7 @@ TEST(MenuButtons, TheCeilingHoldsAcrossChains) {
   const Read read =
       readMenuChain(fixture::authoredDiscFolder("menu_langs"), 1, 1, VobuAllowance{.left = 1});
   EXPECT_EQ(read.sectorsRead, 1U);
-  EXPECT_EQ(read.buttons.vobus.size(), 1U);
+  EXPECT_EQ(read.vobus.size(), 1U);
   EXPECT_NE(read.diagnostics.find("list more than 16384 VOBUs"), std::string::npos);
 }
 

@@ -278,10 +278,9 @@ Listing listedWithMenus(const std::string& authored, ListingFormat format = List
 }
 
 std::size_t problemCount(const std::vector<std::string>& lines) {
-  return static_cast<std::size_t>(
-      std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.find("problem: ") != std::string::npos;
-      }));
+  return static_cast<std::size_t>(std::count_if(
+      lines.begin(), lines.end(),
+      [](const std::string& line) { return line.find("problem: ") != std::string::npos; }));
 }
 
 // The lines of a listing that the buttons bring: each VOBU's, each button's, and the

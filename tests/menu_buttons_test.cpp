@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "chain_tables.hpp"
 #include "descriptor.hpp"
 #include "fixture/authored_menus.hpp"
 #include "fixture/menu_vobs.hpp"
 #include "fixture/temp_file.hpp"
-#include "chain_tables.hpp"
 #include "ifo_main.hpp"
 #include "nav_command.hpp"
 

@@ -157,7 +157,7 @@ constexpr std::uint8_t FIRST_SPRM_OPERAND = 0x80;
 constexpr std::uint8_t LAST_SPRM_OPERAND = 0x97;
 
 bool bit(std::uint8_t byte, unsigned n) {
-  return ((byte >> n) & 1U) != 0;
+  return ((unsigned{byte} >> n) & 1U) != 0;
 }
 
 NavCommand notDecoded() {

@@ -120,6 +120,29 @@ TEST(CommandListing, TitleSetTargetsPastTheirEnd) {
   EXPECT_EQ(listing.diagnostics, "");
 }
 
+// The new forms are checked as the old: a link after a setting as any link, a type 4 to
+// 6 command's link, and every register operand byte.
+TEST(CommandListing, CombinedFormsAndRegistersAreChecked) {
+  const fixture::DiscFiles files = fixture::titleSetWithTitleCommands({
+      .pre = {{0x71, 0x04, 0x00, 0x05, 0x01, 0x00, 0x00, 0x08},  // GPRM5 = 256; LinkPGCN 8
+              {0x56, 0x07, 0x00, 0x00, 0x0c, 0x00, 0x08, 0x02},  // SetHL_BTNN 3; LinkCN 2
+              {0x00, 0xa1, 0x00, 0x3a, 0x00, 0x01, 0x00, 0x05},  // if (register 0x3a == 1)
+              {0x71, 0x06, 0x00, 0x02, 0x00, 0x03, 0x00, 0x01}},  // GPRM2 = 3; LinkPGN 1
+  });
+  const Listing listing = listed(fixture::discOf(files));
+  EXPECT_EQ(problemLines(listing.report),
+            (std::vector<std::string>{
+                "no program chain 8 in the title program chain table (chains: 1)",
+                "no cell 2 in the chain (cells: 1)",
+                "register 0x3a: a register operand is 0x00-0x0f (GPRM0-15) or 0x80-0x97 "
+                "(SPRM0-23)",
+                "no line 5 in the pre commands (lines: 4)",
+            }));
+  EXPECT_NE(listing.report.find("\tpre 1\t71 04 00 05 01 00 00 08\tGPRM5 = 256; LinkPGCN 8\n"),
+            std::string::npos);
+  EXPECT_EQ(listing.diagnostics, "");
+}
+
 const char* const AUTHORED_DISCS[] = {"two_titlesets", "pal_16x9", "menu_langs",
                                       "still_cells",   "ntsc_4x3", "large_tables"};
 

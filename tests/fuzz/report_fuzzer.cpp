@@ -3,7 +3,8 @@
 // one of the two through): through the title overview (its text, its JSON and its
 // chapters) and the command listing (text and JSON). The bytes become a real
 // descriptor, so the loader's seeks, short reads and size queries run as they do on a
-// file; the report and its diagnostics go to /dev/null. Last, each sector of the bytes as
+// file, and the listing reads them as the menu VOBs too; the report and its diagnostics
+// go to /dev/null. Last, each sector of the bytes as
 // a navigation pack of a menu VOB, as found and with its start codes set.
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -14,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -24,6 +26,7 @@
 #include "disc.hpp"
 #include "ifo_main.hpp"
 #include "main.hpp"
+#include "menu_vob.hpp"
 #include "misc.hpp"
 #include "nav_command.hpp"
 #include "nav_pack.hpp"
@@ -111,6 +114,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   disc.titleSets = {1};
   disc.load = [&file](Output& output, unsigned) {
     return ifoInit(output, FileLocation::from(file.get(), 0));
+  };
+  // The same bytes as every menu VOB: the listing reads them at the sectors the menu
+  // cells and VOBU maps name, a sector per VOBU.
+  disc.menuVob = [&file](Output&, unsigned) -> std::optional<MenuVob> {
+    return MenuVob("FUZZ.VOB", FileLocation::from(file.get(), 0), LoadSettings{});
   };
 
   // Outputs of their own, so that a report stopped at its budget does not stop the

@@ -398,7 +398,9 @@ class ChainWalk {
           sink_.highlight(listed);
         });
     std::vector<std::string> problems = found.problems;
-    if (found.vobusListed != 0 && found.vobusWithButtons == 0 && !references.empty()) {
+    // A VOBU that could not be read may hold the buttons: nothing is said of them then.
+    if (found.vobusListed != 0 && found.vobusWithButtons == 0 && found.vobusUnreadable == 0 &&
+        !references.empty()) {
       const ButtonReference& first = references.front();
       problems.push_back(
           format<"%s %d selects button %d, but the VOBUs of the chain's cells carry no buttons">(

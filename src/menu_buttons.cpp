@@ -99,7 +99,8 @@ ChainButtons readChainButtons(Output& out, ByteView pgc, const std::vector<std::
       --allowance.left;
       const std::optional<std::vector<std::uint8_t>> sector = vob.sector(out, *vobu);
       if (!sector) {
-        continue;  // unreadable: warned
+        ++found.vobusUnreadable;  // warned
+        continue;
       }
       if (sector->empty()) {
         // Past the VOB's end: every later VOBU of the map lies there too.

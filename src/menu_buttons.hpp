@@ -37,6 +37,7 @@ struct ChainButtons {
   std::vector<std::string> problems;  // of the cells: sectors that are no navigation pack, ...
   std::size_t vobusListed = 0;        // VOBUs of the chain's cells that the map lists
   std::size_t vobusWithButtons = 0;
+  std::size_t vobusUnreadable = 0;  // warned, not read
 };
 
 // The VOBUs and their sectors that a disc's menus may still read.

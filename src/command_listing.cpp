@@ -393,6 +393,7 @@ class ChainWalk {
             summary_.problems += entry.problems.size();
             listed.buttons.push_back(std::move(entry));
           }
+          out.extendBudget(BUDGET_PER_LISTED_VOBU);
           summary_.buttons += listed.buttons.size();
           summary_.problems += listed.problems.size();
           sink_.highlight(listed);

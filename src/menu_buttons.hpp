@@ -24,6 +24,13 @@
 // hours of menus.
 inline constexpr std::size_t MENU_VOBU_CEILING = std::size_t{1} << 14;
 
+// What the listing of one VOBU's buttons may write at most, text or JSON: its line, 36
+// buttons and their problems. The output budget grows by it for each VOBU whose buttons
+// are listed, so that the budget counts the VOB sectors read that the listing shows; the
+// sectors that show nothing (no navigation pack, no new buttons) add nothing, so that a
+// hostile disc does not buy itself output by pointing at them.
+inline constexpr std::uint64_t BUDGET_PER_LISTED_VOBU = std::uint64_t{64} << 10;
+
 // What the listing shows of one VOBU that brings buttons.
 struct MenuVobu {
   unsigned cell = 0;  // from 1 within the chain

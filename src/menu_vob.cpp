@@ -16,7 +16,6 @@ std::optional<std::vector<std::uint8_t>> MenuVob::sector(Output& out, std::uint3
   ReadContext ctx{.out = out, .file = location_, .settings = settings_};
   const std::uint64_t offset = std::uint64_t{n} * SECTOR_SIZE;
   ++sectorsRead_;
-  out.extendBudget(BUDGET_PER_SECTOR);
   const std::int64_t got = ifoReadFully(ctx, offset, bytes);
   if (got < 0) {
     const int error = errno;

@@ -24,9 +24,6 @@ class MenuVob {
   // ends inside it, none past its end; nothing when it cannot be read (one warning,
   // with the disc's sector numbers too when the VOB lies in an image).
   std::optional<std::vector<std::uint8_t>> sector(Output& out, std::uint32_t n);
-  // Each sector read widens `out`'s budget by this, as each byte of the information
-  // files does by 256.
-  static constexpr std::uint64_t BUDGET_PER_SECTOR = std::uint64_t{256} * 2048;
   // The sectors read so far.
   std::uint64_t sectorsRead() const { return sectorsRead_; }
 

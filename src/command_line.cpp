@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -41,19 +42,41 @@ constexpr OptionName LONG_OPTIONS[] = {
     {"--version", Takes::NOTHING, &Options::version},
 };
 
+// The long options that `written` names: the one it spells out in full, or every one
+// it is the beginning of. "-" alone and "--" are no long option's beginning.
+struct LongOptionMatch {
+  std::vector<const OptionName*> candidates;  // in the order of LONG_OPTIONS
+};
+
+LongOptionMatch matchLongOption(std::string_view written) {
+  LongOptionMatch match;
+  if (!written.starts_with("--") || written.size() == 2) {
+    return match;
+  }
+  for (const OptionName& option : LONG_OPTIONS) {
+    if (option.longName == written) {
+      return {{&option}};
+    }
+    if (option.longName.starts_with(written)) {
+      match.candidates.push_back(&option);
+    }
+  }
+  return match;
+}
+
 // Stores the value of an option that takes one; the refusal when it is not good.
 std::optional<CommandLineError> takeValue(Options& options, Takes takes, std::string_view option,
                                           std::string_view value) {
   if (takes == Takes::TITLE_SET) {
     const std::optional<std::uint32_t> number = numberIn(value, 0, 99);
     if (!number) {
-      return CommandLineError{Refusal::BAD_TITLE_SET, std::string(option), std::string(value)};
+      return CommandLineError{Refusal::BAD_TITLE_SET, std::string(option), std::string(value), {}};
     }
     options.titleSet = *number;
   } else {
     const std::optional<std::uint32_t> number = numberIn(value, 1, UINT32_MAX);
     if (!number) {
-      return CommandLineError{Refusal::BAD_CHAPTERS, std::string(option), std::string(value)};
+      return CommandLineError{Refusal::BAD_CHAPTERS, std::string(option), std::string(value), {}};
     }
     options.chapters = *number;
   }
@@ -84,7 +107,7 @@ ParsedCommandLine parseCommandLine(std::span<const char* const> arguments) {
         continue;
       }
       if (i + 1 == arguments.size()) {
-        return CommandLineError{Refusal::MISSING_VALUE, "-t", {}};
+        return CommandLineError{Refusal::MISSING_VALUE, "-t", {}, {}};
       }
       if (auto refused = takeValue(options, Takes::TITLE_SET, "-t", arguments[++i])) {
         return *refused;
@@ -96,19 +119,24 @@ ParsedCommandLine parseCommandLine(std::span<const char* const> arguments) {
       continue;
     }
     const std::size_t equals = argument.find('=');
-    const std::string_view name = argument.substr(0, equals);
-    const OptionName* known = nullptr;
-    for (const OptionName& option : LONG_OPTIONS) {
-      if (option.longName == name) {
-        known = &option;
+    const std::string_view written = argument.substr(0, equals);
+    const LongOptionMatch match = matchLongOption(written);
+    if (match.candidates.empty()) {
+      return CommandLineError{Refusal::UNKNOWN_OPTION, std::string(written), {}, {}};
+    }
+    if (match.candidates.size() > 1) {
+      CommandLineError ambiguous{Refusal::AMBIGUOUS_OPTION, std::string(written), {}, {}};
+      for (const OptionName* candidate : match.candidates) {
+        ambiguous.candidates.emplace_back(candidate->longName);
       }
+      return ambiguous;
     }
-    if (known == nullptr) {
-      return CommandLineError{Refusal::UNKNOWN_OPTION, std::string(name), {}};
-    }
+    const OptionName* known = match.candidates.front();
+    // Refusals from here on name the option in full, as getopt_long does.
+    const std::string_view name = known->longName;
     if (known->takes == Takes::NOTHING) {
       if (equals != std::string_view::npos) {
-        return CommandLineError{Refusal::VALUE_NOT_ALLOWED, std::string(name), {}};
+        return CommandLineError{Refusal::VALUE_NOT_ALLOWED, std::string(name), {}, {}};
       }
       options.*(known->flag) = true;
       continue;
@@ -117,7 +145,7 @@ ParsedCommandLine parseCommandLine(std::span<const char* const> arguments) {
     if (equals != std::string_view::npos) {
       value = argument.substr(equals + 1);
     } else if (i + 1 == arguments.size()) {
-      return CommandLineError{Refusal::MISSING_VALUE, std::string(name), {}};
+      return CommandLineError{Refusal::MISSING_VALUE, std::string(name), {}, {}};
     } else {
       value = arguments[++i] != nullptr ? arguments[i] : "";
     }
@@ -154,6 +182,15 @@ void printRefusal(Output& out, const CommandLineError& error) {
     case Refusal::VALUE_NOT_ALLOWED:
       out.error<"ifo-report: option '%s' takes no value\n">(std::string_view(error.option));
       break;
+    case Refusal::AMBIGUOUS_OPTION: {
+      std::string possibilities;
+      for (const std::string& candidate : error.candidates) {
+        possibilities += " '" + candidate + "'";
+      }
+      out.error<"ifo-report: option '%s' is ambiguous; possibilities:%s\n">(
+          std::string_view(error.option), std::string_view(possibilities));
+      break;
+    }
   }
   out.error<"Try 'ifo-report --help' for more information.\n">();
 }

@@ -70,13 +70,13 @@ std::optional<CommandLineError> takeValue(Options& options, Takes takes, std::st
   if (takes == Takes::TITLE_SET) {
     const std::optional<std::uint32_t> number = numberIn(value, 0, 99);
     if (!number) {
-      return CommandLineError{Refusal::BAD_TITLE_SET, std::string(option), std::string(value), {}};
+      return CommandLineError{Refusal::BAD_TITLE_SET, std::string(option), std::string(value)};
     }
     options.titleSet = *number;
   } else {
     const std::optional<std::uint32_t> number = numberIn(value, 1, UINT32_MAX);
     if (!number) {
-      return CommandLineError{Refusal::BAD_CHAPTERS, std::string(option), std::string(value), {}};
+      return CommandLineError{Refusal::BAD_CHAPTERS, std::string(option), std::string(value)};
     }
     options.chapters = *number;
   }
@@ -107,7 +107,7 @@ ParsedCommandLine parseCommandLine(std::span<const char* const> arguments) {
         continue;
       }
       if (i + 1 == arguments.size()) {
-        return CommandLineError{Refusal::MISSING_VALUE, "-t", {}, {}};
+        return CommandLineError{Refusal::MISSING_VALUE, "-t", {}};
       }
       if (auto refused = takeValue(options, Takes::TITLE_SET, "-t", arguments[++i])) {
         return *refused;
@@ -122,10 +122,10 @@ ParsedCommandLine parseCommandLine(std::span<const char* const> arguments) {
     const std::string_view written = argument.substr(0, equals);
     const LongOptionMatch match = matchLongOption(written);
     if (match.candidates.empty()) {
-      return CommandLineError{Refusal::UNKNOWN_OPTION, std::string(written), {}, {}};
+      return CommandLineError{Refusal::UNKNOWN_OPTION, std::string(written), {}};
     }
     if (match.candidates.size() > 1) {
-      CommandLineError ambiguous{Refusal::AMBIGUOUS_OPTION, std::string(written), {}, {}};
+      CommandLineError ambiguous{Refusal::AMBIGUOUS_OPTION, std::string(written), {}};
       for (const OptionName* candidate : match.candidates) {
         ambiguous.candidates.emplace_back(candidate->longName);
       }
@@ -136,7 +136,7 @@ ParsedCommandLine parseCommandLine(std::span<const char* const> arguments) {
     const std::string_view name = known->longName;
     if (known->takes == Takes::NOTHING) {
       if (equals != std::string_view::npos) {
-        return CommandLineError{Refusal::VALUE_NOT_ALLOWED, std::string(name), {}, {}};
+        return CommandLineError{Refusal::VALUE_NOT_ALLOWED, std::string(name), {}};
       }
       options.*(known->flag) = true;
       continue;
@@ -145,7 +145,7 @@ ParsedCommandLine parseCommandLine(std::span<const char* const> arguments) {
     if (equals != std::string_view::npos) {
       value = argument.substr(equals + 1);
     } else if (i + 1 == arguments.size()) {
-      return CommandLineError{Refusal::MISSING_VALUE, std::string(name), {}, {}};
+      return CommandLineError{Refusal::MISSING_VALUE, std::string(name), {}};
     } else {
       value = arguments[++i] != nullptr ? arguments[i] : "";
     }

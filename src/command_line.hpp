@@ -38,8 +38,8 @@ enum class Refusal : std::uint8_t {
 struct CommandLineError {
   Refusal refusal = Refusal::UNKNOWN_OPTION;
   std::string option;
-  std::string value;                    // the value refused, for BAD_TITLE_SET and BAD_CHAPTERS
-  std::vector<std::string> candidates;  // for AMBIGUOUS_OPTION, each long option in full
+  std::string value;                      // the value refused, for BAD_TITLE_SET and BAD_CHAPTERS
+  std::vector<std::string> candidates{};  // for AMBIGUOUS_OPTION, each long option in full
 };
 
 using ParsedCommandLine = std::variant<Options, CommandLineError>;

@@ -1,0 +1,388 @@
+// The built tool where something goes wrong, as a new user meets it: a path that is not
+// there, a file that is neither an information file nor an image, several sources with
+// one failing, images cut in the middle of their files, a title set whose .IFO is gone
+// while its .BUP is there, and files the disc lists but cannot read. Each row is one run
+// with its exact standard output, standard error and exit status; the rows run where the
+// sources lie, so that the lines name them as a user would.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "descriptor.hpp"
+#include "disc.hpp"
+#include "disc_image.hpp"
+#include "fixture/command_discs.hpp"
+#include "fixture/run.hpp"
+#include "fixture/temp_file.hpp"
+#include "fixture/udf_images.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int FAILED = 255;
+
+// One run of the tool.
+struct Row {
+  std::string what{};
+  std::vector<std::string> args{};
+  int status = 0;
+  std::string out{};
+  std::string err{};
+  std::optional<std::vector<std::uint8_t>> piped{};  // standard input, through a pipe
+  std::string directory{};                           // inside the work folder
+  // Sectors of `faulted` (inside the work folder) that cannot be read.
+  std::string faulted{};
+  std::string sectors{};
+};
+
+// Where `name` of VIDEO_TS lies in `image`, in one extent.
+std::optional<FileLocation> whereOnDisc(const std::string& image, const std::string& name) {
+  const Descriptor fd(::open(image.c_str(), O_RDONLY));
+  std::string report;
+  std::string diagnostics;
+  Output out(report, diagnostics);
+  auto opened = DiscImage::open(out, fd.get(), fs::file_size(image));
+  if (!std::holds_alternative<DiscImage>(opened)) {
+    return std::nullopt;
+  }
+  std::optional<FileLocation> location = std::get<DiscImage>(opened).locate(name);
+  if (!location || !location->size || location->extents.size() != 1) {
+    return std::nullopt;
+  }
+  return location;
+}
+
+std::vector<std::uint8_t> bytesOf(const std::string& path) {
+  const std::string text = fixture::readFile(path).value_or("");
+  return {text.begin(), text.end()};
+}
+
+// The first `length` bytes of `image`, as `head -c` cuts them.
+void cutImage(const std::string& image, std::uint64_t length, const std::string& cut) {
+  std::vector<std::uint8_t> bytes = bytesOf(image);
+  bytes.resize(static_cast<std::size_t>(length));
+  std::FILE* file = std::fopen(cut.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+  std::fclose(file);
+}
+
+// The sources every row runs on, made once: the two-title-set fixture as a folder with a
+// .BUP beside every .IFO, its image, the same with VTS_02_0.IFO gone, and its image cut
+// in three places.
+struct Sources {
+  fixture::TempDirectory work;
+  std::string made;  // "" or what went wrong
+  std::uint64_t managerBackupStart = 0;
+  std::uint64_t secondStart = 0;  // VTS_02_0.IFO's first byte in disc.iso
+  std::uint64_t secondBytes = 0;
+  std::uint64_t secondBackupStart = 0;
+  std::uint64_t firstStart = 0;  // VTS_01_0.IFO's
+
+  Sources() {
+    const std::string two = fixture::authoredFolder("two_titlesets");
+    fixture::layOutDisc(two, work.file("two"));
+    made = fixture::makeImage(work.file("two"), work.file("disc.iso"), "TWO");
+    fixture::layOutDisc(two, work.file("half"));
+    fs::remove(work.file("half/VIDEO_TS/VTS_02_0.IFO"));
+    if (made.empty()) {
+      made = fixture::makeImage(work.file("half"), work.file("half.iso"), "HALF");
+    }
+    work.write("empty", std::vector<std::uint8_t>{});
+    std::vector<std::uint8_t> noise(5000);
+    for (std::size_t i = 0; i < noise.size(); ++i) {
+      noise[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    }
+    work.write("noise.bin", noise);
+    if (!made.empty()) {
+      return;
+    }
+    const auto manager = whereOnDisc(work.file("disc.iso"), "VIDEO_TS.BUP");
+    const auto first = whereOnDisc(work.file("disc.iso"), "VTS_01_0.IFO");
+    const auto second = whereOnDisc(work.file("disc.iso"), "VTS_02_0.IFO");
+    const auto secondBackup = whereOnDisc(work.file("disc.iso"), "VTS_02_0.BUP");
+    if (!manager || !first || !second || !secondBackup) {
+      made = "the files could not be found on the image";
+      return;
+    }
+    managerBackupStart = manager->firstByte();
+    firstStart = first->firstByte();
+    secondStart = second->firstByte();
+    secondBytes = *second->size;
+    secondBackupStart = secondBackup->firstByte();
+  }
+};
+
+const Sources& sources() {
+  static const Sources made;
+  return made;
+}
+
+#define SKIP_WITHOUT_GENISOIMAGE()                                                 \
+  if (fixture::genisoimagePath().empty()) {                                        \
+    GTEST_SKIP() << "genisoimage was not found when the build was configured, so " \
+                    "no disc image can be made";                                   \
+  }
+
+fixture::Run runRow(const Row& row) {
+  fixture::ToolSetup setup{.directory = sources().work.file(row.directory)};
+  if (row.piped) {
+    setup.inputPipe = *row.piped;
+  }
+  if (!row.faulted.empty()) {
+    // A sanitizer runtime of its own wants to be loaded first; the library only passes
+    // reads on, so the order does not matter here.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    setup.environment = {
+        {"LD_PRELOAD", READ_FAULTS_LIBRARY},
+        {"READ_FAULTS_FILE", sources().work.file(row.faulted)},
+        {"READ_FAULTS_SECTORS", row.sectors},
+        {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"}};
+  }
+  return fixture::runToolWith(row.args, setup);
+}
+
+void expectRows(const std::vector<Row>& rows) {
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const fixture::Run run = runRow(row);
+    EXPECT_EQ(run.status, row.status);
+    EXPECT_EQ(run.out, row.out);
+    EXPECT_EQ(run.err, row.err);
+  }
+}
+
+// What a run prints on standard output, for the rows that show a view unchanged.
+std::string viewOf(const std::vector<std::string>& args, const std::string& directory = "") {
+  return runRow({.what = "", .args = args, .directory = directory}).out;
+}
+
+std::string reportOf(const std::string& path) {
+  return fixture::runTool({path}).out;
+}
+
+const std::string A = "ifo-report: ";
+
+// A path that is not there gets the system's reason, for every view and every
+// selection, as the fixed report does; a file that is neither an information file nor an
+// image is said to be so.
+TEST(Failures, DISABLED_ASourceThatIsNotThereOrIsNoDiscIsNamedAsItIs) {
+  SKIP_WITHOUT_GENISOIMAGE();
+  ASSERT_EQ(sources().made, "");
+  const std::string gone = A + "missing.iso: No such file or directory\n";
+  const std::string neither = ": neither a DVD-Video information file nor a disc image\n";
+  const std::vector<Row> rows{
+      {"the fixed report", {"missing.iso"}, FAILED, "", "error opening file missing.iso.\n" + gone},
+      {"--titles", {"--titles", "missing.iso"}, FAILED, "", gone},
+      {"--titles --json", {"--titles", "--json", "missing.iso"}, FAILED, "", gone},
+      {"--chapters 1", {"--chapters", "1", "missing.iso"}, FAILED, "", gone},
+      {"--commands", {"--commands", "missing.iso"}, FAILED, "", gone},
+      {"-t 1", {"-t", "1", "missing.iso"}, FAILED, "", gone},
+      {"--all", {"--all", "missing.iso"}, FAILED, "", gone},
+      {"--backup", {"--backup", "missing.iso"}, FAILED, "", gone},
+      {"a missing file in a folder that is there",
+       {"--titles", "two/VIDEO_TS/VTS_09_0.IFO"},
+       FAILED,
+       "",
+       A + "two/VIDEO_TS/VTS_09_0.IFO: No such file or directory\n"},
+      {"--titles on an empty file", {"--titles", "empty"}, FAILED, "", A + "empty" + neither},
+      {"--commands on a file of noise",
+       {"--commands", "noise.bin"},
+       FAILED,
+       "",
+       A + "noise.bin" + neither},
+      {"-t 1 on it", {"-t", "1", "noise.bin"}, FAILED, "", A + "noise.bin" + neither},
+      {"--all on it", {"--all", "noise.bin"}, FAILED, "", A + "noise.bin" + neither},
+      {"--chapters 1 on noise through a pipe",
+       {"--chapters", "1", "-"},
+       FAILED,
+       "",
+       A + "standard input" + neither,
+       bytesOf(sources().work.file("noise.bin"))},
+  };
+  expectRows(rows);
+}
+
+// A source that failed gets no banner, in the views as in the reports.
+TEST(Failures, DISABLED_ASourceThatFailedGetsNoBanner) {
+  SKIP_WITHOUT_GENISOIMAGE();
+  ASSERT_EQ(sources().made, "");
+  const std::string view = viewOf({"--titles", "disc.iso"});
+  ASSERT_TRUE(view.starts_with("disc.iso: volume TWO, 2 title sets, 3 titles\n"));
+  const std::string commands = viewOf({"--commands", "disc.iso"});
+  const std::vector<std::uint8_t> image = bytesOf(sources().work.file("disc.iso"));
+  std::string piped = viewOf({"--titles", "disc.iso"});
+  piped.replace(0, std::string("disc.iso").size(), "standard input");
+  const std::string gone = A + "missing.iso: No such file or directory\n";
+  const std::vector<Row> rows{
+      {"the second fails",
+       {"--titles", "disc.iso", "missing.iso"},
+       FAILED,
+       "==> disc.iso <==\n" + view,
+       gone},
+      {"the first fails",
+       {"--titles", "missing.iso", "disc.iso"},
+       FAILED,
+       "==> disc.iso <==\n" + view,
+       gone},
+      {"one fails between two",
+       {"--commands", "disc.iso", "missing.iso", "disc.iso"},
+       FAILED,
+       "==> disc.iso <==\n" + commands + "\n==> disc.iso <==\n" + commands,
+       gone},
+      {"standard input twice: the second finds it empty",
+       {"--titles", "-", "-"},
+       FAILED,
+       "==> standard input <==\n" + piped,
+       A + "standard input: neither a DVD-Video information file nor a disc image\n",
+       image},
+      {"the fixed reports, as before",
+       {"two/VIDEO_TS/VTS_01_0.IFO", "missing.iso"},
+       FAILED,
+       "==> two/VIDEO_TS/VTS_01_0.IFO <==\n" +
+           reportOf(sources().work.file("two/VIDEO_TS/VTS_01_0.IFO")),
+       "error opening file missing.iso.\n" + gone},
+  };
+  expectRows(rows);
+}
+
+// With an information file as the argument, a banner names the file reported once: the
+// argument's folder joined with the file's name.
+TEST(Failures, DISABLED_ABannerNamesTheFileReportedOnce) {
+  SKIP_WITHOUT_GENISOIMAGE();
+  ASSERT_EQ(sources().made, "");
+  const std::string folder = sources().work.file("two/VIDEO_TS/");
+  const std::string manager = reportOf(folder + "VIDEO_TS.IFO");
+  const std::string first = reportOf(folder + "VTS_01_0.IFO");
+  const std::string second = reportOf(folder + "VTS_02_0.IFO");
+  const auto banners = [&](const std::string& prefix, const std::string& extension) {
+    return "==> " + prefix + "VIDEO_TS." + extension + " <==\n" + manager + "\n==> " + prefix +
+           "VTS_01_0." + extension + " <==\n" + first + "\n==> " + prefix + "VTS_02_0." +
+           extension + " <==\n" + second;
+  };
+  const std::vector<Row> rows{
+      {"--all on a title set's file",
+       {"--all", "two/VIDEO_TS/VTS_01_0.IFO"},
+       0,
+       banners("two/VIDEO_TS/", "IFO"),
+       ""},
+      {"--all on the video manager's file, from its folder",
+       {"--all", "VIDEO_TS.IFO"},
+       0,
+       banners("", "IFO"),
+       "",
+       {},
+       "two/VIDEO_TS"},
+      {"--all --backup on a .BUP",
+       {"--all", "--backup", "./VTS_02_0.BUP"},
+       0,
+       banners("./", "BUP"),
+       "",
+       {},
+       "two/VIDEO_TS"},
+      {"a folder keeps SOURCE: NAME", {"--all", "two"}, 0, banners("two: VIDEO_TS/", "IFO"), ""},
+      {"an image too", {"--all", "disc.iso"}, 0, banners("disc.iso: VIDEO_TS/", "IFO"), ""},
+  };
+  expectRows(rows);
+}
+
+// A view over a disc whose title set's .IFO is gone while its .BUP is there names the file
+// and says "try --backup", as the fixed report does.
+TEST(Failures, DISABLED_AMissingInformationFileBesideItsBackupSaysTryBackup) {
+  SKIP_WITHOUT_GENISOIMAGE();
+  ASSERT_EQ(sources().made, "");
+  const std::string line = A +
+                           "half: VIDEO_TS/VTS_02_0.IFO is missing, but its backup "
+                           "VIDEO_TS/VTS_02_0.BUP is there: try --backup\n";
+  const std::string flag =
+      "       flags: VTS_02_0.IFO: missing; its backup is there: try --backup\n";
+  const std::string titles =
+      "half: 2 title sets, 3 titles\n"
+      "\n"
+      "Title  Set/T       Length Chap Ang Cells  Video                     Audio         "
+      "Subpictures\n"
+      "    1    1/1  0:00:02.002    2   1     2  MPEG-2 NTSC 4:3 720x480   en AC3 2ch    -\n"
+      "    2    2/1            ?    1   1     ?  ?                         ?             ?\n" +
+      flag +
+      "    3    2/2            ?    1   1     ?  ?                         ?             ?\n" +
+      flag +
+      "\n"
+      "Main title: 1\n"
+      "  the only title that plays its cells in disc order\n"
+      "  2 titles whose title set cannot be read\n";
+  std::string commands = viewOf({"--commands", "two"});
+  const std::vector<Row> rows{
+      {"--titles", {"--titles", "half"}, 0, titles, line},
+      {"--chapters 2",
+       {"--chapters", "2", "half"},
+       FAILED,
+       "",
+       line + A + "half: the chapters of title 2 could not be read\n"},
+      {"--chapters 1 needs only title set 1",
+       {"--chapters", "1", "half"},
+       0,
+       viewOf({"--chapters", "1", "two"}),
+       ""},
+      {"--titles --backup reads the backup",
+       {"--titles", "--backup", "half"},
+       0,
+       "half" + viewOf({"--titles", "two"}).substr(3),
+       ""},
+  };
+  expectRows(rows);
+}
+
+// A view over an image cut in the middle of its files says, once for each file that
+// lies past the end, how much of it the image holds, and offers the backup when the
+// backup lies whole inside; with nothing of the disc left, it fails.
+TEST(Failures, DISABLED_ACutImageSaysWhatItLacks) {
+  SKIP_WITHOUT_GENISOIMAGE();
+  ASSERT_EQ(sources().made, "");
+  const Sources& s = sources();
+  // Inside VTS_02_0.IFO, its backup before it whole; inside the backup; inside the first
+  // file of all.
+  cutImage(s.work.file("disc.iso"), s.secondStart + 4096, s.work.file("late.iso"));
+  cutImage(s.work.file("disc.iso"), s.secondBackupStart + 2048, s.work.file("later.iso"));
+  cutImage(s.work.file("disc.iso"), s.managerBackupStart + 2048, s.work.file("early.iso"));
+  ASSERT_EQ(s.secondBytes, 18432U);
+  const std::string lateLine =
+      A +
+      "late.iso: VIDEO_TS/VTS_02_0.IFO lies past the end of the image (the image holds 4,096 "
+      "of its 18,432 bytes); its copy VIDEO_TS/VTS_02_0.BUP is whole: try --backup\n";
+  const std::vector<Row> rows{
+      {"--titles, the .BUP whole", {"--titles", "late.iso"}, 0, "", lateLine},
+      {"--titles --backup there reads as the whole image",
+       {"--titles", "--backup", "late.iso"},
+       0,
+       "late.iso" + viewOf({"--titles", "--backup", "disc.iso"}).substr(8),
+       ""},
+  };
+  expectRows(rows);
+}
+
+// A JumpTT into a title set the disc lacks is a problem, as a JumpSS there is.
+TEST(Failures, DISABLED_AJumpIntoAMissingTitleSetIsAProblem) {
+  const fixture::TempDirectory folder;
+  const fixture::DiscFiles files = fixture::smallDiscFiles();
+  folder.write("VIDEO_TS.IFO", files.at(VIDEO_MANAGER));
+  const fixture::Run run = fixture::runTool({"--commands", folder.path()});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "first-play program chain\n"
+            "\tpre 1\t30 02 00 00 00 01 00 00\tJumpTT 1\n"
+            "\t\tproblem: no title set 1 on the disc (title 1 lies in it)\n"
+            "\n"
+            "commands: 1, program chains: 1, problems: 1\n");
+  EXPECT_EQ(run.err, "");
+}
+
+}  // namespace

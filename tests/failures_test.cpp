@@ -172,6 +172,17 @@ std::string reportOf(const std::string& path) {
 
 const std::string A = "ifo-report: ";
 
+const std::string TITLES_HEAD =
+    "Title  Set/T       Length Chap Ang Cells  Video                     Audio         "
+    "Subpictures\n";
+const std::string TITLE_1 =
+    "    1    1/1  0:00:02.002    2   1     2  MPEG-2 NTSC 4:3 720x480   en AC3 2ch    -\n";
+const std::string TITLE_1_UNKNOWN =
+    "    1    1/1            ?    2   1     ?  ?                         ?             ?\n";
+const std::string TITLES_2_AND_3 =
+    "    2    2/1  0:00:02.002    1   1     1  MPEG-2 NTSC 16:9 720x480  ja AC3 2ch    -\n"
+    "    3    2/2  0:00:02.002    1   1     1  MPEG-2 NTSC 16:9 720x480  ja AC3 2ch    -\n";
+
 // A path that is not there gets the system's reason, for every view and every
 // selection, as the fixed report does; a file that is neither an information file nor an
 // image is said to be so.
@@ -358,8 +369,52 @@ TEST(Failures, DISABLED_ACutImageSaysWhatItLacks) {
       A +
       "late.iso: VIDEO_TS/VTS_02_0.IFO lies past the end of the image (the image holds 4,096 "
       "of its 18,432 bytes); its copy VIDEO_TS/VTS_02_0.BUP is whole: try --backup\n";
+  const std::string laterLine = A +
+                                "later.iso: VIDEO_TS/VTS_02_0.IFO lies past the end of the image "
+                                "(the image holds 0 of its 18,432 bytes)\n";
+  const auto secondFlagged = [](const std::string& source, const std::string& flag) {
+    return source + ": volume TWO, 2 title sets, 3 titles\n\n" + TITLES_HEAD + TITLE_1 +
+           "    2    2/1            ?    1   1     ?  ?                         ?             ?\n"
+           "       flags: " +
+           flag +
+           "\n"
+           "    3    2/2            ?    1   1     ?  ?                         ?             ?\n"
+           "       flags: " +
+           flag +
+           "\n"
+           "\n"
+           "Main title: 1\n"
+           "  the only title that plays its cells in disc order\n"
+           "  2 titles whose title set cannot be read\n";
+  };
+  std::string early;
+  for (const char* name : {"VIDEO_TS.IFO", "VTS_01_0.IFO", "VTS_02_0.IFO"}) {
+    const std::optional<FileLocation> location = whereOnDisc(s.work.file("disc.iso"), name);
+    ASSERT_TRUE(location);
+    early += A + "early.iso: VIDEO_TS/" + name +
+             " lies past the end of the image (the image holds 0 of its " +
+             (*location->size == 12288 ? "12,288" : "18,432") + " bytes)\n";
+  }
   const std::vector<Row> rows{
-      {"--titles, the .BUP whole", {"--titles", "late.iso"}, 0, "", lateLine},
+      {"--titles, the .BUP whole",
+       {"--titles", "late.iso"},
+       0,
+       secondFlagged("late.iso",
+                     "VTS_02_0.IFO: it lies past the end of the image; its backup can: try "
+                     "--backup"),
+       lateLine},
+      {"--titles, the .BUP cut too",
+       {"--titles", "later.iso"},
+       0,
+       secondFlagged("later.iso", "VTS_02_0.IFO: it lies past the end of the image"),
+       laterLine},
+      {"--chapters 2 there",
+       {"--chapters", "2", "late.iso"},
+       FAILED,
+       "",
+       lateLine + A + "late.iso: the chapters of title 2 could not be read\n"},
+      {"--titles with nothing of the disc left", {"--titles", "early.iso"}, FAILED, "", early},
+      {"--commands with nothing left", {"--commands", "early.iso"}, FAILED, "", early},
       {"--titles --backup there reads as the whole image",
        {"--titles", "--backup", "late.iso"},
        0,
@@ -367,6 +422,145 @@ TEST(Failures, DISABLED_ACutImageSaysWhatItLacks) {
        ""},
   };
   expectRows(rows);
+}
+
+// The file set descriptor: the first sector of the partition, after the anchor at 256,
+// whose tag says 256. After it genisoimage writes its terminator, the root's file entry
+// and directory, VIDEO_TS's, and then its files' entries in name order: VIDEO_TS.BUP,
+// VIDEO_TS.IFO, VTS_01_0.BUP, VTS_01_0.IFO, ...
+std::optional<std::uint64_t> fileSetDescriptor(const std::string& image) {
+  const std::vector<std::uint8_t> bytes = bytesOf(image);
+  for (std::uint64_t sector = 257; (sector + 1) * SECTOR_SIZE <= bytes.size(); ++sector) {
+    const std::size_t at = sector * SECTOR_SIZE;
+    if (bytes[at] == 0x00 && bytes[at + 1] == 0x01) {
+      return sector;
+    }
+  }
+  return std::nullopt;
+}
+
+// A file the disc lists but cannot read is named, with what happened, in the view and
+// once on standard error; it is not "missing". Its backup is offered where it can be read.
+TEST(Failures, DISABLED_AFileOnTheDiscThatCannotBeReadSaysWhatHappened) {
+  SKIP_WITHOUT_GENISOIMAGE();
+  ASSERT_EQ(sources().made, "");
+  const std::optional<std::uint64_t> fileSet = fileSetDescriptor(sources().work.file("disc.iso"));
+  ASSERT_TRUE(fileSet);
+  const std::string managerEntry = std::to_string(*fileSet + 7);
+  const std::string firstEntry = std::to_string(*fileSet + 9);
+  const std::string firstHeader = std::to_string(sources().firstStart / SECTOR_SIZE);
+  const std::string entryLine = A +
+                                "disc.iso: VIDEO_TS/VTS_01_0.IFO is on the disc, but its file "
+                                "entry cannot be read; its copy VIDEO_TS/VTS_01_0.BUP can: try "
+                                "--backup\n";
+  const auto firstFlagged = [](const std::string& flag) {
+    return "disc.iso: volume TWO, 2 title sets, 3 titles\n\n" + TITLES_HEAD + TITLE_1_UNKNOWN +
+           "       flags: " + flag + "\n" + TITLES_2_AND_3 +
+           "\n"
+           "Main title: 2\n"
+           "  longest of 2 titles that play their cells in disc order\n"
+           "  1 title whose title set cannot be read\n"
+           "  as long as title 3; the lower number is taken\n";
+  };
+  std::string commands = viewOf({"--commands", "disc.iso"});
+  const std::string firstChains =
+      "title set 1 title, program chain 1: title 1 (disc title 1), chapters 1-2\n"
+      "\tpost 1\t30 08 00 01 01 c0 00 00\tCallSS the video manager's menu chain 1, resume at "
+      "cell 1\n\n";
+  ASSERT_NE(commands.find(firstChains), std::string::npos);
+  std::string withoutFirst = commands;
+  withoutFirst.erase(withoutFirst.find(firstChains), firstChains.size());
+  const std::string summary = "commands: 9, program chains: 7, problems: 0\n";
+  ASSERT_TRUE(withoutFirst.ends_with(summary));
+  withoutFirst.replace(withoutFirst.size() - summary.size(), summary.size(),
+                       "commands: 8, program chains: 6, problems: 0\n");
+  const std::vector<Row> rows{
+      {"--titles, a title set's file entry",
+       {"--titles", "disc.iso"},
+       0,
+       firstFlagged("VTS_01_0.IFO: its file entry cannot be read; its backup can: try --backup"),
+       entryLine,
+       {},
+       "",
+       "disc.iso",
+       firstEntry},
+      {"--commands, the same",
+       {"--commands", "disc.iso"},
+       0,
+       withoutFirst,
+       entryLine,
+       {},
+       "",
+       "disc.iso",
+       firstEntry},
+      {"--chapters 1, the same",
+       {"--chapters", "1", "disc.iso"},
+       FAILED,
+       "",
+       entryLine + A + "disc.iso: the chapters of title 1 could not be read\n",
+       {},
+       "",
+       "disc.iso",
+       firstEntry},
+      {"--titles, a title set's header",
+       {"--titles", "disc.iso"},
+       0,
+       firstFlagged("VTS_01_0.IFO: its header cannot be read: Input/output error; its backup "
+                    "can: try --backup"),
+       A + "disc.iso: VIDEO_TS/VTS_01_0.IFO: its header cannot be read: Input/output error; its "
+           "copy VIDEO_TS/VTS_01_0.BUP can: try --backup\n",
+       {},
+       "",
+       "disc.iso",
+       firstHeader},
+      {"--titles, the video manager's file entry",
+       {"--titles", "disc.iso"},
+       0,
+       "disc.iso: volume TWO, 2 title sets, 3 titles\n\n" + TITLES_HEAD +
+           "    -    1/1  0:00:02.002    2   ?     2  MPEG-2 NTSC 4:3 720x480   en AC3 2ch    -\n"
+           "    -    2/1  0:00:02.002    1   ?     1  MPEG-2 NTSC 16:9 720x480  ja AC3 2ch    -\n"
+           "    -    2/2  0:00:02.002    1   ?     1  MPEG-2 NTSC 16:9 720x480  ja AC3 2ch    -\n"
+           "\n"
+           "Main title: title 1 of title set 1\n"
+           "  longest of 3 titles that play their cells in disc order\n"
+           "  as long as title 1 of title set 2; the lower number is taken\n",
+       A + "disc.iso: VIDEO_TS/VIDEO_TS.IFO is on the disc, but its file entry cannot be read; "
+           "its copy VIDEO_TS/VIDEO_TS.BUP can: try --backup\n",
+       {},
+       "",
+       "disc.iso",
+       managerEntry},
+      {"--backup reads the backup whole",
+       {"--titles", "--backup", "disc.iso"},
+       0,
+       viewOf({"--titles", "disc.iso"}),
+       "",
+       {},
+       "",
+       "disc.iso",
+       firstEntry},
+  };
+  expectRows(rows);
+}
+
+// A volume name that cannot be read is left out of the disc line, with a warning.
+TEST(Failures, DISABLED_AVolumeNameThatCannotBeReadIsLeftOut) {
+  SKIP_WITHOUT_GENISOIMAGE();
+  ASSERT_EQ(sources().made, "");
+  std::string view = viewOf({"--titles", "disc.iso"});
+  const std::string volume = "volume TWO, ";
+  ASSERT_NE(view.find(volume), std::string::npos);
+  view.erase(view.find(volume), volume.size());
+  // The primary volume descriptor: the first of the volume descriptor sequence.
+  expectRows({{"--titles",
+               {"--titles", "disc.iso"},
+               0,
+               view,
+               A + "warning: disc.iso: the volume name cannot be read; it is left out\n",
+               {},
+               "",
+               "disc.iso",
+               "32"}});
 }
 
 // A JumpTT into a title set the disc lacks is a problem, as a JumpSS there is.

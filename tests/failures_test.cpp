@@ -563,6 +563,51 @@ TEST(Failures, DISABLED_AVolumeNameThatCannotBeReadIsLeftOut) {
                "32"}});
 }
 
+// The loader's lines in a view name the file they are about, and a view reads only the
+// files it needs: the chapters of title 1 need title set 1 alone.
+TEST(Failures, DISABLED_AViewsWarningsNameTheirFile) {
+  SKIP_WITHOUT_GENISOIMAGE();
+  ASSERT_EQ(sources().made, "");
+  // Title set 2's file cut after its header: every table lies past its end.
+  const fixture::TempDirectory work;
+  fixture::layOutDisc(fixture::authoredFolder("two_titlesets"), work.file("short"));
+  std::vector<std::uint8_t> second = bytesOf(work.file("short/VIDEO_TS/VTS_02_0.IFO"));
+  second.resize(SECTOR_SIZE);
+  work.write("short/VIDEO_TS/VTS_02_0.IFO", second);
+  std::string lines;
+  for (const char* table :
+       {"part-of-title table at sector 0x1", "title program chain table at sector 0x2",
+        "menu program chain unit table at sector 0x3", "time map table at sector 0x4",
+        "menu cell address table at sector 0x5", "menu VOBU address map at sector 0x6",
+        "title cell address table at sector 0x7", "title VOBU address map at sector 0x8"}) {
+    lines += A + "short: VIDEO_TS/VTS_02_0.IFO: " + table + " lies past the end of the file\n";
+  }
+  const std::string unreadable = "       flags: unreadable\n";
+  const std::string titles =
+      "short: 2 title sets, 3 titles\n\n" + TITLES_HEAD + TITLE_1 +
+      "    2    2/1            ?    1   1     ?  MPEG-2 NTSC 16:9 720x480  ja AC3 2ch    -\n" +
+      unreadable +
+      "    3    2/2            ?    1   1     ?  MPEG-2 NTSC 16:9 720x480  ja AC3 2ch    -\n" +
+      unreadable +
+      "\n"
+      "Main title: 1\n"
+      "  the only title that plays its cells in disc order\n"
+      "  2 titles flagged as unreadable\n";
+  const auto run = [&](const std::vector<std::string>& args) {
+    return fixture::runToolWith(args, {.directory = work.path()});
+  };
+  const fixture::Run overview = run({"--titles", "short"});
+  EXPECT_EQ(overview.status, 0);
+  EXPECT_EQ(overview.out, titles);
+  EXPECT_EQ(overview.err, lines);
+  const fixture::Run first = run({"--chapters", "1", "short"});
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(first.out, viewOf({"--chapters", "1", "two"}));
+  EXPECT_EQ(first.err, "");
+  const fixture::Run commands = run({"--commands", "short"});
+  EXPECT_EQ(commands.err, lines);
+}
+
 // A JumpTT into a title set the disc lacks is a problem, as a JumpSS there is.
 TEST(Failures, DISABLED_AJumpIntoAMissingTitleSetIsAProblem) {
   const fixture::TempDirectory folder;

@@ -275,10 +275,19 @@ TEST(Failures, DISABLED_ABannerNamesTheFileReportedOnce) {
   const std::string manager = reportOf(folder + "VIDEO_TS.IFO");
   const std::string first = reportOf(folder + "VTS_01_0.IFO");
   const std::string second = reportOf(folder + "VTS_02_0.IFO");
+  // Each after its banner, as head prints them: a blank line before every banner but the
+  // first, and first a newline to close a report that ends inside a line.
   const auto banners = [&](const std::string& prefix, const std::string& extension) {
-    return "==> " + prefix + "VIDEO_TS." + extension + " <==\n" + manager + "\n==> " + prefix +
-           "VTS_01_0." + extension + " <==\n" + first + "\n==> " + prefix + "VTS_02_0." +
-           extension + " <==\n" + second;
+    std::string text;
+    const std::pair<const char*, const std::string*> files[] = {
+        {"VIDEO_TS.", &manager}, {"VTS_01_0.", &first}, {"VTS_02_0.", &second}};
+    for (const auto& [name, report] : files) {
+      if (!text.empty()) {
+        text += text.back() == '\n' ? "\n" : "\n\n";
+      }
+      text += "==> " + prefix + name + extension + " <==\n" + *report;
+    }
+    return text;
   };
   const std::vector<Row> rows{
       {"--all on a title set's file",

@@ -8,9 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "command_listing_print.hpp"
 #include "disc.hpp"
 #include "fixture/command_discs.hpp"
 #include "fixture/discs.hpp"
+#include "fixture/ifo_builder.hpp"
+#include "fixture/program_chain.hpp"
+#include "fixture/table_builders.hpp"
 #include "output.hpp"
 
 namespace {
@@ -75,7 +79,7 @@ TEST(CommandListing, ProblemDiscGetsExactlyItsProblemsUnderTheirCommands) {
       "commands: 14, program chains: 3, problems: 7\n");
   EXPECT_EQ(listing.diagnostics, "");
   EXPECT_EQ(listing.summary.problems, 7U);
-  EXPECT_EQ(listing.summary.status, 0);  // problems are findings
+  EXPECT_EQ(listing.summary.outcome, ViewOutcome::PRINTED);  // problems are findings
 }
 
 // The targets the problem disc leaves out, each one past what the title set has.
@@ -117,8 +121,32 @@ TEST(CommandListing, CleanAuthoredDiscsHaveNoProblemAndEveryCommandDecoded) {
     EXPECT_EQ(listing.diagnostics, "");
     EXPECT_EQ(listing.summary.problems, 0U);
     EXPECT_GT(listing.summary.commands, 0U);
-    EXPECT_EQ(listing.summary.status, 0);
+    EXPECT_EQ(listing.summary.outcome, ViewOutcome::PRINTED);
   }
+}
+
+// Title 1's offset lies past its part-of-title table, so it ends before it begins; title
+// 2 still names the chain that plays it.
+TEST(CommandListing, ABadTitleLosesOnlyItself) {
+  fixture::ProgramChain chain;
+  chain.programMap = {1};
+  chain.cellPlayback = {fixture::CellPlayback{}};
+  fixture::IfoBuilder vts = fixture::IfoBuilder::titleSet();
+  vts.slot(SLOT_TITLE_INDEX, 1,
+           fixture::partOfTitleTable(
+               {{.chapters = {}, .offset = 0x7FFF}, {.chapters = {{1, 1}}, .offset = 0x10}}))
+      .slot(SLOT_TITLE_PGCIT, 2,
+            fixture::titleProgramChainTable(
+                {{.category = 0x81000000, .record = fixture::programChain(chain)}}));
+  const Listing listing = listed(fixture::discOf({{1, vts.image()}}));
+  EXPECT_EQ(listing.report,
+            "title set 1 title, program chain 1: title 2 (not a title of the disc), chapter 1\n"
+            "\tno commands\n"
+            "\n"
+            "commands: 0, program chains: 1, problems: 0\n");
+  EXPECT_NE(listing.diagnostics.find("chapters of title 1 lie past the end of the table\n"),
+            std::string::npos)
+      << listing.diagnostics;
 }
 
 TEST(CommandListing, TwoTitleSetsListsEveryChainInDiscOrder) {
@@ -138,7 +166,7 @@ TEST(CommandListing, TwoTitleSetsListsEveryChainInDiscOrder) {
                 "first-play program chain",
                 "video manager menu, language unit 1 (en), program chain 1: entry of "
                 "the title menu",
-                "title set 1 title, program chain 1: title 1 (disc title 1), chapters 1-2",
+                "title set 1 title, program chain 1: title 1 (disc title 1), chapters 1, 2",
                 "title set 2 menu, language unit 1 (en), program chain 1: entry of the "
                 "root menu",
                 "title set 2 menu, language unit 1 (en), program chain 2: entry of the "
@@ -159,7 +187,7 @@ TEST(CommandListing, CutCommandTableWarnsOnceAndListsWhatIsThere) {
   EXPECT_NE(listing.report.find("\tpre 1\t30 01 00 00 00 00 00 00\tExit\n"), std::string::npos);
   EXPECT_NE(listing.report.find("\tpre 223\t"), std::string::npos);
   EXPECT_EQ(listing.report.find("\tpre 224\t"), std::string::npos);
-  EXPECT_EQ(listing.summary.status, 0);
+  EXPECT_EQ(listing.summary.outcome, ViewOutcome::PRINTED);
 }
 
 TEST(CommandListing, SmallDiscAsJson) {
@@ -192,7 +220,7 @@ TEST(CommandListing, ProblemsAndSourceInJson) {
 
 TEST(CommandListing, DiscWithoutLoadableFilesFailsTheListing) {
   const Listing listing = listed(fixture::discOf({{1, std::vector<std::uint8_t>{}}}));
-  EXPECT_EQ(listing.summary.status, -1);
+  EXPECT_EQ(listing.summary.outcome, ViewOutcome::FAILED);
   EXPECT_EQ(listing.report, "commands: 0, program chains: 0, problems: 0\n");
   EXPECT_EQ(listing.diagnostics,
             "ifo-report: warning: VTS_01_0.IFO is not a title set's information file; its "

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "command_listing.hpp"
+#include "command_listing_print.hpp"
 #include "fixture/command_discs.hpp"
 #include "fixture/discs.hpp"
 #include "output.hpp"
@@ -21,5 +22,5 @@ int main(int argc, char** argv) {
   Output out(1, 2);
   const ListingSummary summary = listCommands(out, disc, ListingFormat::JSON);
   out.flush();
-  return summary.status == 0 && !out.writeFailed() ? 0 : 1;
+  return summary.outcome == ViewOutcome::PRINTED && !out.writeFailed() ? 0 : 1;
 }

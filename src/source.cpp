@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -211,6 +212,20 @@ std::optional<std::string> siblingBackup(std::string_view path) {
   return std::nullopt;
 }
 
+// Whether the bytes at `at` begin as an information file's do, with the identifier of
+// a title set or of a video manager; where a disc is needed, such a file stands for its
+// folder, and any other is no source at all.
+bool beginsAsInformationFile(int fd, std::uint64_t at) {
+  std::array<char, 12> identifier{};
+  if (at > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
+      ::pread(fd, identifier.data(), identifier.size(), static_cast<off_t>(at)) !=
+          static_cast<ssize_t>(identifier.size())) {
+    return false;
+  }
+  const std::string_view text(identifier.data(), identifier.size());
+  return text == "DVDVIDEO-VTS" || text == "DVDVIDEO-VMG";
+}
+
 std::string parentFolder(std::string_view path) {
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string_view::npos) {
@@ -366,8 +381,20 @@ OpenedSource openPath(Output& out, std::string_view argument, bool asDisc, std::
     return widened(std::move(*image));
   }
   if (asDisc) {
+    if (!beginsAsInformationFile(fd, 0)) {
+      return SourceError{.failure = SourceFailure::NOT_A_DVD_FILE};
+    }
     // The folder that holds the file stands for the disc.
-    return widened(folderSource(argument, parentFolder(argument)));
+    Opened folder = folderSource(argument, parentFolder(argument));
+    const auto* source = std::get_if<std::shared_ptr<const Source>>(&folder);
+    if (source == nullptr) {
+      return widened(std::move(folder));
+    }
+    auto standing = std::make_shared<Source>(**source);
+    const std::size_t slash = argument.find_last_of('/');
+    standing->fileFolder =
+        std::string(slash == std::string_view::npos ? "" : argument.substr(0, slash + 1));
+    return standing;
   }
   InformationFile file;
   file.name = argument;
@@ -428,10 +455,20 @@ OpenedSource openSource(Output& out, std::string_view argument, bool asDisc,
   OpenedSource opened = openPath(out, argument, asDisc, standardInputCeiling);
   // Where a disc is needed, an information file that is not one (standard input's, a
   // pipe's), or one that cannot even be opened, is no disc.
-  const auto* error = std::get_if<SourceError>(&opened);
-  if (asDisc && (std::holds_alternative<InformationFile>(opened) ||
-                 (error != nullptr && error->failure == SourceFailure::FILE_OPEN_FAILED))) {
-    return SourceError{.failure = SourceFailure::NOT_A_DISC};
+  if (!asDisc) {
+    return opened;
+  }
+  if (auto* error = std::get_if<SourceError>(&opened);
+      error != nullptr && error->failure == SourceFailure::FILE_OPEN_FAILED) {
+    // The system's reason is the whole story: no file was going to be reported.
+    error->failure = SourceFailure::PATH_FAILED;
+    return opened;
+  }
+  if (const auto* file = std::get_if<InformationFile>(&opened)) {
+    return SourceError{.failure =
+                           beginsAsInformationFile(file->location.fd, file->location.firstByte())
+                               ? SourceFailure::NOT_A_DISC
+                               : SourceFailure::NOT_A_DVD_FILE};
   }
   return opened;
 }
@@ -546,6 +583,13 @@ void printSourceError(Output& out, std::string_view given, const SourceError& er
           argument, words.count, words.unit);
       break;
     }
+    case SourceFailure::NOT_A_DVD_FILE:
+      out.error<"ifo-report: %s: neither a DVD-Video information file nor a disc image\n">(
+          argument);
+      break;
+    case SourceFailure::PATH_FAILED:
+      out.error<"ifo-report: %s: %s\n">(argument, std::string_view(error.reason));
+      break;
     case SourceFailure::NOT_A_DISC:
       out.error<
           "ifo-report: %s: an information file, not a disc: give its folder or the disc "
@@ -616,6 +660,15 @@ std::string ifoLooseFileBackupNote(std::string_view path) {
                 : std::string();
 }
 
+std::string bannerName(const Source& source, const SourceFile& file) {
+  if (!source.fileFolder) {
+    return source.argument + ": " + file.name;
+  }
+  const std::size_t slash = file.name.find_last_of('/');
+  return *source.fileFolder +
+         (slash == std::string::npos ? file.name : file.name.substr(slash + 1));
+}
+
 std::variant<InformationFile, SourceError> openDiscFile(std::shared_ptr<const Source> source,
                                                         const SourceFile& file) {
   InformationFile opened;
@@ -656,7 +709,7 @@ std::unique_ptr<ifo_t> loadInformationFile(Output& out, const InformationFile& f
 
 Disc discOf(std::shared_ptr<const Source> source, bool backup, std::uint64_t memoryCeiling) {
   Disc disc;
-  disc.source = source->argument;
+  disc.source = sourceName(source->argument);
   disc.volume = source->volume;
   disc.hasManager = source->find(VIDEO_MANAGER, backup) != nullptr;
   for (const unsigned number : source->titleSets()) {

@@ -50,6 +50,10 @@ struct Source {
   // named, never located.
   std::vector<SourceFile> unreadable;
   std::shared_ptr<Descriptor> device;  // an image's descriptor, owned
+  // A folder that stands for the information file given as the argument: the argument
+  // up to its last slash ("VIDEO_TS/", or "" for a bare name), which a banner joins with
+  // the name of the file reported.
+  std::optional<std::string> fileFolder;
   // The one that wins for (number, backup), or null.
   const SourceFile* find(unsigned number, bool backup) const;
   // The title sets with an .IFO or a .BUP, ascending; listed ones that cannot be read
@@ -78,6 +82,9 @@ enum class SourceFailure : std::uint8_t {
   PAST_CEILING,           // standard input, or a pipe, holds more than its ceiling (bytes)
   NOT_A_DISC,             // an information file where a disc is needed (-t, --all, --backup,
                           // the views) and its folder cannot stand for it
+  NOT_A_DVD_FILE,         // where a disc is needed, a file that is neither an information
+                          // file nor a disc image
+  PATH_FAILED,            // where a disc is needed, a path that cannot be opened (reason)
   DISC_FILE_OPEN_FAILED,  // a folder's file cannot be opened (name, error)
   NO_UDF,                 // an image or drive with no UDF file system
   UNREADABLE,             // its descriptors lie in sectors that cannot be read (sector, error)
@@ -146,6 +153,11 @@ void printSourceError(Output& out, std::string_view argument, const SourceError&
 // beside it (VTS_01_0.BUP beside VTS_01_0.IFO, or the other way round), or is empty when
 // there is none.
 std::string ifoLooseFileBackupNote(std::string_view path);
+
+// What a banner calls `file` of `source`: "ARGUMENT: VIDEO_TS/VTS_01_0.IFO", or for a
+// folder that stands for an information file, the argument's folder joined with the
+// file's name ("VIDEO_TS/VTS_01_0.IFO").
+std::string bannerName(const Source& source, const SourceFile& file);
 
 // File `file` of `source`, opened where it lies (a folder's file is opened here), named
 // "ARGUMENT: VIDEO_TS/VTS_01_0.IFO"; or why it cannot be opened.

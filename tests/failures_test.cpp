@@ -186,7 +186,7 @@ const std::string TITLES_2_AND_3 =
 // A path that is not there gets the system's reason, for every view and every
 // selection, as the fixed report does; a file that is neither an information file nor an
 // image is said to be so.
-TEST(Failures, DISABLED_ASourceThatIsNotThereOrIsNoDiscIsNamedAsItIs) {
+TEST(Failures, ASourceThatIsNotThereOrIsNoDiscIsNamedAsItIs) {
   SKIP_WITHOUT_GENISOIMAGE();
   ASSERT_EQ(sources().made, "");
   const std::string gone = A + "missing.iso: No such file or directory\n";
@@ -224,7 +224,7 @@ TEST(Failures, DISABLED_ASourceThatIsNotThereOrIsNoDiscIsNamedAsItIs) {
 }
 
 // A source that failed gets no banner, in the views as in the reports.
-TEST(Failures, DISABLED_ASourceThatFailedGetsNoBanner) {
+TEST(Failures, ASourceThatFailedGetsNoBanner) {
   SKIP_WITHOUT_GENISOIMAGE();
   ASSERT_EQ(sources().made, "");
   const std::string view = viewOf({"--titles", "disc.iso"});
@@ -268,7 +268,7 @@ TEST(Failures, DISABLED_ASourceThatFailedGetsNoBanner) {
 
 // With an information file as the argument, a banner names the file reported once: the
 // argument's folder joined with the file's name.
-TEST(Failures, DISABLED_ABannerNamesTheFileReportedOnce) {
+TEST(Failures, ABannerNamesTheFileReportedOnce) {
   SKIP_WITHOUT_GENISOIMAGE();
   ASSERT_EQ(sources().made, "");
   const std::string folder = sources().work.file("two/VIDEO_TS/");

@@ -161,6 +161,13 @@ std::vector<std::string> checkCommand(const ChainContext& ctx, const NavCommand&
           (*command.title == 0 || *command.title > ctx.disc.titles.size())) {
         problems.push_back(
             format<"no title %d on the disc (titles: %d)">(*command.title, ctx.disc.titles.size()));
+      } else if (ctx.disc.managerPresent && command.title) {
+        // A title the video manager lists, in a title set whose file is not there.
+        const unsigned number = ctx.disc.titles[*command.title - 1].titleSet;
+        if (titleSetFacts(ctx.disc, number) == nullptr) {
+          problems.push_back(
+              format<"no title set %d on the disc (title %d lies in it)">(number, *command.title));
+        }
       }
       break;
     case CommandReach::TITLE_SET_TITLE:

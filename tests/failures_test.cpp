@@ -618,7 +618,7 @@ TEST(Failures, DISABLED_AViewsWarningsNameTheirFile) {
 }
 
 // A JumpTT into a title set the disc lacks is a problem, as a JumpSS there is.
-TEST(Failures, DISABLED_AJumpIntoAMissingTitleSetIsAProblem) {
+TEST(Failures, AJumpIntoAMissingTitleSetIsAProblem) {
   const fixture::TempDirectory folder;
   const fixture::DiscFiles files = fixture::smallDiscFiles();
   folder.write("VIDEO_TS.IFO", files.at(VIDEO_MANAGER));

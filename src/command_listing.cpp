@@ -93,6 +93,20 @@ const TitleSetFacts* titleSetFacts(const DiscFacts& disc, unsigned number) {
   return &disc.titleSets[number];
 }
 
+// The problem of a target in title set `number`, which the disc lacks or cannot read;
+// `title` names the disc title that lies in it.
+std::string missingTitleSet(const DiscFacts& disc, unsigned number,
+                            std::optional<unsigned> title = std::nullopt) {
+  if (number < disc.titleSets.size() && !disc.titleSets[number].unreadable.empty()) {
+    return format<"title set %d cannot be read: %s">(
+        number, std::string_view(disc.titleSets[number].unreadable));
+  }
+  if (title) {
+    return format<"no title set %d on the disc (title %d lies in it)">(number, *title);
+  }
+  return format<"no title set %d on the disc">(number);
+}
+
 void checkLinkTargets(const ChainContext& ctx, const NavCommand& command,
                       std::vector<std::string>& problems) {
   if (command.chain && (*command.chain == 0 || *command.chain > ctx.domainChains)) {
@@ -165,8 +179,7 @@ std::vector<std::string> checkCommand(const ChainContext& ctx, const NavCommand&
         // A title the video manager lists, in a title set whose file is not there.
         const unsigned number = ctx.disc.titles[*command.title - 1].titleSet;
         if (titleSetFacts(ctx.disc, number) == nullptr) {
-          problems.push_back(
-              format<"no title set %d on the disc (title %d lies in it)">(number, *command.title));
+          problems.push_back(missingTitleSet(ctx.disc, number, *command.title));
         }
       }
       break;
@@ -187,7 +200,7 @@ std::vector<std::string> checkCommand(const ChainContext& ctx, const NavCommand&
       const unsigned number = command.titleSet.value_or(0);
       const TitleSetFacts* facts = titleSetFacts(ctx.disc, number);
       if (facts == nullptr) {
-        problems.push_back(format<"no title set %d on the disc">(number));
+        problems.push_back(missingTitleSet(ctx.disc, number));
       } else if (facts->menuTypesKnown &&
                  !hasMenuType(facts->menuTypes, command.menuType.value_or(0))) {
         problems.push_back(format<"no %s in title set %d">(
@@ -421,6 +434,11 @@ DiscFacts gatherDiscFacts(const Disc& disc) {
       facts.managerMenuTypesKnown = types.has_value();
     }
   }
+  for (const UnusableFile& file : disc.unusable) {
+    if (file.number != VIDEO_MANAGER && file.number < facts.titleSets.size()) {
+      facts.titleSets[file.number].unreadable = file.flag;
+    }
+  }
   for (const unsigned number : disc.titleSets) {
     if (number >= facts.titleSets.size()) {
       continue;
@@ -447,6 +465,9 @@ DiscFacts gatherDiscFacts(const Disc& disc) {
 ListingSummary ifoWalkCommands(Output& out, const Disc& disc, ListingSink& sink) {
   const DiscFacts facts = gatherDiscFacts(disc);
   ChainWalk walk(sink);
+  for (const UnusableFile& file : disc.unusable) {
+    out.error<"%s">(std::string_view(file.line));
+  }
   bool anyLoaded = false;
   if (disc.hasManager) {
     if (const std::unique_ptr<ifo_t> ifo = disc.load(out, VIDEO_MANAGER)) {

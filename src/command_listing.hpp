@@ -55,6 +55,8 @@ struct TitleSetFacts {
   std::vector<std::uint32_t> chapters;  // chapters of each title, from its part-of-title table
   std::uint16_t menuTypes = 0;          // bit t set when a language unit has the entry of type t
   bool menuTypesKnown = false;          // false when the menu tables were too large to walk
+  // When its file is on the disc but cannot be read: the view's words for why.
+  std::string unreadable{};
 };
 
 struct DiscTitle {

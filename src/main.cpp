@@ -226,11 +226,18 @@ ViewOutcome viewDisc(Output& out, const Options& options, std::shared_ptr<const 
                      const Limits& limits) {
   out.setBudget(limits.budget.value_or(ifoOutputBudget(source->bytes(options.backup))));
   const Disc disc = discOf(std::move(source), options.backup, limits.memoryCeiling);
+  if (!disc.hasManager && disc.titleSets.empty() && !disc.unusable.empty()) {
+    // Nothing of the disc can be read: what could not, and no view.
+    for (const UnusableFile& file : disc.unusable) {
+      out.error<"%s">(std::string_view(file.line));
+    }
+    return ViewOutcome::FAILED;
+  }
   if (options.commands) {
     return listCommands(out, disc, options.json ? ListingFormat::JSON : ListingFormat::TEXT)
         .outcome;
   }
-  const DiscOverview overview = ifoBuildOverview(out, disc);
+  const DiscOverview overview = ifoBuildOverview(out, disc, options.chapters);
   if (options.chapters) {
     return ifoPrintChapters(out, overview, *options.chapters);
   }

@@ -148,6 +148,7 @@ Opened imageSource(std::string_view argument, SourceKind kind, std::shared_ptr<D
     for (const Extent& extent : file.location->extents) {
       file.bytes += extent.length;
     }
+    file.claimedPastTheEnd = image.claimedPastTheEnd(*name);
     source->files.push_back(std::move(file));
   }
   return source;
@@ -475,6 +476,49 @@ OpenedSource openSource(Output& out, std::string_view argument, bool asDisc,
 
 namespace {
 
+// How much of `file` an image holds when its bytes reach past the image's end; nothing
+// for a file the image holds whole, and for a folder's file, which ends where it ends.
+struct CutShort {
+  std::uint64_t held = 0;
+  std::uint64_t bytes = 0;
+};
+std::optional<CutShort> cutShort(const SourceFile& file) {
+  if (!file.claimedPastTheEnd) {
+    return std::nullopt;
+  }
+  return CutShort{file.bytes, *file.claimedPastTheEnd};
+}
+
+// The error that reading the first sector of an image's file meets, or 0. A folder's
+// file is opened and read by its loader, which names its own failures.
+int headerError(const SourceFile& file) {
+  if (!file.location || file.location->extents.empty()) {
+    return 0;
+  }
+  const Extent& first = file.location->extents.front();
+  std::array<std::uint8_t, SECTOR_SIZE> sector{};
+  const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(
+      {sector.size(), first.length, file.location->size.value_or(sector.size())}));
+  if (length == 0 ||
+      first.position > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+    return 0;
+  }
+  for (;;) {
+    if (::pread(file.location->fd, sector.data(), length, static_cast<off_t>(first.position)) >=
+        0) {
+      return 0;
+    }
+    if (errno != EINTR) {
+      return errno;
+    }
+  }
+}
+
+// Whether a view, or --backup, can read `file`: it is there, whole, and its header reads.
+bool readable(const SourceFile* file) {
+  return file != nullptr && !cutShort(*file) && headerError(*file) == 0;
+}
+
 SourceError missing(const Source& source, unsigned number, bool backup) {
   const std::string wanted = upperCaseName({number, backup});
   const std::string other = upperCaseName({number, !backup});
@@ -484,7 +528,7 @@ SourceError missing(const Source& source, unsigned number, bool backup) {
       return SourceError{.failure = SourceFailure::UNREADABLE_FILE,
                          .number = number,
                          .name = listed.name,
-                         .other = present != nullptr ? present->name : std::string(),
+                         .other = readable(present) ? present->name : std::string(),
                          .otherIsBackup = !backup};
     }
   }
@@ -567,6 +611,23 @@ std::string numberRuns(const std::vector<unsigned>& numbers) {
 
 }  // namespace
 
+namespace {
+
+// 1048576 as "1,048,576".
+std::string groupedDigits(std::uint64_t number) {
+  const std::string digits = std::to_string(number);
+  std::string text;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) {
+      text.push_back(',');
+    }
+    text.push_back(digits[i]);
+  }
+  return text;
+}
+
+}  // namespace
+
 void printSourceError(Output& out, std::string_view given, const SourceError& error) {
   const std::string_view argument = sourceName(given);
   switch (error.failure) {
@@ -639,6 +700,33 @@ void printSourceError(Output& out, std::string_view given, const SourceError& er
       out.error<"ifo-report: %s: neither %s nor %s is there\n">(
           argument, std::string_view(error.name), std::string_view(error.other));
       break;
+    case SourceFailure::PAST_THE_END: {
+      const std::string held = groupedDigits(error.held);
+      const std::string bytes = groupedDigits(error.bytes);
+      if (error.other.empty()) {
+        out.error<
+            "ifo-report: %s: %s lies past the end of the image (the image holds %s of its %s "
+            "bytes)\n">(argument, std::string_view(error.name), std::string_view(held),
+                        std::string_view(bytes));
+      } else {
+        out.error<
+            "ifo-report: %s: %s lies past the end of the image (the image holds %s of its %s "
+            "bytes); its copy %s is whole: try %s\n">(
+            argument, std::string_view(error.name), std::string_view(held), std::string_view(bytes),
+            std::string_view(error.other), error.otherIsBackup ? "--backup" : "without --backup");
+      }
+      break;
+    }
+    case SourceFailure::HEADER_UNREADABLE:
+      if (error.other.empty()) {
+        out.error<"ifo-report: %s: %s: its header cannot be read: %s\n">(
+            argument, std::string_view(error.name), std::strerror(error.error));
+      } else {
+        out.error<"ifo-report: %s: %s: its header cannot be read: %s; its copy %s can: try %s\n">(
+            argument, std::string_view(error.name), std::strerror(error.error),
+            std::string_view(error.other), error.otherIsBackup ? "--backup" : "without --backup");
+      }
+      break;
     case SourceFailure::UNREADABLE_FILE:
       if (error.other.empty()) {
         out.error<"ifo-report: %s: %s is on the disc, but its file entry cannot be read\n">(
@@ -707,13 +795,90 @@ std::unique_ptr<ifo_t> loadInformationFile(Output& out, const InformationFile& f
   return ifoInit(out, file.location, settings);
 }
 
+namespace {
+
+// Why a view cannot read file `number` of the kind chosen, or nothing when it can.
+std::optional<SourceError> unusableBecause(const Source& source, unsigned number, bool backup) {
+  const SourceFile* file = source.find(number, backup);
+  if (file == nullptr) {
+    return missing(source, number, backup);
+  }
+  const SourceFile* other = source.find(number, !backup);
+  const std::string copy = readable(other) ? other->name : std::string();
+  if (const std::optional<CutShort> cut = cutShort(*file)) {
+    return SourceError{.failure = SourceFailure::PAST_THE_END,
+                       .number = number,
+                       .name = file->name,
+                       .other = copy,
+                       .bytes = cut->bytes,
+                       .held = cut->held,
+                       .otherIsBackup = !backup};
+  }
+  if (const int error = headerError(*file); error != 0) {
+    return SourceError{.failure = SourceFailure::HEADER_UNREADABLE,
+                       .error = error,
+                       .number = number,
+                       .name = file->name,
+                       .other = copy,
+                       .otherIsBackup = !backup};
+  }
+  return std::nullopt;
+}
+
+// The few words a view gives an unusable file, after the file's own name.
+std::string unusableFlag(const SourceError& error) {
+  const std::size_t slash = error.name.find_last_of('/');
+  const std::string name = slash == std::string::npos ? error.name : error.name.substr(slash + 1);
+  const std::string copy = error.other.empty()   ? std::string()
+                           : error.otherIsBackup ? "; its backup can: try --backup"
+                                                 : "; its original can: try without --backup";
+  switch (error.failure) {
+    case SourceFailure::ONLY_BACKUP:
+      return name + ": missing; its backup is there: try --backup";
+    case SourceFailure::ONLY_ORIGINAL:
+      return name + ": missing; its original is there: try without --backup";
+    case SourceFailure::UNREADABLE_FILE:
+      return name + ": its file entry cannot be read" + copy;
+    case SourceFailure::PAST_THE_END:
+      return name + ": it lies past the end of the image" + copy;
+    case SourceFailure::HEADER_UNREADABLE:
+      return name + ": its header cannot be read: " + std::strerror(error.error) + copy;
+    default:
+      return name + ": it cannot be read";
+  }
+}
+
+// The line printSourceError prints, as text.
+std::string sourceErrorLine(std::string_view argument, const SourceError& error) {
+  std::string report;
+  std::string line;
+  {
+    Output out(report, line);
+    printSourceError(out, argument, error);
+  }
+  return line;
+}
+
+}  // namespace
+
 Disc discOf(std::shared_ptr<const Source> source, bool backup, std::uint64_t memoryCeiling) {
   Disc disc;
   disc.source = sourceName(source->argument);
   disc.volume = source->volume;
-  disc.hasManager = source->find(VIDEO_MANAGER, backup) != nullptr;
-  for (const unsigned number : source->titleSets()) {
-    if (source->find(number, backup) != nullptr) {
+  std::vector<unsigned> numbers{VIDEO_MANAGER};
+  const std::vector<unsigned> titleSets = source->titleSets(true);
+  numbers.insert(numbers.end(), titleSets.begin(), titleSets.end());
+  for (const unsigned number : numbers) {
+    std::optional<SourceError> why = unusableBecause(*source, number, backup);
+    if (why && why->failure == SourceFailure::NEITHER) {
+      continue;  // no copy of it at all: the views say so in their own words
+    }
+    if (why) {
+      disc.unusable.push_back(
+          {number, unusableFlag(*why), sourceErrorLine(source->argument, *why)});
+    } else if (number == VIDEO_MANAGER) {
+      disc.hasManager = true;
+    } else {
       disc.titleSets.push_back(number);
     }
   }

@@ -39,6 +39,9 @@ struct SourceFile {
   std::string path;                      // a folder's file: the path to open
   std::uint64_t bytes = 0;               // its size, as listed or as its extents hold
   std::optional<FileLocation> location;  // an image's file: where its bytes lie
+  // An image's file that reaches past the end of the image: the size its entry claims,
+  // of which `location` holds what the image does.
+  std::optional<std::uint64_t> claimedPastTheEnd{};
 };
 
 struct Source {
@@ -98,6 +101,10 @@ enum class SourceFailure : std::uint8_t {
   NEITHER,                // neither the .IFO nor the .BUP (name, other)
   UNREADABLE_FILE,        // listed, but its file entry cannot be read (name; other: the other
                           // copy when it can be read)
+  PAST_THE_END,           // a view's file reaches past the end of the image (name; held and
+                          // bytes: how much of it the image holds, of how much; other)
+  HEADER_UNREADABLE,      // a view's file whose first sector cannot be read (name, error,
+                          // other)
 };
 
 struct SourceError {
@@ -109,8 +116,9 @@ struct SourceError {
   std::string name{};          // the file asked for, or the folder
   std::string other{};         // the file's other copy
   std::string reason{};        // FILE_OPEN_FAILED: why, as a whole phrase
-  std::uint64_t bytes = 0;     // PAST_CEILING: the ceiling
-  bool otherIsBackup = false;  // UNREADABLE_FILE: `other` is the .BUP
+  std::uint64_t bytes = 0;     // PAST_CEILING: the ceiling; PAST_THE_END: the file's size
+  std::uint64_t held = 0;      // PAST_THE_END: the bytes of it that the image holds
+  bool otherIsBackup = false;  // `other` is the .BUP
 };
 
 // What a SOURCE argument is, opened once: an information file (a path, or standard input

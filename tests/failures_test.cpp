@@ -317,7 +317,7 @@ TEST(Failures, ABannerNamesTheFileReportedOnce) {
 
 // A view over a disc whose title set's .IFO is gone while its .BUP is there names the file
 // and says "try --backup", as the fixed report does.
-TEST(Failures, DISABLED_AMissingInformationFileBesideItsBackupSaysTryBackup) {
+TEST(Failures, AMissingInformationFileBesideItsBackupSaysTryBackup) {
   SKIP_WITHOUT_GENISOIMAGE();
   ASSERT_EQ(sources().made, "");
   const std::string line = A +
@@ -364,7 +364,7 @@ TEST(Failures, DISABLED_AMissingInformationFileBesideItsBackupSaysTryBackup) {
 // A view over an image cut in the middle of its files says, once for each file that
 // lies past the end, how much of it the image holds, and offers the backup when the
 // backup lies whole inside; with nothing of the disc left, it fails.
-TEST(Failures, DISABLED_ACutImageSaysWhatItLacks) {
+TEST(Failures, ACutImageSaysWhatItLacks) {
   SKIP_WITHOUT_GENISOIMAGE();
   ASSERT_EQ(sources().made, "");
   const Sources& s = sources();
@@ -450,7 +450,7 @@ std::optional<std::uint64_t> fileSetDescriptor(const std::string& image) {
 
 // A file the disc lists but cannot read is named, with what happened, in the view and
 // once on standard error; it is not "missing". Its backup is offered where it can be read.
-TEST(Failures, DISABLED_AFileOnTheDiscThatCannotBeReadSaysWhatHappened) {
+TEST(Failures, AFileOnTheDiscThatCannotBeReadSaysWhatHappened) {
   SKIP_WITHOUT_GENISOIMAGE();
   ASSERT_EQ(sources().made, "");
   const std::optional<std::uint64_t> fileSet = fileSetDescriptor(sources().work.file("disc.iso"));
@@ -473,7 +473,7 @@ TEST(Failures, DISABLED_AFileOnTheDiscThatCannotBeReadSaysWhatHappened) {
   };
   std::string commands = viewOf({"--commands", "disc.iso"});
   const std::string firstChains =
-      "title set 1 title, program chain 1: title 1 (disc title 1), chapters 1-2\n"
+      "title set 1 title, program chain 1: title 1 (disc title 1), chapters 1, 2\n"
       "\tpost 1\t30 08 00 01 01 c0 00 00\tCallSS the video manager's menu chain 1, resume at "
       "cell 1\n\n";
   ASSERT_NE(commands.find(firstChains), std::string::npos);

@@ -225,7 +225,12 @@ void printBanner(Output& out, std::string_view name, bool first) {
 ViewOutcome viewDisc(Output& out, const Options& options, std::shared_ptr<const Source> source,
                      const Limits& limits) {
   out.setBudget(limits.budget.value_or(ifoOutputBudget(source->bytes(options.backup))));
-  const Disc disc = discOf(std::move(source), options.backup, limits.memoryCeiling);
+  Disc disc = discOf(std::move(source), options.backup, limits.memoryCeiling);
+  if (disc.volume && disc.volume->empty()) {
+    // Its descriptor's sector unreadable, or the name empty: either way nothing to print.
+    out.warn<"%s: no volume name could be read; it is left out">(std::string_view(disc.source));
+    disc.volume.reset();
+  }
   if (!disc.hasManager && disc.titleSets.empty() && !disc.unusable.empty()) {
     // Nothing of the disc can be read: what could not, and no view.
     for (const UnusableFile& file : disc.unusable) {

@@ -848,6 +848,30 @@ std::string unusableFlag(const SourceError& error) {
   }
 }
 
+// The loader's lines about one of a disc's files, each naming the file: a view reads
+// many, and the fixed report's forms ("ifoReadLB: ...", "ifo-report: warning: ...") say
+// nothing of which. Notes name the copy they offer already and stay as they are.
+std::string namedLines(std::string_view lines, std::string_view name) {
+  constexpr std::string_view READ = "ifoReadLB: ";
+  constexpr std::string_view WARNING = "ifo-report: warning: ";
+  std::string named;
+  while (!lines.empty()) {
+    const std::size_t end = lines.find('\n');
+    const std::string_view line =
+        lines.substr(0, end == std::string_view::npos ? lines.size() : end + 1);
+    lines.remove_prefix(line.size());
+    if (line.starts_with(READ)) {
+      named += "ifo-report: " + std::string(name) + ": " + std::string(line.substr(READ.size()));
+    } else if (line.starts_with(WARNING)) {
+      named += std::string(WARNING) + std::string(name) + ": " +
+               std::string(line.substr(WARNING.size()));
+    } else {
+      named += line;
+    }
+  }
+  return named;
+}
+
 // The line printSourceError prints, as text.
 std::string sourceErrorLine(std::string_view argument, const SourceError& error) {
   std::string report;
@@ -893,7 +917,18 @@ Disc discOf(std::shared_ptr<const Source> source, bool backup, std::uint64_t mem
       printSourceError(out, source->argument, *error);
       return nullptr;
     }
-    return loadInformationFile(out, std::get<InformationFile>(opened), memoryCeiling);
+    const InformationFile& information = std::get<InformationFile>(opened);
+    std::string unused;
+    std::string lines;
+    std::unique_ptr<ifo_t> ifo;
+    {
+      Output captured(unused, lines);
+      ifo = loadInformationFile(captured, information, memoryCeiling);
+    }
+    if (!lines.empty()) {
+      out.error<"%s">(std::string_view(namedLines(lines, information.name)));
+    }
+    return ifo;
   };
   return disc;
 }

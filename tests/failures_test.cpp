@@ -553,7 +553,7 @@ TEST(Failures, AFileOnTheDiscThatCannotBeReadSaysWhatHappened) {
 }
 
 // A volume name that cannot be read is left out of the disc line, with a warning.
-TEST(Failures, DISABLED_AVolumeNameThatCannotBeReadIsLeftOut) {
+TEST(Failures, AVolumeNameThatCannotBeReadIsLeftOut) {
   SKIP_WITHOUT_GENISOIMAGE();
   ASSERT_EQ(sources().made, "");
   std::string view = viewOf({"--titles", "disc.iso"});
@@ -565,7 +565,7 @@ TEST(Failures, DISABLED_AVolumeNameThatCannotBeReadIsLeftOut) {
                {"--titles", "disc.iso"},
                0,
                view,
-               A + "warning: disc.iso: the volume name cannot be read; it is left out\n",
+               A + "warning: disc.iso: no volume name could be read; it is left out\n",
                {},
                "",
                "disc.iso",
@@ -574,7 +574,7 @@ TEST(Failures, DISABLED_AVolumeNameThatCannotBeReadIsLeftOut) {
 
 // The loader's lines in a view name the file they are about, and a view reads only the
 // files it needs: the chapters of title 1 need title set 1 alone.
-TEST(Failures, DISABLED_AViewsWarningsNameTheirFile) {
+TEST(Failures, AViewsWarningsNameTheirFile) {
   SKIP_WITHOUT_GENISOIMAGE();
   ASSERT_EQ(sources().made, "");
   // Title set 2's file cut after its header: every table lies past its end.

@@ -187,7 +187,10 @@ std::vector<std::string> checkCommand(const ChainContext& ctx, const NavCommand&
       checkTitleSetTitle(ctx, command, problems);
       break;
     case CommandReach::MANAGER_MENU:
-      if (!ctx.disc.managerPresent) {
+      if (!ctx.disc.managerUnreadable.empty()) {
+        problems.push_back(format<"the video manager cannot be read: %s">(
+            std::string_view(ctx.disc.managerUnreadable)));
+      } else if (!ctx.disc.managerPresent) {
         problems.push_back(format<"no %s: the disc has no video manager">(
             std::string_view(menuName(command.menuType.value_or(0)))));
       } else if (ctx.disc.managerMenuTypesKnown &&
@@ -377,8 +380,10 @@ std::vector<std::vector<ChainTitle>> titlesByChain(Output& out, const ifo_t& ifo
       }
       std::vector<ChainTitle>& named = byChain[pgcn];
       if (named.empty() || named.back().title != k + 1) {
-        named.push_back(
-            {.title = static_cast<unsigned>(k + 1), .discTitle = discTitle[k], .chapters = {}});
+        named.push_back({.title = static_cast<unsigned>(k + 1),
+                         .discTitle = discTitle[k],
+                         .discTitleUnknown = !facts.managerUnreadable.empty(),
+                         .chapters = {}});
       }
       named.back().chapters.push_back(j + 1);
     }
@@ -435,7 +440,9 @@ DiscFacts gatherDiscFacts(const Disc& disc) {
     }
   }
   for (const UnusableFile& file : disc.unusable) {
-    if (file.number != VIDEO_MANAGER && file.number < facts.titleSets.size()) {
+    if (file.number == VIDEO_MANAGER) {
+      facts.managerUnreadable = file.flag;
+    } else if (file.number < facts.titleSets.size()) {
       facts.titleSets[file.number].unreadable = file.flag;
     }
   }

@@ -86,7 +86,8 @@ struct Sources {
   std::uint64_t secondStart = 0;  // VTS_02_0.IFO's first byte in disc.iso
   std::uint64_t secondBytes = 0;
   std::uint64_t secondBackupStart = 0;
-  std::uint64_t firstStart = 0;  // VTS_01_0.IFO's
+  std::uint64_t firstStart = 0;    // VTS_01_0.IFO's
+  std::uint64_t managerStart = 0;  // VIDEO_TS.IFO's
 
   Sources() {
     const std::string two = fixture::authoredFolder("two_titlesets");
@@ -108,13 +109,15 @@ struct Sources {
     }
     const auto manager = whereOnDisc(work.file("disc.iso"), "VIDEO_TS.BUP");
     const auto first = whereOnDisc(work.file("disc.iso"), "VTS_01_0.IFO");
+    const auto managerFile = whereOnDisc(work.file("disc.iso"), "VIDEO_TS.IFO");
     const auto second = whereOnDisc(work.file("disc.iso"), "VTS_02_0.IFO");
     const auto secondBackup = whereOnDisc(work.file("disc.iso"), "VTS_02_0.BUP");
-    if (!manager || !first || !second || !secondBackup) {
+    if (!manager || !managerFile || !first || !second || !secondBackup) {
       made = "the files could not be found on the image";
       return;
     }
     managerBackupStart = manager->firstByte();
+    managerStart = managerFile->firstByte();
     firstStart = first->firstByte();
     secondStart = second->firstByte();
     secondBytes = *second->size;
@@ -483,6 +486,18 @@ TEST(Failures, AFileOnTheDiscThatCannotBeReadSaysWhatHappened) {
   ASSERT_TRUE(withoutFirst.ends_with(summary));
   withoutFirst.replace(withoutFirst.size() - summary.size(), summary.size(),
                        "commands: 8, program chains: 6, problems: 0\n");
+  // Without the video manager the chains of the title sets are listed, their titles
+  // unnumbered on the disc.
+  std::string withoutManager = commands.substr(commands.find("title set 1 title"));
+  for (const char* number : {"1", "2", "3"}) {
+    const std::string disc = std::string("(disc title ") + number + ")";
+    ASSERT_NE(withoutManager.find(disc), std::string::npos);
+    withoutManager.replace(withoutManager.find(disc), disc.size(),
+                           "(the video manager cannot be read)");
+  }
+  withoutManager.replace(withoutManager.size() - summary.size(), summary.size(),
+                         "commands: 6, program chains: 5, problems: 0\n");
+  const std::string managerHeader = std::to_string(sources().managerStart / SECTOR_SIZE);
   const std::vector<Row> rows{
       {"--titles, a title set's file entry",
        {"--titles", "disc.iso"},
@@ -539,6 +554,16 @@ TEST(Failures, AFileOnTheDiscThatCannotBeReadSaysWhatHappened) {
        "",
        "disc.iso",
        managerEntry},
+      {"--commands, the video manager's header",
+       {"--commands", "disc.iso"},
+       0,
+       withoutManager,
+       A + "disc.iso: VIDEO_TS/VIDEO_TS.IFO: its header cannot be read: Input/output error; its "
+           "copy VIDEO_TS/VIDEO_TS.BUP can: try --backup\n",
+       {},
+       "",
+       "disc.iso",
+       managerHeader},
       {"--backup reads the backup whole",
        {"--titles", "--backup", "disc.iso"},
        0,
@@ -631,6 +656,21 @@ TEST(Failures, AJumpIntoAMissingTitleSetIsAProblem) {
             "\n"
             "commands: 1, program chains: 1, problems: 1\n");
   EXPECT_EQ(run.err, "");
+
+  // Its title set's .BUP beside it, the .IFO gone: the problem says so, and what to try.
+  folder.write("VTS_01_0.BUP", files.at(1));
+  const fixture::Run backup = fixture::runTool({"--commands", folder.path()});
+  EXPECT_EQ(backup.status, 0);
+  EXPECT_EQ(backup.out,
+            "first-play program chain\n"
+            "\tpre 1\t30 02 00 00 00 01 00 00\tJumpTT 1\n"
+            "\t\tproblem: title set 1 cannot be read: VTS_01_0.IFO: missing; its backup is "
+            "there: try --backup\n"
+            "\n"
+            "commands: 1, program chains: 1, problems: 1\n");
+  EXPECT_EQ(backup.err, A + folder.path() +
+                            ": VTS_01_0.IFO is missing, but its backup VTS_01_0.BUP is there: try "
+                            "--backup\n");
 }
 
 }  // namespace

@@ -764,7 +764,9 @@ std::variant<InformationFile, SourceError> openDiscFile(std::shared_ptr<const So
   if (file.location) {
     opened.location = *file.location;
     opened.settings.discSectors = true;
-    if (const SourceFile* other = source->find(file.number, !file.backup)) {
+    // Offered only when it can be read: a copy that the image holds whole, its header
+    // readable.
+    if (const SourceFile* other = source->find(file.number, !file.backup); readable(other)) {
       opened.settings.backupNote =
           file.backup
               ? format<

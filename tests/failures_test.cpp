@@ -364,6 +364,21 @@ TEST(Failures, AMissingInformationFileBesideItsBackupSaysTryBackup) {
   expectRows(rows);
 }
 
+// The file set descriptor: the first sector of the partition, after the anchor at 256,
+// whose tag says 256. After it genisoimage writes its terminator, the root's file entry
+// and directory, VIDEO_TS's, and then its files' entries in name order: VIDEO_TS.BUP,
+// VIDEO_TS.IFO, VTS_01_0.BUP, VTS_01_0.IFO, ...
+std::optional<std::uint64_t> fileSetDescriptor(const std::string& image) {
+  const std::vector<std::uint8_t> bytes = bytesOf(image);
+  for (std::uint64_t sector = 257; (sector + 1) * SECTOR_SIZE <= bytes.size(); ++sector) {
+    const std::size_t at = sector * SECTOR_SIZE;
+    if (bytes[at] == 0x00 && bytes[at + 1] == 0x01) {
+      return sector;
+    }
+  }
+  return std::nullopt;
+}
+
 // A view over an image cut in the middle of its files says, once for each file that
 // lies past the end, how much of it the image holds, and offers the backup when the
 // backup lies whole inside; with nothing of the disc left, it fails.
@@ -427,6 +442,17 @@ TEST(Failures, ACutImageSaysWhatItLacks) {
        lateLine + A + "late.iso: the chapters of title 2 could not be read\n"},
       {"--titles with nothing of the disc left", {"--titles", "early.iso"}, FAILED, "", early},
       {"--commands with nothing left", {"--commands", "early.iso"}, FAILED, "", early},
+      // The video manager's file entry unreadable, and its backup cut off: no copy to try.
+      {"the fixed report offers no backup the image cut",
+       {"early.iso"},
+       FAILED,
+       "",
+       A + "early.iso: VIDEO_TS/VIDEO_TS.IFO is on the disc, but its file entry cannot be "
+           "read\n",
+       {},
+       "",
+       "early.iso",
+       std::to_string(*fileSetDescriptor(s.work.file("disc.iso")) + 7)},
       {"--titles --backup there reads as the whole image",
        {"--titles", "--backup", "late.iso"},
        0,
@@ -434,21 +460,6 @@ TEST(Failures, ACutImageSaysWhatItLacks) {
        ""},
   };
   expectRows(rows);
-}
-
-// The file set descriptor: the first sector of the partition, after the anchor at 256,
-// whose tag says 256. After it genisoimage writes its terminator, the root's file entry
-// and directory, VIDEO_TS's, and then its files' entries in name order: VIDEO_TS.BUP,
-// VIDEO_TS.IFO, VTS_01_0.BUP, VTS_01_0.IFO, ...
-std::optional<std::uint64_t> fileSetDescriptor(const std::string& image) {
-  const std::vector<std::uint8_t> bytes = bytesOf(image);
-  for (std::uint64_t sector = 257; (sector + 1) * SECTOR_SIZE <= bytes.size(); ++sector) {
-    const std::size_t at = sector * SECTOR_SIZE;
-    if (bytes[at] == 0x00 && bytes[at + 1] == 0x01) {
-      return sector;
-    }
-  }
-  return std::nullopt;
 }
 
 // A file the disc lists but cannot read is named, with what happened, in the view and

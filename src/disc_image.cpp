@@ -282,7 +282,8 @@ std::variant<DiscImage, ImageError> DiscImage::open(Output& out, int fd, std::ui
 // extents hold. The library's lookup walks the entry's allocation descriptors from the
 // first, so the walk costs blocks times descriptors: one descriptor on every real disc,
 // and bounded by the image on any.
-std::optional<DiscImage::Walk> DiscImage::walk(std::string_view name) const {
+std::optional<FileLocation> DiscImage::locate(std::string_view name,
+                                              std::optional<std::uint64_t>* cut) const {
   if (!reader_ || !reader_->videoTs) {
     return std::nullopt;
   }
@@ -296,14 +297,15 @@ std::optional<DiscImage::Walk> DiscImage::walk(std::string_view name) const {
   const std::uint64_t fileBlocks = blocksIn(fileSize);
   const std::uint64_t imageBlocks = blocksIn(size_);
   const std::uint64_t walk = std::min({fileBlocks, imageBlocks, std::uint64_t{UINT32_MAX}});
-  Walk walked{.location = FileLocation{fd_, {}, 0}, .claimed = fileSize};
-  // More blocks than the image holds: the image ends before the file does.
-  walked.pastTheEnd = fileBlocks > imageBlocks;
+  FileLocation location{fd_, {}, 0};
+  // The image ends before the file does: more blocks than it holds, a block past its
+  // end, or its end inside a block.
+  bool pastTheEnd = fileBlocks > imageBlocks;
   std::uint64_t held = 0;
   for (std::uint64_t block = 0; block < walk; ++block) {
     const std::uint32_t address = udfread_file_lba(file.get(), static_cast<std::uint32_t>(block));
     if (address == 0 || address >= imageBlocks) {
-      walked.pastTheEnd = address != 0;
+      pastTheEnd = address != 0;
       break;
     }
     const std::uint64_t position = std::uint64_t{address} * IMAGE_BLOCK;
@@ -311,31 +313,18 @@ std::optional<DiscImage::Walk> DiscImage::walk(std::string_view name) const {
         block + 1 == fileBlocks ? fileSize - block * IMAGE_BLOCK : IMAGE_BLOCK;
     // An image that ends inside the block ends the file with it.
     const std::uint64_t length = std::min(wanted, size_ - position);
-    appendExtent(walked.location.extents, position, length);
+    appendExtent(location.extents, position, length);
     held += length;
     if (length < wanted) {
-      walked.pastTheEnd = true;
+      pastTheEnd = true;
       break;
     }
   }
-  walked.location.size = held;
-  return walked;
-}
-
-std::optional<FileLocation> DiscImage::locate(std::string_view name) const {
-  std::optional<Walk> walked = walk(name);
-  if (!walked) {
-    return std::nullopt;
+  location.size = held;
+  if (cut != nullptr && pastTheEnd) {
+    *cut = fileSize;
   }
-  return std::move(walked->location);
-}
-
-std::optional<std::uint64_t> DiscImage::claimedPastTheEnd(std::string_view name) const {
-  const std::optional<Walk> walked = walk(name);
-  if (!walked || !walked->pastTheEnd) {
-    return std::nullopt;
-  }
-  return walked->claimed;
+  return location;
 }
 
 std::optional<std::uint64_t> imageSize(int fd) {

@@ -61,11 +61,11 @@ class DiscImage {
 
   // Where `name` (one of entries()) lies in the descriptor; nothing when the file cannot
   // be opened. See disc_image.cpp for how hostile sizes and addresses are bounded.
-  std::optional<FileLocation> locate(std::string_view name) const;
-  // For a file that reaches past the end of the image (the image was cut short), the size
-  // its entry claims, of which locate() holds what the image does; nothing for a file the
-  // image holds whole or that ends early for another reason.
-  std::optional<std::uint64_t> claimedPastTheEnd(std::string_view name) const;
+  // With `cut`, a file that reaches past the end of the image (the image was cut short)
+  // sets it to the size its entry claims, of which the location holds what the image
+  // does; a file the image holds whole, or that ends early for another reason, leaves it.
+  std::optional<FileLocation> locate(std::string_view name,
+                                     std::optional<std::uint64_t>* cut = nullptr) const;
 
   int fd() const { return fd_; }
   std::uint64_t size() const { return size_; }
@@ -73,15 +73,6 @@ class DiscImage {
   struct Reader;  // the library's handle and the block input it reads through
 
  private:
-  // A file's blocks walked: where they lie, its entry's size, and whether the walk ended
-  // at the end of the image.
-  struct Walk {
-    FileLocation location;
-    std::uint64_t claimed = 0;
-    bool pastTheEnd = false;
-  };
-  std::optional<Walk> walk(std::string_view name) const;
-
   DiscImage() = default;
   std::unique_ptr<Reader> reader_;
   int fd_ = -1;

@@ -139,8 +139,9 @@ Opened imageSource(std::string_view argument, SourceKind kind, std::shared_ptr<D
     keepPreferredSpelling(names[{file->number, file->backup}], entry.name, upperCaseName(*file));
   }
   for (const auto& [key, name] : names) {
+    std::optional<std::uint64_t> cut;
     SourceFile file{key.first, key.second, image.folder() + "/" + printableName(*name),
-                    {},        0,          image.locate(*name)};
+                    {},        0,          image.locate(*name, &cut)};
     if (!file.location) {
       source->unreadable.push_back(std::move(file));  // listed, but its entry cannot be read
       continue;
@@ -148,7 +149,7 @@ Opened imageSource(std::string_view argument, SourceKind kind, std::shared_ptr<D
     for (const Extent& extent : file.location->extents) {
       file.bytes += extent.length;
     }
-    file.claimedPastTheEnd = image.claimedPastTheEnd(*name);
+    file.claimedPastTheEnd = cut;
     source->files.push_back(std::move(file));
   }
   return source;

@@ -718,6 +718,16 @@ void printSourceError(Output& out, std::string_view given, const SourceError& er
       }
       break;
     }
+    case SourceFailure::EMPTY_ON_DISC:
+      if (error.other.empty()) {
+        out.error<"ifo-report: %s: %s holds no bytes on the disc\n">(argument,
+                                                                     std::string_view(error.name));
+      } else {
+        out.error<"ifo-report: %s: %s holds no bytes on the disc; its copy %s can: try %s\n">(
+            argument, std::string_view(error.name), std::string_view(error.other),
+            error.otherIsBackup ? "--backup" : "without --backup");
+      }
+      break;
     case SourceFailure::HEADER_UNREADABLE:
       if (error.other.empty()) {
         out.error<"ifo-report: %s: %s: its header cannot be read: %s\n">(
@@ -817,6 +827,13 @@ std::optional<SourceError> unusableBecause(const Source& source, unsigned number
                        .held = cut->held,
                        .otherIsBackup = !backup};
   }
+  if (file->location && file->bytes == 0) {
+    return SourceError{.failure = SourceFailure::EMPTY_ON_DISC,
+                       .number = number,
+                       .name = file->name,
+                       .other = copy,
+                       .otherIsBackup = !backup};
+  }
   if (const int error = headerError(*file); error != 0) {
     return SourceError{.failure = SourceFailure::HEADER_UNREADABLE,
                        .error = error,
@@ -846,6 +863,8 @@ std::string unusableFlag(const SourceError& error) {
       return name + ": it lies past the end of the image" + copy;
     case SourceFailure::HEADER_UNREADABLE:
       return name + ": its header cannot be read: " + std::strerror(error.error) + copy;
+    case SourceFailure::EMPTY_ON_DISC:
+      return name + ": it holds no bytes" + copy;
     default:
       return name + ": it cannot be read";
   }

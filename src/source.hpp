@@ -105,6 +105,7 @@ enum class SourceFailure : std::uint8_t {
                           // bytes: how much of it the image holds, of how much; other)
   HEADER_UNREADABLE,      // a view's file whose first sector cannot be read (name, error,
                           // other)
+  EMPTY_ON_DISC,          // a view's file of an image that holds no bytes (name, other)
 };
 
 struct SourceError {

@@ -98,6 +98,12 @@ struct Sources {
     if (made.empty()) {
       made = fixture::makeImage(work.file("half"), work.file("half.iso"), "HALF");
     }
+    // The video manager's file empty on the disc, its backup whole.
+    fixture::layOutDisc(two, work.file("hollow"));
+    work.write("hollow/VIDEO_TS/VIDEO_TS.IFO", std::vector<std::uint8_t>{});
+    if (made.empty()) {
+      made = fixture::makeImage(work.file("hollow"), work.file("hollow.iso"), "HOLLOW");
+    }
     work.write("empty", std::vector<std::uint8_t>{});
     std::vector<std::uint8_t> noise(5000);
     for (std::size_t i = 0; i < noise.size(); ++i) {
@@ -575,6 +581,19 @@ TEST(Failures, AFileOnTheDiscThatCannotBeReadSaysWhatHappened) {
        "",
        "disc.iso",
        managerHeader},
+      {"--titles, the video manager's file empty on the disc",
+       {"--titles", "hollow.iso"},
+       0,
+       "hollow.iso: volume HOLLOW, 2 title sets, 3 titles\n\n" + TITLES_HEAD +
+           "    -    1/1  0:00:02.002    2   ?     2  MPEG-2 NTSC 4:3 720x480   en AC3 2ch    -\n"
+           "    -    2/1  0:00:02.002    1   ?     1  MPEG-2 NTSC 16:9 720x480  ja AC3 2ch    -\n"
+           "    -    2/2  0:00:02.002    1   ?     1  MPEG-2 NTSC 16:9 720x480  ja AC3 2ch    -\n"
+           "\n"
+           "Main title: title 1 of title set 1\n"
+           "  longest of 3 titles that play their cells in disc order\n"
+           "  as long as title 1 of title set 2; the lower number is taken\n",
+       A + "hollow.iso: VIDEO_TS/VIDEO_TS.IFO holds no bytes on the disc; its copy "
+           "VIDEO_TS/VIDEO_TS.BUP can: try --backup\n"},
       {"--backup reads the backup whole",
        {"--titles", "--backup", "disc.iso"},
        0,

@@ -36,8 +36,8 @@ struct UnusableFile {
 struct Disc {
   std::string source;                  // the disc as output names it: the argument as given
   std::optional<std::string> volume;   // the file system's volume name (images and drives)
-  bool hasManager = false;             // VIDEO_TS.IFO is on the disc
-  std::vector<unsigned> titleSets;     // title sets whose information file is there, ascending
+  bool hasManager = false;             // VIDEO_TS.IFO is on the disc, and can be read
+  std::vector<unsigned> titleSets;     // title sets whose file is there and can be, ascending
   std::vector<UnusableFile> unusable;  // ascending by number; in neither of the two above
   // Loads file `number` (VIDEO_MANAGER, or one of titleSets) with its read diagnostics
   // on `out`; null when it is not there or cannot be read. Each call loads afresh, so a

@@ -77,8 +77,9 @@ void cutImage(const std::string& image, std::uint64_t length, const std::string&
 }
 
 // The sources every row runs on, made once: the two-title-set fixture as a folder with a
-// .BUP beside every .IFO, its image, the same with VTS_02_0.IFO gone, and its image cut
-// in three places.
+// .BUP beside every .IFO and its image, the same with VTS_02_0.IFO gone, and with
+// VIDEO_TS.IFO empty, each with its image; an empty file and one of noise. The cut images
+// are cut from disc.iso by the rows that use them.
 struct Sources {
   fixture::TempDirectory work;
   std::string made;  // "" or what went wrong

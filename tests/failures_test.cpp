@@ -608,6 +608,35 @@ TEST(Failures, AFileOnTheDiscThatCannotBeReadSaysWhatHappened) {
   expectRows(rows);
 }
 
+// The fixed report's note after a read error offers the backup only when it can be read.
+TEST(Failures, TheBackupNoteIsGivenOnlyForABackupThatReads) {
+  SKIP_WITHOUT_GENISOIMAGE();
+  ASSERT_EQ(sources().made, "");
+  const std::optional<FileLocation> backup =
+      whereOnDisc(sources().work.file("disc.iso"), "VTS_01_0.BUP");
+  ASSERT_TRUE(backup);
+  // The first table of VTS_01_0.IFO, in its sector 1; then the backup's header as well.
+  const std::string table = std::to_string(sources().firstStart / SECTOR_SIZE + 1);
+  const std::string both = table + "," + std::to_string(backup->firstByte() / SECTOR_SIZE);
+  const fixture::Run offered = runRow(
+      {.what = "", .args = {"-t", "1", "disc.iso"}, .faulted = "disc.iso", .sectors = table});
+  const std::string note =
+      "ifo-report: note: the backup VIDEO_TS/VTS_01_0.BUP on the disc holds the same tables; try "
+      "--backup\n";
+  ASSERT_NE(offered.err.find(note), std::string::npos) << offered.err;
+  std::string withoutNote = offered.err;
+  withoutNote.erase(withoutNote.find(note), note.size());
+  expectRows(std::vector<Row>{{"the backup's header unreadable too",
+                               {"-t", "1", "disc.iso"},
+                               offered.status,
+                               offered.out,
+                               withoutNote,
+                               {},
+                               "",
+                               "disc.iso",
+                               both}});
+}
+
 // A volume name that cannot be read is left out of the disc line, with a warning.
 TEST(Failures, AVolumeNameThatCannotBeReadIsLeftOut) {
   SKIP_WITHOUT_GENISOIMAGE();

@@ -105,6 +105,39 @@ TEST(CommandListing, TitleSetTargetsPastTheirEnd) {
   EXPECT_EQ(listing.diagnostics, "");
 }
 
+// A title set alone: its jumps to the video manager's menus point at what the disc lacks;
+// its JumpTT counts titles that only the video manager lists, so it is not checked.
+TEST(CommandListing, TitleSetWithoutAVideoManager) {
+  const fixture::DiscFiles files = fixture::titleSetWithTitleCommands({
+      .pre = {{0x30, 0x06, 0, 0, 0, 0x42, 0, 0},  // JumpSS the video manager's title menu
+              {0x30, 0x08, 0, 0, 1, 0x43, 0, 0},  // CallSS its root menu
+              {0x30, 0x02, 0, 0, 0, 5, 0, 0}},    // JumpTT 5
+  });
+  const Listing listing = listed(fixture::discOf(files));
+  EXPECT_EQ(problemLines(listing.report),
+            (std::vector<std::string>{"no title menu: the disc has no video manager",
+                                      "no root menu: the disc has no video manager"}));
+  EXPECT_EQ(listing.diagnostics, "");
+}
+
+// Cell commands are listed and counted as the cell list.
+TEST(CommandListing, CellCommandsAreTheCellList) {
+  const fixture::DiscFiles files = fixture::titleSetWithTitleCommands({
+      .pre = {{0x00, 0x01, 0, 0, 0, 0, 0, 1}},   // Goto 1
+      .cell = {{0x00, 0x01, 0, 0, 0, 0, 0, 2}},  // Goto 2 of 1 cell command
+  });
+  const Listing listing = listed(fixture::discOf(files));
+  EXPECT_NE(listing.report.find("\tpre 1\t00 01 00 00 00 00 00 01\tGoto 1\n"
+                                "\tcell 1\t00 01 00 00 00 00 00 02\tGoto 2\n"
+                                "\t\tproblem: no line 2 in the cell commands (lines: 1)\n"),
+            std::string::npos)
+      << listing.report;
+  const Listing json = listed(fixture::discOf(files), ListingFormat::JSON);
+  EXPECT_NE(json.report.find("{\"list\":\"cell\",\"line\":1,\"hex\":\"0001000000000002\""),
+            std::string::npos)
+      << json.report;
+}
+
 const char* const AUTHORED_DISCS[] = {"two_titlesets", "pal_16x9", "menu_langs",
                                       "still_cells",   "ntsc_4x3", "large_tables"};
 

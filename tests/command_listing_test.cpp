@@ -105,6 +105,32 @@ TEST(CommandListing, TitleSetTargetsPastTheirEnd) {
   EXPECT_EQ(listing.diagnostics, "");
 }
 
+// What reaches each title chain, in runs of chapters; a language code that does not
+// print; a chain without commands; the checks of the video manager's own menus.
+TEST(CommandListing, HeadingsSayWhatReachesEachChain) {
+  const Listing listing = listed(fixture::discOf(fixture::headingDiscFiles()));
+  EXPECT_EQ(
+      listing.report,
+      "video manager menu, language unit 1 (0x0001), program chain 1: entry of the title menu\n"
+      "\tpre 1\t30 06 00 00 00 43 00 00\tJumpSS the video manager's root menu\n"
+      "\t\tproblem: no root menu in the video manager\n"
+      "\tpre 2\t30 03 00 00 00 09 00 00\tJumpVTS_TT 9\n"
+      "\n"
+      "title set 1 title, program chain 1: title 1 (disc title 1), chapters 1-3, 5; title 2 "
+      "(disc title 2), chapter 1\n"
+      "\tpost 1\t30 01 00 00 00 00 00 00\tExit\n"
+      "\n"
+      "title set 1 title, program chain 2: title 1 (disc title 1), chapter 4; title 3 (not a "
+      "title of the disc), chapter 1\n"
+      "\tpost 1\t30 01 00 00 00 00 00 00\tExit\n"
+      "\n"
+      "title set 1 title, program chain 3: no chapter names it\n"
+      "\tno commands\n"
+      "\n"
+      "commands: 4, program chains: 4, problems: 1\n");
+  EXPECT_EQ(listing.diagnostics, "");
+}
+
 // A title set alone: its jumps to the video manager's menus point at what the disc lacks;
 // its JumpTT counts titles that only the video manager lists, so it is not checked.
 TEST(CommandListing, TitleSetWithoutAVideoManager) {

@@ -310,15 +310,18 @@ TEST(DiscImage, HostileNamesPrintAsText) {
     std::string printed;
   } cases[] = {
       {"MY DISC", "MY DISC"},
-      {"caf\xC3\xA9", "caf\xC3\xA9"},       // UTF-8 letters stay
-      {"a\x1B[2Jb", "a\\x1b[2Jb"},          // an escape sequence does not
-      {std::string("a\0b", 3), "a\\x00b"},  // nor a NUL
-      {"\xC0\x80", "\\xc0\\x80"},           // an overlong NUL
-      {"\xC2\x9B", "\\xc2\\x9b"},           // a C1 control
-      {"\xE2\x82", "\\xe2\\x82"},           // a cut sequence
-      {"\xED\xA0\x80", "\\xed\\xa0\\x80"},  // a surrogate
-      {"\xFF\x7F", "\\xff\\x7f"},           // never UTF-8; DEL
-      {"back\\slash", "back\\\\slash"},     // so an escape cannot be forged
+      {"caf\xC3\xA9", "caf\xC3\xA9"},                // UTF-8 letters stay
+      {"a\x1B[2Jb", "a\\x1b[2Jb"},                   // an escape sequence does not
+      {std::string("a\0b", 3), "a\\x00b"},           // nor a NUL
+      {"\xC0\x80", "\\xc0\\x80"},                    // an overlong NUL
+      {"\xC2\x9B", "\\xc2\\x9b"},                    // a C1 control
+      {"\xE2\x82", "\\xe2\\x82"},                    // a cut sequence
+      {"\xED\xA0\x80", "\\xed\\xa0\\x80"},           // a surrogate
+      {"\xFF\x7F", "\\xff\\x7f"},                    // never UTF-8; DEL
+      {"back\\slash", "back\\\\slash"},              // so an escape cannot be forged
+      {"\xF0\x9F\x93\x80", "\xF0\x9F\x93\x80"},      // a 4-byte letter stays
+      {"\xF4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // past U+10FFFF
+      {"\xC3(", "\\xc3("},                           // a lead byte without its follower
   };
   for (const auto& c : cases) {
     EXPECT_EQ(printableName(c.name), c.printed);

@@ -826,6 +826,7 @@ TEST(OverviewHostile, UnreadableTitlesGetNulls) {
       {"a chapter past the title's chain list", {palTime(0, 0, 5), {cell}}, {7, 1}},
       {"a chapter of chain 0", {palTime(0, 0, 5), {cell}}, {0, 1}},
       {"a chain without cells", {palTime(0, 0, 5), {}, {1}}, {1, 1}},
+      {"a cell count past the chain's table", {palTime(0, 0, 5), {cell}, {1}, 200}, {1, 1}},
       {"a program map past the cells", {palTime(0, 0, 5), {cell}, {9}}, {1, 1}},
       {"a program past the program map", {palTime(0, 0, 5), {cell}, {1}}, {1, 4}},
       {"a chain time that is not BCD", {0x00005A40, {cell}}, {1, 1}},

@@ -11,6 +11,7 @@
 #include "disc.hpp"
 #include "fixture/command_discs.hpp"
 #include "fixture/discs.hpp"
+#include "fixture/ifo_builder.hpp"
 #include "output.hpp"
 
 namespace {
@@ -247,6 +248,43 @@ TEST(CommandListing, ProblemsAndSourceInJson) {
   EXPECT_NE(listing.report.find("\"op\":\"Goto\",\"text\":\"Goto 3\",\"problems\":[\"no line 3 in "
                                 "the pre commands (lines: 2)\"]"),
             std::string::npos);
+}
+
+// What cannot be listed is passed over with one warning, and the listing goes on.
+TEST(CommandListing, WhatCannotBeListedIsPassedOverWithOneWarning) {
+  const std::vector<std::uint8_t> titleSet = fixture::titleSetWithTitleCommands({}).at(1);
+  const auto managerWithFirstPlayAt = [](std::uint32_t offset) {
+    fixture::IfoBuilder vmg = fixture::IfoBuilder::videoManager();
+    vmg.header().be32(0x84, offset);
+    return vmg.image();
+  };
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> manager;
+    std::string diagnostics;
+  } cases[] = {
+      {"a title set's file as the video manager's", titleSet,
+       "ifo-report: warning: VIDEO_TS.IFO is not a video manager's information file; its "
+       "commands are passed over\n"},
+      {"a first-play chain past the header sector", managerWithFirstPlayAt(0x900),
+       "ifo-report: warning: first-play program chain at 0x900: past the end of the header "
+       "sector\n"},
+      {"a first-play chain cut by the header sector's end", managerWithFirstPlayAt(0x7F0),
+       "ifo-report: warning: program chain at 0x7f0: its first 0xec bytes run past the end of "
+       "the table\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Listing listing = listed(fixture::discOf({{VIDEO_MANAGER, c.manager}, {1, titleSet}}));
+    EXPECT_EQ(listing.diagnostics, c.diagnostics);
+    // The title set's chain is listed after it.
+    EXPECT_NE(listing.report.find(
+                  "title set 1 title, program chain 1: title 1 (not a title of the disc), "
+                  "chapter 1\n\tno commands\n\ncommands: 0, program chains: "),
+              std::string::npos)
+        << listing.report;
+    EXPECT_EQ(listing.summary.status, 0);
+  }
 }
 
 TEST(CommandListing, DiscWithoutLoadableFilesFailsTheListing) {

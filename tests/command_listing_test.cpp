@@ -283,7 +283,7 @@ TEST(CommandListing, WhatCannotBeListedIsPassedOverWithOneWarning) {
                   "chapter 1\n\tno commands\n\ncommands: 0, program chains: "),
               std::string::npos)
         << listing.report;
-    EXPECT_EQ(listing.summary.status, 0);
+    EXPECT_EQ(listing.summary.outcome, ViewOutcome::PRINTED);
   }
 }
 

@@ -779,6 +779,23 @@ TEST(OverviewJson, PiecesMakeTheWholeDocument) {
   }
 }
 
+// A document cut at its budget is a prefix of the whole one, within the budget (its one
+// warning may pass it, as diagnostics do): cut in its head, or after some of its titles.
+TEST(OverviewJson, ADocumentStopsAtItsBudget) {
+  const DiscOverview overview = build(decoyDisc()).overview;
+  const std::string whole = ifoOverviewJson(overview);
+  for (const std::size_t budget : {std::size_t{64}, whole.size() / 2}) {
+    SCOPED_TRACE(budget);
+    const fixture::Run run = fixture::capture([&](Output& out) {
+      out.setBudget(budget);
+      ifoPrintOverviewJson(out, overview);
+    });
+    EXPECT_LE(run.out.size(), budget);
+    EXPECT_LT(run.out.size(), whole.size());
+    EXPECT_TRUE(whole.starts_with(run.out));
+  }
+}
+
 // Every document of several discs against docs/titles.schema.json, by python3-jsonschema.
 TEST(OverviewJson, DocumentsMatchTheSchema) {
   if (std::system("/usr/bin/python3 -c 'import jsonschema' >/dev/null 2>&1") != 0) {

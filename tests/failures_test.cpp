@@ -349,8 +349,15 @@ TEST(Failures, AMissingInformationFileBesideItsBackupSaysTryBackup) {
       "Main title: 1\n"
       "  the only title that plays its cells in disc order\n"
       "  2 titles whose title set cannot be read\n";
-  std::string commands = viewOf({"--commands", "two"});
+  // The listing of the whole disc up to title set 2's chains, then its summary without
+  // them.
+  const std::string whole = viewOf({"--commands", "two"});
+  const std::size_t second = whole.find("title set 2 ");
+  ASSERT_NE(second, std::string::npos);
+  const std::string commands =
+      whole.substr(0, second) + "commands: 4, program chains: 3, problems: 0\n";
   const std::vector<Row> rows{
+      {"--commands", {"--commands", "half"}, 0, commands, line},
       {"--titles", {"--titles", "half"}, 0, titles, line},
       {"--chapters 2",
        {"--chapters", "2", "half"},

@@ -588,6 +588,21 @@ TEST(CommandListing, AMissingMenuVobIsOneLine) {
   EXPECT_EQ(listing.diagnostics, "");
 }
 
+// A disc whose menu VOBs are not at hand at all (built of its information files alone)
+// says so once, before its first menus.
+TEST(CommandListing, VobsNotAtHandAreOneLine) {
+  Disc disc = fixture::authoredDisc("two_titlesets");
+  disc.menuVob = nullptr;
+  const Listing listing = listed(disc);
+  constexpr std::string_view NOTE =
+      "the disc's menu VOBs are not at hand: the buttons of its menus are not read\n\n";
+  const std::size_t at = listing.report.find(NOTE);
+  ASSERT_NE(at, std::string::npos) << listing.report;
+  EXPECT_EQ(listing.report.find(NOTE, at + 1), std::string::npos);
+  EXPECT_EQ(listing.report.substr(at + NOTE.size(), 24), "video manager menu, lang");
+  EXPECT_EQ(listing.report.find("is not on the disc"), std::string::npos);
+}
+
 // 10^6 VOBUs claimed over a 4 GB sparse VOB: read up to the ceiling, one warning, within
 // the budget and quickly.
 TEST(CommandListing, AMillionVobusStayUnderTheCeiling) {

@@ -627,9 +627,15 @@ TEST(Source, EveryFormOfADiscOffersItsMenuVobs) {
     for (const fixture::AuthoredMenuVob& vob : fixture::authoredMenuVobs(authored)) {
       withVob.push_back(vob.file);
     }
-    for (const std::string& form :
-         {work.file("upper"), work.file("upper") + "/VIDEO_TS", work.file("lower"),
-          work.file("upper.iso"), work.file("lower.iso"), std::string("-")}) {
+    // A drive too, where the machine lets a loop device stand for one.
+    const fixture::LoopDevice drive(work.file("upper.iso"));
+    std::vector<std::string> forms{work.file("upper"),     work.file("upper") + "/VIDEO_TS",
+                                   work.file("lower"),     work.file("upper.iso"),
+                                   work.file("lower.iso"), "-"};
+    if (!drive.device().empty()) {
+      forms.push_back(drive.device());
+    }
+    for (const std::string& form : forms) {
       SCOPED_TRACE(form);
       std::string report;
       std::string diagnostics;

@@ -330,22 +330,11 @@ struct ButtonReference {
   unsigned button;
 };
 
-std::string_view autoActionWord(unsigned value) {
-  switch (value) {
-    case 0:
-      return "waits for the viewer";
-    case 1:
-      return "activated when selected";
-    default:
-      return "not a value of the field";
-  }
-}
-
 // The checks of a button beyond its highlight's own: its command's targets in the chain's
 // domain, and the button it selects among the menu's.
 std::vector<std::string> checkButton(const ChainContext& ctx, const Button& button,
                                      const NavCommand& command, unsigned buttons) {
-  // A button's command stands in no list: a Goto has no line to go to.
+  // A button's command stands in no list: a Goto's line is not counted.
   std::vector<std::string> problems =
       checkCommand(ctx, command, CommandList::PRE, std::numeric_limits<std::size_t>::max());
   if (const std::optional<unsigned> selected = selectedButton(command);
@@ -353,8 +342,7 @@ std::vector<std::string> checkButton(const ChainContext& ctx, const Button& butt
     problems.push_back(format<"no button %d in this menu (buttons: %d)">(*selected, buttons));
   }
   if (button.autoAction > 1) {
-    problems.push_back(
-        format<"auto-action %d: %s">(button.autoAction, autoActionWord(button.autoAction)));
+    problems.push_back(format<"auto-action %d: the field is 0 or 1">(button.autoAction));
   }
   return problems;
 }

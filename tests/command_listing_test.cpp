@@ -572,6 +572,37 @@ TEST(CommandListing, AChainThatSelectsButtonsItsMenuLacksIsAProblem) {
   EXPECT_EQ(none.summary.buttons, 0U);
 }
 
+// A button's own faults and its command's, under it.
+TEST(CommandListing, AButtonsFaultsAreUnderIt) {
+  const fixture::TempDirectory work;
+  fixture::DiscFolder folder = fixture::authoredDiscFolder("pal_16x9");
+  std::vector<fixture::AuthoredMenuVob> vobs = fixture::authoredMenuVobs("pal_16x9");
+  fixture::HighlightSpec& highlight = vobs.front().highlights.begin()->second;
+  highlight.buttons[0].autoAction = 2;
+  highlight.buttons[0].yEnd = 600;
+  highlight.buttons[1].command = {0x30, 0x03, 0, 0, 0, 0x07, 0, 0};  // JumpVTS_TT 7 of 2
+  highlight.forcedActivate = 1;
+  highlight.selectionEndTime = 450000;
+  folder["VTS_01_0.VOB"].bytes =
+      fixture::menuVob(folder["VTS_01_0.IFO"].bytes, vobs.front().highlights);
+  fixture::writeFolder(folder, work.path());
+  const Listing listing = listedFolder(work.path());
+  EXPECT_EQ(buttonLines(listing.report),
+            (std::vector<std::string>{
+                "\tcell 1, VOBU at sector 0: buttons 2, groups 1, button offset 0, forced select "
+                "none, forced activate 1, selection end time 450000",
+                "\t\tbutton 1\tx 100-300, y 100-600\tup none, down 2, left none, right none\t"
+                "auto-action 2\tcolour set 1\t30 03 00 00 00 01 00 00\tJumpVTS_TT 1",
+                "\t\t\tproblem: rectangle x 100-300, y 100-600: outside the 720x576 picture",
+                "\t\t\tproblem: auto-action 2: the field is 0 or 1",
+                "\t\tbutton 2\tx 100-300, y 200-260\tup 1, down none, left none, right none\t"
+                "auto-action 0\tcolour set 1\t30 03 00 00 00 07 00 00\tJumpVTS_TT 7",
+                "\t\t\tproblem: no title 7 in title set 1 (titles: 2)",
+            }));
+  EXPECT_EQ(listing.summary.problems, 3U);
+  EXPECT_EQ(listing.summary.buttons, 2U);
+}
+
 // A menu VOB the disc does not hold is one line; the listing goes on.
 TEST(CommandListing, AMissingMenuVobIsOneLine) {
   const fixture::TempDirectory work;

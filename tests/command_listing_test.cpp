@@ -603,6 +603,32 @@ TEST(CommandListing, AButtonsFaultsAreUnderIt) {
   EXPECT_EQ(listing.summary.buttons, 2U);
 }
 
+// The video manager's menu VOBU map is at header word 0xDC, which the loader of a video
+// manager does not load: the listing reads it, and lists a VOBU that only the map names.
+TEST(CommandListing, TheVideoManagersVobuMapNamesItsVobus) {
+  const fixture::TempDirectory work;
+  fixture::DiscFolder folder = fixture::authoredDiscFolder("two_titlesets");
+  std::vector<std::uint8_t>& ifo = folder["VIDEO_TS.IFO"].bytes;
+  ifo = fixture::withMenuVobus(ifo, {0, 5, 11}, 0, 11, 23);
+  std::vector<fixture::AuthoredMenuVob> vobs = fixture::authoredMenuVobs("two_titlesets");
+  std::vector<std::uint8_t>& vob = folder["VIDEO_TS.VOB"].bytes;
+  vob = fixture::menuVob(ifo, vobs.front().highlights);
+  // The VOBU at sector 5 brings new commands: its first button's is JumpTT 2.
+  fixture::HighlightSpec later = vobs.front().highlights.begin()->second;
+  later.status = 3;
+  later.buttons[0].command = {0x30, 0x02, 0, 0, 0, 0x02, 0, 0};
+  const fixture::Bytes pack = fixture::navigationPack(5, later);
+  std::copy(pack.span().begin(), pack.span().end(), vob.begin() + 5 * 2048);
+  fixture::writeFolder(folder, work.path());
+  const Listing listing = listedFolder(work.path());
+  EXPECT_NE(listing.report.find("\tcell 1, VOBU at sector 5: buttons 2"), std::string::npos)
+      << listing.report;
+  EXPECT_NE(listing.report.find("\t30 02 00 00 00 02 00 00\tJumpTT 2\n"), std::string::npos);
+  EXPECT_EQ(listing.summary.buttons, 6U);
+  EXPECT_EQ(listing.summary.problems, 0U);
+  EXPECT_EQ(listing.diagnostics, "");
+}
+
 // A menu VOB the disc does not hold is one line; the listing goes on.
 TEST(CommandListing, AMissingMenuVobIsOneLine) {
   const fixture::TempDirectory work;

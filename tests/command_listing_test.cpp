@@ -629,6 +629,35 @@ TEST(CommandListing, TheVideoManagersVobuMapNamesItsVobus) {
   EXPECT_EQ(listing.diagnostics, "");
 }
 
+// With two button groups, each group's buttons from its part of the table (18 each),
+// numbered within their group.
+TEST(CommandListing, ButtonGroupsAreListedByGroup) {
+  const fixture::TempDirectory work;
+  fixture::DiscFolder folder = fixture::authoredDiscFolder("pal_16x9");
+  std::vector<fixture::AuthoredMenuVob> vobs = fixture::authoredMenuVobs("pal_16x9");
+  fixture::HighlightSpec& highlight = vobs.front().highlights.begin()->second;
+  highlight.buttonMode = 0x2000;
+  highlight.buttonCount = 2;
+  highlight.buttons.resize(20);
+  highlight.buttons[18] = highlight.buttons[0];
+  highlight.buttons[19] = highlight.buttons[1];
+  folder["VTS_01_0.VOB"].bytes =
+      fixture::menuVob(folder["VTS_01_0.IFO"].bytes, vobs.front().highlights);
+  fixture::writeFolder(folder, work.path());
+  const Listing listing = listedFolder(work.path());
+  std::vector<std::string> numbers;
+  for (const std::string& line : buttonLines(listing.report)) {
+    if (line.starts_with("\t\tbutton ")) {
+      numbers.push_back(line.substr(9, line.find('\t', 2) - 9));
+    }
+  }
+  EXPECT_EQ(numbers, (std::vector<std::string>{"1 of group 1", "2 of group 1", "1 of group 2",
+                                               "2 of group 2"}));
+  EXPECT_NE(listing.report.find("buttons 2, groups 2,"), std::string::npos);
+  EXPECT_EQ(listing.summary.buttons, 4U);
+  EXPECT_EQ(listing.summary.problems, 0U);
+}
+
 // A menu VOB the disc does not hold is one line; the listing goes on.
 TEST(CommandListing, AMissingMenuVobIsOneLine) {
   const fixture::TempDirectory work;

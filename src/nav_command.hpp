@@ -43,8 +43,9 @@ struct NavCommand {
   // The operation's name, "unknown" for a form not decoded. A command that sets and links
   // is named for its setting; one of types 4 to 6 without a setting for its link.
   std::string_view op = "unknown";
-  std::string text;           // the decoded text, "not decoded" for what is not
-  bool fullyDecoded = false;  // false when any part of the text says "not decoded"
+  std::string text;  // the decoded text, "not decoded" for what is not
+  // False when any part of the text says "not decoded", or an operand names no register.
+  bool fullyDecoded = false;
   CommandReach reach = CommandReach::NONE;
   // The numbers the command points at; only those it names are set.
   std::optional<unsigned> line;

@@ -21,7 +21,12 @@ enum class ImageFailure : std::uint8_t {
   DAMAGED,         // a UDF volume whose descriptors make no sense
   NO_VIDEO_TS,     // no VIDEO_TS folder at the root
   NO_INFORMATION,  // VIDEO_TS holds no information file
+  OVERRUN,         // a UDF volume whose descriptors lead past IMAGE_SECTOR_CEILING sectors
 };
+
+// The most sectors the file system may have read while the image is opened, and while
+// each file is located: far above a real disc's few dozen, far below harm.
+inline constexpr std::uint32_t IMAGE_SECTOR_CEILING = 1024;
 
 struct ImageError {
   ImageFailure failure = ImageFailure::NO_UDF;
@@ -61,6 +66,9 @@ class DiscImage {
   // Where `name` (one of entries()) lies in the descriptor; nothing when the file cannot
   // be opened. See disc_image.cpp for how hostile sizes and addresses are bounded.
   std::optional<FileLocation> locate(std::string_view name) const;
+  // Whether a file's descriptors led past IMAGE_SECTOR_CEILING sectors while it was
+  // located: the image is then refused as OVERRUN, and nothing more is located.
+  bool overrun() const;
 
   int fd() const { return fd_; }
   std::uint64_t size() const { return size_; }

@@ -114,6 +114,8 @@ SourceError imageError(const ImageError& error, const std::string& folder) {
       return SourceError{.failure = SourceFailure::DAMAGED};
     case ImageFailure::NO_VIDEO_TS:
       return SourceError{.failure = SourceFailure::NO_VIDEO_TS};
+    case ImageFailure::OVERRUN:
+      return SourceError{.failure = SourceFailure::OVERRUN, .number = IMAGE_SECTOR_CEILING};
     case ImageFailure::NO_INFORMATION:
       break;
   }
@@ -145,6 +147,9 @@ Opened imageSource(std::string_view argument, std::shared_ptr<Descriptor> device
       continue;
     }
     source->files.push_back(std::move(file));
+  }
+  if (image.overrun()) {
+    return imageError({.failure = ImageFailure::OVERRUN}, image.folder());
   }
   return source;
 }
@@ -402,6 +407,11 @@ void printSourceError(Output& out, std::string_view argument, const SourceError&
       out.error<
           "ifo-report: %s: the UDF file system is damaged: its descriptors make no "
           "sense\n">(argument);
+      break;
+    case SourceFailure::OVERRUN:
+      out.error<
+          "ifo-report: %s: the UDF file system is damaged: its descriptors lead past %d "
+          "sectors\n">(argument, error.number);
       break;
     case SourceFailure::NO_VIDEO_TS:
       out.error<"ifo-report: %s: no VIDEO_TS folder on the disc\n">(argument);

@@ -93,10 +93,6 @@ std::optional<std::uint64_t> imageSize(int fd);
 // last extent when they follow on from it, else as a new one.
 void appendExtent(std::vector<Extent>& extents, std::uint64_t position, std::uint64_t length);
 
-// `text` with every byte that is not printable (control bytes, invalid UTF-8, C1
-// controls) written as \xNN, and the backslash as \\, so a hostile name prints as text.
-std::string printableName(std::string_view text);
-
 // Whether two names are the same but for the case of their ASCII letters, as DVD-Video
 // names are matched on discs and in folders.
 bool equalsIgnoringCase(std::string_view a, std::string_view b);

@@ -32,6 +32,14 @@ class ErrnoKept {
 // Returns 0, or the error number of the write that failed.
 int writeAll(int fd, std::string_view text);
 
+// The one spelling of a name in text (a path given as an argument, a name from a disc,
+// a volume name): every byte that would not print as text (control bytes such as ESC,
+// BEL and newline, bytes that are not valid UTF-8, C1 controls) written as \xNN, and the
+// backslash as \\, so that a hostile name can neither move the cursor, nor break a line,
+// nor forge an escape. A name of printable UTF-8 without a backslash prints as it is.
+// JSON keeps its own escaping.
+std::string printableName(std::string_view text);
+
 // Where a diagnostic is raised. Taken from the compiler's builtins because clang 14
 // cannot build std::source_location over libstdc++ 12; a std::source_location still
 // converts where the library has one.

@@ -308,27 +308,6 @@ TEST(DiscImage, ContiguousBlocksMakeOneExtent) {
   }
 }
 
-TEST(DiscImage, HostileNamesPrintAsText) {
-  const struct {
-    std::string name;
-    std::string printed;
-  } cases[] = {
-      {"MY DISC", "MY DISC"},
-      {"caf\xC3\xA9", "caf\xC3\xA9"},       // UTF-8 letters stay
-      {"a\x1B[2Jb", "a\\x1b[2Jb"},          // an escape sequence does not
-      {std::string("a\0b", 3), "a\\x00b"},  // nor a NUL
-      {"\xC0\x80", "\\xc0\\x80"},           // an overlong NUL
-      {"\xC2\x9B", "\\xc2\\x9b"},           // a C1 control
-      {"\xE2\x82", "\\xe2\\x82"},           // a cut sequence
-      {"\xED\xA0\x80", "\\xed\\xa0\\x80"},  // a surrogate
-      {"\xFF\x7F", "\\xff\\x7f"},           // never UTF-8; DEL
-      {"back\\slash", "back\\\\slash"},     // so an escape cannot be forged
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(printableName(c.name), c.printed);
-  }
-}
-
 TEST(DiscImage, InformationFileNamesInAnyCase) {
   const struct {
     const char* name;

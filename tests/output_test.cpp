@@ -230,3 +230,31 @@ TEST(OutputErrors, InterruptedAndShortWritesAreContinued) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PrintableName, HostileNamesPrintAsText) {
+  const struct {
+    std::string name;
+    std::string printed;
+  } cases[] = {
+      {"MY DISC", "MY DISC"},
+      {"caf\xC3\xA9", "caf\xC3\xA9"},                         // UTF-8 letters stay
+      {"a\x1B[2Jb", "a\\x1b[2Jb"},                            // an escape sequence does not
+      {std::string("a\0b", 3), "a\\x00b"},                    // nor a NUL
+      {"\xC0\x80", "\\xc0\\x80"},                             // an overlong NUL
+      {"\xC2\x9B", "\\xc2\\x9b"},                             // a C1 control
+      {"\xE2\x82", "\\xe2\\x82"},                             // a cut sequence
+      {"\xED\xA0\x80", "\\xed\\xa0\\x80"},                    // a surrogate
+      {"\xFF\x7F", "\\xff\\x7f"},                             // never UTF-8; DEL
+      {"back\\slash", "back\\\\slash"},                       // so an escape cannot be forged
+      {"dir/a\x1b\x07\nb.iso", "dir/a\\x1b\\x07\\x0ab.iso"},  // ESC, BEL, newline
+      {"/tmp/my disc/VIDEO_TS", "/tmp/my disc/VIDEO_TS"},     // a plain path as it is
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(printableName(c.name), c.printed);
+  }
+}
+
+}  // namespace

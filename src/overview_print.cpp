@@ -158,6 +158,9 @@ void ifoPrintOverview(Output& out, const DiscOverview& overview) {
   out.print<"Title  Set/T       Length Chap Ang Cells  Video                     Audio         Subpictures\n">();
   // clang-format on
   for (const TitleOverview& title : overview.titles) {
+    if (out.stopped()) {
+      return;  // the budget is spent: the rest would be formatted for nothing
+    }
     printRow(out, title);
   }
   out.print<"\n">();
@@ -192,6 +195,9 @@ int ifoPrintChapters(Output& out, const DiscOverview& overview, unsigned number)
   }
   unsigned chapter = 0;
   for (const FrameCount& start : *title->chapterStarts) {
+    if (out.stopped()) {
+      break;
+    }
     ++chapter;
     const std::uint64_t ms = ifoMilliseconds(start);
     out.print<"CHAPTER%02d=%02d:%02d:%02d.%03d\n">(chapter, ms / 3600000, ms / 60000 % 60,

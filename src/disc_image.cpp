@@ -24,6 +24,10 @@ extern "C" {
 namespace {
 
 constexpr std::uint64_t IMAGE_BLOCK = UDF_BLOCK_SIZE;
+// Descriptor tags.
+constexpr std::uint16_t FILE_ENTRY = 261;
+constexpr std::uint16_t EXTENDED_FILE_ENTRY = 266;
+constexpr std::uint16_t ALLOCATION_EXTENT = 258;
 
 // The one call into the project's read path: the image read as one file from its first
 // byte, with the loader's handling of short and interrupted reads.
@@ -139,6 +143,56 @@ bool readSectors(BlockInput& input, std::uint64_t lba, std::span<std::uint8_t> b
   return true;
 }
 
+// Whether `bytes`, a read the library asked for, hold a descriptor that would have the
+// library allocate more than the ceiling's worth of memory before it reads anything:
+// it sizes a file entry's buffer by the length a directory entry gives it, a
+// directory's by the directory's length, the file set's by the logical volume's extent
+// for it, the root's by the file set's. Such a descriptor leads past the ceiling
+// whatever follows, so its read fails and the library never sees the length. Regular
+// files are not read by the library, and a video file may well be a gigabyte.
+bool claimsPastCeiling(std::span<const std::uint8_t> bytes) {
+  constexpr std::uint64_t MOST_BYTES = std::uint64_t{IMAGE_SECTOR_CEILING} * IMAGE_BLOCK;
+  const auto field = [&](std::size_t at, std::size_t width) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < width && at + i < bytes.size(); ++i) {
+      value |= std::uint64_t{bytes[at + i]} << (8 * i);
+    }
+    return value;
+  };
+  const auto tagAt = [&](std::size_t at) -> std::uint64_t {
+    if (at + 16 > bytes.size()) {
+      return 0;
+    }
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < 16; ++i) {
+      sum += i == 4 ? 0U : bytes[at + i];
+    }
+    return (sum & 0xFFU) == bytes[at + 4] ? field(at, 2) : 0;
+  };
+  constexpr std::uint64_t LOGICAL_VOLUME = 6;
+  constexpr std::uint64_t FILE_SET = 256;
+  constexpr std::uint64_t FILE_IDENTIFIER = 257;
+  constexpr std::uint64_t DIRECTORY = 4;  // the file type in an entry's ICB tag
+  for (std::size_t sector = 0; sector < bytes.size(); sector += IMAGE_BLOCK) {
+    const std::uint64_t tag = tagAt(sector);
+    const bool directory = field(sector + 27, 1) == DIRECTORY;
+    if ((tag == LOGICAL_VOLUME && field(sector + 248, 4) > MOST_BYTES) ||
+        (tag == FILE_SET && (field(sector + 400, 4) & 0x3FFFFFFFU) > MOST_BYTES) ||
+        ((tag == FILE_ENTRY || tag == EXTENDED_FILE_ENTRY) && directory &&
+         field(sector + 56, 8) > MOST_BYTES)) {
+      return true;
+    }
+  }
+  // Directory entries lie anywhere in a directory's blocks, four bytes apart.
+  for (std::size_t at = 0; at + 24 <= bytes.size(); at += 4) {
+    if (field(at, 2) == FILE_IDENTIFIER && tagAt(at) == FILE_IDENTIFIER &&
+        (field(at + 20, 4) & 0x3FFFFFFFU) > MOST_BYTES) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The library's reads, counted against the phase's ceilings.
 int readBlocks(udfread_block_input* raw, std::uint32_t lba, void* buffer, std::uint32_t count,
                int /*flags*/) {
@@ -158,6 +212,10 @@ int readBlocks(udfread_block_input* raw, std::uint32_t lba, void* buffer, std::u
   const std::span<std::uint8_t> bytes(static_cast<std::uint8_t*>(buffer),
                                       std::size_t{count} * IMAGE_BLOCK);
   if (!readSectors(input, lba, bytes)) {
+    return -1;
+  }
+  if (claimsPastCeiling(bytes)) {
+    phase.overrun = true;
     return -1;
   }
   if (phase.capture) {
@@ -350,10 +408,6 @@ std::uint64_t fieldAt(std::span<const std::uint8_t> bytes, std::uint64_t at, std
   }
   return value;
 }
-
-constexpr std::uint16_t FILE_ENTRY = 261;
-constexpr std::uint16_t EXTENDED_FILE_ENTRY = 266;
-constexpr std::uint16_t ALLOCATION_EXTENT = 258;
 
 // One allocation descriptor: its extent's length in bytes and type (0 recorded, 1
 // allocated only, 2 neither, 3 the next extent of descriptors) and its first block in

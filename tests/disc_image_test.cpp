@@ -533,24 +533,24 @@ TEST(DiscImage, FuzzFindingsStayFixed) {
     SCOPED_TRACE(entry.path().filename().string());
     const std::vector<std::uint8_t> records = fileBytes(entry.path().string());
     std::size_t size = 0;
-    std::vector<std::uint8_t> image;
+    // A sparse file, as the fuzzer's image is: a size record may make it a gigabyte.
+    const fixture::TempFile file(std::vector<std::uint8_t>{});
+    const Descriptor fd(::open(file.path().c_str(), O_RDWR));
     for (const image_records::Sector& sector : image_records::sectorsOf(records, size)) {
-      image.resize(std::max(image.size(), size));
-      std::copy(sector.bytes.begin(), sector.bytes.end(),
-                image.begin() + static_cast<std::ptrdiff_t>(sector.number * 2048));
+      ASSERT_EQ(::pwrite(fd.get(), sector.bytes.data(), sector.bytes.size(),
+                         static_cast<off_t>(sector.number * 2048)),
+                static_cast<ssize_t>(sector.bytes.size()));
     }
-    image.resize(size);
-    const fixture::TempFile file(image);
-    const Descriptor fd(::open(file.path().c_str(), O_RDONLY));
+    ASSERT_EQ(::ftruncate(fd.get(), static_cast<off_t>(size)), 0);
     std::string diagnostics;
     std::string report;
     Output out(report, diagnostics);
-    auto opened = DiscImage::open(out, fd.get(), image.size());
+    auto opened = DiscImage::open(out, fd.get(), size);
     if (const auto* disc = std::get_if<DiscImage>(&opened)) {
       for (const ImageEntry& name : disc->entries()) {
         if (const auto location = disc->locate(name.name)) {
           for (const Extent& extent : location->extents) {
-            EXPECT_LE(extent.position + extent.length, image.size());
+            EXPECT_LE(extent.position + extent.length, size);
           }
         }
       }

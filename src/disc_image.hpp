@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "file_location.hpp"
+#include "file_names.hpp"
 #include "output.hpp"
 
 // Why a descriptor holds no disc that can be read.
@@ -93,14 +94,3 @@ std::optional<std::uint64_t> imageSize(int fd);
 // last extent when they follow on from it, else as a new one.
 void appendExtent(std::vector<Extent>& extents, std::uint64_t position, std::uint64_t length);
 
-// Whether two names are the same but for the case of their ASCII letters, as DVD-Video
-// names are matched on discs and in folders.
-bool equalsIgnoringCase(std::string_view a, std::string_view b);
-
-// Whether `name` is one of the disc's information files, in any case: its file number
-// (0 for VIDEO_TS, 1 to 99 for a title set) and whether it is the backup copy.
-struct InformationFileName {
-  unsigned number = 0;
-  bool backup = false;
-};
-std::optional<InformationFileName> informationFileName(std::string_view name);

@@ -259,7 +259,7 @@ int runViews(Output& out, const Options& options, const Limits& limits) {
   for (const std::string& argument : options.sources) {
     out.startFile();
     if (banners) {
-      printBanner(out, sourceName(argument), first);
+      printBanner(out, printableName(sourceName(argument)), first);
     }
     first = false;
     allDone = viewSource(out, options, argument, limits) && allDone;

@@ -148,10 +148,11 @@ void ifoPrintOverview(Output& out, const DiscOverview& overview) {
       format<"%d title set%s">(overview.titleSets, overview.titleSets == 1 ? "" : "s");
   const std::size_t count = overview.titles.size();
   const std::string titles = format<"%d title%s">(count, count == 1 ? "" : "s");
+  const std::string source = printableName(overview.source);
   if (overview.volume) {
-    out.print<"%s: volume %s, %s, %s\n">(overview.source, *overview.volume, sets, titles);
+    out.print<"%s: volume %s, %s, %s\n">(source, *overview.volume, sets, titles);
   } else {
-    out.print<"%s: %s, %s\n">(overview.source, sets, titles);
+    out.print<"%s: %s, %s\n">(source, sets, titles);
   }
   out.print<"\n">();
   // clang-format off
@@ -179,18 +180,18 @@ void ifoPrintOverview(Output& out, const DiscOverview& overview) {
 
 ViewOutcome ifoPrintChapters(Output& out, const DiscOverview& overview, unsigned number) {
   const TitleOverview* title = ifoFindTitle(overview, number);
+  const std::string source = printableName(overview.source);
   if (title == nullptr) {
     if (overview.titles.empty()) {
-      out.error<"ifo-report: %s: no title %d (the disc has no titles)\n">(overview.source, number);
+      out.error<"ifo-report: %s: no title %d (the disc has no titles)\n">(source, number);
     } else {
-      out.error<"ifo-report: %s: no title %d (the disc has 1 to %d)\n">(overview.source, number,
+      out.error<"ifo-report: %s: no title %d (the disc has 1 to %d)\n">(source, number,
                                                                         overview.titles.size());
     }
     return ViewOutcome::FAILED;
   }
   if (!title->chapterStarts) {
-    out.error<"ifo-report: %s: the chapters of title %d could not be read\n">(overview.source,
-                                                                              number);
+    out.error<"ifo-report: %s: the chapters of title %d could not be read\n">(source, number);
     return ViewOutcome::FAILED;
   }
   unsigned chapter = 0;

@@ -299,7 +299,7 @@ OpenedSource fromDescriptor(Output& out, std::string_view argument,
     }
   }
   InformationFile file;
-  file.name = sourceName(argument);
+  file.name = printableName(sourceName(argument));
   file.location = FileLocation::from(descriptor->get(), start);
   file.settings.backupNote = std::move(backupNote);
   file.descriptor = std::move(descriptor);
@@ -373,7 +373,7 @@ OpenedSource openPath(Output& out, std::string_view argument, bool asDisc, std::
     return widened(folderSource(argument, parentFolder(argument)));
   }
   InformationFile file;
-  file.name = argument;
+  file.name = printableName(argument);
   file.location = FileLocation::from(fd, 0);
   file.settings.backupNote = ifoLooseFileBackupNote(argument);
   file.descriptor = std::move(descriptor);
@@ -554,13 +554,14 @@ std::string numberRuns(const std::vector<unsigned>& numbers) {
 }  // namespace
 
 void printSourceError(Output& out, std::string_view given, const SourceError& error) {
-  const std::string_view argument = sourceName(given);
+  // The names a disc gives (VIDEO_TS, VTS_01_0.IFO, in any case) print as they are.
+  const std::string argument = printableName(sourceName(given));
   switch (error.failure) {
     case SourceFailure::OPEN_FAILED:
       out.error<"ifo-report: %s: %s\n">(argument, std::strerror(error.error));
       break;
     case SourceFailure::FILE_OPEN_FAILED:
-      out.error<"error opening file %s.\n">(given);
+      out.error<"error opening file %s.\n">(printableName(given));
       out.error<"ifo-report: %s: %s\n">(argument, std::string_view(error.reason));
       break;
     case SourceFailure::PAST_CEILING: {
@@ -640,14 +641,14 @@ void printSourceError(Output& out, std::string_view given, const SourceError& er
 std::string ifoLooseFileBackupNote(std::string_view path) {
   const std::optional<std::string> backup = siblingBackup(path);
   return backup ? format<"ifo-report: note: the backup %s holds the same tables; try it\n">(
-                      backup->c_str())
+                      printableName(*backup))
                 : std::string();
 }
 
 std::variant<InformationFile, SourceError> openDiscFile(std::shared_ptr<const Source> source,
                                                         const SourceFile& file) {
   InformationFile opened;
-  opened.name = source->argument + ": " + file.name;
+  opened.name = printableName(source->argument) + ": " + file.name;
   if (file.location) {
     opened.location = *file.location;
     opened.settings.discSectors = true;

@@ -10,11 +10,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 
 #include "fixture/expected_text.hpp"
 #include "fixture/run.hpp"
+#include "fixture/temp_file.hpp"
 
 namespace {
 
@@ -255,6 +258,46 @@ TEST(PrintableName, HostileNamesPrintAsText) {
   for (const auto& c : cases) {
     EXPECT_EQ(printableName(c.name), c.printed);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A folder whose name holds ESC, BEL and a newline: the banner, the disc line and a
+// diagnostic spell it escaped, each on its one line; the JSON names it as it is.
+TEST(PrintableName, AHostilePathPrintsEscapedInBannersDiscLinesAndDiagnostics) {
+  const fixture::TempDirectory work;
+  const std::string name = "a\x1b\x07\nb";
+  const std::string folder = work.file(name);
+  std::filesystem::create_directory(folder);
+  for (const char* file : {"VIDEO_TS.IFO", "VTS_01_0.IFO"}) {
+    std::filesystem::copy_file(std::string(IFO_SOURCE_DIR) + "/tests/authored/pal_16x9/" + file,
+                               folder + "/" + file);
+  }
+  const std::string shown = work.path() + "/a\\x1b\\x07\\x0ab";
+
+  const fixture::Run titles = fixture::runTool({"--titles", folder, folder});
+  EXPECT_EQ(titles.status, 0);
+  EXPECT_EQ(titles.out.substr(0, titles.out.find('\n')), "==> " + shown + " <==");
+  EXPECT_NE(titles.out.find("\n" + shown + ": 1 title set, "), std::string::npos);
+  EXPECT_EQ(titles.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(titles.out.find('\x07'), std::string::npos);
+
+  const fixture::Run missing = fixture::runTool({folder + "/VTS_02_0.IFO"});
+  EXPECT_EQ(missing.status, 255);
+  EXPECT_EQ(missing.err, "error opening file " + shown +
+                             "/VTS_02_0.IFO.\n"
+                             "ifo-report: " +
+                             shown + "/VTS_02_0.IFO: No such file or directory\n");
+
+  const fixture::Run noTitle = fixture::runTool({"--chapters", "9", folder});
+  EXPECT_EQ(noTitle.err.substr(0, noTitle.err.find('\n')),
+            "ifo-report: " + shown + ": no title 9 (the disc has 1 to 2)");
+
+  const fixture::Run json = fixture::runTool({"--titles", "--json", folder});
+  EXPECT_EQ(json.status, 0);
+  EXPECT_EQ(nlohmann::json::parse(json.out).at("source"), folder);
 }
 
 }  // namespace

@@ -15,11 +15,13 @@
 #include "attributes.hpp"
 #include "command_line.hpp"
 #include "command_listing.hpp"
+#include "command_listing_print.hpp"
 #include "ifo_main.hpp"
 #include "ifo_ptt.hpp"
 #include "overview.hpp"
 #include "overview_json.hpp"
 #include "overview_print.hpp"
+#include "pgc.hpp"
 #include "source.hpp"
 #include "tables.hpp"
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "view_text.hpp"
+
 namespace {
 
 // The columns after the numbers: where Video, Audio and Subpictures begin.
@@ -185,8 +187,9 @@ ViewOutcome ifoPrintChapters(Output& out, const DiscOverview& overview, unsigned
     if (overview.titles.empty()) {
       out.error<"ifo-report: %s: no title %d (the disc has no titles)\n">(source, number);
     } else {
-      out.error<"ifo-report: %s: no title %d (the disc has 1 to %d)\n">(source, number,
-                                                                        overview.titles.size());
+      const std::string titles = ifoNumberRange(1, static_cast<unsigned>(overview.titles.size()));
+      out.error<"ifo-report: %s: no title %d (the disc has %s)\n">(source, number,
+                                                                   std::string_view(titles));
     }
     return ViewOutcome::FAILED;
   }

@@ -233,10 +233,9 @@ ViewOutcome viewDisc(Output& out, const Options& options, std::shared_ptr<const 
     return ifoPrintChapters(out, overview, *options.chapters);
   }
   if (options.json) {
-    ifoPrintOverviewJson(out, overview);
-  } else {
-    ifoPrintOverview(out, overview);
+    return ifoPrintOverviewJson(out, overview);
   }
+  ifoPrintOverview(out, overview);
   return ViewOutcome::PRINTED;
 }
 

@@ -127,6 +127,13 @@ void Output::flush() {
   }
 }
 
+void Output::printPastBudget(std::string_view text) {
+  flush();
+  if (!reportLost_) {
+    writeReport(text);
+  }
+}
+
 void Output::startFile() {
   flush();
   if (!reportLost_) {

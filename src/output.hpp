@@ -153,6 +153,13 @@ class Output {
 
   // True once the report has stopped: at its budget, or when it could not be written.
   bool stopped() const { return stopped_; }
+  // True when the report stopped at its budget, its stream still good.
+  bool cutAtBudget() const { return stopped_ && !reportLost_; }
+
+  // Writes `text` as it stands, past the budget: the few bytes that close a JSON
+  // document the budget cut, so that the output stays one document. Nothing when the
+  // report's stream failed.
+  void printPastBudget(std::string_view text);
 
   // The next file of a run of several: its budget is counted afresh, and a report that
   // stopped at its budget goes on; one that could not be written stays stopped.

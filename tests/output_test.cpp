@@ -251,6 +251,9 @@ TEST(PrintableName, HostileNamesPrintAsText) {
       {"\xED\xA0\x80", "\\xed\\xa0\\x80"},                    // a surrogate
       {"\xFF\x7F", "\\xff\\x7f"},                             // never UTF-8; DEL
       {"back\\slash", "back\\\\slash"},                       // so an escape cannot be forged
+      {"\xF0\x9F\x93\x80", "\xF0\x9F\x93\x80"},               // a 4-byte letter stays
+      {"\xF4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},           // past U+10FFFF
+      {"\xC3(", "\\xc3("},                                    // a lead byte without its follower
       {"dir/a\x1b\x07\nb.iso", "dir/a\\x1b\\x07\\x0ab.iso"},  // ESC, BEL, newline
       {"/tmp/my disc/VIDEO_TS", "/tmp/my disc/VIDEO_TS"},     // a plain path as it is
       {"", ""},

@@ -176,7 +176,7 @@ bool claimsPastCeiling(std::span<const std::uint8_t> bytes) {
   for (std::size_t sector = 0; sector < bytes.size(); sector += IMAGE_BLOCK) {
     const std::uint64_t tag = tagAt(sector);
     const bool directory = field(sector + 27, 1) == DIRECTORY;
-    if ((tag == LOGICAL_VOLUME && field(sector + 248, 4) > MOST_BYTES) ||
+    if ((tag == LOGICAL_VOLUME && (field(sector + 248, 4) & 0x3FFFFFFFU) > MOST_BYTES) ||
         (tag == FILE_SET && (field(sector + 400, 4) & 0x3FFFFFFFU) > MOST_BYTES) ||
         ((tag == FILE_ENTRY || tag == EXTENDED_FILE_ENTRY) && directory &&
          field(sector + 56, 8) > MOST_BYTES)) {
@@ -191,6 +191,27 @@ bool claimsPastCeiling(std::span<const std::uint8_t> bytes) {
     }
   }
   return false;
+}
+
+// An allocation extent the library reads costs ALLOCATION_EXTENT_COST sectors of the
+// ceiling: the library grows its array of a file's descriptors extent by extent, so a
+// chain of them costs memory and time that grow with the square of its length (a chain
+// of 1000 extents of empty descriptors takes 11 MiB and, under the sanitizers, 330 MiB),
+// where one sector of a directory costs one sector. A DVD's files need none; some 60
+// fit under the ceiling. False when the charge passes it.
+constexpr std::uint32_t ALLOCATION_EXTENT_COST = 16;
+
+bool chargeAllocationExtents(Phase& phase, std::span<const std::uint8_t> bytes) {
+  for (std::size_t sector = 0; sector + 16 <= bytes.size(); sector += IMAGE_BLOCK) {
+    if ((bytes[sector] | bytes[sector + 1] << 8) != ALLOCATION_EXTENT) {
+      continue;
+    }
+    if (ALLOCATION_EXTENT_COST - 1 > IMAGE_SECTOR_CEILING - phase.sectors) {
+      return false;
+    }
+    phase.sectors += ALLOCATION_EXTENT_COST - 1;
+  }
+  return true;
 }
 
 // The library's reads, counted against the phase's ceilings.
@@ -214,7 +235,7 @@ int readBlocks(udfread_block_input* raw, std::uint32_t lba, void* buffer, std::u
   if (!readSectors(input, lba, bytes)) {
     return -1;
   }
-  if (claimsPastCeiling(bytes)) {
+  if (claimsPastCeiling(bytes) || !chargeAllocationExtents(phase, bytes)) {
     phase.overrun = true;
     return -1;
   }
@@ -492,11 +513,13 @@ std::optional<FileRecord> fileRecordIn(const Phase& phase) {
 // Where the file lies, from its file entry's allocation descriptors, in one pass over
 // them. A hostile entry is bounded so: a descriptor of an extent allocated but not
 // recorded (or of another partition) ends the file there, as does a block past the
-// image; no extent runs past the image's end; the size is what the extents hold, when
-// the entry claims more (up to 2^64 - 1) or less than a block's worth more. The
-// library maps the first block, so that the file's extents lie where it would read
-// them; its own lookup walks the descriptors from the first on every call, so it is
-// asked once, not once per block.
+// image; no extent runs past the image's end; and the size is the entry's when the
+// extents hold it, else what they hold (a claim of 2^63 bytes and more included, which
+// the library's own size call gives as negative). Empty descriptors are passed over, as
+// the library does. The library maps the first block, so that the file's extents lie
+// where it would read them; its own lookup walks the descriptors from the first on
+// every call, so it is asked once, not once per block: the cost is linear in the
+// descriptors, which the sectors the library may read bound.
 std::optional<FileLocation> DiscImage::locate(std::string_view name) const {
   if (!reader_ || !reader_->videoTs || reader_->overrun) {
     return std::nullopt;

@@ -648,6 +648,20 @@ TEST(DiscImage, HostileImagesEndQuicklyInBoundedMemory) {
     image.setAllocations(directory, image.size(directory), allocations);
     chain(image, first);
   };
+  // VTS_01_0.IFO's descriptors: a chain of `extents` allocation extents of 252 empty
+  // descriptors each, then its data in one gigabyte extent.
+  const auto floodFile = [](UdfEditor& image, std::uint32_t extents) {
+    const std::uint32_t file = image.fileEntry("VTS_01_0.IFO");
+    const std::uint32_t data = image.allocations(file).at(0).block;
+    const std::uint32_t first = image.append(extents + 1);
+    image.setAllocations(file, GIGABYTE_ENTRY, {{NEXT_EXTENT | 2048, first}});
+    for (std::uint32_t i = 0; i < extents; ++i) {
+      std::vector<ShortAllocation> flood(252);
+      flood.push_back({NEXT_EXTENT | 2048, first + i + 1});
+      image.writeAllocationExtent(first + i, flood);
+    }
+    image.writeAllocationExtent(first + extents, {{GIGABYTE_ENTRY, data}});
+  };
   const std::string overrun = ": the UDF file system is damaged: its descriptors lead past " +
                               std::to_string(IMAGE_SECTOR_CEILING) + " sectors";
   const struct {
@@ -746,18 +760,16 @@ TEST(DiscImage, HostileImagesEndQuicklyInBoundedMemory) {
        overrun},
       {"40,320 empty allocation descriptors before VTS_01_0.IFO's gigabyte extent",
        [&](UdfEditor& image) {
+         floodFile(image, 160);
          growToSparse(image);
-         const std::uint32_t file = image.fileEntry("VTS_01_0.IFO");
-         const std::uint32_t data = image.allocations(file).at(0).block;
-         constexpr std::uint32_t EXTENTS = 160;  // of 252 empty descriptors each
-         const std::uint32_t first = image.append(EXTENTS + 1);
-         image.setAllocations(file, GIGABYTE_ENTRY, {{NEXT_EXTENT | 2048, first}});
-         for (std::uint32_t i = 0; i < EXTENTS; ++i) {
-           std::vector<ShortAllocation> flood(252);
-           flood.push_back({NEXT_EXTENT | 2048, first + i + 1});
-           image.writeAllocationExtent(first + i, flood);
-         }
-         image.writeAllocationExtent(first + EXTENTS, {{GIGABYTE_ENTRY, data}});
+       },
+       {"--titles"},
+       255,
+       overrun},
+      {"15,120 empty allocation descriptors in 60 extents before the gigabyte extent",
+       [&](UdfEditor& image) {
+         floodFile(image, 60);
+         growToSparse(image);
        },
        {"--titles"},
        0,
@@ -791,10 +803,13 @@ TEST(DiscImage, HostileImagesEndQuicklyInBoundedMemory) {
       c.edit(editor);
       ASSERT_EQ(editor.why(), "");
     }
+    const fixture::Run run = fixture::runTool(args);
+    // Measured apart: the leak checker of a sanitized build cannot run under the tracing
+    // that reads the peak, and fails the traced run's status.
     const auto start = std::chrono::steady_clock::now();
-    const fixture::Run run = fixture::runToolMeasured(args);
+    const fixture::Run measured = fixture::runToolMeasured(args);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.status, c.status) << run.err;
     const std::string firstLine = run.err.substr(0, run.err.find('\n'));
     EXPECT_EQ(firstLine, c.firstLine.empty() ? "" : "ifo-report: " + image.path + c.firstLine);
     if (c.status == 0) {
@@ -803,8 +818,8 @@ TEST(DiscImage, HostileImagesEndQuicklyInBoundedMemory) {
     } else {
       EXPECT_EQ(run.out, "");
     }
-    if (run.peakResidentKiB != 0) {
-      EXPECT_LE(run.peakResidentKiB, 64U * 1024);
+    if (measured.peakResidentKiB != 0) {
+      EXPECT_LE(measured.peakResidentKiB, 64U * 1024);
     }
     EXPECT_LT(took.count(), 2.0);
   }

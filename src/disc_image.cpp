@@ -520,7 +520,8 @@ std::optional<FileRecord> fileRecordIn(const Phase& phase) {
 // where it would read them; its own lookup walks the descriptors from the first on
 // every call, so it is asked once, not once per block: the cost is linear in the
 // descriptors, which the sectors the library may read bound.
-std::optional<FileLocation> DiscImage::locate(std::string_view name) const {
+std::optional<FileLocation> DiscImage::locate(std::string_view name,
+                                              std::optional<std::uint64_t>* cut) const {
   if (!reader_ || !reader_->videoTs || reader_->overrun) {
     return std::nullopt;
   }
@@ -540,6 +541,12 @@ std::optional<FileLocation> DiscImage::locate(std::string_view name) const {
   }
   FileLocation location{fd_, {}, 0};
   const std::uint64_t imageBlocks = blocksIn(size_);
+  // The image ends before the file does: the file claims more blocks than the image
+  // holds and its extents reach its end, an extent lies past the end, or the end falls
+  // inside one. Extents that end for another reason (unrecorded, or no more of them)
+  // end the file early instead.
+  bool pastTheEnd = false;
+  bool endedEarly = false;
   std::uint64_t held = 0;
   std::optional<std::uint64_t> offset;  // the first extent's sector on the disc less its block
   std::uint16_t partition = 0;
@@ -548,18 +555,24 @@ std::optional<FileLocation> DiscImage::locate(std::string_view name) const {
       continue;  // no extent: the library reads past it too
     }
     if (!offset) {
-      const std::uint32_t first = udfread_file_lba(file.get(), 0);
-      if (first == 0 || allocation.type != 0) {
+      const std::uint32_t first = allocation.type == 0 ? udfread_file_lba(file.get(), 0) : 0;
+      if (first == 0) {
+        endedEarly = true;
         break;
       }
       offset = std::uint64_t{first} - allocation.block;
       partition = allocation.partition;
     }
     if (allocation.type != 0 || allocation.partition != partition) {
+      endedEarly = true;
+      break;
+    }
+    if (record->size <= held) {
       break;
     }
     const std::uint64_t address = *offset + allocation.block;
-    if (address >= imageBlocks || record->size <= held) {
+    if (address >= imageBlocks) {
+      pastTheEnd = true;
       break;
     }
     const std::uint64_t position = address * IMAGE_BLOCK;
@@ -570,10 +583,17 @@ std::optional<FileLocation> DiscImage::locate(std::string_view name) const {
     appendExtent(location.extents, position, length);
     held += length;
     if (length < wanted) {
+      pastTheEnd = true;
       break;
     }
   }
+  // Extents that run on as far as the image holds, of a file that claims more.
+  pastTheEnd = pastTheEnd || (!endedEarly && blocksIn(record->size) > imageBlocks &&
+                              blocksIn(held) >= imageBlocks);
   location.size = held;
+  if (cut != nullptr && pastTheEnd) {
+    *cut = record->size;
+  }
   return location;
 }
 

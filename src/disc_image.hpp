@@ -66,7 +66,11 @@ class DiscImage {
 
   // Where `name` (one of entries()) lies in the descriptor; nothing when the file cannot
   // be opened. See disc_image.cpp for how hostile sizes and addresses are bounded.
-  std::optional<FileLocation> locate(std::string_view name) const;
+  // With `cut`, a file that reaches past the end of the image (the image was cut short)
+  // sets it to the size its entry claims, of which the location holds what the image
+  // does; a file the image holds whole, or that ends early for another reason, leaves it.
+  std::optional<FileLocation> locate(std::string_view name,
+                                     std::optional<std::uint64_t>* cut = nullptr) const;
   // Whether a file's descriptors led past IMAGE_SECTOR_CEILING sectors while it was
   // located: the image is then refused as OVERRUN, and nothing more is located.
   bool overrun() const;
@@ -93,4 +97,3 @@ std::optional<std::uint64_t> imageSize(int fd);
 // Adds `length` bytes at descriptor `position` to the end of a file's extents: to the
 // last extent when they follow on from it, else as a new one.
 void appendExtent(std::vector<Extent>& extents, std::uint64_t position, std::uint64_t length);
-

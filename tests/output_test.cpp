@@ -298,6 +298,14 @@ TEST(PrintableName, AHostilePathPrintsEscapedInBannersDiscLinesAndDiagnostics) {
   EXPECT_EQ(noTitle.err.substr(0, noTitle.err.find('\n')),
             "ifo-report: " + shown + ": no title 9 (the disc has 1 to 2)");
 
+  const fixture::Run all = fixture::runTool({"--all", folder});
+  EXPECT_EQ(all.status, 0);
+  EXPECT_EQ(all.out.substr(0, all.out.find('\n')), "==> " + shown + ": VIDEO_TS.IFO <==");
+  EXPECT_EQ(all.out.find('\x1b'), std::string::npos);
+
+  const fixture::Run noSet = fixture::runTool({"-t", "5", folder});
+  EXPECT_EQ(noSet.err, "ifo-report: " + shown + ": no title set 5 (the disc has 1)\n");
+
   const fixture::Run json = fixture::runTool({"--titles", "--json", folder});
   EXPECT_EQ(json.status, 0);
   EXPECT_EQ(nlohmann::json::parse(json.out).at("source"), folder);

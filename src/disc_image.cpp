@@ -80,10 +80,10 @@ using File = std::unique_ptr<UDFFILE, LibraryDeleter>;
 // ceiling is far above any real disc's needs, and 2 MiB of reads far below harm. Past it
 // the library is told the read failed, and the image is refused: a descriptor chain that
 // points back at itself, a file entry or directory claiming a gigabyte, a directory of
-// millions of entries all end there. The library sizes its buffers by what the
-// descriptors claim but fills them block by block through this input, so the memory it
-// touches stays within the ceiling too; a read of more blocks than the ceiling leaves is
-// refused before anything is read.
+// millions of entries all end there. Memory too: a descriptor that would have the
+// library allocate past the ceiling is never handed to it (claimsPastCeiling), what it
+// does allocate it fills through this input, and a read of more blocks than the ceiling
+// leaves is refused before anything is read.
 constexpr std::uint32_t REREAD_CEILING = 8;
 
 // What one phase (the opening, or one file located) has read.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "attributes.hpp"
+#include "chapter_file.hpp"
 #include "command_line.hpp"
 #include "command_listing.hpp"
 #include "descriptor.hpp"
@@ -491,7 +492,8 @@ int viewDisc(Output& out, const Options& options, const Source& source,
   }
   const DiscOverview overview = ifoBuildOverview(out, disc);
   if (options.chapters) {
-    return ifoPrintChapters(out, overview, *options.chapters);
+    return ifoPrintChapterFile(out, overview, *options.chapters,
+                               options.format.value_or(ChapterFormat::OGM));
   }
   if (options.json) {
     ifoPrintOverviewJson(out, overview);
@@ -572,6 +574,9 @@ std::optional<std::string> conflict(const Options& options) {
   }
   if (options.json && !options.titles && !options.commands) {
     return "option '--json' goes with '--titles' or '--commands'";
+  }
+  if (options.format && !options.chapters) {
+    return "option '--format' goes with '--chapters'";
   }
   if (options.json && options.sources.size() > 1) {
     return "option '--json' writes one document: give one SOURCE";

@@ -49,48 +49,10 @@ std::uint64_t ticksPerFrame(FrameRate rate) {
   return rate == FrameRate::PAL_25 ? 1200 : 1001;
 }
 
-// A playback time as a count of frames; its rate is unknown only for an all-zero field,
-// which is no time at any rate.
-struct Time {
-  std::uint64_t frames = 0;
-  std::optional<FrameRate> rate;
-};
+using Time = PlaybackTime;
 
 std::uint64_t ticksOf(const Time& time) {
   return time.rate ? time.frames * ticksPerFrame(*time.rate) : 0;
-}
-
-std::optional<unsigned> bcd(std::uint8_t byte) {
-  const unsigned tens = byte >> 4U;
-  const unsigned units = byte & 0x0FU;
-  if (tens > 9 || units > 9) {
-    return std::nullopt;
-  }
-  return tens * 10 + units;
-}
-
-// Hours, minutes, seconds as BCD bytes; frames in bits 5-0 of the fourth, the rate in
-// bits 7-6 (1: 25 a second, 3: 30). Nothing for digits or a rate the layout has not.
-std::optional<Time> decodeTime(ByteView bytes, std::size_t at) {
-  const std::uint8_t frameByte = bytes.u8(at + 3);
-  if (bytes.be32(at) == 0) {
-    return Time{};
-  }
-  const unsigned rateBits = frameByte >> 6U;
-  if (rateBits != 1 && rateBits != 3) {
-    return std::nullopt;
-  }
-  const std::optional<unsigned> hours = bcd(bytes.u8(at));
-  const std::optional<unsigned> minutes = bcd(bytes.u8(at + 1));
-  const std::optional<unsigned> seconds = bcd(bytes.u8(at + 2));
-  const std::optional<unsigned> frames = bcd(frameByte & 0x3FU);
-  if (!hours || !minutes || !seconds || !frames) {
-    return std::nullopt;
-  }
-  const FrameRate rate = rateBits == 1 ? FrameRate::PAL_25 : FrameRate::NTSC_30;
-  const std::uint64_t perSecond = rate == FrameRate::PAL_25 ? 25 : 30;
-  const std::uint64_t wholeSeconds = (std::uint64_t{*hours} * 60 + *minutes) * 60 + *seconds;
-  return Time{wholeSeconds * perSecond + *frames, rate};
 }
 
 // A sum of times; times of two rates make a sum that has no frame count.
@@ -168,7 +130,7 @@ Chain decodeChain(Output& out, ByteView chainTable, unsigned number) {
     return chain;
   }
   chain.recordAt = pgc.origin();
-  const std::optional<Time> time = decodeTime(pgc, CHAIN_TIME_AT);
+  const std::optional<Time> time = ifoPlaybackTime(pgc, CHAIN_TIME_AT);
   if (!time) {
     return chain;
   }
@@ -205,7 +167,7 @@ Chain decodeChain(Output& out, ByteView chainTable, unsigned number) {
     if (blockType == 1 && (blockMode == 2 || blockMode == 3)) {
       continue;  // another angle of the block's first cell
     }
-    const std::optional<Time> cellTime = decodeTime(cell, CELL_TIME_AT);
+    const std::optional<Time> cellTime = ifoPlaybackTime(cell, CELL_TIME_AT);
     if (!cellTime) {
       return chain;
     }

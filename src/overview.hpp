@@ -18,16 +18,7 @@
 
 #include "disc.hpp"
 #include "output.hpp"
-
-// The frame rate of a playback time: 25 frames a second, or 30 labels a second each
-// lasting 1001/30000 s.
-enum class FrameRate : std::uint8_t { PAL_25, NTSC_30 };
-
-// A length as an exact count of frames at its rate.
-struct FrameCount {
-  std::uint64_t frames = 0;
-  FrameRate rate = FrameRate::PAL_25;
-};
+#include "playback_time.hpp"
 
 // The same length in milliseconds, rounded to the nearest; in seconds, as near as a
 // double holds it.

@@ -12,6 +12,7 @@
 #include "entry_list.hpp"
 #include "ifo_main.hpp"
 #include "pgc.hpp"
+#include "stream_attributes.hpp"
 
 namespace {
 
@@ -96,6 +97,7 @@ struct CellRef {
 struct Chain {
   bool readable = false;
   std::size_t recordAt = 0;  // where its record lies, to tell two numbers for one record
+  ByteView record;           // its fixed part inside, for the title's facts
   Time time;
   unsigned cells = 0;
   std::vector<std::uint8_t> entryCells;  // by program, the whole entries of its map
@@ -130,6 +132,7 @@ Chain decodeChain(Output& out, ByteView chainTable, unsigned number) {
     return chain;
   }
   chain.recordAt = pgc.origin();
+  chain.record = pgc;
   const std::optional<Time> time = ifoPlaybackTime(pgc, CHAIN_TIME_AT);
   if (!time) {
     return chain;
@@ -208,6 +211,7 @@ struct SetTitle {
   bool lengthDiffers = false;
   std::uint64_t hash = 0;
   std::size_t countedCells = 0;
+  std::shared_ptr<const TitleFacts> facts;
 };
 
 // One title set while it is loaded: its tables and the chains decoded so far.
@@ -222,6 +226,7 @@ class TitleSet {
       titlesWhole_ = wholeEntries(out, offsets);
     }
     chainTable_ = ifoSlot(ifo, SLOT_TITLE_PGCIT);
+    cellAddresses_ = ifoSlot(ifo, SLOT_TITLE_CELL_ADDR);
     if (chainTable_) {
       chains_.resize(chainTable_->be16(0x00));
       visits_.resize(chains_.size());
@@ -264,8 +269,8 @@ class TitleSet {
 
   SetTitle decodeTitle(unsigned k, std::optional<unsigned> chapters);
   VideoAttributes decodeVideo() const;
-  std::vector<AudioStream> decodeAudio() const;
-  std::vector<SubpictureStream> decodeSubpictures() const;
+  std::vector<AudioStream> decodeAudio();
+  std::vector<SubpictureStream> decodeSubpictures();
 
   Output& out_;
   const ifo_t& ifo_;
@@ -273,7 +278,9 @@ class TitleSet {
   std::size_t titlesListed_ = 0;
   std::size_t titlesWhole_ = 0;
   std::optional<ByteView> chainTable_;
+  std::optional<ByteView> cellAddresses_;
   std::vector<std::unique_ptr<Chain>> chains_;
+  TitleSetStreams streams_;  // the records as the title's facts read them
   // By chain number: the title being decoded that last played the chain, and where in
   // that title's chains it stands; decodeTitle's scratch, reused from title to title so
   // that looking a chain up costs no allocation.
@@ -325,9 +332,7 @@ VideoAttributes TitleSet::decodeVideo() const {
   return video;
 }
 
-std::vector<AudioStream> TitleSet::decodeAudio() const {
-  static constexpr const char* CODINGS[] = {"AC3",  nullptr, "MPEG-1", "MPEG-2",
-                                            "LPCM", nullptr, "DTS",    "SDDS"};
+std::vector<AudioStream> TitleSet::decodeAudio() {
   const ByteView header = ifoHeader(ifo_);
   const ByteView records(
       header.bytes().subspan(AUDIO_RECORDS_AT, AUDIO_RECORD_SIZE * MAX_AUDIO_STREAMS),
@@ -335,25 +340,31 @@ std::vector<AudioStream> TitleSet::decodeAudio() const {
   const EntryList list("audio attributes", "audio streams", records, 0, AUDIO_RECORD_SIZE,
                        header.be16(AUDIO_COUNT_AT));
   std::vector<AudioStream> streams;
-  forEachEntry(out_, list, [&](ByteView record, std::size_t) {
+  forEachEntry(out_, list, [&](ByteView bytes, std::size_t) {
+    const AudioRecord record = ifoAudioRecord(bytes);
     AudioStream stream;
-    const std::uint8_t byte0 = record.u8(0);
-    const std::uint8_t byte1 = record.u8(1);
-    if (const char* coding = CODINGS[byte0 >> 5U]) {
-      stream.coding = coding;
+    if (record.coding) {
+      stream.coding = ifoAudioCodingName(*record.coding);
     }
-    stream.language = streamLanguage(record, (byte0 >> 2U) & 0x03U);
-    const unsigned sampleRate = (byte1 >> 4U) & 0x03U;
-    if (sampleRate <= 1) {
-      stream.sampleRateHz = sampleRate == 0 ? 48000 : 96000;
+    stream.language = streamLanguage(bytes, record.languageType);
+    stream.sampleRateHz = ifoSampleRateHz(record);
+    stream.channels = record.channels;
+    stream.quantizationBits = ifoQuantizationBits(record);
+    stream.dynamicRangeControl = ifoDynamicRangeControl(record);
+    if (const char* extension = ifoAudioCodeExtensionName(record.codeExtension)) {
+      stream.codeExtension = extension;
     }
-    stream.channels = (byte1 & 0x07U) + 1;
+    if (const char* mode = ifoApplicationModeName(record.applicationMode)) {
+      stream.applicationMode = mode;
+    }
+    stream.multichannelExtension = record.multichannelExtension;
     streams.push_back(std::move(stream));
+    streams_.audio.push_back(record);
   });
   return streams;
 }
 
-std::vector<SubpictureStream> TitleSet::decodeSubpictures() const {
+std::vector<SubpictureStream> TitleSet::decodeSubpictures() {
   const ByteView header = ifoHeader(ifo_);
   const ByteView records(header.bytes().subspan(SUBPICTURE_RECORDS_AT,
                                                 SUBPICTURE_RECORD_SIZE * MAX_SUBPICTURE_STREAMS),
@@ -361,9 +372,15 @@ std::vector<SubpictureStream> TitleSet::decodeSubpictures() const {
   const EntryList list("sub-picture attributes", "sub-picture streams", records, 0,
                        SUBPICTURE_RECORD_SIZE, header.be16(SUBPICTURE_COUNT_AT));
   std::vector<SubpictureStream> streams;
-  forEachEntry(out_, list, [&](ByteView record, std::size_t) {
-    streams.push_back({streamLanguage(record, record.u8(0) & 0x03U)});
+  forEachEntry(out_, list, [&](ByteView bytes, std::size_t) {
+    const SubpictureRecord record = ifoSubpictureRecord(bytes);
+    SubpictureStream stream{streamLanguage(bytes, record.languageType), std::nullopt};
+    if (const char* extension = ifoSubpictureCodeExtensionName(record.codeExtension)) {
+      stream.codeExtension = extension;
+    }
+    streams.push_back(std::move(stream));
   });
+  streams_.subpictures = streams.size();
   return streams;
 }
 
@@ -403,6 +420,9 @@ SetTitle TitleSet::decodeTitle(unsigned k, std::optional<unsigned> chapters) {
   std::vector<Sum> chainStarts;  // by played chain: the chains before it
   std::vector<Sum> starts;
   starts.reserve(wanted);  // at most MAX_CHAPTERS
+  std::vector<ChapterEntry> chapterEntries;
+  chapterEntries.reserve(wanted);
+  std::vector<PlayedChain> playedChains;
   Sum length;
   bool readable = true;
   const std::size_t whole = forEachEntry(out_, entries, [&](ByteView entry, std::size_t) {
@@ -422,6 +442,7 @@ SetTitle TitleSet::decodeTitle(unsigned k, std::optional<unsigned> chapters) {
     if (!seen) {
       visit = {decoding_, static_cast<std::uint32_t>(played.size())};
       played.push_back(chain);
+      playedChains.push_back({number, chain->record});
       chainStarts.push_back(length);
       length.add(chain->time);
     }
@@ -434,6 +455,7 @@ SetTitle TitleSet::decodeTitle(unsigned k, std::optional<unsigned> chapters) {
       readable = false;  // an entry cell past the chain's cells
       return false;
     }
+    chapterEntries.push_back({number, program});
     Sum chapterStart = chainStarts[visit.played];
     chapterStart.add(chain->cellStarts[entryCell - 1]);
     starts.push_back(chapterStart);
@@ -489,6 +511,8 @@ SetTitle TitleSet::decodeTitle(unsigned k, std::optional<unsigned> chapters) {
     title.countedCells += chain->counted.size();
   }
   title.cells = cells;
+  title.facts = std::make_shared<const TitleFacts>(
+      ifoTitleFacts(playedChains, chapterEntries, cellAddresses_, streams_));
   // Cells in disc order cannot come twice; otherwise two chain numbers for one record
   // play its cells twice, and distinct records are compared cell by cell.
   if (title.outOfOrder && !title.repeated) {
@@ -534,6 +558,7 @@ void fillFromSet(TitleOverview& row, TitleSet& set, const SetTitle& decoded, Tit
   row.length = decoded.length;
   row.cells = decoded.cells;
   row.chapterStarts = decoded.chapterStarts;
+  row.facts = decoded.facts;
   if (decoded.outOfOrder) {
     row.flags.push_back(FLAG_OUT_OF_ORDER);
   }
@@ -711,6 +736,7 @@ DiscOverview buildOverview(Output& out, const Disc& disc) {
     if (manager && ifoIsVMG(*manager) == 0) {
       overview.fromManager = true;
       overview.titleSets = ifoHeader(*manager).be16(TITLE_SET_COUNT_AT);
+      overview.manager = ifoManagerFacts(ifoHeader(*manager));
       if (const std::optional<ByteView> search = ifoSlot(*manager, SLOT_TITLE_INDEX)) {
         const EntryList entries("title search table", "titles", *search, TITLE_SEARCH_ENTRIES_AT,
                                 TITLE_SEARCH_ENTRY_SIZE, search->be16(0x00));
@@ -724,6 +750,7 @@ DiscOverview buildOverview(Output& out, const Disc& disc) {
           row.chapters = entry.be16(2);
           row.titleSet = entry.u8(6);
           row.titleInSet = entry.u8(7);
+          row.prohibited = ifoUserOperationNames(ifoTitleSearchProhibited(entry.u8(0)));
           bySet[row.titleSet].push_back(overview.titles.size());
           overview.titles.push_back(std::move(row));
         });
@@ -753,6 +780,7 @@ DiscOverview buildOverview(Output& out, const Disc& disc) {
       continue;
     }
     TitleSet set(out, *ifo);
+    overview.titleSetFacts.push_back({number, ifoTitleSetCategory(ifoHeader(*ifo)), {}});
     if (!overview.fromManager) {
       // Its own titles, from its part-of-title table.
       for (std::size_t k = 1; k <= set.titlesWhole() && k <= 0xFFFF; ++k) {

@@ -19,6 +19,8 @@
 #include "disc.hpp"
 #include "output.hpp"
 #include "playback_time.hpp"
+#include "title_detail.hpp"
+#include "title_facts.hpp"
 
 // The same length in milliseconds, rounded to the nearest; in seconds, as near as a
 // double holds it.
@@ -39,10 +41,16 @@ struct AudioStream {
   std::optional<std::string> coding;    // "AC3", "MPEG-1", "MPEG-2", "LPCM", "DTS", "SDDS"
   unsigned channels = 0;
   std::optional<unsigned> sampleRateHz;
+  std::optional<unsigned> quantizationBits;    // LPCM: 16, 20, 24
+  std::optional<bool> dynamicRangeControl;     // null where the record does not say
+  std::optional<std::string> codeExtension;    // "director's comments", ...
+  std::optional<std::string> applicationMode;  // "karaoke", "surround"
+  bool multichannelExtension = false;
 };
 
 struct SubpictureStream {
   std::optional<std::string> language;
+  std::optional<std::string> codeExtension;  // "forced", ...
 };
 
 struct TitleOverview {
@@ -64,6 +72,10 @@ struct TitleOverview {
   std::shared_ptr<const std::vector<AudioStream>> audio;
   std::shared_ptr<const std::vector<SubpictureStream>> subpictures;
   std::vector<std::string> flags;  // in the order of the flag list below
+  // The user operations its title search entry prohibits; empty without one.
+  std::vector<std::string> prohibited;
+  // Its streams, cells, chapters and restrictions; null when the title was not read.
+  std::shared_ptr<const TitleFacts> facts;
 };
 
 struct MainTitle {
@@ -73,6 +85,20 @@ struct MainTitle {
   std::vector<std::string> reasons;
 };
 
+// A menu language unit: its language and the menu types its chains are the entries of.
+struct MenuLanguageUnit {
+  std::string language;
+  std::vector<std::string> menus;  // "title", "root", "sub-picture", "audio", "angle",
+                                   // "chapter"
+};
+
+// A title set's own facts.
+struct TitleSetOverview {
+  unsigned number = 0;
+  std::uint32_t category = 0;  // 1: karaoke
+  std::vector<MenuLanguageUnit> menuLanguages;
+};
+
 struct DiscOverview {
   std::string source;
   std::optional<std::string> volume;
@@ -80,6 +106,10 @@ struct DiscOverview {
   bool fromManager = false;
   std::vector<TitleOverview> titles;
   MainTitle mainTitle;
+  // The video manager's own facts; null without a video manager.
+  std::optional<ManagerFacts> manager;
+  std::vector<MenuLanguageUnit> managerMenuLanguages;
+  std::vector<TitleSetOverview> titleSetFacts;  // of the title sets read, ascending
 };
 
 // The flags, in the order a title lists them.

@@ -136,6 +136,10 @@ DiscOverview ifoBuildOverview(Output& out, const Disc& disc);
 // "title N", or "title K of title set S" for a title without a number of its own.
 std::string ifoTitleName(const TitleOverview& title);
 
+// The bytes of `sectors` of 2048 bytes, for people: "980 KiB", "3.9 MiB", "4.37 GiB",
+// rounded to the nearest.
+std::string ifoSizeText(std::uint64_t sectors);
+
 // A length as h:mm:ss.mmm, rounded to the millisecond.
 std::string ifoLengthText(const FrameCount& length);
 

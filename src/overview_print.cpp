@@ -9,13 +9,11 @@
 
 namespace {
 
-// The columns after the numbers: where Video, Audio and Subpictures begin.
-constexpr std::size_t VIDEO_COLUMN = 42;
-constexpr std::size_t AUDIO_COLUMN = 68;
-constexpr std::size_t SUBPICTURE_COLUMN = 82;
-constexpr std::size_t SUBPICTURES_PER_LINE = 5;
-constexpr std::size_t FLAGS_INDENT = 7;
-constexpr std::size_t LINE_WIDTH = 100;
+// The numbers, then Size and Video; the streams and notes follow on lines of their own,
+// indented, each wrapped before the line's width.
+constexpr std::size_t VIDEO_COLUMN = 53;
+constexpr std::size_t CONTINUATION_INDENT = 7;
+constexpr std::size_t LINE_WIDTH = 80;
 
 const char* const UNKNOWN = "?";
 
@@ -47,50 +45,114 @@ std::string videoText(const std::shared_ptr<const VideoAttributes>& video) {
                                textOr(video->resolution, UNKNOWN));
 }
 
-// The audio column, a stream a line; "?" when not read, "-" when there is none. Each
-// line is written straight into the row's line, so a row costs no string of its own.
-std::size_t audioLineCount(const TitleOverview& title) {
-  return title.audio && !title.audio->empty() ? title.audio->size() : 1;
-}
-
-void appendAudioLine(std::string& line, const TitleOverview& title, std::size_t i) {
-  if (!title.audio) {
-    line += UNKNOWN;
-    return;
-  }
-  if (title.audio->empty()) {
-    line += '-';
-    return;
-  }
-  const AudioStream& stream = (*title.audio)[i];
-  formatInto<"%s %s %dch">(line, languageOrDash(stream.language), textOr(stream.coding, UNKNOWN),
-                           stream.channels);
-}
-
-// The sub-picture column, SUBPICTURES_PER_LINE languages a line.
-std::size_t subpictureLineCount(const TitleOverview& title) {
-  if (!title.subpictures || title.subpictures->empty()) {
-    return 1;
-  }
-  return (title.subpictures->size() + SUBPICTURES_PER_LINE - 1) / SUBPICTURES_PER_LINE;
-}
-
-void appendSubpictureLine(std::string& line, const TitleOverview& title, std::size_t i) {
-  if (!title.subpictures) {
-    line += UNKNOWN;
-    return;
-  }
-  if (title.subpictures->empty()) {
-    line += '-';
-    return;
-  }
-  const std::size_t first = i * SUBPICTURES_PER_LINE;
-  const std::size_t end = std::min(title.subpictures->size(), first + SUBPICTURES_PER_LINE);
-  for (std::size_t j = first; j < end; ++j) {
-    if (j > first) {
-      line += ' ';
+// `label` and the items after it, separated by ", ", on lines that end before
+// LINE_WIDTH; a continued line starts under the first item.
+void printWrapped(Output& out, std::string_view label, const std::vector<std::string>& items,
+                  std::string_view separator = ", ") {
+  std::string line(CONTINUATION_INDENT, ' ');
+  line += label;
+  const std::size_t continued = line.size();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::string item = items[i] + (i + 1 < items.size() ? std::string(separator) : "");
+    // The separator's blank is not needed at the end of a line.
+    const std::size_t visible = i + 1 < items.size() ? item.size() - 1 : item.size();
+    if (i > 0 && line.size() + visible > LINE_WIDTH) {
+      while (!line.empty() && line.back() == ' ') {
+        line.pop_back();
+      }
+      out.print<"%s\n">(std::string_view(line));
+      line = std::string(continued, ' ');
     }
-    line += languageOrDash((*title.subpictures)[j].language);
+    line += item;
+  }
+  while (!line.empty() && line.back() == ' ') {
+    line.pop_back();
+  }
+  out.print<"%s\n">(std::string_view(line));
+}
+
+// A stream id as the video objects carry it: "0x80"; "off" for a stream the title does
+// not enable; "?" when the title's chains were not read.
+std::string streamIdText(const TitleOverview& title, std::size_t stream, bool audio) {
+  if (!title.facts) {
+    return UNKNOWN;
+  }
+  if (audio) {
+    for (const TitleAudioStream& enabled : title.facts->audio) {
+      if (enabled.stream == stream) {
+        return enabled.streamId ? format<"0x%02x">(*enabled.streamId) : std::string(UNKNOWN);
+      }
+    }
+    return "off";
+  }
+  const bool wide = title.video && title.video->aspectRatio == "16:9";
+  for (const TitleSubpictureStream& enabled : title.facts->subpictures) {
+    if (enabled.stream == stream) {
+      return format<"0x%02x">(ifoSubpictureStreamId(wide ? enabled.wide : enabled.fourByThree));
+    }
+  }
+  return "off";
+}
+
+// The code extension where it tells a stream apart: "normal" does not.
+void appendExtension(std::string& item, const std::optional<std::string>& extension) {
+  if (extension && *extension != "normal") {
+    item += " (" + *extension + ")";
+  }
+}
+
+void printStreams(Output& out, const TitleOverview& title) {
+  if (!title.audio) {
+    printWrapped(out, "audio: ", {UNKNOWN});
+  } else if (!title.audio->empty()) {
+    std::vector<std::string> items;
+    for (std::size_t i = 0; i < title.audio->size(); ++i) {
+      const AudioStream& stream = (*title.audio)[i];
+      std::string item = format<"%s %s %s %dch">(std::string_view(streamIdText(title, i, true)),
+                                                 languageOrDash(stream.language),
+                                                 textOr(stream.coding, UNKNOWN), stream.channels);
+      appendExtension(item, stream.codeExtension);
+      items.push_back(std::move(item));
+    }
+    printWrapped(out, "audio: ", items);
+  }
+  if (!title.subpictures) {
+    printWrapped(out, "subpictures: ", {UNKNOWN});
+  } else if (!title.subpictures->empty()) {
+    std::vector<std::string> items;
+    for (std::size_t i = 0; i < title.subpictures->size(); ++i) {
+      const SubpictureStream& stream = (*title.subpictures)[i];
+      std::string item = format<"%s %s">(std::string_view(streamIdText(title, i, false)),
+                                         languageOrDash(stream.language));
+      appendExtension(item, stream.codeExtension);
+      items.push_back(std::move(item));
+    }
+    printWrapped(out, "subpictures: ", items);
+  }
+}
+
+// "no skip" and the chapters with angles, on one line when there are any.
+void printNotes(Output& out, const TitleOverview& title) {
+  if (!title.facts) {
+    return;
+  }
+  std::vector<std::string> notes;
+  if (title.facts->noSkip) {
+    notes.emplace_back("no skip");
+  }
+  std::string angles;
+  for (std::size_t i = 0; i < title.facts->chapters.size(); ++i) {
+    const TitleChapter& chapter = title.facts->chapters[i];
+    if (chapter.angles > 1) {
+      formatInto<"%schapter %d (%d)">(angles, angles.empty() ? "angles: " : ", ", i + 1,
+                                      chapter.angles);
+    }
+  }
+  if (!angles.empty()) {
+    notes.push_back(std::move(angles));
+  }
+  if (!notes.empty()) {
+    printWrapped(out, "", notes, "; ");
   }
 }
 
@@ -100,45 +162,18 @@ void printRow(Output& out, const TitleOverview& title) {
   const std::string titleNumber = title.title ? format<"%d">(*title.title) : std::string("-");
   const std::string angles = number(title.angles);
   const std::string cells = number(title.cells);
-  std::string line = format<"%5s %6s %12s %4d %3s %5s">(
+  const std::string size = title.facts ? ifoSizeText(title.facts->sectors) : UNKNOWN;
+  std::string line = format<"%5s %6s %12s %4d %3s %5s %10s">(
       std::string_view(titleNumber), std::string_view(setAndTitle), std::string_view(length),
-      title.chapters, std::string_view(angles), std::string_view(cells));
+      title.chapters, std::string_view(angles), std::string_view(cells), std::string_view(size));
   padTo(line, VIDEO_COLUMN);
   line += videoText(title.video);
-
-  const std::size_t audioLines = audioLineCount(title);
-  const std::size_t subpictureLines = subpictureLineCount(title);
-  for (std::size_t i = 0; i < audioLines || i < subpictureLines; ++i) {
-    if (i > 0) {
-      line.clear();
-    }
-    if (i < audioLines) {
-      padTo(line, AUDIO_COLUMN);
-      appendAudioLine(line, title, i);
-    }
-    if (i < subpictureLines) {
-      padTo(line, SUBPICTURE_COLUMN);
-      appendSubpictureLine(line, title, i);
-    }
-    out.print<"%s\n">(std::string_view(line));
-  }
-
-  // The flags under the row, wrapped before the line's width.
-  if (title.flags.empty()) {
-    return;
-  }
-  line = std::string(FLAGS_INDENT, ' ') + "flags: ";
-  const std::size_t continued = line.size();
-  for (std::size_t i = 0; i < title.flags.size(); ++i) {
-    const std::string flag = title.flags[i] + (i + 1 < title.flags.size() ? "," : "");
-    if (i > 0 && line.size() + 1 + flag.size() > LINE_WIDTH) {
-      out.print<"%s\n">(std::string_view(line));
-      line = std::string(continued, ' ') + flag;
-    } else {
-      line += (i > 0 ? " " : "") + flag;
-    }
-  }
   out.print<"%s\n">(std::string_view(line));
+  printStreams(out, title);
+  printNotes(out, title);
+  if (!title.flags.empty()) {
+    printWrapped(out, "flags: ", title.flags);
+  }
 }
 
 }  // namespace
@@ -154,9 +189,7 @@ void ifoPrintOverview(Output& out, const DiscOverview& overview) {
     out.print<"%s: %s, %s\n">(overview.source, sets, titles);
   }
   out.print<"\n">();
-  // clang-format off
-  out.print<"Title  Set/T       Length Chap Ang Cells  Video                     Audio         Subpictures\n">();
-  // clang-format on
+  out.print<"Title  Set/T       Length Chap Ang Cells       Size  Video\n">();
   for (const TitleOverview& title : overview.titles) {
     printRow(out, title);
   }

@@ -28,6 +28,7 @@
 #include "overview.hpp"
 #include "overview_json.hpp"
 #include "overview_print.hpp"
+#include "title_print.hpp"
 #include "source.hpp"
 #include "tables.hpp"
 
@@ -480,7 +481,7 @@ std::uint64_t discBytes(const Source& source, bool backup) {
   return bytes;
 }
 
-// One of the views over a whole disc: --titles, --chapters N or --commands.
+// One of the views over a whole disc: --titles, --title N, --chapters N or --commands.
 int viewDisc(Output& out, const Options& options, const Source& source,
              std::shared_ptr<const Source> shared, const Limits& limits) {
   const Disc disc = discOf(std::move(shared), options.backup);
@@ -491,6 +492,9 @@ int viewDisc(Output& out, const Options& options, const Source& source,
     return summary.status == 0 ? 0 : FAILURE_STATUS;
   }
   const DiscOverview overview = ifoBuildOverview(out, disc);
+  if (options.title) {
+    return ifoPrintTitle(out, overview, *options.title);
+  }
   if (options.chapters) {
     return ifoPrintChapterFile(out, overview, *options.chapters,
                                options.format.value_or(ChapterFormat::OGM));
@@ -560,10 +564,11 @@ int runReports(Output& out, const Options& options, const Limits& limits) {
 
 // Options that make no sense together, refused as the command line's other faults are.
 std::optional<std::string> conflict(const Options& options) {
-  const int views = int{options.titles} + int{options.chapters.has_value()} + int{options.commands};
+  const int views = int{options.titles} + int{options.title.has_value()} +
+                    int{options.chapters.has_value()} + int{options.commands};
   if (views > 1) {
-    return "options '--titles', '--chapters' and '--commands' are each a view of their own: "
-           "give one";
+    return "options '--titles', '--title', '--chapters' and '--commands' are each a view of "
+           "their own: give one";
   }
   if (views == 1 && (options.titleSet || options.all)) {
     return "options '--title-set' and '--all' choose files to report; a view covers the whole "
@@ -612,7 +617,7 @@ int ifoDump(Output& out, int argc, const char* const argv[], const Limits& limit
     out.error<USAGE>();
     return finished(out, FAILURE_STATUS);
   }
-  const bool view = options.titles || options.chapters || options.commands;
+  const bool view = options.titles || options.title || options.chapters || options.commands;
   const int status = view ? runViews(out, options, limits) : runReports(out, options, limits);
   return finished(out, status);
 }

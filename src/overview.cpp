@@ -723,6 +723,17 @@ std::string ifoSizeText(std::uint64_t sectors) {
   return format<"%d.%02d GiB">(hundredths / 100, hundredths % 100);
 }
 
+std::optional<std::uint64_t> ifoMeanBitRate(const TitleOverview& title) {
+  if (!title.facts || !title.length || title.length->frames == 0) {
+    return std::nullopt;
+  }
+  // In double: sectors × 16384 bits over the length's 1/30000 s ticks; exact enough for
+  // a mean, and no product can wrap.
+  const double bits = static_cast<double>(title.facts->sectors) * 2048.0 * 8.0;
+  const double seconds = static_cast<double>(ifoTicks(*title.length)) / 30000.0;
+  return static_cast<std::uint64_t>(bits / seconds + 0.5);
+}
+
 std::string ifoLengthText(const FrameCount& length) {
   const std::uint64_t ms = ifoMilliseconds(length);
   return format<"%d:%02d:%02d.%03d">(ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);

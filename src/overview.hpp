@@ -140,6 +140,10 @@ std::string ifoTitleName(const TitleOverview& title);
 // rounded to the nearest.
 std::string ifoSizeText(std::uint64_t sectors);
 
+// A title's bytes (its sectors, each once) a second of its length, rounded to the
+// nearest; null when either is unknown or the length is 0.
+std::optional<std::uint64_t> ifoMeanBitRate(const TitleOverview& title);
+
 // A length as h:mm:ss.mmm, rounded to the millisecond.
 std::string ifoLengthText(const FrameCount& length);
 

@@ -31,6 +31,7 @@ void printList(Output& out, const std::string& head, const std::vector<std::stri
   for (std::size_t i = 0; i < items.size(); ++i) {
     const bool last = i + 1 == items.size();
     if (i > 0 && line.size() + items[i].size() + (last ? 0 : 1) > LINE_WIDTH) {
+      line.pop_back();  // the blank after the comma
       out.print<"%s\n">(std::string_view(line));
       line = std::string(continued, ' ');
     }
@@ -48,7 +49,7 @@ void printList(Output& out, const std::string& head, const std::vector<std::stri
 void printHeading(Output& out, const DiscOverview& overview, const TitleOverview& title) {
   if (title.title) {
     out.print<"%s: title %d (title %d of title set %d)\n">(overview.source, *title.title,
-                                                            title.titleInSet, title.titleSet);
+                                                           title.titleInSet, title.titleSet);
   } else {
     out.print<"%s: %s\n">(overview.source, ifoTitleName(title));
   }
@@ -68,8 +69,8 @@ void printHeading(Output& out, const DiscOverview& overview, const TitleOverview
     const std::uint64_t sectors = title.facts->sectors;
     const std::optional<std::uint64_t> rate = ifoMeanBitRate(title);
     const std::string mean = rate ? format<", %d kbit/s on average">((*rate + 500) / 1000) : "";
-    out.print<"Size: %d sectors, %d bytes (%s)%s\n">(sectors, sectors * 2048,
-                                                     ifoSizeText(sectors), std::string_view(mean));
+    out.print<"Size: %d sectors, %d bytes (%s)%s\n">(sectors, sectors * 2048, ifoSizeText(sectors),
+                                                     std::string_view(mean));
   } else {
     out.print<"Size: ?\n">();
   }
@@ -170,10 +171,9 @@ void printSubpictures(Output& out, const TitleOverview& title) {
       ids[2] = hex(ifoSubpictureStreamId(enabled->letterbox));
       ids[3] = hex(ifoSubpictureStreamId(enabled->panScan));
     }
-    out.print<"  %2d %s %s %s %s %s %s\n">(i + 1, left(ids[0], 4), left(ids[1], 4),
-                                             left(ids[2], 9), left(ids[3], 8),
-                                             left(textOr(stream.language, "--"), 4),
-                                             textOr(stream.codeExtension, "-"));
+    out.print<"  %2d %s %s %s %s %s %s\n">(i + 1, left(ids[0], 4), left(ids[1], 4), left(ids[2], 9),
+                                           left(ids[3], 8), left(textOr(stream.language, "--"), 4),
+                                           textOr(stream.codeExtension, "-"));
   }
 }
 
@@ -189,8 +189,7 @@ void printChapters(Output& out, const TitleOverview& title) {
     const TitleChapter& chapter = title.facts->chapters[i];
     const std::string start = i < starts.size() ? ifoLengthText(starts[i]) : UNKNOWN;
     out.print<"  %4d %12s %5d %7d %4d %6d\n">(i + 1, std::string_view(start), chapter.chain,
-                                               chapter.program, chapter.firstCell,
-                                               chapter.angles);
+                                              chapter.program, chapter.firstCell, chapter.angles);
   }
 }
 
@@ -217,10 +216,9 @@ void printCells(Output& out, const TitleOverview& title) {
       out.print<"  program chain %d\n">(chain);
       out.print<"  Cell   VOB  Id    First     Last Sectors      Length Still Cmd\n">();
     }
-    const std::uint64_t sectors =
-        cell.lastSector >= cell.firstSector
-            ? std::uint64_t{cell.lastSector} - cell.firstSector + 1
-            : 0;
+    const std::uint64_t sectors = cell.lastSector >= cell.firstSector
+                                      ? std::uint64_t{cell.lastSector} - cell.firstSector + 1
+                                      : 0;
     std::string still = "-";
     if (cell.stillTime == STILL_INFINITE) {
       still = "inf";
@@ -229,9 +227,9 @@ void printCells(Output& out, const TitleOverview& title) {
     }
     const std::string command = cell.command != 0 ? format<"%d">(cell.command) : "-";
     std::string line = format<"  %4d %5s %3s %8d %8d %7d %11s %5s %3s">(
-        cell.cell, numberOr(cell.vobId, UNKNOWN), numberOr(cell.cellId, UNKNOWN),
-        cell.firstSector, cell.lastSector, sectors, cellLength(cell, title.length),
-        std::string_view(still), std::string_view(command));
+        cell.cell, numberOr(cell.vobId, UNKNOWN), numberOr(cell.cellId, UNKNOWN), cell.firstSector,
+        cell.lastSector, sectors, cellLength(cell, title.length), std::string_view(still),
+        std::string_view(command));
     std::vector<std::string> words;
     if (cell.block) {
       words.push_back(*cell.block);

@@ -21,6 +21,7 @@
 #include "fixture/title_discs.hpp"
 #include "overview_json.hpp"
 #include "overview_print.hpp"
+#include "title_print.hpp"
 
 namespace {
 
@@ -775,6 +776,217 @@ TEST(OverviewHostile, CorpusFilesAsDiscs) {
       static_cast<void>(fixture::capture([&](Output& out) { ifoPrintChapters(out, overview, 1); }));
     }
   }
+}
+
+// ---------------------------------------------------------------- a title in full
+
+std::string titleTextOf(const DiscOverview& overview, unsigned number) {
+  return fixture::capture([&](Output& out) { EXPECT_EQ(ifoPrintTitle(out, overview, number), 0); })
+      .out;
+}
+
+// What MANIFEST.md says was authored, in the new fields: still_cells' LPCM stream and
+// still times, pal_16x9's two audio and two sub-picture streams as the title maps them,
+// large_tables' 198 cells.
+TEST(OverviewFacts, AuthoredDiscsAsAuthored) {
+  {
+    const DiscOverview overview = build(fixture::authoredDisc("still_cells")).overview;
+    const TitleOverview& title = overview.titles.at(0);
+    ASSERT_TRUE(title.audio && title.facts);
+    const AudioStream& lpcm = title.audio->at(0);
+    EXPECT_EQ(lpcm.coding, "LPCM");
+    EXPECT_EQ(lpcm.quantizationBits, 16U);
+    EXPECT_EQ(lpcm.sampleRateHz, 48000U);
+    EXPECT_EQ(lpcm.channels, 2U);
+    EXPECT_EQ(lpcm.language, "it");
+    ASSERT_EQ(title.facts->audio.size(), 1U);
+    EXPECT_EQ(title.facts->audio[0].streamId, 0xA0U);
+    std::vector<unsigned> stills;
+    for (const TitleCell& cell : title.facts->cells) {
+      stills.push_back(cell.stillTime);
+    }
+    EXPECT_EQ(stills, (std::vector<unsigned>{5, STILL_INFINITE, 3, 0}));
+    // Chapter 2 starts still_b's first cell, chapter 3 its third.
+    ASSERT_EQ(title.facts->chapters.size(), 3U);
+    EXPECT_EQ(title.facts->chapters[1].firstCell, 2U);
+    EXPECT_EQ(title.facts->chapters[2].firstCell, 4U);
+  }
+  {
+    const DiscOverview overview = build(fixture::authoredDisc("pal_16x9")).overview;
+    for (const TitleOverview& title : overview.titles) {
+      ASSERT_TRUE(title.facts);
+      ASSERT_EQ(title.facts->audio.size(), 2U);
+      EXPECT_EQ(title.facts->audio[0].streamId, 0x80U);
+      EXPECT_EQ(title.facts->audio[1].streamId, 0x81U);
+      ASSERT_EQ(title.facts->subpictures.size(), 2U);
+      // Shown wide, as a 16:9 title is: streams 0x20 and 0x21.
+      EXPECT_EQ(ifoSubpictureStreamId(title.facts->subpictures[0].wide), 0x20U);
+      EXPECT_EQ(ifoSubpictureStreamId(title.facts->subpictures[1].wide), 0x21U);
+      EXPECT_EQ(title.subpictures->at(0).language, "en");
+      EXPECT_EQ(title.subpictures->at(1).language, "fr");
+    }
+  }
+  {
+    const DiscOverview overview = build(fixture::authoredDisc("large_tables")).overview;
+    const TitleOverview& title = overview.titles.at(0);
+    ASSERT_TRUE(title.facts);
+    EXPECT_EQ(title.facts->cells.size(), 198U);
+    EXPECT_EQ(title.facts->chapters.size(), 99U);
+    EXPECT_EQ(title.facts->audio.at(0).streamId, 0xC0U);  // MPEG-1
+    // No cell is in an angle block, and the cells follow each other on the disc.
+    for (std::size_t i = 0; i < title.facts->cells.size(); ++i) {
+      EXPECT_EQ(title.facts->cells[i].block, std::nullopt);
+      if (i > 0) {
+        EXPECT_EQ(title.facts->cells[i].firstSector, title.facts->cells[i - 1].lastSector + 1);
+      }
+    }
+  }
+}
+
+TEST(OverviewFacts, TitlesRowsWithAnglesAndRestrictions) {
+  // clang-format off
+  EXPECT_EQ(textOf(build(fixture::angleDisc()).overview),
+      "ANGLES: 1 title set, 2 titles\n"
+      "\n"
+      "Title  Set/T       Length Chap Ang Cells       Size  Video\n"
+      "    1    1/1  0:00:40.000    3   3     5    5.1 MiB  MPEG-2 PAL 4:3 720x576\n"
+      "       audio: 0x80 en AC3 2ch\n"
+      "       angles: chapter 2 (3)\n"
+      "    2    1/2  0:00:20.000    1   1     1    400 KiB  MPEG-2 PAL 4:3 720x576\n"
+      "       audio: 0x80 en AC3 2ch\n"
+      "\n"
+      "Main title: 1\n"
+      "  longest of 2 titles that play their cells in disc order\n"
+      "  next longest: title 2, 0:00:20.000\n");
+  EXPECT_EQ(textOf(build(fixture::restrictedDisc()).overview),
+      "RESTRICTED: 1 title set, 2 titles\n"
+      "\n"
+      "Title  Set/T       Length Chap Ang Cells       Size  Video\n"
+      "    1    1/1  0:00:30.030    1   1     2   29.3 MiB  MPEG-2 NTSC 16:9 720x480\n"
+      "       audio: 0x80 en AC3 6ch, 0x81 en AC3 2ch (director's comments),\n"
+      "              off fr DTS 6ch, 0xa0 de LPCM 2ch (visually impaired)\n"
+      "       subpictures: 0x20 en, 0x23 en (forced), off fr (closed caption),\n"
+      "                    0x26 de (director's comments)\n"
+      "    2    1/2  0:00:15.015    1   1     1    2.0 MiB  MPEG-2 NTSC 16:9 720x480\n"
+      "       audio: 0x80 en AC3 6ch, off en AC3 2ch (director's comments),\n"
+      "              off fr DTS 6ch, off de LPCM 2ch (visually impaired)\n"
+      "       subpictures: off en, off en (forced), off fr (closed caption),\n"
+      "                    off de (director's comments)\n"
+      "       no skip\n"
+      "\n"
+      "Main title: 1\n"
+      "  longest of 2 titles that play their cells in disc order\n"
+      "  next longest: title 2, 0:00:15.015\n");
+  // clang-format on
+}
+
+TEST(OverviewFacts, ATitleInFull) {
+  // clang-format off
+  EXPECT_EQ(titleTextOf(build(fixture::angleDisc()).overview, 1),
+      "ANGLES: title 1 (title 1 of title set 1)\n"
+      "Length: 0:00:40.000, 1000 frames at 25 a second\n"
+      "Chapters: 3, angles: 3, cells: 5, program chains: 1\n"
+      "Size: 2600 sectors, 5324800 bytes (5.1 MiB), 1065 kbit/s on average\n"
+      "Video: MPEG-2 PAL 4:3 720x576\n"
+      "Flags: none\n"
+      "\n"
+      "Audio\n"
+      "   # Id   Lang Coding Ch  Rate Bits DRC Mode     Extension\n"
+      "   1 0x80 en   AC3     2 48000    - -   -        -\n"
+      "\n"
+      "Subpictures\n"
+      "  none\n"
+      "\n"
+      "Chapters\n"
+      "     #        Start Chain Program Cell Angles\n"
+      "     1  0:00:00.000     1       1    1      1\n"
+      "     2  0:00:10.000     1       2    2      3\n"
+      "     3  0:00:30.000     1       3    5      1\n"
+      "\n"
+      "Cells\n"
+      "  program chain 1\n"
+      "  Cell   VOB  Id    First     Last Sectors      Length Still Cmd\n"
+      "     1     1   1        0      999    1000 0:00:10.000     -   -  seamless\n"
+      "     2     1   2     1000     1399     400 0:00:20.000     -   -\n"
+      "         angle block first, seamless, interleaved\n"
+      "     3     1   3     1100     1499     400 0:00:20.000     -   -\n"
+      "         angle block, seamless, interleaved\n"
+      "     4     1   4     1200     1599     400 0:00:20.000     -   -\n"
+      "         angle block last, seamless, interleaved\n"
+      "     5     1   5     1600     2599    1000 0:00:10.000     -   -  seamless\n"
+      "\n"
+      "Prohibited user operations\n"
+      "  title: none\n"
+      "  program chain 1: none\n");
+  EXPECT_EQ(titleTextOf(build(fixture::restrictedDisc()).overview, 2),
+      "RESTRICTED: title 2 (title 2 of title set 1)\n"
+      "Length: 0:00:15.015, 450 frames at 30000/1001 a second\n"
+      "Chapters: 1, angles: 1, cells: 1, program chains: 1\n"
+      "Size: 1000 sectors, 2048000 bytes (2.0 MiB), 1091 kbit/s on average\n"
+      "Video: MPEG-2 NTSC 16:9 720x480\n"
+      "Flags: none\n"
+      "\n"
+      "Audio\n"
+      "   # Id   Lang Coding Ch  Rate Bits DRC Mode     Extension\n"
+      "   1 0x80 en   AC3     6 48000    - -   -        normal\n"
+      "   2 off  en   AC3     2 48000    - -   -        director's comments\n"
+      "   3 off  fr   DTS     6 48000    - -   -        -\n"
+      "   4 off  de   LPCM    2 96000   24 no  -        visually impaired\n"
+      "\n"
+      "Subpictures\n"
+      "   # 4:3  Wide Letterbox Pan-scan Lang Extension\n"
+      "   1 off  -    -         -        en   normal\n"
+      "   2 off  -    -         -        en   forced\n"
+      "   3 off  -    -         -        fr   closed caption\n"
+      "   4 off  -    -         -        de   director's comments\n"
+      "\n"
+      "Chapters\n"
+      "     #        Start Chain Program Cell Angles\n"
+      "     1  0:00:00.000     2       1    1      1\n"
+      "\n"
+      "Cells\n"
+      "  program chain 2\n"
+      "  Cell   VOB  Id    First     Last Sectors      Length Still Cmd\n"
+      "     1     1   1    15000    15999    1000 0:00:15.015    5s   -\n"
+      "\n"
+      "Prohibited user operations\n"
+      "  title: time play, chapter play\n"
+      "  program chain 2: stop, next chapter, fast forward, title menu call,\n"
+      "                   root menu call\n");
+  // clang-format on
+  // Title 1's sub-pictures by display, and its cell command.
+  const std::string film = titleTextOf(build(fixture::restrictedDisc()).overview, 1);
+  EXPECT_NE(film.find("   1 0x20 0x20 0x21      0x22     en   normal\n"
+                      "   2 0x23 0x23 0x24      0x25     en   forced\n"
+                      "   3 off  -    -         -        fr   closed caption\n"
+                      "   4 0x26 0x26 0x26      0x26     de   director's comments\n"),
+            std::string::npos)
+      << film;
+  EXPECT_NE(film.find("     2     1   2     5000    14999   10000 0:00:20.020     -   1\n"),
+            std::string::npos)
+      << film;
+}
+
+TEST(OverviewFacts, AbsentTitleIsAnError) {
+  const DiscOverview overview = build(fixture::angleDisc()).overview;
+  const fixture::Run run = fixture::capture(
+      [&](Output& out) { EXPECT_EQ(ifoPrintTitle(out, overview, 3), CHAPTERS_FAILED); });
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "ifo-report: ANGLES: no title 3 (the disc has 1 to 2)\n");
+}
+
+// The disc's own facts: the regions it allows and its provider.
+TEST(OverviewFacts, TheDisc) {
+  const DiscOverview overview = build(fixture::restrictedDisc()).overview;
+  ASSERT_TRUE(overview.manager);
+  EXPECT_EQ(overview.manager->regions, std::vector<unsigned>{2});
+  EXPECT_EQ(overview.manager->providerId, "IFO-REPORT TEST");
+  ASSERT_EQ(overview.titleSetFacts.size(), 1U);
+  EXPECT_EQ(overview.titleSetFacts[0].category, 0U);
+  // A title set alone has no video manager.
+  const DiscOverview alone =
+      build(fixture::discOf({{1, fixture::titleSetImage(OverviewTitleSet{})}})).overview;
+  EXPECT_FALSE(alone.manager);
 }
 
 }  // namespace

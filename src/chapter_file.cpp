@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "overview_print.hpp"
-
 namespace {
 
 // A chapter as every format writes it: frames from the title's start.
@@ -123,8 +121,8 @@ void printJson(Output& out, const DiscOverview& overview, unsigned number,
   out.print<"%s\n">(document.dump(2, ' ', false, Json::error_handler_t::replace));
 }
 
-int printChapterFile(Output& out, const DiscOverview& overview, unsigned number,
-                     ChapterFormat chapterFormat) {
+ViewOutcome printChapterFile(Output& out, const DiscOverview& overview, unsigned number,
+                             ChapterFormat chapterFormat) {
   const TitleOverview* title = ifoFindTitle(overview, number);
   if (title == nullptr) {
     if (overview.titles.empty()) {
@@ -133,23 +131,23 @@ int printChapterFile(Output& out, const DiscOverview& overview, unsigned number,
       out.error<"ifo-report: %s: no title %d (the disc has 1 to %d)\n">(overview.source, number,
                                                                         overview.titles.size());
     }
-    return CHAPTERS_FAILED;
+    return ViewOutcome::FAILED;
   }
   if (!title->chapterStarts) {
     out.error<"ifo-report: %s: the chapters of title %d could not be read\n">(overview.source,
                                                                               number);
-    return CHAPTERS_FAILED;
+    return ViewOutcome::FAILED;
   }
   const std::vector<FrameCount>& starts = *title->chapterStarts;
   if (chapterFormat == ChapterFormat::OGM) {
     printOgm(out, starts);
-    return 0;
+    return ViewOutcome::PRINTED;
   }
   // The other formats write where each chapter ends: the last one at the title's end.
   if (!title->length) {
     out.error<"ifo-report: %s: the length of title %d could not be read\n">(overview.source,
                                                                             number);
-    return CHAPTERS_FAILED;
+    return ViewOutcome::FAILED;
   }
   const FrameRate rate = title->length->rate;
   const std::vector<Chapter> chapters = chaptersOf(starts, title->length->frames);
@@ -166,7 +164,7 @@ int printChapterFile(Output& out, const DiscOverview& overview, unsigned number,
     case ChapterFormat::OGM:
       break;
   }
-  return 0;
+  return ViewOutcome::PRINTED;
 }
 
 }  // namespace
@@ -187,12 +185,12 @@ std::optional<ChapterFormat> ifoChapterFormat(std::string_view name) {
   return std::nullopt;
 }
 
-int ifoPrintChapterFile(Output& out, const DiscOverview& overview, unsigned number,
-                        ChapterFormat chapterFormat) {
+ViewOutcome ifoPrintChapterFile(Output& out, const DiscOverview& overview, unsigned number,
+                                ChapterFormat chapterFormat) {
   try {
     return printChapterFile(out, overview, number, chapterFormat);
   } catch (const std::bad_alloc&) {
     out.located<"%s/%d: memory squeeze (chapters)\n">(SourceLocation::current());
-    return CHAPTERS_FAILED;
+    return ViewOutcome::FAILED;
   }
 }

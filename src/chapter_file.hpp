@@ -16,8 +16,8 @@ enum class ChapterFormat : std::uint8_t { OGM, MATROSKA, FFMETADATA, JSON };
 // any other word.
 std::optional<ChapterFormat> ifoChapterFormat(std::string_view name);
 
-// The chapter file of title `number` (as ifoFindTitle finds it) in `format`. Returns 0,
-// or CHAPTERS_FAILED after one error line when the disc has no such title, its chapters
-// could not be read, or (for the formats that write ends) its length could not be read.
-int ifoPrintChapterFile(Output& out, const DiscOverview& overview, unsigned number,
-                        ChapterFormat format);
+// The chapter file of title `number` (as ifoFindTitle finds it) in `format`. FAILED
+// after one error line when the disc has no such title, its chapters could not be read,
+// or (for the formats that write ends) its length could not be read.
+ViewOutcome ifoPrintChapterFile(Output& out, const DiscOverview& overview, unsigned number,
+                                ChapterFormat format);

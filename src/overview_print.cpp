@@ -206,30 +206,3 @@ void ifoPrintOverview(Output& out, const DiscOverview& overview) {
     out.print<"  %s\n">(std::string_view(reason));
   }
 }
-
-int ifoPrintChapters(Output& out, const DiscOverview& overview, unsigned number) {
-  const TitleOverview* title = ifoFindTitle(overview, number);
-  if (title == nullptr) {
-    if (overview.titles.empty()) {
-      out.error<"ifo-report: %s: no title %d (the disc has no titles)\n">(overview.source, number);
-    } else {
-      out.error<"ifo-report: %s: no title %d (the disc has 1 to %d)\n">(overview.source, number,
-                                                                        overview.titles.size());
-    }
-    return CHAPTERS_FAILED;
-  }
-  if (!title->chapterStarts) {
-    out.error<"ifo-report: %s: the chapters of title %d could not be read\n">(overview.source,
-                                                                              number);
-    return CHAPTERS_FAILED;
-  }
-  unsigned chapter = 0;
-  for (const FrameCount& start : *title->chapterStarts) {
-    ++chapter;
-    const std::uint64_t ms = ifoMilliseconds(start);
-    out.print<"CHAPTER%02d=%02d:%02d:%02d.%03d\n">(chapter, ms / 3600000, ms / 60000 % 60,
-                                                   ms / 1000 % 60, ms % 1000);
-    out.print<"CHAPTER%02dNAME=Chapter %02d\n">(chapter, chapter);
-  }
-  return 0;
-}

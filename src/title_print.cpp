@@ -5,8 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "overview_print.hpp"
-
 namespace {
 
 constexpr std::size_t LINE_WIDTH = 80;
@@ -273,7 +271,7 @@ void printRestrictions(Output& out, const TitleOverview& title) {
 
 }  // namespace
 
-int ifoPrintTitle(Output& out, const DiscOverview& overview, unsigned number) {
+ViewOutcome ifoPrintTitle(Output& out, const DiscOverview& overview, unsigned number) {
   const TitleOverview* title = ifoFindTitle(overview, number);
   if (title == nullptr) {
     if (overview.titles.empty()) {
@@ -282,7 +280,7 @@ int ifoPrintTitle(Output& out, const DiscOverview& overview, unsigned number) {
       out.error<"ifo-report: %s: no title %d (the disc has 1 to %d)\n">(overview.source, number,
                                                                         overview.titles.size());
     }
-    return CHAPTERS_FAILED;
+    return ViewOutcome::FAILED;
   }
   printHeading(out, overview, *title);
   printAudio(out, *title);
@@ -290,5 +288,5 @@ int ifoPrintTitle(Output& out, const DiscOverview& overview, unsigned number) {
   printChapters(out, *title);
   printCells(out, *title);
   printRestrictions(out, *title);
-  return 0;
+  return ViewOutcome::PRINTED;
 }

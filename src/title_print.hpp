@@ -6,6 +6,6 @@
 #include "output.hpp"
 #include "overview.hpp"
 
-// Title `number` as ifoFindTitle finds it. Returns 0, or CHAPTERS_FAILED after one error
-// line when the disc has no such title; what could not be read prints as "?".
-int ifoPrintTitle(Output& out, const DiscOverview& overview, unsigned number);
+// Title `number` as ifoFindTitle finds it; FAILED after one error line when the disc has
+// no such title. What could not be read prints as "?".
+ViewOutcome ifoPrintTitle(Output& out, const DiscOverview& overview, unsigned number);

@@ -16,7 +16,6 @@
 #include "fixture/run.hpp"
 #include "fixture/temp_file.hpp"
 #include "fixture/title_discs.hpp"
-#include "overview_print.hpp"
 
 namespace {
 
@@ -31,9 +30,9 @@ DiscOverview overviewOf(const Disc& disc) {
 }
 
 fixture::Run chapterFile(const DiscOverview& overview, unsigned number, ChapterFormat format,
-                         int status = 0) {
+                         ViewOutcome outcome = ViewOutcome::PRINTED) {
   return fixture::capture(
-      [&](Output& out) { EXPECT_EQ(ifoPrintChapterFile(out, overview, number, format), status); });
+      [&](Output& out) { EXPECT_EQ(ifoPrintChapterFile(out, overview, number, format), outcome); });
 }
 
 // Three chapters of 10 s, 20 s and 16 frames, and 5 s: they start at frames 0, 300 and
@@ -177,7 +176,7 @@ TEST(ChapterFile, TitlesThatCannotBeWritten) {
   for (const ChapterFormat format : {ChapterFormat::OGM, ChapterFormat::MATROSKA,
                                      ChapterFormat::FFMETADATA, ChapterFormat::JSON}) {
     SCOPED_TRACE(static_cast<int>(format));
-    const fixture::Run run = chapterFile(pal, 3, format, CHAPTERS_FAILED);
+    const fixture::Run run = chapterFile(pal, 3, format, ViewOutcome::FAILED);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "ifo-report: pal_16x9: no title 3 (the disc has 1 to 2)\n");
   }
@@ -189,7 +188,7 @@ TEST(ChapterFile, TitlesThatCannotBeWritten) {
   for (const ChapterFormat format :
        {ChapterFormat::MATROSKA, ChapterFormat::FFMETADATA, ChapterFormat::JSON}) {
     SCOPED_TRACE(static_cast<int>(format));
-    const fixture::Run run = chapterFile(mixed, 1, format, CHAPTERS_FAILED);
+    const fixture::Run run = chapterFile(mixed, 1, format, ViewOutcome::FAILED);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "ifo-report: NTSC: the length of title 1 could not be read\n");
   }

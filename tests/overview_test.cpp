@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "chapter_file.hpp"
 #include "corpus_cases.hpp"
 #include "fixture/discs.hpp"
 #include "fixture/run.hpp"
@@ -207,8 +208,9 @@ TEST(OverviewAuthored, NtscLengthsAreNotShort) {
 
 TEST(OverviewChapters, MuxerFormatExactly) {
   const DiscOverview overview = build(fixture::authoredDisc("pal_16x9")).overview;
-  const fixture::Run run =
-      fixture::capture([&](Output& out) { EXPECT_EQ(ifoPrintChapters(out, overview, 1), 0); });
+  const fixture::Run run = fixture::capture([&](Output& out) {
+    EXPECT_EQ(ifoPrintChapterFile(out, overview, 1, ChapterFormat::OGM), ViewOutcome::PRINTED);
+  });
   // dvdauthor's chapter points of title 1: 0.000 and 1.000 s.
   EXPECT_EQ(run.out,
             "CHAPTER01=00:00:00.000\n"
@@ -220,8 +222,9 @@ TEST(OverviewChapters, MuxerFormatExactly) {
 
 TEST(OverviewChapters, NtscChapterPointsToTheMillisecond) {
   const DiscOverview overview = build(fixture::authoredDisc("ntsc_4x3")).overview;
-  const fixture::Run run =
-      fixture::capture([&](Output& out) { EXPECT_EQ(ifoPrintChapters(out, overview, 1), 0); });
+  const fixture::Run run = fixture::capture([&](Output& out) {
+    EXPECT_EQ(ifoPrintChapterFile(out, overview, 1, ChapterFormat::OGM), ViewOutcome::PRINTED);
+  });
   // Chapter points at 0.000, 1.001, 2.002 and 3.003 s (dvdauthor's GOP-snapped ones).
   EXPECT_EQ(run.out,
             "CHAPTER01=00:00:00.000\nCHAPTER01NAME=Chapter 01\n"
@@ -233,16 +236,19 @@ TEST(OverviewChapters, NtscChapterPointsToTheMillisecond) {
 TEST(OverviewChapters, AbsentTitleIsAnError) {
   const DiscOverview overview = build(fixture::authoredDisc("pal_16x9")).overview;
   for (const unsigned number : {0U, 3U}) {
-    const fixture::Run run = fixture::capture(
-        [&](Output& out) { EXPECT_EQ(ifoPrintChapters(out, overview, number), CHAPTERS_FAILED); });
+    const fixture::Run run = fixture::capture([&](Output& out) {
+      EXPECT_EQ(ifoPrintChapterFile(out, overview, number, ChapterFormat::OGM),
+                ViewOutcome::FAILED);
+    });
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "ifo-report: pal_16x9: no title " + std::to_string(number) +
                            " (the disc has 1 to 2)\n");
   }
   const DiscOverview empty =
       build(fixture::discOf({{VIDEO_MANAGER, fixture::videoManagerImage(0, {})}})).overview;
-  const fixture::Run run = fixture::capture(
-      [&](Output& out) { EXPECT_EQ(ifoPrintChapters(out, empty, 1), CHAPTERS_FAILED); });
+  const fixture::Run run = fixture::capture([&](Output& out) {
+    EXPECT_EQ(ifoPrintChapterFile(out, empty, 1, ChapterFormat::OGM), ViewOutcome::FAILED);
+  });
   EXPECT_EQ(run.err, "ifo-report: DISC: no title 1 (the disc has no titles)\n");
 }
 
@@ -372,8 +378,9 @@ TEST(OverviewDecoy, TextExactly) {
 
 TEST(OverviewDecoy, ChaptersOfAMultiChapterTitle) {
   const DiscOverview overview = build(decoyDisc()).overview;
-  const fixture::Run run =
-      fixture::capture([&](Output& out) { EXPECT_EQ(ifoPrintChapters(out, overview, 3), 0); });
+  const fixture::Run run = fixture::capture([&](Output& out) {
+    EXPECT_EQ(ifoPrintChapterFile(out, overview, 3, ChapterFormat::OGM), ViewOutcome::PRINTED);
+  });
   EXPECT_EQ(run.out,
             "CHAPTER01=00:00:00.000\nCHAPTER01NAME=Chapter 01\n"
             "CHAPTER02=00:40:00.000\nCHAPTER02NAME=Chapter 02\n");
@@ -678,8 +685,9 @@ TEST(OverviewHostile, UnreadableTitlesGetNulls) {
     EXPECT_EQ(title.cells, std::nullopt);
     EXPECT_TRUE(title.video);  // the title set's header was read
     EXPECT_EQ(overview.mainTitle.title, std::nullopt);
-    const fixture::Run run = fixture::capture(
-        [&](Output& out) { EXPECT_EQ(ifoPrintChapters(out, overview, 1), CHAPTERS_FAILED); });
+    const fixture::Run run = fixture::capture([&](Output& out) {
+      EXPECT_EQ(ifoPrintChapterFile(out, overview, 1, ChapterFormat::OGM), ViewOutcome::FAILED);
+    });
     EXPECT_EQ(run.err, "ifo-report: DISC: the chapters of title 1 could not be read\n");
   }
 }
@@ -773,7 +781,8 @@ TEST(OverviewHostile, CorpusFilesAsDiscs) {
       const DiscOverview overview = build(fixture::discOf(files)).overview;
       EXPECT_TRUE(nlohmann::json::accept(ifoOverviewJson(overview)));
       static_cast<void>(textOf(overview));
-      static_cast<void>(fixture::capture([&](Output& out) { ifoPrintChapters(out, overview, 1); }));
+      static_cast<void>(fixture::capture(
+          [&](Output& out) { ifoPrintChapterFile(out, overview, 1, ChapterFormat::OGM); }));
     }
   }
 }
@@ -781,7 +790,9 @@ TEST(OverviewHostile, CorpusFilesAsDiscs) {
 // ---------------------------------------------------------------- a title in full
 
 std::string titleTextOf(const DiscOverview& overview, unsigned number) {
-  return fixture::capture([&](Output& out) { EXPECT_EQ(ifoPrintTitle(out, overview, number), 0); })
+  return fixture::capture([&](Output& out) {
+           EXPECT_EQ(ifoPrintTitle(out, overview, number), ViewOutcome::PRINTED);
+         })
       .out;
 }
 
@@ -970,7 +981,7 @@ TEST(OverviewFacts, ATitleInFull) {
 TEST(OverviewFacts, AbsentTitleIsAnError) {
   const DiscOverview overview = build(fixture::angleDisc()).overview;
   const fixture::Run run = fixture::capture(
-      [&](Output& out) { EXPECT_EQ(ifoPrintTitle(out, overview, 3), CHAPTERS_FAILED); });
+      [&](Output& out) { EXPECT_EQ(ifoPrintTitle(out, overview, 3), ViewOutcome::FAILED); });
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "ifo-report: ANGLES: no title 3 (the disc has 1 to 2)\n");
 }

@@ -102,9 +102,8 @@ void appendExtension(std::string& item, const std::optional<std::string>& extens
 }
 
 void printStreams(Output& out, const TitleOverview& title) {
-  if (!title.audio) {
-    printWrapped(out, "audio: ", {UNKNOWN});
-  } else if (!title.audio->empty()) {
+  // A title set that was not read has no stream lines: its row says "?" already.
+  if (title.audio && !title.audio->empty()) {
     std::vector<std::string> items;
     for (std::size_t i = 0; i < title.audio->size(); ++i) {
       const AudioStream& stream = (*title.audio)[i];
@@ -116,9 +115,7 @@ void printStreams(Output& out, const TitleOverview& title) {
     }
     printWrapped(out, "audio: ", items);
   }
-  if (!title.subpictures) {
-    printWrapped(out, "subpictures: ", {UNKNOWN});
-  } else if (!title.subpictures->empty()) {
+  if (title.subpictures && !title.subpictures->empty()) {
     std::vector<std::string> items;
     for (std::size_t i = 0; i < title.subpictures->size(); ++i) {
       const SubpictureStream& stream = (*title.subpictures)[i];

@@ -350,8 +350,6 @@ TEST(OverviewDecoy, TextExactly) {
       "       subpictures: 0x20 en, 0x21 fr\n"
       "       flags: same cells as title 3\n"
       "    5    2/1            ?    1   1     ?          ?  ?\n"
-      "       audio: ?\n"
-      "       subpictures: ?\n"
       "       flags: title set missing\n"
       "    6    1/5  0:00:00.000    1   1     2      4 KiB  MPEG-2 PAL 16:9 720x576\n"
       "       audio: 0x80 en AC3 6ch, 0x89 de DTS 6ch\n"

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "view_text.hpp"
+
 namespace {
 
 // A chapter as every format writes it: frames from the title's start.
@@ -128,8 +130,9 @@ ViewOutcome printChapterFile(Output& out, const DiscOverview& overview, unsigned
     if (overview.titles.empty()) {
       out.error<"ifo-report: %s: no title %d (the disc has no titles)\n">(overview.source, number);
     } else {
-      out.error<"ifo-report: %s: no title %d (the disc has 1 to %d)\n">(overview.source, number,
-                                                                        overview.titles.size());
+      const std::string titles = ifoNumberRange(1, static_cast<unsigned>(overview.titles.size()));
+      out.error<"ifo-report: %s: no title %d (the disc has %s)\n">(overview.source, number,
+                                                                   std::string_view(titles));
     }
     return ViewOutcome::FAILED;
   }

@@ -37,7 +37,7 @@ struct VideoAttributes {
 };
 
 struct AudioStream {
-  std::optional<std::string> language;  // printable: see ifoLanguageText
+  std::optional<std::string> language;  // as ifoLanguageCode spells it
   std::optional<std::string> coding;    // "AC3", "MPEG-1", "MPEG-2", "LPCM", "DTS", "SDDS"
   unsigned channels = 0;
   std::optional<unsigned> sampleRateHz;
@@ -95,8 +95,8 @@ struct MenuLanguageUnit {
 // A title set's own facts.
 struct TitleSetOverview {
   unsigned number = 0;
-  std::uint32_t category = 0;  // 1: karaoke
-  std::vector<MenuLanguageUnit> menuLanguages;
+  std::uint32_t category = 0;                                  // 1: karaoke
+  std::optional<std::vector<MenuLanguageUnit>> menuLanguages;  // null without a menu table
 };
 
 struct DiscOverview {
@@ -108,7 +108,7 @@ struct DiscOverview {
   MainTitle mainTitle;
   // The video manager's own facts; null without a video manager.
   std::optional<ManagerFacts> manager;
-  std::vector<MenuLanguageUnit> managerMenuLanguages;
+  std::optional<std::vector<MenuLanguageUnit>> managerMenuLanguages;
   std::vector<TitleSetOverview> titleSetFacts;  // of the title sets read, ascending
 };
 
@@ -123,11 +123,6 @@ inline constexpr const char* FLAG_UNREADABLE = "unreadable";
 
 // The most chapters a title holds on DVD-Video; a title that claims more is unreadable.
 inline constexpr unsigned MAX_CHAPTERS = 999;
-
-// A language code's two bytes as text: printable ASCII letters as they are, every other
-// byte (controls, blanks, non-ASCII, the backslash) as \xHH, so that the text is plain
-// ASCII whatever the disc holds.
-std::string ifoLanguageText(std::uint8_t first, std::uint8_t second);
 
 // Decodes the disc: the video manager, then each title set it names, each file loaded
 // once and released before the next. Warnings for cut lists go to `out`.

@@ -3,152 +3,461 @@
 #include <cstddef>
 #include <memory>
 #include <new>
-#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
+
+#include "json_writer.hpp"
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-template <class T>
-Json orNull(const std::optional<T>& value) {
-  return value ? Json(*value) : Json(nullptr);
-}
-
-template <class T>
-Json orNull(const std::shared_ptr<const T>& value) {
-  return value ? Json(*value) : Json(nullptr);
-}
-
-Json seconds(const FrameCount& length) {
-  return ifoSeconds(length);
-}
-
-Json video(const VideoAttributes& attributes) {
-  return {{"mpeg", orNull(attributes.mpeg)},
-          {"tv_system", orNull(attributes.tvSystem)},
-          {"aspect_ratio", orNull(attributes.aspectRatio)},
-          {"resolution", orNull(attributes.resolution)}};
-}
-
-Json title(const TitleOverview& row) {
-  Json json;
-  json["title"] = orNull(row.title);
-  json["title_set"] = row.titleSet;
-  json["title_in_set"] = row.titleInSet;
-  json["angles"] = orNull(row.angles);
-  json["chapters"] = row.chapters;
-  if (row.length) {
-    json["length_s"] = seconds(*row.length);
-    json["frames"] = row.length->frames;
-    json["frame_rate"] = row.length->rate == FrameRate::PAL_25 ? "25" : "30000/1001";
-  } else {
-    json["length_s"] = nullptr;
-    json["frames"] = nullptr;
-    json["frame_rate"] = nullptr;
-  }
-  json["program_chains"] = orNull(row.programChains);
-  json["cells"] = orNull(row.cells);
-  if (row.chapterStarts) {
-    Json starts = Json::array();
-    for (const FrameCount& start : *row.chapterStarts) {
-      starts.push_back(seconds(start));
-    }
-    json["chapter_starts_s"] = std::move(starts);
-  } else {
-    json["chapter_starts_s"] = nullptr;
-  }
-  json["video"] = row.video ? video(*row.video) : Json(nullptr);
-  if (row.audio) {
-    Json audio = Json::array();
-    for (const AudioStream& stream : *row.audio) {
-      audio.push_back({{"language", orNull(stream.language)},
-                       {"coding", orNull(stream.coding)},
-                       {"channels", stream.channels},
-                       {"sample_rate_hz", orNull(stream.sampleRateHz)}});
-    }
-    json["audio"] = std::move(audio);
-  } else {
-    json["audio"] = nullptr;
-  }
-  if (row.subpictures) {
-    Json subpictures = Json::array();
-    for (const SubpictureStream& stream : *row.subpictures) {
-      subpictures.push_back({{"language", orNull(stream.language)}});
-    }
-    json["subpictures"] = std::move(subpictures);
-  } else {
-    json["subpictures"] = nullptr;
-  }
-  json["flags"] = row.flags;
-  return json;
-}
-
-std::string dumped(const Json& json) {
-  return json.dump(2, ' ', false, Json::error_handler_t::replace);
-}
-
-// The text of `json` as it stands `depth` levels down in the document.
-std::string nested(const Json& json, std::size_t depth) {
-  const std::string text = dumped(json);
-  std::string indented;
-  for (const char c : text) {
-    indented.push_back(c);
-    if (c == '\n') {
-      indented.append(2 * depth, ' ');
-    }
-  }
-  return indented;
-}
-
-// The document piece by piece, a title at a time, exactly as dumping it whole would
-// write it: a disc of many titles never needs its whole text in memory. `emit` returns
-// false to stop.
-template <class Emit>
-void writeDocument(const DiscOverview& overview, Emit emit) {
-  std::string head = "{\n";
-  head += "  \"schema\": " + dumped("ifo-report/titles/1") + ",\n";
-  head += "  \"source\": " + dumped(overview.source) + ",\n";
-  head += "  \"volume\": " + dumped(orNull(overview.volume)) + ",\n";
-  head += "  \"title_sets\": " + dumped(overview.titleSets) + ",\n";
-  head += overview.titles.empty() ? "  \"titles\": [],\n" : "  \"titles\": [\n";
-  if (!emit(head)) {
+void optionalNumbers(JsonWriter& json,
+                     const std::shared_ptr<const std::vector<unsigned>>& numbers) {
+  if (!numbers) {
+    json.null();
     return;
   }
-  for (std::size_t i = 0; i < overview.titles.size(); ++i) {
-    const bool last = i + 1 == overview.titles.size();
-    if (!emit("    " + nested(title(overview.titles[i]), 2) + (last ? "\n  ],\n" : ",\n"))) {
+  json.beginArray();
+  for (const unsigned number : *numbers) {
+    json.number(std::uint64_t{number});
+  }
+  json.endArray();
+}
+
+void video(JsonWriter& json, const VideoAttributes& attributes) {
+  json.beginObject();
+  json.key("mpeg");
+  json.optional(attributes.mpeg);
+  json.key("tv_system");
+  json.optional(attributes.tvSystem);
+  json.key("aspect_ratio");
+  json.optional(attributes.aspectRatio);
+  json.key("resolution");
+  json.optional(attributes.resolution);
+  json.endObject();
+}
+
+void optionalBoolean(JsonWriter& json, const std::optional<bool>& value) {
+  if (value) {
+    json.boolean(*value);
+  } else {
+    json.null();
+  }
+}
+
+void strings(JsonWriter& json, const std::vector<std::string>& values) {
+  json.beginArray();
+  for (const std::string& value : values) {
+    json.string(value);
+  }
+  json.endArray();
+}
+
+void menuLanguages(JsonWriter& json, const std::optional<std::vector<MenuLanguageUnit>>& units) {
+  if (!units) {
+    json.null();
+    return;
+  }
+  json.beginArray();
+  for (const MenuLanguageUnit& unit : *units) {
+    json.beginObject();
+    json.key("language");
+    json.string(unit.language);
+    json.key("menus");
+    strings(json, unit.menus);
+    json.endObject();
+  }
+  json.endArray();
+}
+
+void disc(JsonWriter& json, const DiscOverview& overview) {
+  json.beginObject();
+  json.key("regions");
+  if (overview.manager) {
+    json.beginArray();
+    for (const unsigned region : overview.manager->regions) {
+      json.number(std::uint64_t{region});
+    }
+    json.endArray();
+    json.key("provider_id");
+    json.string(overview.manager->providerId);
+    json.key("category");
+    json.number(std::uint64_t{overview.manager->category});
+  } else {
+    json.null();
+    json.key("provider_id");
+    json.null();
+    json.key("category");
+    json.null();
+  }
+  json.key("menu_languages");
+  menuLanguages(json, overview.managerMenuLanguages);
+  json.key("title_sets");
+  json.beginArray();
+  for (const TitleSetOverview& set : overview.titleSetFacts) {
+    json.beginObject();
+    json.key("title_set");
+    json.number(std::uint64_t{set.number});
+    json.key("category");
+    json.number(std::uint64_t{set.category});
+    json.key("menu_languages");
+    menuLanguages(json, set.menuLanguages);
+    json.endObject();
+  }
+  json.endArray();
+  json.endObject();
+}
+
+const TitleAudioStream* enabledAudio(const TitleOverview& row, std::size_t stream) {
+  for (const TitleAudioStream& enabled : row.facts->audio) {
+    if (enabled.stream == stream) {
+      return &enabled;
+    }
+  }
+  return nullptr;
+}
+
+const TitleSubpictureStream* enabledSubpicture(const TitleOverview& row, std::size_t stream) {
+  for (const TitleSubpictureStream& enabled : row.facts->subpictures) {
+    if (enabled.stream == stream) {
+      return &enabled;
+    }
+  }
+  return nullptr;
+}
+
+void audioStream(JsonWriter& json, const TitleOverview& row, std::size_t i) {
+  const AudioStream& stream = (*row.audio)[i];
+  json.beginObject();
+  json.key("language");
+  json.optional(stream.language);
+  json.key("coding");
+  json.optional(stream.coding);
+  json.key("channels");
+  json.number(std::uint64_t{stream.channels});
+  json.key("sample_rate_hz");
+  json.optional(stream.sampleRateHz);
+  json.key("quantization_bits");
+  json.optional(stream.quantizationBits);
+  json.key("dynamic_range_control");
+  optionalBoolean(json, stream.dynamicRangeControl);
+  json.key("code_extension");
+  json.optional(stream.codeExtension);
+  json.key("application_mode");
+  json.optional(stream.applicationMode);
+  json.key("multichannel_extension");
+  json.boolean(stream.multichannelExtension);
+  const TitleAudioStream* enabled = row.facts ? enabledAudio(row, i) : nullptr;
+  json.key("enabled");
+  if (row.facts) {
+    json.boolean(enabled != nullptr);
+  } else {
+    json.null();
+  }
+  json.key("stream_number");
+  json.optional(enabled ? std::optional<unsigned>(enabled->number) : std::nullopt);
+  json.key("stream_id");
+  json.optional(enabled ? enabled->streamId : std::nullopt);
+  json.endObject();
+}
+
+void subpictureStream(JsonWriter& json, const TitleOverview& row, std::size_t i) {
+  const SubpictureStream& stream = (*row.subpictures)[i];
+  json.beginObject();
+  json.key("language");
+  json.optional(stream.language);
+  json.key("code_extension");
+  json.optional(stream.codeExtension);
+  const TitleSubpictureStream* enabled = row.facts ? enabledSubpicture(row, i) : nullptr;
+  json.key("enabled");
+  if (row.facts) {
+    json.boolean(enabled != nullptr);
+  } else {
+    json.null();
+  }
+  json.key("stream_ids");
+  if (enabled != nullptr) {
+    json.beginObject();
+    json.key("four_by_three");
+    json.number(std::uint64_t{ifoSubpictureStreamId(enabled->fourByThree)});
+    json.key("wide");
+    json.number(std::uint64_t{ifoSubpictureStreamId(enabled->wide)});
+    json.key("letterbox");
+    json.number(std::uint64_t{ifoSubpictureStreamId(enabled->letterbox)});
+    json.key("pan_scan");
+    json.number(std::uint64_t{ifoSubpictureStreamId(enabled->panScan)});
+    json.endObject();
+  } else {
+    json.null();
+  }
+  json.endObject();
+}
+
+// The title's size, restrictions, chapters and cells: the facts of version 2.
+void facts(JsonWriter& json, const TitleOverview& row) {
+  const TitleFacts* facts = row.facts.get();
+  json.key("size");
+  if (facts != nullptr) {
+    json.beginObject();
+    json.key("sectors");
+    json.number(facts->sectors);
+    json.key("bytes");
+    json.number(facts->sectors * 2048);
+    json.key("mean_bit_rate_bps");
+    json.optional(ifoMeanBitRate(row));
+    json.endObject();
+  } else {
+    json.null();
+  }
+  json.key("no_skip");
+  optionalBoolean(json, facts ? std::optional<bool>(facts->noSkip) : std::nullopt);
+  json.key("prohibited");
+  json.beginObject();
+  json.key("title");
+  strings(json, row.prohibited);
+  json.key("program_chains");
+  if (facts != nullptr) {
+    json.beginArray();
+    for (const ChainRestrictions& chain : facts->chains) {
+      json.beginObject();
+      json.key("program_chain");
+      json.number(std::uint64_t{chain.chain});
+      json.key("operations");
+      strings(json, chain.prohibited);
+      json.endObject();
+    }
+    json.endArray();
+  } else {
+    json.null();
+  }
+  json.endObject();
+  json.key("chapter_list");
+  if (facts != nullptr) {
+    json.beginArray();
+    for (std::size_t i = 0; i < facts->chapters.size(); ++i) {
+      const TitleChapter& chapter = facts->chapters[i];
+      const FrameCount* start =
+          row.chapterStarts && i < row.chapterStarts->size() ? &(*row.chapterStarts)[i] : nullptr;
+      json.beginObject();
+      json.key("chapter");
+      json.number(std::uint64_t{i + 1});
+      json.key("program_chain");
+      json.number(std::uint64_t{chapter.chain});
+      json.key("program");
+      json.number(std::uint64_t{chapter.program});
+      json.key("first_cell");
+      json.number(std::uint64_t{chapter.firstCell});
+      json.key("start_frames");
+      if (start != nullptr) {
+        json.number(start->frames);
+        json.key("start_s");
+        json.number(ifoSeconds(*start));
+      } else {
+        json.null();
+        json.key("start_s");
+        json.null();
+      }
+      json.key("angles");
+      json.number(std::uint64_t{chapter.angles});
+      json.endObject();
+    }
+    json.endArray();
+  } else {
+    json.null();
+  }
+  json.key("cell_list");
+  if (facts != nullptr) {
+    json.beginArray();
+    for (const TitleCell& cell : facts->cells) {
+      json.beginObject();
+      json.key("program_chain");
+      json.number(std::uint64_t{cell.chain});
+      json.key("cell");
+      json.number(std::uint64_t{cell.cell});
+      json.key("vob_id");
+      json.optional(cell.vobId);
+      json.key("cell_id");
+      json.optional(cell.cellId);
+      json.key("first_sector");
+      json.number(std::uint64_t{cell.firstSector});
+      json.key("last_sector");
+      json.number(std::uint64_t{cell.lastSector});
+      json.key("sectors");
+      json.number(cell.lastSector >= cell.firstSector
+                      ? std::uint64_t{cell.lastSector} - cell.firstSector + 1
+                      : 0);
+      json.key("frames");
+      if (cell.time) {
+        json.number(cell.time->frames);
+        json.key("length_s");
+        // An all-zero time has no rate of its own: it is no time at any rate.
+        json.number(cell.time->rate ? ifoSeconds({cell.time->frames, *cell.time->rate}) : 0.0);
+      } else {
+        json.null();
+        json.key("length_s");
+        json.null();
+      }
+      json.key("block");
+      json.optional(cell.block);
+      const bool infinite = cell.stillTime == STILL_INFINITE;
+      json.key("still_s");
+      json.number(std::uint64_t{infinite ? 0U : cell.stillTime});
+      json.key("still_infinite");
+      json.boolean(infinite);
+      json.key("seamless");
+      json.boolean(cell.seamless);
+      json.key("interleaved");
+      json.boolean(cell.interleaved);
+      json.key("command");
+      json.number(std::uint64_t{cell.command});
+      json.endObject();
+    }
+    json.endArray();
+  } else {
+    json.null();
+  }
+}
+
+void title(JsonWriter& json, const TitleOverview& row) {
+  json.beginObject();
+  json.key("title");
+  json.optional(row.title);
+  json.key("title_set");
+  json.number(std::uint64_t{row.titleSet});
+  json.key("title_in_set");
+  json.number(std::uint64_t{row.titleInSet});
+  json.key("angles");
+  json.optional(row.angles);
+  json.key("chapters");
+  json.number(std::uint64_t{row.chapters});
+  json.key("length_s");
+  if (row.length) {
+    json.number(ifoSeconds(*row.length));
+    json.key("frames");
+    json.number(row.length->frames);
+    json.key("frame_rate");
+    json.string(row.length->rate == FrameRate::PAL_25 ? "25" : "30000/1001");
+  } else {
+    json.null();
+    json.key("frames");
+    json.null();
+    json.key("frame_rate");
+    json.null();
+  }
+  json.key("program_chains");
+  optionalNumbers(json, row.programChains);
+  json.key("cells");
+  json.optional(row.cells);
+  json.key("chapter_starts_s");
+  if (row.chapterStarts) {
+    json.beginArray();
+    for (const FrameCount& start : *row.chapterStarts) {
+      json.number(ifoSeconds(start));
+    }
+    json.endArray();
+  } else {
+    json.null();
+  }
+  json.key("video");
+  if (row.video) {
+    video(json, *row.video);
+  } else {
+    json.null();
+  }
+  json.key("audio");
+  if (row.audio) {
+    json.beginArray();
+    for (std::size_t i = 0; i < row.audio->size(); ++i) {
+      audioStream(json, row, i);
+    }
+    json.endArray();
+  } else {
+    json.null();
+  }
+  json.key("subpictures");
+  if (row.subpictures) {
+    json.beginArray();
+    for (std::size_t i = 0; i < row.subpictures->size(); ++i) {
+      subpictureStream(json, row, i);
+    }
+    json.endArray();
+  } else {
+    json.null();
+  }
+  json.key("flags");
+  json.beginArray();
+  for (const std::string& flag : row.flags) {
+    json.string(flag);
+  }
+  json.endArray();
+  facts(json, row);
+  json.endObject();
+}
+
+// The document piece by piece, a title at a time: a disc of many titles never needs its
+// whole text in memory. `emit` hands the text written so far on, and returns false to
+// stop.
+template <class Emit>
+void writeDocument(JsonWriter& json, std::string& text, const DiscOverview& overview, Emit emit) {
+  json.beginObject();
+  json.key("schema");
+  json.string("ifo-report/titles/2");
+  json.key("source");
+  json.string(overview.source);
+  json.key("volume");
+  json.optional(overview.volume);
+  json.key("title_sets");
+  json.number(std::uint64_t{overview.titleSets});
+  json.key("disc");
+  disc(json, overview);
+  json.key("titles");
+  json.beginArray();
+  if (!emit()) {
+    return;
+  }
+  for (const TitleOverview& row : overview.titles) {
+    title(json, row);
+    if (!emit()) {
       return;
     }
   }
+  json.endArray();
   const MainTitle& main = overview.mainTitle;
-  Json reasons = Json::array();
+  json.key("main_title");
+  json.beginObject();
+  json.key("title");
+  json.optional(main.title);
+  json.key("reasons");
+  json.beginArray();
   // A title without a number of its own is named in the first reason.
   if (main.row && !main.title) {
-    reasons.push_back(ifoTitleName(overview.titles[*main.row]));
+    json.string(ifoTitleName(overview.titles[*main.row]));
   }
   for (const std::string& reason : main.reasons) {
-    reasons.push_back(reason);
+    json.string(reason);
   }
-  const Json mainTitle = {{"title", orNull(main.title)}, {"reasons", std::move(reasons)}};
-  emit("  \"main_title\": " + nested(mainTitle, 1) + "\n}\n");
+  json.endArray();
+  json.endObject();
+  json.endObject();
+  text.push_back('\n');
+  emit();
 }
 
 }  // namespace
 
 std::string ifoOverviewJson(const DiscOverview& overview) {
   std::string document;
-  writeDocument(overview, [&](const std::string& piece) {
-    document += piece;
-    return true;
-  });
+  JsonWriter json(document, JsonWriter::Layout::INDENTED);
+  writeDocument(json, document, overview, [] { return true; });
   return document;
 }
 
 void ifoPrintOverviewJson(Output& out, const DiscOverview& overview) {
   try {
-    writeDocument(overview, [&](const std::string& piece) {
+    std::string piece;
+    JsonWriter json(piece, JsonWriter::Layout::INDENTED);
+    writeDocument(json, piece, overview, [&] {
       out.print<"%s">(piece);
+      piece.clear();
       return !out.stopped();
     });
   } catch (const std::bad_alloc&) {

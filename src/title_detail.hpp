@@ -40,8 +40,6 @@ std::uint32_t ifoTitleSearchProhibited(std::uint8_t titleType);
 
 // ---------------------------------------------------------------- cells
 
-inline constexpr std::size_t CELL_POSITION_ENTRY_SIZE = 4;
-
 // A cell playback entry, 24 bytes: byte 0 bits 7-6 the block mode, bits 5-4 the block
 // type, bit 3 seamless play, bit 2 interleaved, bit 1 a discontinuity of the system
 // time clock, bit 0 seamless angle change; byte 1 bit 6 a still after each VOBU, bit 5

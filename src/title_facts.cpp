@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "entry_list.hpp"
-#include "pgc.hpp"
+#include "pgc_layout.hpp"
 #include "title_detail.hpp"
 
 namespace {
@@ -95,10 +95,10 @@ TitleFacts ifoTitleFacts(const std::vector<PlayedChain>& chains,
     const int count = std::max(ifoGetCellPlayback(pgc, playbackTable), 0);
     ByteView positionTable;
     ifoGetCellPosition(pgc, positionTable);
-    const EntryList playback("cell playback table", "cells", playbackTable, 0, 24,
+    const EntryList playback("cell playback table", "cells", playbackTable, 0, CELL_PLAYBACK_SIZE,
                              static_cast<std::size_t>(count));
-    const EntryList positions("cell position table", "cells", positionTable, 0,
-                              CELL_POSITION_ENTRY_SIZE, static_cast<std::size_t>(count));
+    const EntryList positions("cell position table", "cells", positionTable, 0, CELL_POSITION_SIZE,
+                              static_cast<std::size_t>(count));
     cellsOf[chain.number] = {facts.cells.size(), playback.whole()};
     for (std::size_t i = 0; i < playback.whole(); ++i) {
       const CellPlayback cell = ifoCellPlayback(playback.entry(i));

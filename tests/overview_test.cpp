@@ -505,30 +505,67 @@ TEST(OverviewLengths, ChainsOnceAngleBlocksOnce) {
 // The document of pal_16x9, written from the field list and MANIFEST.md: 3 s clips at
 // 25 frames a second, chapter points at 0 and 1 s.
 TEST(OverviewJson, Pal16x9Exactly) {
-  const nlohmann::ordered_json expected = nlohmann::ordered_json::parse(R"({
-    "schema": "ifo-report/titles/1", "source": "pal_16x9", "volume": null, "title_sets": 1,
+  // Each stream as authored: AC3 stereo at 48 kHz, no code extension, enabled in both
+  // titles as stream 0x80 and 0x81; sub-pictures 0x20 and 0x21.
+  const char* const streams = R"(
+       "audio": [{"language": "en", "coding": "AC3", "channels": 2, "sample_rate_hz": 48000,
+                  "quantization_bits": null, "dynamic_range_control": null,
+                  "code_extension": null, "application_mode": null,
+                  "multichannel_extension": false, "enabled": true, "stream_number": 0,
+                  "stream_id": 128},
+                 {"language": "de", "coding": "AC3", "channels": 2, "sample_rate_hz": 48000,
+                  "quantization_bits": null, "dynamic_range_control": null,
+                  "code_extension": null, "application_mode": null,
+                  "multichannel_extension": false, "enabled": true, "stream_number": 1,
+                  "stream_id": 129}],
+       "subpictures": [{"language": "en", "code_extension": null, "enabled": true},
+                       {"language": "fr", "code_extension": null, "enabled": true}],)";
+  const nlohmann::ordered_json expected = nlohmann::ordered_json::parse(std::string(R"({
+    "schema": "ifo-report/titles/2", "source": "pal_16x9", "volume": null, "title_sets": 1,
     "titles": [
       {"title": 1, "title_set": 1, "title_in_set": 1, "angles": 1, "chapters": 2,
        "length_s": 3.0, "frames": 75, "frame_rate": "25", "program_chains": [1], "cells": 2,
        "chapter_starts_s": [0.0, 1.0],
-       "video": {"mpeg": 2, "tv_system": "PAL", "aspect_ratio": "16:9", "resolution": "720x576"},
-       "audio": [{"language": "en", "coding": "AC3", "channels": 2, "sample_rate_hz": 48000},
-                 {"language": "de", "coding": "AC3", "channels": 2, "sample_rate_hz": 48000}],
-       "subpictures": [{"language": "en"}, {"language": "fr"}], "flags": []},
+       "video": {"mpeg": 2, "tv_system": "PAL", "aspect_ratio": "16:9", "resolution": "720x576"},)") +
+                                                                        streams + R"(
+       "flags": [],
+       "chapter_list": [
+         {"chapter": 1, "program_chain": 1, "program": 1, "first_cell": 1, "start_frames": 0,
+          "start_s": 0.0, "angles": 1},
+         {"chapter": 2, "program_chain": 1, "program": 2, "first_cell": 2, "start_frames": 25,
+          "start_s": 1.0, "angles": 1}]},
       {"title": 2, "title_set": 1, "title_in_set": 2, "angles": 1, "chapters": 1,
        "length_s": 3.0, "frames": 75, "frame_rate": "25", "program_chains": [2], "cells": 1,
        "chapter_starts_s": [0.0],
-       "video": {"mpeg": 2, "tv_system": "PAL", "aspect_ratio": "16:9", "resolution": "720x576"},
-       "audio": [{"language": "en", "coding": "AC3", "channels": 2, "sample_rate_hz": 48000},
-                 {"language": "de", "coding": "AC3", "channels": 2, "sample_rate_hz": 48000}],
-       "subpictures": [{"language": "en"}, {"language": "fr"}], "flags": []}
+       "video": {"mpeg": 2, "tv_system": "PAL", "aspect_ratio": "16:9", "resolution": "720x576"},)" +
+                                                                        streams + R"(
+       "flags": [],
+       "chapter_list": [
+         {"chapter": 1, "program_chain": 2, "program": 1, "first_cell": 1, "start_frames": 0,
+          "start_s": 0.0, "angles": 1}]}
     ],
     "main_title": {"title": 1, "reasons": [
       "longest of 2 titles that play their cells in disc order",
       "as long as title 2; the lower number is taken"]}
   })");
   const std::string text = ifoOverviewJson(build(fixture::authoredDisc("pal_16x9")).overview);
-  EXPECT_EQ(nlohmann::ordered_json::parse(text), expected);
+  nlohmann::ordered_json got = nlohmann::ordered_json::parse(text);
+  // What the authoring tool chose and MANIFEST.md does not say: the provider, the
+  // sectors, the stream numbers for other displays than wide, the operations.
+  got.erase("disc");
+  for (nlohmann::ordered_json& title : got["titles"]) {
+    std::vector<unsigned> wide;
+    for (nlohmann::ordered_json& stream : title["subpictures"]) {
+      wide.push_back(stream["stream_ids"]["wide"].get<unsigned>());
+      stream.erase("stream_ids");
+    }
+    EXPECT_EQ(wide, (std::vector<unsigned>{0x20, 0x21}));
+    ASSERT_EQ(title["cell_list"].size(), title["cells"].get<std::size_t>());
+    for (const char* field : {"size", "cell_list", "no_skip", "prohibited"}) {
+      title.erase(field);
+    }
+  }
+  EXPECT_EQ(got, expected);
   // Lengths as numbers with a fraction, as the field list writes them.
   EXPECT_NE(text.find("\"length_s\": 3.0,"), std::string::npos);
 }
@@ -540,12 +577,16 @@ TEST(OverviewJson, MissingTitleSetExactly) {
                            3, {{.angles = 2, .chapters = 5, .titleSet = 3, .titleInSet = 4}})}},
       "MY_VOLUME");
   const nlohmann::ordered_json expected = nlohmann::ordered_json::parse(R"({
-    "schema": "ifo-report/titles/1", "source": "DISC", "volume": "MY_VOLUME", "title_sets": 3,
+    "schema": "ifo-report/titles/2", "source": "DISC", "volume": "MY_VOLUME", "title_sets": 3,
+    "disc": {"regions": [1, 2, 3, 4, 5, 6, 7, 8], "provider_id": "", "category": 0,
+             "menu_languages": null, "title_sets": []},
     "titles": [
       {"title": 1, "title_set": 3, "title_in_set": 4, "angles": 2, "chapters": 5,
        "length_s": null, "frames": null, "frame_rate": null, "program_chains": null,
        "cells": null, "chapter_starts_s": null, "video": null, "audio": null,
-       "subpictures": null, "flags": ["title set missing"]}
+       "subpictures": null, "flags": ["title set missing"], "size": null, "no_skip": null,
+       "prohibited": {"title": [], "program_chains": null}, "chapter_list": null,
+       "cell_list": null}
     ],
     "main_title": {"title": null, "reasons": ["the one title is flagged",
                                               "1 title whose title set is missing"]}
@@ -561,21 +602,47 @@ TEST(OverviewJson, TitleSetAloneExactly) {
                 {palTime(0, 0, 4), {{palTime(0, 0, 4), 200, 299}}}};
   set.titles = {{{{1, 1}}}, {{{2, 1}}}};
   const Disc disc = fixture::discOf({{2, fixture::titleSetImage(set)}});
+  const std::string audio = R"(
+       "audio": [{"language": "en", "coding": "AC3", "channels": 2, "sample_rate_hz": 48000,
+                  "quantization_bits": null, "dynamic_range_control": null,
+                  "code_extension": null, "application_mode": null,
+                  "multichannel_extension": false, "enabled": true, "stream_number": 0,
+                  "stream_id": 128}],)";
   const nlohmann::ordered_json expected = nlohmann::ordered_json::parse(R"({
-    "schema": "ifo-report/titles/1", "source": "DISC", "volume": null, "title_sets": 1,
+    "schema": "ifo-report/titles/2", "source": "DISC", "volume": null, "title_sets": 1,
+    "disc": {"regions": null, "provider_id": null, "category": null, "menu_languages": null,
+             "title_sets": [{"title_set": 2, "category": 0, "menu_languages": null}]},
     "titles": [
       {"title": null, "title_set": 2, "title_in_set": 1, "angles": null, "chapters": 1,
        "length_s": 8.0, "frames": 200, "frame_rate": "25", "program_chains": [1], "cells": 1,
        "chapter_starts_s": [0.0],
-       "video": {"mpeg": 2, "tv_system": "PAL", "aspect_ratio": "16:9", "resolution": "720x576"},
-       "audio": [{"language": "en", "coding": "AC3", "channels": 2, "sample_rate_hz": 48000}],
-       "subpictures": [], "flags": []},
+       "video": {"mpeg": 2, "tv_system": "PAL", "aspect_ratio": "16:9", "resolution": "720x576"},)" +
+                                                                        audio + R"(
+       "subpictures": [], "flags": [],
+       "size": {"sectors": 100, "bytes": 204800, "mean_bit_rate_bps": 204800},
+       "no_skip": false,
+       "prohibited": {"title": [], "program_chains": [{"program_chain": 1, "operations": []}]},
+       "chapter_list": [{"chapter": 1, "program_chain": 1, "program": 1, "first_cell": 1,
+                         "start_frames": 0, "start_s": 0.0, "angles": 1}],
+       "cell_list": [{"program_chain": 1, "cell": 1, "vob_id": 1, "cell_id": 1,
+                      "first_sector": 100, "last_sector": 199, "sectors": 100, "frames": 200,
+                      "length_s": 8.0, "block": null, "still_s": 0, "still_infinite": false,
+                      "seamless": false, "interleaved": false, "command": 0}]},
       {"title": null, "title_set": 2, "title_in_set": 2, "angles": null, "chapters": 1,
        "length_s": 4.0, "frames": 100, "frame_rate": "25", "program_chains": [2], "cells": 1,
        "chapter_starts_s": [0.0],
-       "video": {"mpeg": 2, "tv_system": "PAL", "aspect_ratio": "16:9", "resolution": "720x576"},
-       "audio": [{"language": "en", "coding": "AC3", "channels": 2, "sample_rate_hz": 48000}],
-       "subpictures": [], "flags": []}
+       "video": {"mpeg": 2, "tv_system": "PAL", "aspect_ratio": "16:9", "resolution": "720x576"},)" +
+                                                                        audio + R"(
+       "subpictures": [], "flags": [],
+       "size": {"sectors": 100, "bytes": 204800, "mean_bit_rate_bps": 409600},
+       "no_skip": false,
+       "prohibited": {"title": [], "program_chains": [{"program_chain": 2, "operations": []}]},
+       "chapter_list": [{"chapter": 1, "program_chain": 2, "program": 1, "first_cell": 1,
+                         "start_frames": 0, "start_s": 0.0, "angles": 1}],
+       "cell_list": [{"program_chain": 2, "cell": 1, "vob_id": 1, "cell_id": 1,
+                      "first_sector": 200, "last_sector": 299, "sectors": 100, "frames": 100,
+                      "length_s": 4.0, "block": null, "still_s": 0, "still_infinite": false,
+                      "seamless": false, "interleaved": false, "command": 0}]}
     ],
     "main_title": {"title": null, "reasons": [
       "title 1 of title set 2",
@@ -583,6 +650,201 @@ TEST(OverviewJson, TitleSetAloneExactly) {
       "next longest: title 2 of title set 2, 0:00:04.000"]}
   })");
   EXPECT_EQ(nlohmann::ordered_json::parse(ifoOverviewJson(build(disc).overview)), expected);
+}
+
+// The angle disc as the fixture library builds it (tests/fixture/title_discs.hpp).
+TEST(OverviewJson, AngleDiscExactly) {
+  const std::string audio = R"(
+       "audio": [{"language": "en", "coding": "AC3", "channels": 2, "sample_rate_hz": 48000,
+                  "quantization_bits": null, "dynamic_range_control": null,
+                  "code_extension": null, "application_mode": null,
+                  "multichannel_extension": false, "enabled": true, "stream_number": 0,
+                  "stream_id": 128}],
+       "subpictures": [], "flags": [],)";
+  const std::string video = R"(
+       "video": {"mpeg": 2, "tv_system": "PAL", "aspect_ratio": "4:3", "resolution": "720x576"},)";
+  const auto cell = [](unsigned chain, unsigned number, unsigned first, unsigned last,
+                       unsigned frames, const char* block, bool seamless, bool interleaved) {
+    return format<
+        "{\"program_chain\": %d, \"cell\": %d, \"vob_id\": 1, \"cell_id\": %d, "
+        "\"first_sector\": %d, \"last_sector\": %d, \"sectors\": %d, \"frames\": %d, "
+        "\"length_s\": %d.0, \"block\": %s, \"still_s\": 0, \"still_infinite\": false, "
+        "\"seamless\": %s, \"interleaved\": %s, \"command\": 0}">(
+        chain, number, chain == 2 ? 2 : number, first, last, last - first + 1, frames, frames / 25,
+        block, seamless ? "true" : "false", interleaved ? "true" : "false");
+  };
+  const nlohmann::ordered_json expected = nlohmann::ordered_json::parse(
+      R"({
+    "schema": "ifo-report/titles/2", "source": "ANGLES", "volume": null, "title_sets": 1,
+    "disc": {"regions": [1, 2, 3, 4, 5, 6, 7, 8], "provider_id": "", "category": 0,
+             "menu_languages": null,
+             "title_sets": [{"title_set": 1, "category": 0, "menu_languages": null}]},
+    "titles": [
+      {"title": 1, "title_set": 1, "title_in_set": 1, "angles": 3, "chapters": 3,
+       "length_s": 40.0, "frames": 1000, "frame_rate": "25", "program_chains": [1],
+       "cells": 5, "chapter_starts_s": [0.0, 10.0, 30.0],)" +
+      video + audio + R"(
+       "size": {"sectors": 2600, "bytes": 5324800, "mean_bit_rate_bps": 1064960},
+       "no_skip": false,
+       "prohibited": {"title": [], "program_chains": [{"program_chain": 1, "operations": []}]},
+       "chapter_list": [
+         {"chapter": 1, "program_chain": 1, "program": 1, "first_cell": 1, "start_frames": 0,
+          "start_s": 0.0, "angles": 1},
+         {"chapter": 2, "program_chain": 1, "program": 2, "first_cell": 2,
+          "start_frames": 250, "start_s": 10.0, "angles": 3},
+         {"chapter": 3, "program_chain": 1, "program": 3, "first_cell": 5,
+          "start_frames": 750, "start_s": 30.0, "angles": 1}],
+       "cell_list": [)" +
+      cell(1, 1, 0, 999, 250, "null", true, false) + ", " +
+      cell(1, 2, 1000, 1399, 500, "\"angle block first\"", true, true) + ", " +
+      cell(1, 3, 1100, 1499, 500, "\"angle block\"", true, true) + ", " +
+      cell(1, 4, 1200, 1599, 500, "\"angle block last\"", true, true) + ", " +
+      cell(1, 5, 1600, 2599, 250, "null", true, false) +
+      R"(]},
+      {"title": 2, "title_set": 1, "title_in_set": 2, "angles": 1, "chapters": 1,
+       "length_s": 20.0, "frames": 500, "frame_rate": "25", "program_chains": [2],
+       "cells": 1, "chapter_starts_s": [0.0],)" +
+      video + audio + R"(
+       "size": {"sectors": 200, "bytes": 409600, "mean_bit_rate_bps": 163840},
+       "no_skip": false,
+       "prohibited": {"title": [], "program_chains": [{"program_chain": 2, "operations": []}]},
+       "chapter_list": [{"chapter": 1, "program_chain": 2, "program": 1, "first_cell": 1,
+                         "start_frames": 0, "start_s": 0.0, "angles": 1}],
+       "cell_list": [)" +
+      cell(2, 1, 1000, 1399, 500, "null", false, false) +
+      R"(]}
+    ],
+    "main_title": {"title": 1, "reasons": [
+      "longest of 2 titles that play their cells in disc order",
+      "next longest: title 2, 0:00:20.000"]}
+  })");
+  EXPECT_EQ(nlohmann::ordered_json::parse(ifoOverviewJson(build(fixture::angleDisc()).overview)),
+            expected);
+}
+
+// The disc of code extensions, forced sub-pictures and prohibited operations.
+TEST(OverviewJson, RestrictedDiscExactly) {
+  const auto audio = [](const char* language, const char* coding, unsigned channels, unsigned rate,
+                        const char* bits, const char* drc, const char* extension,
+                        const char* number, const char* id) {
+    return format<
+        "{\"language\": \"%s\", \"coding\": \"%s\", \"channels\": %d, "
+        "\"sample_rate_hz\": %d, \"quantization_bits\": %s, "
+        "\"dynamic_range_control\": %s, \"code_extension\": %s, "
+        "\"application_mode\": null, \"multichannel_extension\": false, "
+        "\"enabled\": %s, \"stream_number\": %s, \"stream_id\": %s}">(
+        language, coding, channels, rate, bits, drc, extension,
+        std::string_view(number) == "null" ? "false" : "true", number, id);
+  };
+  const auto subpicture = [](const char* language, const char* extension, const char* ids) {
+    return format<
+        "{\"language\": \"%s\", \"code_extension\": \"%s\", \"enabled\": %s, "
+        "\"stream_ids\": %s}">(language, extension,
+                               std::string_view(ids) == "null" ? "false" : "true", ids);
+  };
+  const auto ids = [](unsigned fourByThree, unsigned wide, unsigned letterbox, unsigned panScan) {
+    return format<"{\"four_by_three\": %d, \"wide\": %d, \"letterbox\": %d, \"pan_scan\": %d}">(
+        0x20 + fourByThree, 0x20 + wide, 0x20 + letterbox, 0x20 + panScan);
+  };
+  const std::string film =
+      R"(
+      {"title": 1, "title_set": 1, "title_in_set": 1, "angles": 1, "chapters": 1,
+       "length_s": 30.03, "frames": 900, "frame_rate": "30000/1001", "program_chains": [1],
+       "cells": 2, "chapter_starts_s": [0.0],
+       "video": {"mpeg": 2, "tv_system": "NTSC", "aspect_ratio": "16:9",
+                 "resolution": "720x480"},
+       "audio": [)" +
+      audio("en", "AC3", 6, 48000, "null", "null", "\"normal\"", "0", "128") + ", " +
+      audio("en", "AC3", 2, 48000, "null", "null", "\"director's comments\"", "1", "129") + ", " +
+      audio("fr", "DTS", 6, 48000, "null", "null", "null", "null", "null") + ", " +
+      audio("de", "LPCM", 2, 96000, "24", "false", "\"visually impaired\"", "0", "160") +
+      R"(],
+       "subpictures": [)" +
+      subpicture("en", "normal", ids(0, 0, 1, 2).c_str()) + ", " +
+      subpicture("en", "forced", ids(3, 3, 4, 5).c_str()) + ", " +
+      subpicture("fr", "closed caption", "null") + ", " +
+      subpicture("de", "director's comments", ids(6, 6, 6, 6).c_str()) +
+      R"(],
+       "flags": [],
+       "size": {"sectors": 15000, "bytes": 30720000, "mean_bit_rate_bps": 8183816},
+       "no_skip": false,
+       "prohibited": {"title": [], "program_chains": [{"program_chain": 1, "operations": []}]},
+       "chapter_list": [{"chapter": 1, "program_chain": 1, "program": 1, "first_cell": 1,
+                         "start_frames": 0, "start_s": 0.0, "angles": 1}],
+       "cell_list": [
+         {"program_chain": 1, "cell": 1, "vob_id": 1, "cell_id": 1, "first_sector": 0,
+          "last_sector": 4999, "sectors": 5000, "frames": 300, "length_s": 10.01,
+          "block": null, "still_s": 0, "still_infinite": false, "seamless": false,
+          "interleaved": false, "command": 0},
+         {"program_chain": 1, "cell": 2, "vob_id": 1, "cell_id": 2, "first_sector": 5000,
+          "last_sector": 14999, "sectors": 10000, "frames": 600, "length_s": 20.02,
+          "block": null, "still_s": 0, "still_infinite": false, "seamless": false,
+          "interleaved": false, "command": 1}]})";
+  const std::string trailer =
+      R"(
+      {"title": 2, "title_set": 1, "title_in_set": 2, "angles": 1, "chapters": 1,
+       "length_s": 15.015, "frames": 450, "frame_rate": "30000/1001", "program_chains": [2],
+       "cells": 1, "chapter_starts_s": [0.0],
+       "video": {"mpeg": 2, "tv_system": "NTSC", "aspect_ratio": "16:9",
+                 "resolution": "720x480"},
+       "audio": [)" +
+      audio("en", "AC3", 6, 48000, "null", "null", "\"normal\"", "0", "128") + ", " +
+      audio("en", "AC3", 2, 48000, "null", "null", "\"director's comments\"", "null", "null") +
+      ", " + audio("fr", "DTS", 6, 48000, "null", "null", "null", "null", "null") + ", " +
+      audio("de", "LPCM", 2, 96000, "24", "false", "\"visually impaired\"", "null", "null") +
+      R"(],
+       "subpictures": [)" +
+      subpicture("en", "normal", "null") + ", " + subpicture("en", "forced", "null") + ", " +
+      subpicture("fr", "closed caption", "null") + ", " +
+      subpicture("de", "director's comments", "null") + R"(],
+       "flags": [],
+       "size": {"sectors": 1000, "bytes": 2048000, "mean_bit_rate_bps": 1091175},
+       "no_skip": true,
+       "prohibited": {"title": ["time play", "chapter play"],
+                      "program_chains": [{"program_chain": 2, "operations": [
+                        "stop", "next chapter", "fast forward", "title menu call",
+                        "root menu call"]}]},
+       "chapter_list": [{"chapter": 1, "program_chain": 2, "program": 1, "first_cell": 1,
+                         "start_frames": 0, "start_s": 0.0, "angles": 1}],
+       "cell_list": [
+         {"program_chain": 2, "cell": 1, "vob_id": 1, "cell_id": 1, "first_sector": 15000,
+          "last_sector": 15999, "sectors": 1000, "frames": 450, "length_s": 15.015,
+          "block": null, "still_s": 5, "still_infinite": false, "seamless": false,
+          "interleaved": false, "command": 0}]})";
+  // Region 2 alone: the mask at 0x23 is 0xFD.
+  const nlohmann::ordered_json expected = nlohmann::ordered_json::parse(R"({
+    "schema": "ifo-report/titles/2", "source": "RESTRICTED", "volume": null, "title_sets": 1,
+    "disc": {"regions": [2], "provider_id": "IFO-REPORT TEST", "category": 16580608,
+             "menu_languages": null,
+             "title_sets": [{"title_set": 1, "category": 0, "menu_languages": null}]},
+    "titles": [)" + film + "," + trailer + R"(],
+    "main_title": {"title": 1, "reasons": [
+      "longest of 2 titles that play their cells in disc order",
+      "next longest: title 2, 0:00:15.015"]}
+  })");
+  EXPECT_EQ(
+      nlohmann::ordered_json::parse(ifoOverviewJson(build(fixture::restrictedDisc()).overview)),
+      expected);
+}
+
+// The menu language units and the menus their chains are the entries of, as
+// MANIFEST.md says menu_langs was authored: en then fr, each with a root and an audio
+// menu (and the chapter menu the authoring tool added, as the command listing shows).
+TEST(OverviewJson, MenuLanguagesAsAuthored) {
+  const nlohmann::ordered_json document = nlohmann::ordered_json::parse(
+      ifoOverviewJson(build(fixture::authoredDisc("menu_langs")).overview));
+  const nlohmann::ordered_json& sets = document["disc"]["title_sets"];
+  ASSERT_EQ(sets.size(), 1U);
+  const nlohmann::ordered_json& units = sets[0]["menu_languages"];
+  ASSERT_EQ(units.size(), 2U);
+  EXPECT_EQ(units[0]["language"], "en");
+  EXPECT_EQ(units[1]["language"], "fr");
+  for (const nlohmann::ordered_json& unit : units) {
+    const std::vector<std::string> menus = unit["menus"];
+    EXPECT_NE(std::find(menus.begin(), menus.end(), "root"), menus.end());
+    EXPECT_NE(std::find(menus.begin(), menus.end(), "audio"), menus.end());
+  }
+  EXPECT_EQ(document["disc"]["menu_languages"], nullptr);  // the video manager has none
 }
 
 // Language bytes that are not printable ASCII, and a volume name that is not UTF-8.
@@ -595,11 +857,12 @@ TEST(OverviewJson, HostileBytesStayValidUtf8) {
   const Disc disc = fixture::discOf({{1, fixture::titleSetImage(set)}}, "VOL\xC3\x28\xFF");
   const DiscOverview overview = build(disc).overview;
   const TitleOverview& title = overview.titles.at(0);
-  EXPECT_EQ(title.audio->at(0).language, "\\x01\\xe9");
-  EXPECT_EQ(title.audio->at(1).language, "\\x5c\"");
-  EXPECT_EQ(title.subpictures->at(0).language, "\\xff\\x20");
+  // A code that does not print is its two bytes as one hexadecimal word.
+  EXPECT_EQ(title.audio->at(0).language, "0x01e9");
+  EXPECT_EQ(title.audio->at(1).language, "\\\"");
+  EXPECT_EQ(title.subpictures->at(0).language, "0xff20");
   const nlohmann::json document = nlohmann::json::parse(ifoOverviewJson(overview));
-  EXPECT_EQ(document["titles"][0]["audio"][0]["language"], "\\x01\\xe9");
+  EXPECT_EQ(document["titles"][0]["audio"][0]["language"], "0x01e9");
   EXPECT_EQ(document["volume"], "VOL\xEF\xBF\xBD(\xEF\xBF\xBD");
 }
 
@@ -629,6 +892,9 @@ TEST(OverviewJson, DocumentsMatchTheSchema) {
       {"two_titlesets", fixture::authoredDisc("two_titlesets")},
       {"large_tables", fixture::authoredDisc("large_tables")},
       {"decoy", decoyDisc()},
+      {"angles", fixture::angleDisc()},
+      {"restricted", fixture::restrictedDisc()},
+      {"menu_langs", fixture::authoredDisc("menu_langs")},
       {"hostile", fixture::discOf({{1, fixture::titleSetImage(hostile)}}, "\xFF\xFE")},
       {"empty", fixture::discOf({{VIDEO_MANAGER, fixture::videoManagerImage(0, {})}})},
   };

@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "json_writer.hpp"
 #include "view_text.hpp"
 
 namespace {
@@ -105,22 +105,39 @@ void printFfmetadata(Output& out, const std::vector<Chapter>& chapters, FrameRat
 
 void printJson(Output& out, const DiscOverview& overview, unsigned number,
                const std::vector<Chapter>& chapters, FrameRate rate) {
-  using Json = nlohmann::ordered_json;
-  Json list = Json::array();
+  std::string text;
+  JsonWriter json(text, JsonWriter::Layout::INDENTED);
+  json.beginObject();
+  json.key("schema");
+  json.string("ifo-report/chapters/1");
+  json.key("source");
+  json.string(overview.source);
+  json.key("title");
+  json.number(std::uint64_t{number});
+  json.key("frame_rate");
+  json.string(rate == FrameRate::PAL_25 ? "25" : "30000/1001");
+  json.key("chapters");
+  json.beginArray();
   for (std::size_t i = 0; i < chapters.size(); ++i) {
-    list.push_back({{"chapter", i + 1},
-                    {"name", chapterName(i + 1)},
-                    {"start_frames", chapters[i].start},
-                    {"end_frames", chapters[i].end},
-                    {"start_s", secondsOf(chapters[i].start, rate)},
-                    {"end_s", secondsOf(chapters[i].end, rate)}});
+    json.beginObject();
+    json.key("chapter");
+    json.number(std::uint64_t{i + 1});
+    json.key("name");
+    json.string(chapterName(i + 1));
+    json.key("start_frames");
+    json.number(chapters[i].start);
+    json.key("end_frames");
+    json.number(chapters[i].end);
+    json.key("start_s");
+    json.number(secondsOf(chapters[i].start, rate));
+    json.key("end_s");
+    json.number(secondsOf(chapters[i].end, rate));
+    json.endObject();
   }
-  const Json document = {{"schema", "ifo-report/chapters/1"},
-                         {"source", overview.source},
-                         {"title", number},
-                         {"frame_rate", rate == FrameRate::PAL_25 ? "25" : "30000/1001"},
-                         {"chapters", std::move(list)}};
-  out.print<"%s\n">(document.dump(2, ' ', false, Json::error_handler_t::replace));
+  json.endArray();
+  json.endObject();
+  text.push_back('\n');
+  out.print<"%s">(text);
 }
 
 ViewOutcome printChapterFile(Output& out, const DiscOverview& overview, unsigned number,

@@ -36,9 +36,6 @@ constexpr std::size_t MAX_SUBPICTURE_STREAMS = 32;
 
 // A program chain and its cell playback entries.
 constexpr std::size_t CHAIN_TIME_AT = 0x04;
-constexpr std::size_t CELL_TIME_AT = 0x04;
-constexpr std::size_t CELL_FIRST_SECTOR_AT = 0x08;
-constexpr std::size_t CELL_LAST_SECTOR_AT = 0x14;
 
 constexpr std::uint64_t TICKS_PER_SECOND = 30000;
 constexpr std::uint64_t HASH_FACTOR = 0x100000001B3ULL;  // odd, so powers never vanish
@@ -162,9 +159,8 @@ Chain decodeChain(Output& out, ByteView chainTable, unsigned number) {
   for (std::size_t i = 0; i < chain.cells; ++i) {
     const ByteView cell = playback.entry(i);
     chain.cellStarts.push_back(sum);
-    const unsigned blockMode = cell.u8(0) >> 6U;
-    const unsigned blockType = (cell.u8(0) >> 4U) & 0x03U;
-    if (blockType == 1 && (blockMode == 2 || blockMode == 3)) {
+    const CellPlayback entry = ifoCellPlayback(cell);
+    if (entry.blockType == 1 && (entry.blockMode == 2 || entry.blockMode == 3)) {
       continue;  // another angle of the block's first cell
     }
     const std::optional<Time> cellTime = ifoPlaybackTime(cell, CELL_TIME_AT);
@@ -174,7 +170,7 @@ Chain decodeChain(Output& out, ByteView chainTable, unsigned number) {
     sum.add(*cellTime);
     cellTicks += ticksOf(*cellTime);
     chain.zeroLength = chain.zeroLength || cellTime->frames == 0;
-    const CellRef ref{cell.be32(CELL_FIRST_SECTOR_AT), cell.be32(CELL_LAST_SECTOR_AT)};
+    const CellRef ref{entry.firstSector, entry.lastSector};
     if (!chain.counted.empty() && ref.first <= chain.counted.back().last) {
       chain.outOfOrder = true;
     }

@@ -63,6 +63,8 @@ struct CellPlayback {
   std::uint32_t lastSector = 0;
 };
 CellPlayback ifoCellPlayback(ByteView entry);
+// Where the entry's playback time lies, for ifoPlaybackTime.
+inline constexpr std::size_t CELL_TIME_AT = 0x04;
 
 inline constexpr std::uint8_t STILL_INFINITE = 0xFF;
 

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr std::size_t CELL_TIME_AT = 0x04;
-
 // A run of sectors, first to last, both counted.
 struct SectorRun {
   std::uint32_t first = 0;

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "fixture/run.hpp"
 #include "fixture/temp_file.hpp"
 #include "fixture/title_discs.hpp"
+#include "schema_check.hpp"
 
 namespace {
 
@@ -212,15 +212,10 @@ TEST(ChapterFile, FromTheCommandLine) {
             "Try 'ifo-report --help' for more information.\n");
 }
 
-// The JSON documents against docs/chapters.schema.json, by python3-jsonschema.
+// The JSON documents against docs/chapters.schema.json, checked in process.
 TEST(ChapterFile, JsonMatchesTheSchema) {
-  if (std::system("/usr/bin/python3 -c 'import jsonschema' >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "python3-jsonschema is not installed (tools/packages.txt lists it)";
-  }
-  const fixture::TempDirectory folder;
-  std::string command = "/usr/bin/python3 " + std::string(IFO_SOURCE_DIR) +
-                        "/tests/validate_json.py " + std::string(IFO_SOURCE_DIR) +
-                        "/docs/chapters.schema.json";
+  const nlohmann::json schema = nlohmann::json::parse(
+      fixture::readFile(std::string(IFO_SOURCE_DIR) + "/docs/chapters.schema.json").value());
   // A source whose name is not UTF-8 still makes a valid document.
   DiscOverview notUtf8 = overviewOf(ntscDisc());
   notUtf8.source = "\xFF\xFE";
@@ -230,12 +225,15 @@ TEST(ChapterFile, JsonMatchesTheSchema) {
       {"not-utf8", notUtf8},
   };
   for (const auto& [name, overview] : overviews) {
-    const std::string json = chapterFile(overview, 1, ChapterFormat::JSON).out;
-    const std::string path = folder.write(
-        name + ".json", std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size()));
-    command += " '" + path + "'";
+    SCOPED_TRACE(name);
+    const nlohmann::json document =
+        nlohmann::json::parse(chapterFile(overview, 1, ChapterFormat::JSON).out);
+    EXPECT_EQ(schema_check::faults(document, schema), std::vector<std::string>{});
+    // The check can fail: a chapter without its end does not match.
+    nlohmann::json cut = document;
+    cut["chapters"][0].erase("end_frames");
+    EXPECT_FALSE(schema_check::faults(cut, schema).empty());
   }
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
 }  // namespace

@@ -91,7 +91,8 @@ struct CellRef {
 struct Chain {
   bool readable = false;
   std::size_t recordAt = 0;  // where its record lies, to tell two numbers for one record
-  ByteView record;           // its fixed part inside, for the title's facts
+  ByteView record;           // its fixed part inside
+  std::shared_ptr<const ChainFacts> facts;  // what the titles' facts take from it
   Time time;
   unsigned cells = 0;
   std::vector<std::uint8_t> entryCells;  // by program, the whole entries of its map
@@ -216,7 +217,7 @@ class TitleSet {
       titlesWhole_ = wholeEntries(out, ifoPttTitleOffsets(*ptt_));
     }
     chainTable_ = ifoSlot(ifo, SLOT_TITLE_PGCIT);
-    cellAddresses_ = ifoSlot(ifo, SLOT_TITLE_CELL_ADDR);
+    addresses_ = ifoCellAddressMap(ifoSlot(ifo, SLOT_TITLE_CELL_ADDR));
     if (chainTable_) {
       chains_.resize(ifoSearchEntries("title program chain table", *chainTable_).count);
       visits_.resize(chains_.size());
@@ -253,6 +254,10 @@ class TitleSet {
     std::unique_ptr<Chain>& slot = chains_[number - 1];
     if (!slot) {
       slot = std::make_unique<Chain>(decodeChain(out_, *chainTable_, number));
+      if (slot->readable) {
+        slot->facts =
+            std::make_shared<const ChainFacts>(ifoChainFacts(number, slot->record, addresses_));
+      }
     }
     return slot->readable ? slot.get() : nullptr;
   }
@@ -267,7 +272,7 @@ class TitleSet {
   std::optional<ByteView> ptt_;
   std::size_t titlesWhole_ = 0;
   std::optional<ByteView> chainTable_;
-  std::optional<ByteView> cellAddresses_;
+  CellAddressMap addresses_;
   std::vector<std::unique_ptr<Chain>> chains_;
   TitleSetStreams streams_;  // the records as the title's facts read them
   // By chain number: the title being decoded that last played the chain, and where in
@@ -404,7 +409,7 @@ SetTitle TitleSet::decodeTitle(unsigned k, std::optional<unsigned> chapters) {
   starts.reserve(wanted);  // at most MAX_CHAPTERS
   std::vector<ChapterEntry> chapterEntries;
   chapterEntries.reserve(wanted);
-  std::vector<PlayedChain> playedChains;
+  std::vector<std::shared_ptr<const ChainFacts>> playedChains;
   Sum length;
   bool readable = true;
   const std::size_t whole = forEachEntry(out_, entries, [&](ByteView entry, std::size_t) {
@@ -425,7 +430,7 @@ SetTitle TitleSet::decodeTitle(unsigned k, std::optional<unsigned> chapters) {
     if (!seen) {
       visit = {decoding_, static_cast<std::uint32_t>(played.size())};
       played.push_back(chain);
-      playedChains.push_back({number, chain->record});
+      playedChains.push_back(chain->facts);
       chainStarts.push_back(length);
       length.add(chain->time);
     }
@@ -495,7 +500,7 @@ SetTitle TitleSet::decodeTitle(unsigned k, std::optional<unsigned> chapters) {
   }
   title.cells = cells;
   title.facts = std::make_shared<const TitleFacts>(
-      ifoTitleFacts(playedChains, chapterEntries, cellAddresses_, streams_));
+      ifoTitleFacts(std::move(playedChains), chapterEntries, streams_));
   // Cells in disc order cannot come twice; otherwise two chain numbers for one record
   // play its cells twice, and distinct records are compared cell by cell.
   if (title.outOfOrder && !title.repeated) {

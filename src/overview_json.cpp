@@ -217,12 +217,12 @@ void facts(JsonWriter& json, const TitleOverview& row) {
   json.key("program_chains");
   if (facts != nullptr) {
     json.beginArray();
-    for (const ChainRestrictions& chain : facts->chains) {
+    for (const auto& chain : facts->chains) {
       json.beginObject();
       json.key("program_chain");
-      json.number(std::uint64_t{chain.chain});
+      json.number(std::uint64_t{chain->chain});
       json.key("operations");
-      strings(json, chain.prohibited);
+      strings(json, chain->prohibited);
       json.endObject();
     }
     json.endArray();
@@ -267,49 +267,51 @@ void facts(JsonWriter& json, const TitleOverview& row) {
   json.key("cell_list");
   if (facts != nullptr) {
     json.beginArray();
-    for (const TitleCell& cell : facts->cells) {
-      json.beginObject();
-      json.key("program_chain");
-      json.number(std::uint64_t{cell.chain});
-      json.key("cell");
-      json.number(std::uint64_t{cell.cell});
-      json.key("vob_id");
-      json.optional(cell.vobId);
-      json.key("cell_id");
-      json.optional(cell.cellId);
-      json.key("first_sector");
-      json.number(std::uint64_t{cell.firstSector});
-      json.key("last_sector");
-      json.number(std::uint64_t{cell.lastSector});
-      json.key("sectors");
-      json.number(cell.lastSector >= cell.firstSector
-                      ? std::uint64_t{cell.lastSector} - cell.firstSector + 1
-                      : 0);
-      json.key("frames");
-      if (cell.time) {
-        json.number(cell.time->frames);
-        json.key("length_s");
-        // An all-zero time has no rate of its own: it is no time at any rate.
-        json.number(cell.time->rate ? ifoSeconds({cell.time->frames, *cell.time->rate}) : 0.0);
-      } else {
-        json.null();
-        json.key("length_s");
-        json.null();
+    for (const auto& chain : facts->chains) {
+      for (const TitleCell& cell : chain->cells) {
+        json.beginObject();
+        json.key("program_chain");
+        json.number(std::uint64_t{cell.chain});
+        json.key("cell");
+        json.number(std::uint64_t{cell.cell});
+        json.key("vob_id");
+        json.optional(cell.vobId);
+        json.key("cell_id");
+        json.optional(cell.cellId);
+        json.key("first_sector");
+        json.number(std::uint64_t{cell.firstSector});
+        json.key("last_sector");
+        json.number(std::uint64_t{cell.lastSector});
+        json.key("sectors");
+        json.number(cell.lastSector >= cell.firstSector
+                        ? std::uint64_t{cell.lastSector} - cell.firstSector + 1
+                        : 0);
+        json.key("frames");
+        if (cell.time) {
+          json.number(cell.time->frames);
+          json.key("length_s");
+          // An all-zero time has no rate of its own: it is no time at any rate.
+          json.number(cell.time->rate ? ifoSeconds({cell.time->frames, *cell.time->rate}) : 0.0);
+        } else {
+          json.null();
+          json.key("length_s");
+          json.null();
+        }
+        json.key("block");
+        json.optional(cell.block);
+        const bool infinite = cell.stillTime == STILL_INFINITE;
+        json.key("still_s");
+        json.number(std::uint64_t{infinite ? 0U : cell.stillTime});
+        json.key("still_infinite");
+        json.boolean(infinite);
+        json.key("seamless");
+        json.boolean(cell.seamless);
+        json.key("interleaved");
+        json.boolean(cell.interleaved);
+        json.key("command");
+        json.number(std::uint64_t{cell.command});
+        json.endObject();
       }
-      json.key("block");
-      json.optional(cell.block);
-      const bool infinite = cell.stillTime == STILL_INFINITE;
-      json.key("still_s");
-      json.number(std::uint64_t{infinite ? 0U : cell.stillTime});
-      json.key("still_infinite");
-      json.boolean(infinite);
-      json.key("seamless");
-      json.boolean(cell.seamless);
-      json.key("interleaved");
-      json.boolean(cell.interleaved);
-      json.key("command");
-      json.number(std::uint64_t{cell.command});
-      json.endObject();
     }
     json.endArray();
   } else {

@@ -4,10 +4,14 @@
 // once per title of a title set, beside the overview's lengths; the views format it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "byte_view.hpp"
@@ -53,20 +57,35 @@ struct TitleChapter {
   unsigned angles = 1;     // the cells of an angle block in the chapter; 1 without one
 };
 
-// The prohibited user operations of one program chain of the title.
-struct ChainRestrictions {
+// A program chain as the title's facts read it, once per title set however many
+// titles play it: titles share their chains' facts instead of copying their cells.
+struct ChainFacts {
   unsigned chain = 0;
-  std::vector<std::string> prohibited;
+  std::vector<std::string> prohibited;  // its user operations, by name
+  bool noSkip = false;                  // it prohibits "next chapter"
+  std::array<AudioControl, AUDIO_CONTROL_COUNT> audio{};
+  std::array<SubpictureControl, SUBPICTURE_CONTROL_COUNT> subpictures{};
+  std::vector<std::uint8_t> entryCells;  // by program, the program map's whole entries
+  // By program: the longest run of angle block cells from its entry cell to the next
+  // program's (or the chain's end); 1 without a block, and for an entry cell past the
+  // cells.
+  std::vector<unsigned> programAngles;
+  std::vector<TitleCell> cells;  // in order, the whole entries
+  // Its sectors, each once: ascending runs that neither overlap nor touch.
+  struct Run {
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+  };
+  std::vector<Run> runs;
 };
 
 struct TitleFacts {
   std::vector<TitleAudioStream> audio;  // the enabled ones, by stream
   std::vector<TitleSubpictureStream> subpictures;
-  std::vector<TitleCell> cells;           // chains in play order, each chain's cells in order
-  std::vector<TitleChapter> chapters;     // in the title's order
-  std::uint64_t sectors = 0;              // every sector its cells span, each once
-  std::vector<ChainRestrictions> chains;  // in play order
-  bool noSkip = false;                    // a chain of the title prohibits "next chapter"
+  std::vector<TitleChapter> chapters;  // in the title's order
+  std::uint64_t sectors = 0;           // every sector its cells span, each once
+  bool noSkip = false;                 // a chain of the title prohibits "next chapter"
+  std::vector<std::shared_ptr<const ChainFacts>> chains;  // in play order
 };
 
 // A chapter as the part-of-title table names it.
@@ -80,17 +99,20 @@ struct TitleSetStreams {
   std::size_t subpictures = 0;
 };
 
-// A program chain of the title: its number and its record, whose fixed part lies inside
-// (from its first byte to the end of the table that holds it).
-struct PlayedChain {
-  unsigned number = 0;
-  ByteView record;
+// The title set's cell address table by VOB id and cell id: each cell's pieces.
+struct CellAddressMap {
+  std::map<std::pair<unsigned, unsigned>, std::vector<ChainFacts::Run>> pieces;
 };
+// Empty without the table; the entries that lie inside, without a warning (the fixed
+// report is the one that says where a table is cut).
+CellAddressMap ifoCellAddressMap(std::optional<ByteView> table);
+
+// Chain `number`, whose record's fixed part lies inside `record`. A table or entry that
+// does not lie inside is left out without a warning: the overview's reading of the same
+// chain has said so. Throws std::bad_alloc.
+ChainFacts ifoChainFacts(unsigned number, ByteView record, const CellAddressMap& addresses);
 
 // The facts of the title that plays `chains` (in play order, each once) with
-// `chapters`, and the title set's cell address table (which may be missing). A table or
-// entry that does not lie inside is left out without a warning: the overview's reading
-// of the same chains has said so. Throws std::bad_alloc.
-TitleFacts ifoTitleFacts(const std::vector<PlayedChain>& chains,
-                         const std::vector<ChapterEntry>& chapters,
-                         std::optional<ByteView> cellAddresses, const TitleSetStreams& streams);
+// `chapters`. Throws std::bad_alloc.
+TitleFacts ifoTitleFacts(std::vector<std::shared_ptr<const ChainFacts>> chains,
+                         const std::vector<ChapterEntry>& chapters, const TitleSetStreams& streams);

@@ -203,56 +203,58 @@ std::string cellLength(const TitleCell& cell, const std::optional<FrameCount>& t
   return ifoLengthText({cell.time->frames, rate});
 }
 
+void printCell(Output& out, const TitleCell& cell, const std::optional<FrameCount>& titleLength) {
+  const std::uint64_t sectors = cell.lastSector >= cell.firstSector
+                                    ? std::uint64_t{cell.lastSector} - cell.firstSector + 1
+                                    : 0;
+  std::string still = "-";
+  if (cell.stillTime == STILL_INFINITE) {
+    still = "inf";
+  } else if (cell.stillTime != 0) {
+    still = format<"%ds">(cell.stillTime);
+  }
+  const std::string command = cell.command != 0 ? format<"%d">(cell.command) : "-";
+  std::string line = format<"  %4d %5s %3s %8d %8d %7d %11s %5s %3s">(
+      cell.cell, numberOr(cell.vobId, UNKNOWN), numberOr(cell.cellId, UNKNOWN), cell.firstSector,
+      cell.lastSector, sectors, cellLength(cell, titleLength), std::string_view(still),
+      std::string_view(command));
+  std::vector<std::string> words;
+  if (cell.block) {
+    words.push_back(*cell.block);
+  }
+  if (cell.seamless) {
+    words.emplace_back("seamless");
+  }
+  if (cell.interleaved) {
+    words.emplace_back("interleaved");
+  }
+  std::string joined;
+  for (const std::string& word : words) {
+    joined += (joined.empty() ? "" : ", ") + word;
+  }
+  // The cell's words after its numbers, or on a line of their own when they would
+  // pass the line's width.
+  if (!joined.empty() && line.size() + 2 + joined.size() <= LINE_WIDTH) {
+    line += "  " + joined;
+    joined.clear();
+  }
+  out.print<"%s\n">(std::string_view(line));
+  if (!joined.empty()) {
+    out.print<"         %s\n">(std::string_view(joined));
+  }
+}
+
 void printCells(Output& out, const TitleOverview& title) {
   out.print<"\nCells\n">();
   if (!title.facts) {
     out.print<"  ?\n">();
     return;
   }
-  unsigned chain = 0;
-  for (const TitleCell& cell : title.facts->cells) {
-    if (cell.chain != chain || &cell == &title.facts->cells.front()) {
-      chain = cell.chain;
-      out.print<"  program chain %d\n">(chain);
-      out.print<"  Cell   VOB  Id    First     Last Sectors      Length Still Cmd\n">();
-    }
-    const std::uint64_t sectors = cell.lastSector >= cell.firstSector
-                                      ? std::uint64_t{cell.lastSector} - cell.firstSector + 1
-                                      : 0;
-    std::string still = "-";
-    if (cell.stillTime == STILL_INFINITE) {
-      still = "inf";
-    } else if (cell.stillTime != 0) {
-      still = format<"%ds">(cell.stillTime);
-    }
-    const std::string command = cell.command != 0 ? format<"%d">(cell.command) : "-";
-    std::string line = format<"  %4d %5s %3s %8d %8d %7d %11s %5s %3s">(
-        cell.cell, numberOr(cell.vobId, UNKNOWN), numberOr(cell.cellId, UNKNOWN), cell.firstSector,
-        cell.lastSector, sectors, cellLength(cell, title.length), std::string_view(still),
-        std::string_view(command));
-    std::vector<std::string> words;
-    if (cell.block) {
-      words.push_back(*cell.block);
-    }
-    if (cell.seamless) {
-      words.emplace_back("seamless");
-    }
-    if (cell.interleaved) {
-      words.emplace_back("interleaved");
-    }
-    std::string joined;
-    for (const std::string& word : words) {
-      joined += (joined.empty() ? "" : ", ") + word;
-    }
-    // The cell's words after its numbers, or on a line of their own when they would
-    // pass the line's width.
-    if (!joined.empty() && line.size() + 2 + joined.size() <= LINE_WIDTH) {
-      line += "  " + joined;
-      joined.clear();
-    }
-    out.print<"%s\n">(std::string_view(line));
-    if (!joined.empty()) {
-      out.print<"         %s\n">(std::string_view(joined));
+  for (const auto& chain : title.facts->chains) {
+    out.print<"  program chain %d\n">(chain->chain);
+    out.print<"  Cell   VOB  Id    First     Last Sectors      Length Still Cmd\n">();
+    for (const TitleCell& cell : chain->cells) {
+      printCell(out, cell, title.length);
     }
   }
 }
@@ -266,8 +268,8 @@ void printRestrictions(Output& out, const TitleOverview& title) {
     out.print<"  program chains: ?\n">();
     return;
   }
-  for (const ChainRestrictions& chain : title.facts->chains) {
-    printList(out, format<"  program chain %d: ">(chain.chain), chain.prohibited);
+  for (const auto& chain : title.facts->chains) {
+    printList(out, format<"  program chain %d: ">(chain->chain), chain->prohibited);
   }
 }
 

@@ -1053,6 +1053,15 @@ TEST(OverviewHostile, CorpusFilesAsDiscs) {
 
 // ---------------------------------------------------------------- a title in full
 
+// A title's cells, chain after chain.
+std::vector<TitleCell> cellsOf(const TitleFacts& facts) {
+  std::vector<TitleCell> cells;
+  for (const auto& chain : facts.chains) {
+    cells.insert(cells.end(), chain->cells.begin(), chain->cells.end());
+  }
+  return cells;
+}
+
 std::string titleTextOf(const DiscOverview& overview, unsigned number) {
   return fixture::capture([&](Output& out) {
            EXPECT_EQ(ifoPrintTitle(out, overview, number), ViewOutcome::PRINTED);
@@ -1077,7 +1086,7 @@ TEST(OverviewFacts, AuthoredDiscsAsAuthored) {
     ASSERT_EQ(title.facts->audio.size(), 1U);
     EXPECT_EQ(title.facts->audio[0].streamId, 0xA0U);
     std::vector<unsigned> stills;
-    for (const TitleCell& cell : title.facts->cells) {
+    for (const TitleCell& cell : cellsOf(*title.facts)) {
       stills.push_back(cell.stillTime);
     }
     EXPECT_EQ(stills, (std::vector<unsigned>{5, STILL_INFINITE, 3, 0}));
@@ -1105,14 +1114,15 @@ TEST(OverviewFacts, AuthoredDiscsAsAuthored) {
     const DiscOverview overview = build(fixture::authoredDisc("large_tables")).overview;
     const TitleOverview& title = overview.titles.at(0);
     ASSERT_TRUE(title.facts);
-    EXPECT_EQ(title.facts->cells.size(), 198U);
+    const std::vector<TitleCell> cells = cellsOf(*title.facts);
+    EXPECT_EQ(cells.size(), 198U);
     EXPECT_EQ(title.facts->chapters.size(), 99U);
     EXPECT_EQ(title.facts->audio.at(0).streamId, 0xC0U);  // MPEG-1
     // No cell is in an angle block, and the cells follow each other on the disc.
-    for (std::size_t i = 0; i < title.facts->cells.size(); ++i) {
-      EXPECT_EQ(title.facts->cells[i].block, std::nullopt);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      EXPECT_EQ(cells[i].block, std::nullopt);
       if (i > 0) {
-        EXPECT_EQ(title.facts->cells[i].firstSector, title.facts->cells[i - 1].lastSector + 1);
+        EXPECT_EQ(cells[i].firstSector, cells[i - 1].lastSector + 1);
       }
     }
   }
@@ -1248,6 +1258,54 @@ TEST(OverviewFacts, AbsentTitleIsAnError) {
       [&](Output& out) { EXPECT_EQ(ifoPrintTitle(out, overview, 3), ViewOutcome::FAILED); });
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "ifo-report: ANGLES: no title 3 (the disc has 1 to 2)\n");
+}
+
+// Titles that play the same chain share its facts: a disc of many titles naming one
+// long chain costs the chain once, not once a title.
+TEST(OverviewFacts, TitlesShareTheirChainsFacts) {
+  OverviewTitleSet set;
+  set.chains = {
+      {palTime(0, 0, 10), {{palTime(0, 0, 5), 0, 99}, {palTime(0, 0, 5), 100, 199}}, {1, 2}}};
+  set.titles = {{{{1, 1}}}, {{{1, 1}, {1, 2}}}};
+  const DiscOverview overview =
+      build(withManager(set, {{.angles = 1, .chapters = 1, .titleSet = 1, .titleInSet = 1},
+                              {.angles = 1, .chapters = 2, .titleSet = 1, .titleInSet = 2}}))
+          .overview;
+  ASSERT_EQ(overview.titles.size(), 2U);
+  const TitleFacts& first = *overview.titles[0].facts;
+  const TitleFacts& second = *overview.titles[1].facts;
+  ASSERT_EQ(first.chains.size(), 1U);
+  ASSERT_EQ(second.chains.size(), 1U);
+  EXPECT_EQ(first.chains[0].get(), second.chains[0].get());
+  EXPECT_EQ(first.chapters.size(), 1U);
+  EXPECT_EQ(second.chapters.size(), 2U);
+  EXPECT_EQ(second.chapters[1].firstCell, 2U);
+  EXPECT_EQ(first.sectors, 200U);
+}
+
+// Every line of the rows and of each title in full fits a terminal of 80 columns.
+TEST(OverviewFacts, EveryLineFitsEightyColumns) {
+  std::vector<std::pair<std::string, DiscOverview>> discs = {
+      {"decoy", build(decoyDisc()).overview},
+      {"angles", build(fixture::angleDisc()).overview},
+      {"restricted", build(fixture::restrictedDisc()).overview}};
+  for (const char* name :
+       {"ntsc_4x3", "pal_16x9", "two_titlesets", "menu_langs", "large_tables", "still_cells"}) {
+    discs.emplace_back(name, build(fixture::authoredDisc(name)).overview);
+  }
+  for (const auto& [name, overview] : discs) {
+    std::string text = textOf(overview);
+    for (unsigned number = 1; number <= overview.titles.size(); ++number) {
+      text += titleTextOf(overview, number);
+    }
+    std::size_t start = 0;
+    while (start < text.size()) {
+      const std::size_t end = text.find('\n', start);
+      ASSERT_NE(end, std::string::npos);
+      EXPECT_LE(end - start, 80U) << name << ": " << text.substr(start, end - start);
+      start = end + 1;
+    }
+  }
 }
 
 // The disc's own facts: the regions it allows and its provider.

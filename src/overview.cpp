@@ -729,9 +729,13 @@ std::string ifoLengthText(const FrameCount& length) {
 
 namespace {
 
-// The menu language units of a file's menu program chain unit table, with the menus
-// their chains are the entries of; null without the table. Read quietly: the command
-// listing is the view that reports a cut menu table.
+// The menu language units of a file's menu program chain unit table, each with the
+// menus its chains are the entries of, once each and in the order of their types; null
+// without the table. Units that locate the same language unit read it once, and all
+// the units together read at most four entries for each 8 bytes of the table: a
+// hostile table of overlapping units costs its size, not its square, and the units past
+// that bound have no menus read (null). Read quietly: the command listing is the view
+// that reports a cut menu table.
 std::optional<std::vector<MenuLanguageUnit>> menuLanguagesOf(const ifo_t& ifo) {
   static constexpr const char* MENUS[] = {nullptr,       nullptr, "title", "root",
                                           "sub-picture", "audio", "angle", "chapter"};
@@ -742,18 +746,37 @@ std::optional<std::vector<MenuLanguageUnit>> menuLanguagesOf(const ifo_t& ifo) {
   std::string quietReport;
   std::string quietDiagnostics;
   Output quiet(quietReport, quietDiagnostics);
+  std::map<std::size_t, std::optional<std::vector<std::string>>> menusAt;  // by offset
+  std::size_t budget = 4 * (table->size() / 8 + 1);                        // entries left to read
   std::vector<MenuLanguageUnit> units;
   const EntryList entries = ifoSearchEntries("menu program chain unit table", *table);
   forEachEntry(quiet, entries, [&](ByteView entry, std::size_t i) {
     MenuLanguageUnit unit{ifoUnitLanguage(entry), {}};
     const std::optional<ByteView> lu = ifoLocatedRecord(quiet, *table, entry, i);
-    if (lu && ifoLanguageUnitFits(quiet, *lu)) {
-      forEachEntry(quiet, ifoSearchEntries("language unit", *lu), [&](ByteView chain, std::size_t) {
-        const std::optional<unsigned> type = ifoEntryMenuType(chain);
-        if (type && *type < std::size(MENUS) && MENUS[*type] != nullptr) {
-          unit.menus.emplace_back(MENUS[*type]);
+    if (lu) {
+      auto [found, added] = menusAt.try_emplace(lu->origin());
+      if (added && ifoLanguageUnitFits(quiet, *lu)) {
+        const EntryList chains = ifoSearchEntries("language unit", *lu);
+        if (chains.whole() <= budget) {
+          budget -= chains.whole();
+          unsigned types = 0;  // bit n for menu type n
+          forEachEntry(quiet, chains, [&](ByteView chain, std::size_t) {
+            const std::optional<unsigned> type = ifoEntryMenuType(chain);
+            if (type && *type < std::size(MENUS)) {
+              types |= 1U << *type;
+            }
+          });
+          found->second.emplace();
+          for (unsigned type = 0; type < std::size(MENUS); ++type) {
+            if ((types >> type & 1U) != 0 && MENUS[type] != nullptr) {
+              found->second->emplace_back(MENUS[type]);
+            }
+          }
         }
-      });
+      } else if (added) {
+        found->second.emplace();  // a unit whose header is cut has no chains
+      }
+      unit.menus = found->second;
     }
     units.push_back(std::move(unit));
   });

@@ -88,8 +88,9 @@ struct MainTitle {
 // A menu language unit: its language and the menu types its chains are the entries of.
 struct MenuLanguageUnit {
   std::string language;
-  std::vector<std::string> menus;  // "title", "root", "sub-picture", "audio", "angle",
-                                   // "chapter"
+  // "title", "root", "sub-picture", "audio", "angle", "chapter"; null when not read
+  // (a unit that locates no language unit, or one past the reading's bound).
+  std::optional<std::vector<std::string>> menus;
 };
 
 // A title set's own facts.

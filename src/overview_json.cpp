@@ -63,7 +63,11 @@ void menuLanguages(JsonWriter& json, const std::optional<std::vector<MenuLanguag
     json.key("language");
     json.string(unit.language);
     json.key("menus");
-    strings(json, unit.menus);
+    if (unit.menus) {
+      strings(json, *unit.menus);
+    } else {
+      json.null();
+    }
     json.endObject();
   }
   json.endArray();

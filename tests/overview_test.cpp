@@ -1034,6 +1034,54 @@ TEST(OverviewHostile, NinetyNineTitlesShareOneCell) {
 
 // Every file of the regression corpus as a video manager and as a title set, and as a
 // title set alone: the overview, its text and its JSON, which stays valid UTF-8.
+// Menu language units that locate one language unit read it once; units that locate
+// overlapping ones, each claiming 65535 entries to the end of the table, are read up to
+// the bound of four entries for each 8 bytes of the table, and the rest are null.
+TEST(OverviewHostile, MenuUnitsThatOverlap) {
+  {
+    OverviewTitleSet set;
+    set.chains = {{palTime(0, 0, 5), {{palTime(0, 0, 5), 1, 2}}}};
+    set.titles = {{{{1, 1}}}};
+    std::vector<fixture::SearchEntry> units;
+    units.push_back({.category = 0x656E0000,  // "en"
+                     .record = fixture::languageUnit({{.category = 0x83000000}}),
+                     .offset = 0x08 + 8 * 1000});
+    for (int i = 1; i < 1000; ++i) {
+      units.push_back({.category = 0x656E0000, .offset = 0x08 + 8 * 1000});
+    }
+    set.menuTable = fixture::menuProgramChainUnitTable(units);
+    const Built built = build(fixture::discOf({{1, fixture::titleSetImage(set)}}));
+    const auto& menus = built.overview.titleSetFacts.at(0).menuLanguages;
+    ASSERT_TRUE(menus);
+    ASSERT_EQ(menus->size(), 1000U);
+    for (const MenuLanguageUnit& unit : *menus) {
+      EXPECT_EQ(unit.language, "en");
+      EXPECT_EQ(unit.menus, std::vector<std::string>{"root"});
+    }
+  }
+  {
+    constexpr std::size_t UNITS = 1000;
+    constexpr std::size_t GRID = 8000;  // bytes after the unit entries, all 0xFF
+    fixture::Bytes table(0x08 + 8 * UNITS + GRID, 0xFF);
+    table.be16(0x00, UNITS).be32(0x04, static_cast<std::uint32_t>(table.size() - 1));
+    for (std::size_t i = 0; i < UNITS; ++i) {
+      table.be32(0x08 + 8 * i, 0x656E0000)
+          .be32(0x0C + 8 * i, static_cast<std::uint32_t>(0x08 + 8 * UNITS + 8 * i));
+    }
+    OverviewTitleSet set;
+    set.menuTable = table;
+    const Built built = build(fixture::discOf({{1, fixture::titleSetImage(set)}}));
+    const auto& menus = built.overview.titleSetFacts.at(0).menuLanguages;
+    ASSERT_TRUE(menus);
+    ASSERT_EQ(menus->size(), UNITS);
+    EXPECT_TRUE(menus->front().menus);  // read: its entries name no menu type of 2 to 7
+    EXPECT_EQ(menus->front().menus, std::vector<std::string>{});
+    // Unit i claims 999 - i entries: the first few spend the bound of 4 × 16008 / 8, and
+    // those after them that claim more than is left are not read.
+    EXPECT_FALSE((*menus)[UNITS / 2].menus);
+  }
+}
+
 TEST(OverviewHostile, CorpusFilesAsDiscs) {
   for (const corpus::Case& item : corpus::cases()) {
     SCOPED_TRACE(item.name);

@@ -27,7 +27,8 @@ struct Options {
   bool version = false;                   // --version
 };
 
-// Why the command line was refused; `option` is spelled as the user wrote it.
+// Why the command line was refused. `option` is spelled as the user wrote it when it
+// names no one option (unknown, ambiguous), and in full once it does.
 enum class Refusal : std::uint8_t {
   UNKNOWN_OPTION,     // an option the tool does not have
   MISSING_VALUE,      // the command line ends where the option's value should be
@@ -35,12 +36,14 @@ enum class Refusal : std::uint8_t {
   BAD_CHAPTERS,       // not a number from 1 up (--chapters, --title)
   BAD_FORMAT,         // not a chapter file format
   VALUE_NOT_ALLOWED,  // "--all=1": the option takes no value
+  AMBIGUOUS_OPTION,   // "--t": the beginning of more than one long option
 };
 
 struct CommandLineError {
   Refusal refusal = Refusal::UNKNOWN_OPTION;
   std::string option;
   std::string value;  // the value refused, for BAD_TITLE_SET, BAD_CHAPTERS and BAD_FORMAT
+  std::vector<std::string> candidates{};  // for AMBIGUOUS_OPTION, each long option in full
 };
 
 using ParsedCommandLine = std::variant<Options, CommandLineError>;
@@ -48,8 +51,10 @@ using ParsedCommandLine = std::variant<Options, CommandLineError>;
 // Reads the arguments after the program's name. Options stand before or after the
 // sources; "--" ends them, and everything after it is a source; a lone "-" is a source.
 // "--title-set N", "--title-set=N", "-t N" and "-tN" are one option; so are
-// "--chapters N" and "--chapters=N", and so on for --format and --title. The first refused argument
-// ends the reading.
+// "--chapters N" and "--chapters=N", and so on for --format and --title. A long option
+// may be shortened to any beginning that is no other's ("--tit" is ambiguous, "--titles"
+// and "--title-" are not; "--title" is an option of its own), as getopt_long takes them.
+// The first refused argument ends the reading.
 ParsedCommandLine parseCommandLine(std::span<const char* const> arguments);
 
 // The refusal's two lines on standard error: what is wrong, and where to look.

@@ -87,6 +87,21 @@ TEST(ParseCommandLine, AcceptsEveryFormOfEveryOption) {
        {"--chapters", "5", "-"},
        with({"-"}, [](Options& o) { o.chapters = 5; })},
       {"./-x is a path", {"./-x"}, with({"./-x"}, NOTHING)},
+      // A long option shortened to a beginning that is no other's, as getopt_long takes it.
+      {"--title- N", {"--title-", "3", "d"}, with({"d"}, [](Options& o) { o.titleSet = 3; })},
+      {"--title-s=N", {"--title-s=4", "d"}, with({"d"}, [](Options& o) { o.titleSet = 4; })},
+      {"--chap N", {"--chap", "2", "d"}, with({"d"}, [](Options& o) { o.chapters = 2; })},
+      {"--ch=N", {"--ch=7", "d"}, with({"d"}, [](Options& o) { o.chapters = 7; })},
+      {"--a --b", {"--a", "--b", "d"}, with({"d"}, [](Options& o) { o.all = o.backup = true; })},
+      {"--titles spelt out beside --title-set",
+       {"--titles"},
+       with({}, [](Options& o) { o.titles = true; })},
+      {"--j --com",
+       {"--j", "--com", "d"},
+       with({"d"}, [](Options& o) { o.json = o.commands = true; })},
+      {"--h", {"--h"}, with({}, [](Options& o) { o.help = true; })},
+      {"--vers", {"--vers"}, with({}, [](Options& o) { o.version = true; })},
+      {"a beginning after -- is a source", {"--", "--tit"}, with({"--tit"}, NOTHING)},
   };
   for (const Accepted& c : cases) {
     SCOPED_TRACE(c.what);
@@ -120,7 +135,6 @@ TEST(ParseCommandLine, RefusesWithWhatIsWrongThenWhereToLook) {
       {{"d", "--json=1"}, "ifo-report: option '--json' takes no value\n"},
       {{"-x"}, "ifo-report: unknown option '-x'\n"},
       {{"-ha"}, "ifo-report: unknown option '-ha'\n"},
-      {{"--titl"}, "ifo-report: unknown option '--titl'\n"},
       {{"--title"}, "ifo-report: option '--title' needs a number from 1 up\n"},
       {{"--title", "0"}, "ifo-report: option '--title' needs a number from 1 up, not '0'\n"},
       {{"--format", "mkv"},
@@ -129,6 +143,30 @@ TEST(ParseCommandLine, RefusesWithWhatIsWrongThenWhereToLook) {
        "ifo-report: option '--format' needs ogm, matroska, ffmetadata or json, not 'OGM'\n"},
       {{"--format"},
        "ifo-report: option '--format' needs a format: ogm, matroska, ffmetadata or json\n"},
+      {{"--titlesx"}, "ifo-report: unknown option '--titlesx'\n"},
+      {{"--title-sets"}, "ifo-report: unknown option '--title-sets'\n"},
+      // The beginning of more than one long option: each of them, in the --help order.
+      {{"--t"},
+       "ifo-report: option '--t' is ambiguous; possibilities: '--title-set' '--titles' "
+       "'--title'\n"},
+      {{"--titl"},
+       "ifo-report: option '--titl' is ambiguous; possibilities: '--title-set' '--titles' "
+       "'--title'\n"},
+      {{"--ti=2", "d"},
+       "ifo-report: option '--ti' is ambiguous; possibilities: '--title-set' '--titles' "
+       "'--title'\n"},
+      {{"--c", "d"},
+       "ifo-report: option '--c' is ambiguous; possibilities: '--chapters' '--commands'\n"},
+      // Once a beginning names one option, the refusal names it in full.
+      {{"d", "--a=1"}, "ifo-report: option '--all' takes no value\n"},
+      {{"--title-=x"}, "ifo-report: option '--title-set' needs a number from 0 to 99, not 'x'\n"},
+      {{"d", "--tit"},
+       "ifo-report: option '--tit' is ambiguous; possibilities: '--title-set' '--titles' "
+       "'--title'\n"},
+      {{"--f", "mkv"},
+       "ifo-report: option '--format' needs ogm, matroska, ffmetadata or json, not 'mkv'\n"},
+      {{"d", "--chap"}, "ifo-report: option '--chapters' needs a number from 1 up\n"},
+      {{"--ch", "0"}, "ifo-report: option '--chapters' needs a number from 1 up, not '0'\n"},
       {{"--bogus=3"}, "ifo-report: unknown option '--bogus'\n"},
       {{"-t", "100", "d"}, "ifo-report: option '-t' needs a number from 0 to 99, not '100'\n"},
       {{"-t", "x", "d"}, "ifo-report: option '-t' needs a number from 0 to 99, not 'x'\n"},

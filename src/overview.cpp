@@ -91,7 +91,6 @@ struct CellRef {
 struct Chain {
   bool readable = false;
   std::size_t recordAt = 0;  // where its record lies, to tell two numbers for one record
-  ByteView record;           // its fixed part inside
   std::shared_ptr<const ChainFacts> facts;  // what the titles' facts take from it
   Time time;
   unsigned cells = 0;
@@ -115,7 +114,8 @@ bool hasDuplicates(std::vector<CellRef> cells) {
   return std::adjacent_find(cells.begin(), cells.end()) != cells.end();
 }
 
-Chain decodeChain(Output& out, ByteView chainTable, unsigned number) {
+Chain decodeChain(Output& out, ByteView chainTable, unsigned number,
+                  const CellAddressMap& addresses, bool withCells) {
   Chain chain;
   ByteView located;
   if (ifoGetPGC(out, chainTable, static_cast<int>(number) - 1, located) != 0) {
@@ -127,7 +127,6 @@ Chain decodeChain(Output& out, ByteView chainTable, unsigned number) {
   }
   const ByteView pgc = *checked;
   chain.recordAt = pgc.origin();
-  chain.record = pgc;
   const std::optional<Time> time = ifoPlaybackTime(pgc, CHAIN_TIME_AT);
   if (!time) {
     return chain;
@@ -152,6 +151,13 @@ Chain decodeChain(Output& out, ByteView chainTable, unsigned number) {
   if (wholeEntries(out, playback) < chain.cells) {
     return chain;
   }
+  // The facts of the titles that play it, read in the same walk; the position entries
+  // that lie inside.
+  ByteView cellPosition;
+  ifoGetCellPosition(pgc, cellPosition);
+  const EntryList positions("cell position table", "cells", cellPosition, 0, CELL_POSITION_SIZE,
+                            chain.cells);
+  ChainFacts facts = ifoChainHead(number, pgc, chain.cells, withCells);
   // Sized once: the cells lie wholly inside the table, so the count is bounded by it.
   chain.cellStarts.reserve(std::size_t{chain.cells} + 1);
   chain.counted.reserve(chain.cells);
@@ -161,13 +167,17 @@ Chain decodeChain(Output& out, ByteView chainTable, unsigned number) {
     const ByteView cell = playback.entry(i);
     chain.cellStarts.push_back(sum);
     const CellPlayback entry = ifoCellPlayback(cell);
+    const std::optional<CellPosition> position =
+        i < positions.whole() ? std::optional(ifoCellPosition(positions.entry(i))) : std::nullopt;
     if (entry.blockType == 1 && (entry.blockMode == 2 || entry.blockMode == 3)) {
+      ifoAddCell(facts, cell, entry, std::nullopt, position, addresses);
       continue;  // another angle of the block's first cell
     }
     const std::optional<Time> cellTime = ifoPlaybackTime(cell, CELL_TIME_AT);
     if (!cellTime) {
       return chain;
     }
+    ifoAddCell(facts, cell, entry, cellTime, position, addresses);
     sum.add(*cellTime);
     cellTicks += ticksOf(*cellTime);
     chain.zeroLength = chain.zeroLength || cellTime->frames == 0;
@@ -186,6 +196,8 @@ Chain decodeChain(Output& out, ByteView chainTable, unsigned number) {
   chain.lengthDiffers = difference > TICKS_PER_SECOND;
   // In disc order no cell can come twice.
   chain.repeated = chain.outOfOrder && hasDuplicates(chain.counted);
+  ifoEndChain(facts);
+  chain.facts = std::make_shared<const ChainFacts>(std::move(facts));
   chain.readable = true;
   return chain;
 }
@@ -211,7 +223,8 @@ struct SetTitle {
 // One title set while it is loaded: its tables and the chains decoded so far.
 class TitleSet {
  public:
-  TitleSet(Output& out, const ifo_t& ifo) : out_(out), ifo_(ifo) {
+  TitleSet(Output& out, const ifo_t& ifo, bool withCells)
+      : out_(out), ifo_(ifo), withCells_(withCells) {
     if (const std::optional<ByteView> ptt = ifoSlot(ifo, SLOT_TITLE_INDEX)) {
       ptt_ = *ptt;
       titlesWhole_ = wholeEntries(out, ifoPttTitleOffsets(*ptt_));
@@ -253,11 +266,8 @@ class TitleSet {
     }
     std::unique_ptr<Chain>& slot = chains_[number - 1];
     if (!slot) {
-      slot = std::make_unique<Chain>(decodeChain(out_, *chainTable_, number));
-      if (slot->readable) {
-        slot->facts =
-            std::make_shared<const ChainFacts>(ifoChainFacts(number, slot->record, addresses_));
-      }
+      slot =
+          std::make_unique<Chain>(decodeChain(out_, *chainTable_, number, addresses_, withCells_));
     }
     return slot->readable ? slot.get() : nullptr;
   }
@@ -269,6 +279,7 @@ class TitleSet {
 
   Output& out_;
   const ifo_t& ifo_;
+  bool withCells_ = true;  // the titles' facts keep their cell lists
   std::optional<ByteView> ptt_;
   std::size_t titlesWhole_ = 0;
   std::optional<ByteView> chainTable_;
@@ -789,7 +800,8 @@ std::optional<std::vector<MenuLanguageUnit>> menuLanguagesOf(const ifo_t& ifo) {
   return units;
 }
 
-DiscOverview buildOverview(Output& out, const Disc& disc, std::optional<unsigned> onlyTitle) {
+DiscOverview buildOverview(Output& out, const Disc& disc, std::optional<unsigned> onlyTitle,
+                           OverviewDetail detail) {
   DiscOverview overview;
   overview.source = disc.source;
   overview.volume = disc.volume;
@@ -867,7 +879,7 @@ DiscOverview buildOverview(Output& out, const Disc& disc, std::optional<unsigned
       }
       continue;
     }
-    TitleSet set(out, *ifo);
+    TitleSet set(out, *ifo, detail == OverviewDetail::FULL);
     overview.titleSetFacts.push_back(
         {number, ifoTitleSetCategory(ifoHeader(*ifo)), menuLanguagesOf(*ifo)});
     if (!overview.fromManager) {
@@ -904,9 +916,10 @@ DiscOverview buildOverview(Output& out, const Disc& disc, std::optional<unsigned
 
 }  // namespace
 
-DiscOverview ifoBuildOverview(Output& out, const Disc& disc, std::optional<unsigned> onlyTitle) {
+DiscOverview ifoBuildOverview(Output& out, const Disc& disc, std::optional<unsigned> onlyTitle,
+                              OverviewDetail detail) {
   try {
-    return buildOverview(out, disc, onlyTitle);
+    return buildOverview(out, disc, onlyTitle, detail);
   } catch (const std::bad_alloc&) {
     out.located<"%s/%d: memory squeeze (overview)\n">(SourceLocation::current());
     DiscOverview overview;

@@ -132,9 +132,12 @@ inline constexpr unsigned MAX_CHAPTERS = 999;
 // once and released before the next. Warnings for cut lists go to `out`, and so does the
 // line of each file that the disc names but that cannot be read. With `onlyTitle`, of
 // the title sets the video manager names only that title's is read (the chapters of one
-// title need no other); the other titles' rows are left unread.
+// title need no other); the other titles' rows are left unread. With ROWS, the titles'
+// facts hold no cell lists (their rows print none, and a disc of many cells reads faster).
+enum class OverviewDetail : std::uint8_t { ROWS, FULL };
 DiscOverview ifoBuildOverview(Output& out, const Disc& disc,
-                              std::optional<unsigned> onlyTitle = std::nullopt);
+                              std::optional<unsigned> onlyTitle = std::nullopt,
+                              OverviewDetail detail = OverviewDetail::FULL);
 
 // "title N", or "title K of title set S" for a title without a number of its own.
 std::string ifoTitleName(const TitleOverview& title);

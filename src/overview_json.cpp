@@ -302,7 +302,11 @@ void facts(JsonWriter& json, const TitleOverview& row) {
           json.null();
         }
         json.key("block");
-        json.optional(cell.block);
+        if (cell.block != nullptr) {
+          json.string(cell.block);
+        } else {
+          json.null();
+        }
         const bool infinite = cell.stillTime == STILL_INFINITE;
         json.key("still_s");
         json.number(std::uint64_t{infinite ? 0U : cell.stillTime});

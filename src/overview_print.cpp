@@ -45,86 +45,134 @@ std::string videoText(const std::shared_ptr<const VideoAttributes>& video) {
                                textOr(video->resolution, UNKNOWN));
 }
 
-// `label` and the items after it, separated by ", ", on lines that end before
-// LINE_WIDTH; a continued line starts under the first item.
-void printWrapped(Output& out, std::string_view label, const std::vector<std::string>& items,
-                  std::string_view separator = ", ") {
-  std::string line(CONTINUATION_INDENT, ' ');
-  line += label;
-  const std::size_t continued = line.size();
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const std::string item = items[i] + (i + 1 < items.size() ? std::string(separator) : "");
-    // The separator's blank is not needed at the end of a line.
-    const std::size_t visible = i + 1 < items.size() ? item.size() - 1 : item.size();
-    if (i > 0 && line.size() + visible > LINE_WIDTH) {
-      while (!line.empty() && line.back() == ' ') {
-        line.pop_back();
-      }
-      out.print<"%s\n">(std::string_view(line));
-      line = std::string(continued, ' ');
-    }
-    line += item;
+// `label` and the items given to add(), separated by `separator` (", "), on lines that
+// end before LINE_WIDTH; a continued line starts under the first item. An item waits
+// until the next one or the end, which tell whether its separator follows it on its line.
+// The line is built in one string, reused from item to item.
+class WrappedList {
+ public:
+  WrappedList(Output& out, std::string_view label, std::string_view separator = ", ")
+      : out_(out), separator_(separator) {
+    line_.assign(CONTINUATION_INDENT, ' ');
+    line_ += label;
+    continued_ = line_.size();
   }
-  while (!line.empty() && line.back() == ' ') {
-    line.pop_back();
-  }
-  out.print<"%s\n">(std::string_view(line));
-}
 
-// A stream id as the video objects carry it: "0x80"; "off" for a stream the title does
-// not enable; "?" when the title's chains were not read.
-std::string streamIdText(const TitleOverview& title, std::size_t stream, bool audio) {
+  // The next item's text, to be built in place before add().
+  std::string& item() {
+    item_.clear();
+    return item_;
+  }
+  void add() {
+    place(false);
+    std::swap(pending_, item_);
+    hasPending_ = true;
+  }
+  void end() {
+    place(true);
+    out_.print<"%s\n">(std::string_view(line_));
+  }
+
+ private:
+  // Places the waiting item: with its separator unless it is the last; on a new line
+  // when its text and its separator's mark (without the blank) would pass the width.
+  void place(bool last) {
+    if (!hasPending_) {
+      return;
+    }
+    const std::size_t visible = pending_.size() + (last ? 0 : separator_.size() - 1);
+    if (placed_ > 0 && line_.size() + visible > LINE_WIDTH) {
+      while (line_.back() == ' ') {
+        line_.pop_back();
+      }
+      out_.print<"%s\n">(std::string_view(line_));
+      line_.assign(continued_, ' ');
+    }
+    line_ += pending_;
+    if (!last) {
+      line_ += separator_;
+    }
+    ++placed_;
+    hasPending_ = false;
+  }
+
+  Output& out_;
+  std::string_view separator_;
+  std::string line_;
+  std::size_t continued_ = 0;
+  std::string item_;
+  std::string pending_;
+  bool hasPending_ = false;
+  std::size_t placed_ = 0;
+};
+
+// A stream id as the video objects carry it, "0x80"; "off" for a stream the title does
+// not enable; "?" when the title's chains were not read. Appended to `text`.
+void appendStreamId(std::string& text, const TitleOverview& title, std::size_t stream, bool audio) {
   if (!title.facts) {
-    return UNKNOWN;
+    text += UNKNOWN;
+    return;
   }
   if (audio) {
     for (const TitleAudioStream& enabled : title.facts->audio) {
       if (enabled.stream == stream) {
-        return enabled.streamId ? format<"0x%02x">(*enabled.streamId) : std::string(UNKNOWN);
+        if (enabled.streamId) {
+          formatInto<"0x%02x">(text, *enabled.streamId);
+        } else {
+          text += UNKNOWN;
+        }
+        return;
       }
     }
-    return "off";
+    text += "off";
+    return;
   }
   const bool wide = title.video && title.video->aspectRatio == "16:9";
   for (const TitleSubpictureStream& enabled : title.facts->subpictures) {
     if (enabled.stream == stream) {
-      return format<"0x%02x">(ifoSubpictureStreamId(wide ? enabled.wide : enabled.fourByThree));
+      formatInto<"0x%02x">(text, ifoSubpictureStreamId(wide ? enabled.wide : enabled.fourByThree));
+      return;
     }
   }
-  return "off";
+  text += "off";
 }
 
 // The code extension where it tells a stream apart: "normal" does not.
 void appendExtension(std::string& item, const std::optional<std::string>& extension) {
   if (extension && *extension != "normal") {
-    item += " (" + *extension + ")";
+    item += " (";
+    item += *extension;
+    item += ')';
   }
 }
 
 void printStreams(Output& out, const TitleOverview& title) {
   // A title set that was not read has no stream lines: its row says "?" already.
   if (title.audio && !title.audio->empty()) {
-    std::vector<std::string> items;
+    WrappedList list(out, "audio: ");
     for (std::size_t i = 0; i < title.audio->size(); ++i) {
       const AudioStream& stream = (*title.audio)[i];
-      std::string item = format<"%s %s %s %dch">(std::string_view(streamIdText(title, i, true)),
-                                                 languageOrDash(stream.language),
-                                                 textOr(stream.coding, UNKNOWN), stream.channels);
+      std::string& item = list.item();
+      appendStreamId(item, title, i, true);
+      formatInto<" %s %s %dch">(item, languageOrDash(stream.language),
+                                textOr(stream.coding, UNKNOWN), stream.channels);
       appendExtension(item, stream.codeExtension);
-      items.push_back(std::move(item));
+      list.add();
     }
-    printWrapped(out, "audio: ", items);
+    list.end();
   }
   if (title.subpictures && !title.subpictures->empty()) {
-    std::vector<std::string> items;
+    WrappedList list(out, "subpictures: ");
     for (std::size_t i = 0; i < title.subpictures->size(); ++i) {
       const SubpictureStream& stream = (*title.subpictures)[i];
-      std::string item = format<"%s %s">(std::string_view(streamIdText(title, i, false)),
-                                         languageOrDash(stream.language));
+      std::string& item = list.item();
+      appendStreamId(item, title, i, false);
+      item += ' ';
+      item += languageOrDash(stream.language);
       appendExtension(item, stream.codeExtension);
-      items.push_back(std::move(item));
+      list.add();
     }
-    printWrapped(out, "subpictures: ", items);
+    list.end();
   }
 }
 
@@ -133,24 +181,28 @@ void printNotes(Output& out, const TitleOverview& title) {
   if (!title.facts) {
     return;
   }
-  std::vector<std::string> notes;
+  const bool angles = std::any_of(title.facts->chapters.begin(), title.facts->chapters.end(),
+                                  [](const TitleChapter& chapter) { return chapter.angles > 1; });
+  if (!title.facts->noSkip && !angles) {
+    return;
+  }
+  WrappedList list(out, "", "; ");
   if (title.facts->noSkip) {
-    notes.emplace_back("no skip");
+    list.item() = "no skip";
+    list.add();
   }
-  std::string angles;
-  for (std::size_t i = 0; i < title.facts->chapters.size(); ++i) {
-    const TitleChapter& chapter = title.facts->chapters[i];
-    if (chapter.angles > 1) {
-      formatInto<"%schapter %d (%d)">(angles, angles.empty() ? "angles: " : ", ", i + 1,
-                                      chapter.angles);
+  if (angles) {
+    std::string& item = list.item();
+    for (std::size_t i = 0; i < title.facts->chapters.size(); ++i) {
+      const TitleChapter& chapter = title.facts->chapters[i];
+      if (chapter.angles > 1) {
+        formatInto<"%schapter %d (%d)">(item, item.empty() ? "angles: " : ", ", i + 1,
+                                        chapter.angles);
+      }
     }
+    list.add();
   }
-  if (!angles.empty()) {
-    notes.push_back(std::move(angles));
-  }
-  if (!notes.empty()) {
-    printWrapped(out, "", notes, "; ");
-  }
+  list.end();
 }
 
 void printRow(Output& out, const TitleOverview& title) {
@@ -169,7 +221,12 @@ void printRow(Output& out, const TitleOverview& title) {
   printStreams(out, title);
   printNotes(out, title);
   if (!title.flags.empty()) {
-    printWrapped(out, "flags: ", title.flags);
+    WrappedList list(out, "flags: ");
+    for (const std::string& flag : title.flags) {
+      list.item() = flag;
+      list.add();
+    }
+    list.end();
   }
 }
 

@@ -133,8 +133,8 @@ AudioControl ifoAudioControl(ByteView pgc, std::size_t i) {
   return {(byte0 & 0x80U) != 0, byte0 & 0x07U};
 }
 
-SubpictureControl ifoSubpictureControl(ByteView pgc, std::size_t i) {
-  const std::size_t at = SUBPICTURE_CONTROL_AT + 4 * i;
+SubpictureControl ifoSubpictureControl(ByteView pgc, std::size_t i, std::size_t first) {
+  const std::size_t at = first + 4 * i;
   return {(pgc.u8(at) & 0x80U) != 0, pgc.u8(at) & 0x1FU, pgc.u8(at + 1) & 0x1FU,
           pgc.u8(at + 2) & 0x1FU, pgc.u8(at + 3) & 0x1FU};
 }

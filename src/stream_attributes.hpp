@@ -87,9 +87,11 @@ struct SubpictureControl {
   unsigned letterbox = 0;
   unsigned panScan = 0;
 };
-// Control word i of a program chain whose fixed part lies inside `pgc`.
+// Control word i of a program chain whose fixed part lies inside `pgc`; the sub-picture
+// words are read from `at` (a copy of the words alone holds them from 0).
 AudioControl ifoAudioControl(ByteView pgc, std::size_t i);
-SubpictureControl ifoSubpictureControl(ByteView pgc, std::size_t i);
+SubpictureControl ifoSubpictureControl(ByteView pgc, std::size_t i,
+                                       std::size_t at = SUBPICTURE_CONTROL_AT);
 
 // The stream id of audio stream number n in the video objects: 0x80+n for AC3, 0x88+n
 // for DTS, 0xA0+n for LPCM (in private stream 1), 0xC0+n for MPEG; null for SDDS and

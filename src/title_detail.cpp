@@ -91,17 +91,11 @@ CellPosition ifoCellPosition(ByteView entry) {
   return {entry.be16(0), entry.u8(3)};
 }
 
-std::optional<std::string> ifoBlockName(const CellPlayback& cell) {
-  if (cell.blockMode == 0) {
-    return std::nullopt;
-  }
-  std::string name = cell.blockType == 1 ? "angle block" : "block";
-  if (cell.blockMode == 1) {
-    name += " first";
-  } else if (cell.blockMode == 3) {
-    name += " last";
-  }
-  return name;
+const char* ifoBlockName(const CellPlayback& cell) {
+  static constexpr const char* ANGLE[] = {nullptr, "angle block first", "angle block",
+                                          "angle block last"};
+  static constexpr const char* OTHER[] = {nullptr, "block first", "block", "block last"};
+  return cell.blockType == 1 ? ANGLE[cell.blockMode] : OTHER[cell.blockMode];
 }
 
 EntryList ifoCellAddressEntries(ByteView table) {

@@ -77,7 +77,7 @@ CellPosition ifoCellPosition(ByteView entry);
 
 // The block mode and type as a word: "angle block first", "angle block", "angle block
 // last"; null for a cell in no block. A block of another type is "block first" etc.
-std::optional<std::string> ifoBlockName(const CellPlayback& cell);
+const char* ifoBlockName(const CellPlayback& cell);
 
 // ---------------------------------------------------------------- cell address table
 

@@ -1,6 +1,8 @@
 #include "title_facts.hpp"
 
 #include <algorithm>
+#include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "entry_list.hpp"
@@ -11,20 +13,32 @@ namespace {
 
 using Run = ChainFacts::Run;
 
-// `runs` sorted and merged: ascending, none overlapping or touching another.
+bool byCell(const CellAddress& a, const CellAddress& b) {
+  return std::tie(a.vobId, a.cellId, a.firstSector) < std::tie(b.vobId, b.cellId, b.firstSector);
+}
+
+bool sameCell(const CellAddress& a, const CellAddress& b) {
+  return std::tie(a.vobId, a.cellId) < std::tie(b.vobId, b.cellId);
+}
+
+// `runs` sorted and merged in place: ascending, none overlapping or touching another.
 std::vector<Run> merged(std::vector<Run> runs) {
-  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
+  const auto before = [](const Run& a, const Run& b) {
     return a.first != b.first ? a.first < b.first : a.last < b.last;
-  });
-  std::vector<Run> result;
-  for (const Run& run : runs) {
-    if (!result.empty() && std::uint64_t{run.first} <= std::uint64_t{result.back().last} + 1) {
-      result.back().last = std::max(result.back().last, run.last);
+  };
+  if (!std::is_sorted(runs.begin(), runs.end(), before)) {
+    std::sort(runs.begin(), runs.end(), before);
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (kept > 0 && std::uint64_t{runs[i].first} <= std::uint64_t{runs[kept - 1].last} + 1) {
+      runs[kept - 1].last = std::max(runs[kept - 1].last, runs[i].last);
     } else {
-      result.push_back(run);
+      runs[kept++] = runs[i];
     }
   }
-  return result;
+  runs.resize(kept);
+  return runs;
 }
 
 std::uint64_t sectorsOf(const std::vector<Run>& runs) {
@@ -70,93 +84,102 @@ CellAddressMap ifoCellAddressMap(std::optional<ByteView> table) {
     return map;
   }
   const EntryList entries = ifoCellAddressEntries(*table);
+  map.pieces.reserve(entries.whole());
   for (std::size_t i = 0; i < entries.whole(); ++i) {
     const CellAddress address = ifoCellAddress(entries.entry(i));
     if (address.lastSector >= address.firstSector) {
-      map.pieces[{address.vobId, address.cellId}].push_back(
-          {address.firstSector, address.lastSector});
+      map.pieces.push_back(address);
     }
+  }
+  if (!std::is_sorted(map.pieces.begin(), map.pieces.end(), byCell)) {
+    std::sort(map.pieces.begin(), map.pieces.end(), byCell);
   }
   return map;
 }
 
-ChainFacts ifoChainFacts(unsigned number, ByteView record, const CellAddressMap& addresses) {
+ChainFacts ifoChainHead(unsigned number, ByteView record, std::size_t cells, bool withCells) {
   ChainFacts chain;
   chain.chain = number;
+  chain.cellsRead = withCells;
   const std::uint32_t prohibited = record.be32(CHAIN_USER_OPERATIONS_AT);
   chain.prohibited = ifoUserOperationNames(prohibited);
   chain.noSkip = (prohibited >> NEXT_CHAPTER_OPERATION & 1U) != 0;
   for (std::size_t i = 0; i < AUDIO_CONTROL_COUNT; ++i) {
     chain.audio[i] = ifoAudioControl(record, i);
   }
-  for (std::size_t i = 0; i < SUBPICTURE_CONTROL_COUNT; ++i) {
-    chain.subpictures[i] = ifoSubpictureControl(record, i);
+  if (record.fits(SUBPICTURE_CONTROL_AT, chain.subpictureControls.size())) {
+    const auto words =
+        record.bytes().subspan(SUBPICTURE_CONTROL_AT, chain.subpictureControls.size());
+    std::copy(words.begin(), words.end(), chain.subpictureControls.begin());
   }
 
   ByteView programMap;
   const int programs = std::max(ifoGetProgramMap(record, programMap), 0);
   const std::size_t wholePrograms = std::min(static_cast<std::size_t>(programs), programMap.size());
-  chain.entryCells.reserve(wholePrograms);
-  for (std::size_t p = 0; p < wholePrograms; ++p) {
-    chain.entryCells.push_back(programMap.u8(p));
+  chain.entryCells.assign(programMap.bytes().begin(),
+                          programMap.bytes().begin() + static_cast<std::ptrdiff_t>(wholePrograms));
+  if (withCells) {
+    chain.cells.reserve(cells);
   }
+  chain.runs.reserve(cells);
+  chain.angleMarks.reserve(cells);
+  return chain;
+}
 
-  ByteView playbackTable;
-  const int count = std::max(ifoGetCellPlayback(record, playbackTable), 0);
-  ByteView positionTable;
-  ifoGetCellPosition(record, positionTable);
-  const EntryList playback("cell playback table", "cells", playbackTable, 0, CELL_PLAYBACK_SIZE,
-                           static_cast<std::size_t>(count));
-  const EntryList positions("cell position table", "cells", positionTable, 0, CELL_POSITION_SIZE,
-                            static_cast<std::size_t>(count));
-  std::vector<Run> runs;
-  chain.cells.reserve(playback.whole());
-  for (std::size_t i = 0; i < playback.whole(); ++i) {
-    const CellPlayback cell = ifoCellPlayback(playback.entry(i));
-    TitleCell row;
-    row.chain = number;
-    row.cell = static_cast<unsigned>(i + 1);
-    if (i < positions.whole()) {
-      const CellPosition position = ifoCellPosition(positions.entry(i));
-      row.vobId = position.vobId;
-      row.cellId = position.cellId;
-    }
-    row.firstSector = cell.firstSector;
-    row.lastSector = cell.lastSector;
-    row.time = ifoPlaybackTime(playback.entry(i), CELL_TIME_AT);
-    row.block = ifoBlockName(cell);
-    row.stillTime = cell.stillTime;
-    row.seamless = cell.seamless;
-    row.interleaved = cell.interleaved;
-    row.command = cell.command;
-    // Its pieces in the cell address table, or else the span the entry gives.
-    const auto found =
-        row.vobId ? addresses.pieces.find({*row.vobId, *row.cellId}) : addresses.pieces.end();
-    if (found != addresses.pieces.end()) {
-      runs.insert(runs.end(), found->second.begin(), found->second.end());
-    } else if (cell.lastSector >= cell.firstSector) {
-      runs.push_back({cell.firstSector, cell.lastSector});
-    }
-    chain.cells.push_back(std::move(row));
+void ifoAddCell(ChainFacts& chain, ByteView entry, const CellPlayback& cell,
+                const std::optional<PlaybackTime>& time, std::optional<CellPosition> position,
+                const CellAddressMap& addresses) {
+  const bool angle = cell.blockType == 1 && cell.blockMode != 0;
+  chain.angleMarks.push_back(angle ? (cell.blockMode == 1 ? 1 : 2) : 0);
+  // Its pieces in the cell address table, or else the span the entry gives.
+  const auto [begin, end] =
+      position ? std::equal_range(addresses.pieces.begin(), addresses.pieces.end(),
+                                  CellAddress{position->vobId, position->cellId, 0, 0}, sameCell)
+               : std::pair(addresses.pieces.end(), addresses.pieces.end());
+  for (auto piece = begin; piece != end; ++piece) {
+    chain.runs.push_back({piece->firstSector, piece->lastSector});
   }
-  chain.runs = merged(std::move(runs));
+  if (begin == end && cell.lastSector >= cell.firstSector) {
+    chain.runs.push_back({cell.firstSector, cell.lastSector});
+  }
+  if (!chain.cellsRead) {
+    return;
+  }
+  TitleCell row;
+  row.chain = chain.chain;
+  row.cell = static_cast<unsigned>(chain.cells.size() + 1);
+  if (position) {
+    row.vobId = position->vobId;
+    row.cellId = position->cellId;
+  }
+  row.firstSector = cell.firstSector;
+  row.lastSector = cell.lastSector;
+  row.time = time ? time : ifoPlaybackTime(entry, CELL_TIME_AT);
+  row.block = ifoBlockName(cell);
+  row.stillTime = cell.stillTime;
+  row.seamless = cell.seamless;
+  row.interleaved = cell.interleaved;
+  row.command = cell.command;
+  chain.cells.push_back(row);
+}
 
+void ifoEndChain(ChainFacts& chain) {
+  chain.runs = merged(std::move(chain.runs));
   // A program runs from its entry cell to the next program's, or to the end of the chain.
   chain.programAngles.reserve(chain.entryCells.size());
   for (std::size_t p = 0; p < chain.entryCells.size(); ++p) {
-    const std::size_t next = p + 1 < chain.entryCells.size() ? std::size_t{chain.entryCells[p + 1]}
-                                                             : chain.cells.size() + 1;
+    const std::size_t cells = chain.angleMarks.size();
+    const std::size_t next =
+        p + 1 < chain.entryCells.size() ? std::size_t{chain.entryCells[p + 1]} : cells + 1;
     unsigned angles = 1;
     unsigned run = 0;
-    for (std::size_t c = chain.entryCells[p]; c >= 1 && c < next && c <= chain.cells.size(); ++c) {
-      const std::optional<std::string>& block = chain.cells[c - 1].block;
-      const bool angle = block && block->starts_with("angle block");
-      run = angle ? (*block == "angle block first" ? 1 : run + 1) : 0;
+    for (std::size_t c = chain.entryCells[p]; c >= 1 && c < next && c <= cells; ++c) {
+      const std::uint8_t mark = chain.angleMarks[c - 1];
+      run = mark == 1 ? 1 : mark == 2 ? run + 1 : 0;
       angles = std::max(angles, run);
     }
     chain.programAngles.push_back(angles);
   }
-  return chain;
 }
 
 TitleFacts ifoTitleFacts(std::vector<std::shared_ptr<const ChainFacts>> chains,
@@ -176,7 +199,8 @@ TitleFacts ifoTitleFacts(std::vector<std::shared_ptr<const ChainFacts>> chains,
   }
   for (std::size_t i = 0; i < streams.subpictures && i < SUBPICTURE_CONTROL_COUNT; ++i) {
     for (const auto& chain : chains) {
-      const SubpictureControl& control = chain->subpictures[i];
+      const SubpictureControl control =
+          ifoSubpictureControl(ByteView(chain->subpictureControls), i, 0);
       if (control.enabled) {
         facts.subpictures.push_back(
             {i, control.fourByThree, control.wide, control.letterbox, control.panScan});
@@ -189,15 +213,20 @@ TitleFacts ifoTitleFacts(std::vector<std::shared_ptr<const ChainFacts>> chains,
   }
   facts.sectors = titleSectors(chains);
 
-  std::map<unsigned, const ChainFacts*> byNumber;
+  // By number, for the chapters: one list, searched by halves.
+  std::vector<std::pair<unsigned, const ChainFacts*>> byNumber;
+  byNumber.reserve(chains.size());
   for (const auto& chain : chains) {
-    byNumber.emplace(chain->chain, chain.get());
+    byNumber.emplace_back(chain->chain, chain.get());
   }
+  std::sort(byNumber.begin(), byNumber.end());
   facts.chapters.reserve(chapters.size());
   for (const ChapterEntry& entry : chapters) {
     TitleChapter chapter{entry.chain, entry.program, 0, 1};
-    const auto found = byNumber.find(entry.chain);
-    if (found != byNumber.end() && entry.program >= 1 &&
+    const auto found =
+        std::lower_bound(byNumber.begin(), byNumber.end(),
+                         std::pair<unsigned, const ChainFacts*>(entry.chain, nullptr));
+    if (found != byNumber.end() && found->first == entry.chain && entry.program >= 1 &&
         entry.program <= found->second->entryCells.size()) {
       chapter.firstCell = found->second->entryCells[entry.program - 1];
       chapter.angles = found->second->programAngles[entry.program - 1];

@@ -17,6 +17,7 @@
 #include "byte_view.hpp"
 #include "playback_time.hpp"
 #include "stream_attributes.hpp"
+#include "title_detail.hpp"
 
 // An enabled audio stream of the title set (its index in the set's attributes) and its
 // stream number and id in the video objects.
@@ -43,8 +44,8 @@ struct TitleCell {
   std::uint32_t firstSector = 0;
   std::uint32_t lastSector = 0;
   std::optional<PlaybackTime> time;
-  std::optional<std::string> block;  // "angle block first", ...; null outside a block
-  std::uint8_t stillTime = 0;        // seconds; 255 for ever
+  const char* block = nullptr;  // "angle block first", ...; null outside a block
+  std::uint8_t stillTime = 0;   // seconds; 255 for ever
   bool seamless = false;
   bool interleaved = false;
   unsigned command = 0;  // its cell command's number; 0 none
@@ -64,13 +65,19 @@ struct ChainFacts {
   std::vector<std::string> prohibited;  // its user operations, by name
   bool noSkip = false;                  // it prohibits "next chapter"
   std::array<AudioControl, AUDIO_CONTROL_COUNT> audio{};
-  std::array<SubpictureControl, SUBPICTURE_CONTROL_COUNT> subpictures{};
+  // The sub-picture control words' bytes as they stand: the title reads those of its
+  // title set's streams alone.
+  std::array<std::uint8_t, 4 * SUBPICTURE_CONTROL_COUNT> subpictureControls{};
   std::vector<std::uint8_t> entryCells;  // by program, the program map's whole entries
   // By program: the longest run of angle block cells from its entry cell to the next
   // program's (or the chain's end); 1 without a block, and for an entry cell past the
   // cells.
   std::vector<unsigned> programAngles;
-  std::vector<TitleCell> cells;  // in order, the whole entries
+  // In order, the whole entries; empty when the view asked for its rows alone.
+  std::vector<TitleCell> cells;
+  bool cellsRead = true;
+  // By cell: 1 for the first cell of an angle block, 2 for another of its cells, else 0.
+  std::vector<std::uint8_t> angleMarks;
   // Its sectors, each once: ascending runs that neither overlap nor touch.
   struct Run {
     std::uint32_t first = 0;
@@ -99,18 +106,25 @@ struct TitleSetStreams {
   std::size_t subpictures = 0;
 };
 
-// The title set's cell address table by VOB id and cell id: each cell's pieces.
+// The title set's cell address table by VOB id and cell id: each cell's pieces, sorted
+// by VOB id, cell id and first sector, in one list.
 struct CellAddressMap {
-  std::map<std::pair<unsigned, unsigned>, std::vector<ChainFacts::Run>> pieces;
+  std::vector<CellAddress> pieces;
 };
 // Empty without the table; the entries that lie inside, without a warning (the fixed
 // report is the one that says where a table is cut).
 CellAddressMap ifoCellAddressMap(std::optional<ByteView> table);
 
-// Chain `number`, whose record's fixed part lies inside `record`. A table or entry that
-// does not lie inside is left out without a warning: the overview's reading of the same
-// chain has said so. Throws std::bad_alloc.
-ChainFacts ifoChainFacts(unsigned number, ByteView record, const CellAddressMap& addresses);
+// Chain `number`, whose record's fixed part lies inside `record`, read a step at a time
+// by the walk over its cells that the overview makes for its lengths: the chain's own
+// fields and room for `cells` cells; each cell playback entry, with its time when the
+// walk has read it and its position entry when that lies inside; then the end, which
+// merges the sectors and finds each program's angles. Throws std::bad_alloc.
+ChainFacts ifoChainHead(unsigned number, ByteView record, std::size_t cells, bool withCells);
+void ifoAddCell(ChainFacts& chain, ByteView entry, const CellPlayback& cell,
+                const std::optional<PlaybackTime>& time, std::optional<CellPosition> position,
+                const CellAddressMap& addresses);
+void ifoEndChain(ChainFacts& chain);
 
 // The facts of the title that plays `chains` (in play order, each once) with
 // `chapters`. Throws std::bad_alloc.

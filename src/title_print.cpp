@@ -219,8 +219,8 @@ void printCell(Output& out, const TitleCell& cell, const std::optional<FrameCoun
       cell.lastSector, sectors, cellLength(cell, titleLength), std::string_view(still),
       std::string_view(command));
   std::vector<std::string> words;
-  if (cell.block) {
-    words.push_back(*cell.block);
+  if (cell.block != nullptr) {
+    words.emplace_back(cell.block);
   }
   if (cell.seamless) {
     words.emplace_back("seamless");

@@ -1370,7 +1370,7 @@ TEST(OverviewFacts, AuthoredDiscsAsAuthored) {
     EXPECT_EQ(title.facts->audio.at(0).streamId, 0xC0U);  // MPEG-1
     // No cell is in an angle block, and the cells follow each other on the disc.
     for (std::size_t i = 0; i < cells.size(); ++i) {
-      EXPECT_EQ(cells[i].block, std::nullopt);
+      EXPECT_EQ(cells[i].block, nullptr);
       if (i > 0) {
         EXPECT_EQ(cells[i].firstSector, cells[i - 1].lastSector + 1);
       }

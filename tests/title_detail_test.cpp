@@ -49,20 +49,20 @@ TEST(TitleDetail, CellPlaybackEntry) {
   EXPECT_EQ(cell.firstInterleavedEnd, 272U);
   EXPECT_EQ(cell.lastVobuStart, 288U);
   EXPECT_EQ(cell.lastSector, 303U);
-  EXPECT_EQ(ifoBlockName(cell), "angle block first");
+  EXPECT_STREQ(ifoBlockName(cell), "angle block first");
 
   const std::array<std::uint8_t, 24> plain{};
   const CellPlayback none = ifoCellPlayback(viewOf(plain));
   EXPECT_FALSE(none.seamless || none.interleaved || none.vobuStill || none.restricted);
-  EXPECT_EQ(ifoBlockName(none), std::nullopt);
+  EXPECT_EQ(ifoBlockName(none), nullptr);
   CellPlayback inside = none;
   inside.blockMode = 2;
   inside.blockType = 1;
-  EXPECT_EQ(ifoBlockName(inside), "angle block");
+  EXPECT_STREQ(ifoBlockName(inside), "angle block");
   inside.blockMode = 3;
-  EXPECT_EQ(ifoBlockName(inside), "angle block last");
+  EXPECT_STREQ(ifoBlockName(inside), "angle block last");
   inside.blockType = 0;
-  EXPECT_EQ(ifoBlockName(inside), "block last");
+  EXPECT_STREQ(ifoBlockName(inside), "block last");
 }
 
 TEST(TitleDetail, CellPositionAndAddresses) {

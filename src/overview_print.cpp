@@ -49,10 +49,22 @@ std::string videoText(const std::shared_ptr<const VideoAttributes>& video) {
 // end before LINE_WIDTH; a continued line starts under the first item. An item waits
 // until the next one or the end, which tell whether its separator follows it on its line.
 // The line is built in one string, reused from item to item.
+// The strings a list is built in, kept from list to list and row to row.
+struct ListText {
+  std::string line;
+  std::string item;
+  std::string pending;
+};
+
 class WrappedList {
  public:
-  WrappedList(Output& out, std::string_view label, std::string_view separator = ", ")
-      : out_(out), separator_(separator) {
+  WrappedList(Output& out, ListText& text, std::string_view label,
+              std::string_view separator = ", ")
+      : out_(out),
+        separator_(separator),
+        line_(text.line),
+        item_(text.item),
+        pending_(text.pending) {
     line_.assign(CONTINUATION_INDENT, ' ');
     line_ += label;
     continued_ = line_.size();
@@ -98,10 +110,10 @@ class WrappedList {
 
   Output& out_;
   std::string_view separator_;
-  std::string line_;
+  std::string& line_;
+  std::string& item_;
+  std::string& pending_;
   std::size_t continued_ = 0;
-  std::string item_;
-  std::string pending_;
   bool hasPending_ = false;
   std::size_t placed_ = 0;
 };
@@ -146,10 +158,10 @@ void appendExtension(std::string& item, const std::optional<std::string>& extens
   }
 }
 
-void printStreams(Output& out, const TitleOverview& title) {
+void printStreams(Output& out, ListText& text, const TitleOverview& title) {
   // A title set that was not read has no stream lines: its row says "?" already.
   if (title.audio && !title.audio->empty()) {
-    WrappedList list(out, "audio: ");
+    WrappedList list(out, text, "audio: ");
     for (std::size_t i = 0; i < title.audio->size(); ++i) {
       const AudioStream& stream = (*title.audio)[i];
       std::string& item = list.item();
@@ -162,7 +174,7 @@ void printStreams(Output& out, const TitleOverview& title) {
     list.end();
   }
   if (title.subpictures && !title.subpictures->empty()) {
-    WrappedList list(out, "subpictures: ");
+    WrappedList list(out, text, "subpictures: ");
     for (std::size_t i = 0; i < title.subpictures->size(); ++i) {
       const SubpictureStream& stream = (*title.subpictures)[i];
       std::string& item = list.item();
@@ -177,7 +189,7 @@ void printStreams(Output& out, const TitleOverview& title) {
 }
 
 // "no skip" and the chapters with angles, on one line when there are any.
-void printNotes(Output& out, const TitleOverview& title) {
+void printNotes(Output& out, ListText& text, const TitleOverview& title) {
   if (!title.facts) {
     return;
   }
@@ -186,7 +198,7 @@ void printNotes(Output& out, const TitleOverview& title) {
   if (!title.facts->noSkip && !angles) {
     return;
   }
-  WrappedList list(out, "", "; ");
+  WrappedList list(out, text, "", "; ");
   if (title.facts->noSkip) {
     list.item() = "no skip";
     list.add();
@@ -205,7 +217,7 @@ void printNotes(Output& out, const TitleOverview& title) {
   list.end();
 }
 
-void printRow(Output& out, const TitleOverview& title) {
+void printRow(Output& out, ListText& text, const TitleOverview& title) {
   const std::string setAndTitle = format<"%d/%d">(title.titleSet, title.titleInSet);
   const std::string length = title.length ? ifoLengthText(*title.length) : UNKNOWN;
   const std::string titleNumber = title.title ? format<"%d">(*title.title) : std::string("-");
@@ -218,10 +230,10 @@ void printRow(Output& out, const TitleOverview& title) {
   padTo(line, VIDEO_COLUMN);
   line += videoText(title.video);
   out.print<"%s\n">(std::string_view(line));
-  printStreams(out, title);
-  printNotes(out, title);
+  printStreams(out, text, title);
+  printNotes(out, text, title);
   if (!title.flags.empty()) {
-    WrappedList list(out, "flags: ");
+    WrappedList list(out, text, "flags: ");
     for (const std::string& flag : title.flags) {
       list.item() = flag;
       list.add();
@@ -244,8 +256,9 @@ void ifoPrintOverview(Output& out, const DiscOverview& overview) {
   }
   out.print<"\n">();
   out.print<"Title  Set/T       Length Chap Ang Cells       Size  Video\n">();
+  ListText text;
   for (const TitleOverview& title : overview.titles) {
-    printRow(out, title);
+    printRow(out, text, title);
   }
   out.print<"\n">();
   const MainTitle& main = overview.mainTitle;

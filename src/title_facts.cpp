@@ -122,7 +122,6 @@ ChainFacts ifoChainHead(unsigned number, ByteView record, std::size_t cells, boo
     chain.cells.reserve(cells);
   }
   chain.runs.reserve(cells);
-  chain.angleMarks.reserve(cells);
   return chain;
 }
 
@@ -130,7 +129,13 @@ void ifoAddCell(ChainFacts& chain, ByteView entry, const CellPlayback& cell,
                 const std::optional<PlaybackTime>& time, std::optional<CellPosition> position,
                 const CellAddressMap& addresses) {
   const bool angle = cell.blockType == 1 && cell.blockMode != 0;
-  chain.angleMarks.push_back(angle ? (cell.blockMode == 1 ? 1 : 2) : 0);
+  if (angle && chain.angleMarks.empty()) {
+    chain.angleMarks.resize(chain.cellsSeen, 0);
+  }
+  if (angle || !chain.angleMarks.empty()) {
+    chain.angleMarks.push_back(angle ? (cell.blockMode == 1 ? 1 : 2) : 0);
+  }
+  ++chain.cellsSeen;
   // Its pieces in the cell address table, or else the span the entry gives.
   const auto [begin, end] =
       position ? std::equal_range(addresses.pieces.begin(), addresses.pieces.end(),
@@ -166,6 +171,10 @@ void ifoAddCell(ChainFacts& chain, ByteView entry, const CellPlayback& cell,
 void ifoEndChain(ChainFacts& chain) {
   chain.runs = merged(std::move(chain.runs));
   // A program runs from its entry cell to the next program's, or to the end of the chain.
+  if (chain.angleMarks.empty()) {
+    chain.programAngles.assign(chain.entryCells.size(), 1);
+    return;
+  }
   chain.programAngles.reserve(chain.entryCells.size());
   for (std::size_t p = 0; p < chain.entryCells.size(); ++p) {
     const std::size_t cells = chain.angleMarks.size();
@@ -215,21 +224,34 @@ TitleFacts ifoTitleFacts(std::vector<std::shared_ptr<const ChainFacts>> chains,
 
   // By number, for the chapters: one list, searched by halves.
   std::vector<std::pair<unsigned, const ChainFacts*>> byNumber;
-  byNumber.reserve(chains.size());
-  for (const auto& chain : chains) {
-    byNumber.emplace_back(chain->chain, chain.get());
+  const bool searched = chains.size() > 8;  // a few are looked through instead
+  if (searched) {
+    byNumber.reserve(chains.size());
+    for (const auto& chain : chains) {
+      byNumber.emplace_back(chain->chain, chain.get());
+    }
+    std::sort(byNumber.begin(), byNumber.end());
   }
-  std::sort(byNumber.begin(), byNumber.end());
+  const auto findChain = [&](unsigned number) -> const ChainFacts* {
+    if (!searched) {
+      for (const auto& chain : chains) {
+        if (chain->chain == number) {
+          return chain.get();
+        }
+      }
+      return nullptr;
+    }
+    const auto found = std::lower_bound(byNumber.begin(), byNumber.end(),
+                                        std::pair<unsigned, const ChainFacts*>(number, nullptr));
+    return found != byNumber.end() && found->first == number ? found->second : nullptr;
+  };
   facts.chapters.reserve(chapters.size());
   for (const ChapterEntry& entry : chapters) {
     TitleChapter chapter{entry.chain, entry.program, 0, 1};
-    const auto found =
-        std::lower_bound(byNumber.begin(), byNumber.end(),
-                         std::pair<unsigned, const ChainFacts*>(entry.chain, nullptr));
-    if (found != byNumber.end() && found->first == entry.chain && entry.program >= 1 &&
-        entry.program <= found->second->entryCells.size()) {
-      chapter.firstCell = found->second->entryCells[entry.program - 1];
-      chapter.angles = found->second->programAngles[entry.program - 1];
+    const ChainFacts* chain = findChain(entry.chain);
+    if (chain != nullptr && entry.program >= 1 && entry.program <= chain->entryCells.size()) {
+      chapter.firstCell = chain->entryCells[entry.program - 1];
+      chapter.angles = chain->programAngles[entry.program - 1];
     }
     facts.chapters.push_back(chapter);
   }

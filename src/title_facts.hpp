@@ -76,8 +76,10 @@ struct ChainFacts {
   // In order, the whole entries; empty when the view asked for its rows alone.
   std::vector<TitleCell> cells;
   bool cellsRead = true;
-  // By cell: 1 for the first cell of an angle block, 2 for another of its cells, else 0.
+  // By cell: 1 for the first cell of an angle block, 2 for another of its cells, else 0;
+  // empty while no cell of the chain is in an angle block, as in most chains.
   std::vector<std::uint8_t> angleMarks;
+  std::size_t cellsSeen = 0;  // the cell playback entries added
   // Its sectors, each once: ascending runs that neither overlap nor touch.
   struct Run {
     std::uint32_t first = 0;

@@ -65,6 +65,9 @@ double secondsOf(std::uint64_t frames, FrameRate rate) {
 void printOgm(Output& out, const std::vector<FrameCount>& starts) {
   std::size_t chapter = 0;
   for (const FrameCount& start : starts) {
+    if (out.stopped()) {
+      return;  // the budget is spent
+    }
     ++chapter;
     const std::uint64_t ms = ifoMilliseconds(start);
     out.print<"CHAPTER%02d=%02d:%02d:%02d.%03d\n">(chapter, ms / 3600000, ms / 60000 % 60,
@@ -78,7 +81,7 @@ void printMatroska(Output& out, const std::vector<Chapter>& chapters, FrameRate 
   out.print<"<!DOCTYPE Chapters SYSTEM \"matroskachapters.dtd\">\n">();
   out.print<"<Chapters>\n">();
   out.print<"  <EditionEntry>\n">();
-  for (std::size_t i = 0; i < chapters.size(); ++i) {
+  for (std::size_t i = 0; i < chapters.size() && !out.stopped(); ++i) {
     out.print<"    <ChapterAtom>\n">();
     out.print<"      <ChapterTimeStart>%s</ChapterTimeStart>\n">(
         matroskaTime(chapters[i].start, rate));
@@ -97,7 +100,7 @@ void printMatroska(Output& out, const std::vector<Chapter>& chapters, FrameRate 
 void printFfmetadata(Output& out, const std::vector<Chapter>& chapters, FrameRate rate) {
   const char* const timebase = rate == FrameRate::PAL_25 ? "1/25" : "1001/30000";
   out.print<";FFMETADATA1\n">();
-  for (std::size_t i = 0; i < chapters.size(); ++i) {
+  for (std::size_t i = 0; i < chapters.size() && !out.stopped(); ++i) {
     out.print<"\n[CHAPTER]\nTIMEBASE=%s\nSTART=%d\nEND=%d\ntitle=%s\n">(
         timebase, chapters[i].start, chapters[i].end, chapterName(i + 1));
   }
@@ -145,17 +148,18 @@ ViewOutcome printChapterFile(Output& out, const DiscOverview& overview, unsigned
   const TitleOverview* title = ifoFindTitle(overview, number);
   if (title == nullptr) {
     if (overview.titles.empty()) {
-      out.error<"ifo-report: %s: no title %d (the disc has no titles)\n">(overview.source, number);
+      out.error<"ifo-report: %s: no title %d (the disc has no titles)\n">(
+          printableName(overview.source), number);
     } else {
       const std::string titles = ifoNumberRange(1, static_cast<unsigned>(overview.titles.size()));
-      out.error<"ifo-report: %s: no title %d (the disc has %s)\n">(overview.source, number,
-                                                                   std::string_view(titles));
+      out.error<"ifo-report: %s: no title %d (the disc has %s)\n">(
+          printableName(overview.source), number, std::string_view(titles));
     }
     return ViewOutcome::FAILED;
   }
   if (!title->chapterStarts) {
-    out.error<"ifo-report: %s: the chapters of title %d could not be read\n">(overview.source,
-                                                                              number);
+    out.error<"ifo-report: %s: the chapters of title %d could not be read\n">(
+        printableName(overview.source), number);
     return ViewOutcome::FAILED;
   }
   const std::vector<FrameCount>& starts = *title->chapterStarts;
@@ -165,8 +169,8 @@ ViewOutcome printChapterFile(Output& out, const DiscOverview& overview, unsigned
   }
   // The other formats write where each chapter ends: the last one at the title's end.
   if (!title->length) {
-    out.error<"ifo-report: %s: the length of title %d could not be read\n">(overview.source,
-                                                                            number);
+    out.error<"ifo-report: %s: the length of title %d could not be read\n">(
+        printableName(overview.source), number);
     return ViewOutcome::FAILED;
   }
   const FrameRate rate = title->length->rate;

@@ -249,15 +249,19 @@ void ifoPrintOverview(Output& out, const DiscOverview& overview) {
       format<"%d title set%s">(overview.titleSets, overview.titleSets == 1 ? "" : "s");
   const std::size_t count = overview.titles.size();
   const std::string titles = format<"%d title%s">(count, count == 1 ? "" : "s");
+  const std::string source = printableName(overview.source);
   if (overview.volume) {
-    out.print<"%s: volume %s, %s, %s\n">(overview.source, *overview.volume, sets, titles);
+    out.print<"%s: volume %s, %s, %s\n">(source, *overview.volume, sets, titles);
   } else {
-    out.print<"%s: %s, %s\n">(overview.source, sets, titles);
+    out.print<"%s: %s, %s\n">(source, sets, titles);
   }
   out.print<"\n">();
   out.print<"Title  Set/T       Length Chap Ang Cells       Size  Video\n">();
   ListText text;
   for (const TitleOverview& title : overview.titles) {
+    if (out.stopped()) {
+      return;  // the budget is spent: the rest would be formatted for nothing
+    }
     printRow(out, text, title);
   }
   out.print<"\n">();

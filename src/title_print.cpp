@@ -48,10 +48,10 @@ void printList(Output& out, const std::string& head, const std::vector<std::stri
 
 void printHeading(Output& out, const DiscOverview& overview, const TitleOverview& title) {
   if (title.title) {
-    out.print<"%s: title %d (title %d of title set %d)\n">(overview.source, *title.title,
-                                                           title.titleInSet, title.titleSet);
+    out.print<"%s: title %d (title %d of title set %d)\n">(
+        printableName(overview.source), *title.title, title.titleInSet, title.titleSet);
   } else {
-    out.print<"%s: %s\n">(overview.source, ifoTitleName(title));
+    out.print<"%s: %s\n">(printableName(overview.source), ifoTitleName(title));
   }
   if (title.length) {
     out.print<"Length: %s, %d frames at %s a second\n">(
@@ -254,6 +254,9 @@ void printCells(Output& out, const TitleOverview& title) {
     out.print<"  program chain %d\n">(chain->chain);
     out.print<"  Cell   VOB  Id    First     Last Sectors      Length Still Cmd\n">();
     for (const TitleCell& cell : chain->cells) {
+      if (out.stopped()) {
+        return;  // the budget is spent: the rest would be formatted for nothing
+      }
       printCell(out, cell, title.length);
     }
   }
@@ -279,11 +282,12 @@ ViewOutcome ifoPrintTitle(Output& out, const DiscOverview& overview, unsigned nu
   const TitleOverview* title = ifoFindTitle(overview, number);
   if (title == nullptr) {
     if (overview.titles.empty()) {
-      out.error<"ifo-report: %s: no title %d (the disc has no titles)\n">(overview.source, number);
+      out.error<"ifo-report: %s: no title %d (the disc has no titles)\n">(
+          printableName(overview.source), number);
     } else {
       const std::string titles = ifoNumberRange(1, static_cast<unsigned>(overview.titles.size()));
-      out.error<"ifo-report: %s: no title %d (the disc has %s)\n">(overview.source, number,
-                                                                   std::string_view(titles));
+      out.error<"ifo-report: %s: no title %d (the disc has %s)\n">(
+          printableName(overview.source), number, std::string_view(titles));
     }
     return ViewOutcome::FAILED;
   }

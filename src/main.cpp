@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "attributes.hpp"
+#include "chapter_file.hpp"
 #include "command_line.hpp"
 #include "command_listing.hpp"
 #include "command_listing_print.hpp"
@@ -24,6 +25,7 @@
 #include "pgc.hpp"
 #include "source.hpp"
 #include "tables.hpp"
+#include "title_print.hpp"
 
 namespace {
 
@@ -221,7 +223,7 @@ void printBanner(Output& out, std::string_view name, bool first) {
   out.print<"==> %s <==\n">(name);
 }
 
-// One of the views over a whole disc: --titles, --chapters N or --commands.
+// One of the views over a whole disc: --titles, --title N, --chapters N or --commands.
 ViewOutcome viewDisc(Output& out, const Options& options, std::shared_ptr<const Source> source,
                      const Limits& limits) {
   out.setBudget(limits.budget.value_or(ifoOutputBudget(source->bytes(options.backup))));
@@ -242,9 +244,18 @@ ViewOutcome viewDisc(Output& out, const Options& options, std::shared_ptr<const 
     return listCommands(out, disc, options.json ? ListingFormat::JSON : ListingFormat::TEXT)
         .outcome;
   }
-  const DiscOverview overview = ifoBuildOverview(out, disc, options.chapters);
+  // One title's view needs its title set alone.
+  // The rows print no cell lists: they are left unread.
+  const OverviewDetail detail =
+      options.titles && !options.json ? OverviewDetail::ROWS : OverviewDetail::FULL;
+  const DiscOverview overview =
+      ifoBuildOverview(out, disc, options.title ? options.title : options.chapters, detail);
+  if (options.title) {
+    return ifoPrintTitle(out, overview, *options.title);
+  }
   if (options.chapters) {
-    return ifoPrintChapters(out, overview, *options.chapters);
+    return ifoPrintChapterFile(out, overview, *options.chapters,
+                               options.format.value_or(ChapterFormat::OGM));
   }
   if (options.json) {
     return ifoPrintOverviewJson(out, overview);
@@ -307,10 +318,11 @@ int runReports(Output& out, const Options& options, const Limits& limits) {
 
 // Options that make no sense together, refused as the command line's other faults are.
 std::optional<std::string> conflict(const Options& options) {
-  const int views = int{options.titles} + int{options.chapters.has_value()} + int{options.commands};
+  const int views = int{options.titles} + int{options.title.has_value()} +
+                    int{options.chapters.has_value()} + int{options.commands};
   if (views > 1) {
-    return "options '--titles', '--chapters' and '--commands' are each a view of their own: "
-           "give one";
+    return "options '--titles', '--title', '--chapters' and '--commands' are each a view of "
+           "their own: give one";
   }
   if (views == 1 && (options.titleSet || options.all)) {
     return "options '--title-set' and '--all' choose files to report; a view covers the whole "
@@ -321,6 +333,9 @@ std::optional<std::string> conflict(const Options& options) {
   }
   if (options.json && !options.titles && !options.commands) {
     return "option '--json' goes with '--titles' or '--commands'";
+  }
+  if (options.format && !options.chapters) {
+    return "option '--format' goes with '--chapters'";
   }
   if (options.json && options.sources.size() > 1) {
     return "option '--json' writes one document: give one SOURCE";
@@ -356,7 +371,7 @@ int ifoDump(Output& out, int argc, const char* const argv[], const Limits& limit
     out.error<USAGE>();
     return finished(out, EXIT_FAILED);
   }
-  const bool view = options.titles || options.chapters || options.commands;
+  const bool view = options.titles || options.title || options.chapters || options.commands;
   const int status = view ? runViews(out, options, limits) : runReports(out, options, limits);
   return finished(out, status);
 }

@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "chapter_file.hpp"
 #include "command_line.hpp"
 #include "command_listing.hpp"
 #include "command_listing_print.hpp"
@@ -593,7 +594,8 @@ Viewed viewOf(Disc disc, const std::string& name, View view, unsigned chapter = 
     }
     const DiscOverview overview = ifoBuildOverview(out, disc);
     if (view == View::CHAPTERS) {
-      viewed.failed = ifoPrintChapters(out, overview, chapter) == ViewOutcome::FAILED;
+      viewed.failed =
+          ifoPrintChapterFile(out, overview, chapter, ChapterFormat::OGM) == ViewOutcome::FAILED;
     } else if (view == View::TITLES_JSON) {
       ifoPrintOverviewJson(out, overview);
     } else {
@@ -653,8 +655,8 @@ TEST(Views, ThroughTheDriver) {
   ASSERT_NE(mixedTitles.out, mixedTitlesBackup.out);  // the run can tell the copies apart
 
   const std::string twoViewsRefused = refusedLine(
-      "options '--titles', '--chapters' and '--commands' are each a view of their own: give "
-      "one");
+      "options '--titles', '--title', '--chapters' and '--commands' are each a view of their "
+      "own: give one");
   const std::string viewWithFiles = refusedLine(
       "options '--title-set' and '--all' choose files to report; a view covers the whole disc");
   const std::string jsonAlone = refusedLine("option '--json' goes with '--titles' or '--commands'");

@@ -598,8 +598,8 @@ TEST(Sources, WhatCannotBeReportedSaysWhy) {
       {"--titles --commands",
        {"--titles", "--commands", "disc.iso"},
        a +
-           "options '--titles', '--chapters' and '--commands' are each a view of their own: "
-           "give one\n" +
+           "options '--titles', '--title', '--chapters' and '--commands' are each a view of "
+           "their own: give one\n" +
            TRY_HELP},
   };
   for (const RefusalCase& c : cases) {

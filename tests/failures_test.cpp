@@ -352,10 +352,11 @@ TEST(Failures, AMissingInformationFileBesideItsBackupSaysTryBackup) {
   // The listing of the whole disc up to title set 2's chains, then its summary without
   // them.
   const std::string whole = viewOf({"--commands", "two"});
-  const std::size_t second = whole.find("title set 2 ");
+  // Title set 2's part begins with the line that says its menu VOB is not there.
+  const std::size_t second = whole.find("VTS_02_0.VOB is not on the disc");
   ASSERT_NE(second, std::string::npos);
   const std::string commands =
-      whole.substr(0, second) + "commands: 4, program chains: 3, problems: 0\n";
+      whole.substr(0, second) + "commands: 4, program chains: 3, buttons: 0, problems: 0\n";
   const std::vector<Row> rows{
       {"--commands", {"--commands", "half"}, 0, commands, line},
       {"--titles", {"--titles", "half"}, 0, titles, line},
@@ -507,10 +508,10 @@ TEST(Failures, AFileOnTheDiscThatCannotBeReadSaysWhatHappened) {
   ASSERT_NE(commands.find(firstChains), std::string::npos);
   std::string withoutFirst = commands;
   withoutFirst.erase(withoutFirst.find(firstChains), firstChains.size());
-  const std::string summary = "commands: 9, program chains: 7, problems: 0\n";
+  const std::string summary = "commands: 9, program chains: 7, buttons: 0, problems: 0\n";
   ASSERT_TRUE(withoutFirst.ends_with(summary));
   withoutFirst.replace(withoutFirst.size() - summary.size(), summary.size(),
-                       "commands: 8, program chains: 6, problems: 0\n");
+                       "commands: 8, program chains: 6, buttons: 0, problems: 0\n");
   // Without the video manager the chains of the title sets are listed, their titles
   // unnumbered on the disc.
   std::string withoutManager = commands.substr(commands.find("title set 1 title"));
@@ -521,7 +522,7 @@ TEST(Failures, AFileOnTheDiscThatCannotBeReadSaysWhatHappened) {
                            "(the video manager cannot be read)");
   }
   withoutManager.replace(withoutManager.size() - summary.size(), summary.size(),
-                         "commands: 6, program chains: 5, problems: 0\n");
+                         "commands: 6, program chains: 5, buttons: 0, problems: 0\n");
   const std::string managerHeader = std::to_string(sources().managerStart / SECTOR_SIZE);
   const std::vector<Row> rows{
       {"--titles, a title set's file entry",
@@ -728,7 +729,7 @@ TEST(Failures, AJumpIntoAMissingTitleSetIsAProblem) {
             "\tpre 1\t30 02 00 00 00 01 00 00\tJumpTT 1\n"
             "\t\tproblem: no title set 1 on the disc (title 1 lies in it)\n"
             "\n"
-            "commands: 1, program chains: 1, problems: 1\n");
+            "commands: 1, program chains: 1, buttons: 0, problems: 1\n");
   EXPECT_EQ(run.err, "");
 
   // Its title set's .BUP beside it, the .IFO gone: the problem says so, and what to try.
@@ -741,7 +742,7 @@ TEST(Failures, AJumpIntoAMissingTitleSetIsAProblem) {
             "\t\tproblem: title set 1 cannot be read: VTS_01_0.IFO: missing; its backup is "
             "there: try --backup\n"
             "\n"
-            "commands: 1, program chains: 1, problems: 1\n");
+            "commands: 1, program chains: 1, buttons: 0, problems: 1\n");
   EXPECT_EQ(backup.err, A + folder.path() +
                             ": VTS_01_0.IFO is missing, but its backup VTS_01_0.BUP is there: try "
                             "--backup\n");

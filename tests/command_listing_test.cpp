@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "command_listing_print.hpp"
+#include "corpus_cases.hpp"
 #include "disc.hpp"
 #include "fixture/authored_menus.hpp"
 #include "fixture/command_discs.hpp"
@@ -783,3 +784,51 @@ TEST(CommandListing, ACellCommandSaysWhichCellsRunIt) {
 }
 
 }  // namespace
+
+// The columns a listing line takes on a terminal whose tab stops are 8 columns apart.
+std::size_t terminalColumns(std::string_view line) {
+  std::size_t column = 0;
+  for (const char c : line) {
+    column = c == '\t' ? column / 8 * 8 + 8 : column + 1;
+  }
+  return column;
+}
+
+// Every line of the listing fits an 80-column terminal, whatever the disc holds: the
+// authored discs with their menus, the discs built to hold problems, the hostile menus,
+// and each file of the regression corpus as both files of a disc.
+TEST(CommandListing, EveryLineFitsEightyColumns) {
+  std::vector<std::pair<std::string, Listing>> listings;
+  for (const char* name : AUTHORED_DISCS) {
+    listings.emplace_back(name, listedWithMenus(name));
+  }
+  listings.emplace_back("problem disc", listed(fixture::discOf(fixture::problemDiscFiles())));
+  listings.emplace_back("heading disc", listed(fixture::discOf(fixture::headingDiscFiles())));
+  listings.emplace_back("cut command table",
+                        listed(fixture::discOf(fixture::cutCommandTableFiles())));
+  using fixture::HostileMenu;
+  for (const HostileMenu kind :
+       {HostileMenu::PACK_WITHOUT_START_CODES, HostileMenu::BUTTON_COUNT_OVER_36,
+        HostileMenu::NEIGHBOURS_PAST_THE_COUNT, HostileMenu::VOBU_MAP_PAST_THE_VOB,
+        HostileMenu::VOB_CUT_SHORT, HostileMenu::MILLION_VOBUS}) {
+    const fixture::TempDirectory work;
+    fixture::writeFolder(fixture::hostileMenuDisc(kind), work.path());
+    listings.emplace_back(format<"hostile menu %d">(static_cast<int>(kind)),
+                          listedFolder(work.path()));
+  }
+  for (const corpus::Case& item : corpus::cases()) {
+    listings.emplace_back(item.name,
+                          listed(fixture::discOf({{VIDEO_MANAGER, item.image}, {1, item.image}})));
+  }
+  for (const auto& [name, listing] : listings) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(listing.report.empty());
+    std::size_t at = 0;
+    while (at < listing.report.size()) {
+      const std::size_t end = listing.report.find('\n', at);
+      const std::string_view line = std::string_view(listing.report).substr(at, end - at);
+      EXPECT_LE(terminalColumns(line), 80U) << line;
+      at = end + 1;
+    }
+  }
+}

@@ -127,8 +127,8 @@ void writeDocument(const DiscOverview& overview, Emit emit) {
   if (main.row && !main.title) {
     reasons.push_back(ifoTitleName(overview.titles[*main.row]));
   }
-  for (const std::string& reason : main.reasons) {
-    reasons.push_back(reason);
+  for (const MainTitleReason& reason : main.reasons) {
+    reasons.push_back(reason.text);
   }
   const Json mainTitle = {{"title", orNull(main.title)}, {"reasons", std::move(reasons)}};
   emit("  \"main_title\": " + nested(mainTitle, 1) + "\n}\n");

@@ -48,6 +48,14 @@ std::string textOf(const DiscOverview& overview) {
   return fixture::capture([&](Output& out) { ifoPrintOverview(out, overview); }).out;
 }
 
+std::vector<std::string> reasonTexts(const MainTitle& main) {
+  std::vector<std::string> texts;
+  for (const MainTitleReason& reason : main.reasons) {
+    texts.push_back(reason.text);
+  }
+  return texts;
+}
+
 double seconds(const std::optional<FrameCount>& length) {
   return length ? ifoSeconds(*length) : -1.0;
 }
@@ -313,12 +321,14 @@ TEST(OverviewDecoy, FlagsAndTheMainTitle) {
   for (std::size_t i = 0; i < flags.size(); ++i) {
     EXPECT_EQ(overview.titles[i].flags, flags[i]) << "title " << i + 1;
   }
-  EXPECT_EQ(overview.mainTitle.title, 3U);
-  EXPECT_EQ(overview.mainTitle.reasons,
-            (Flags{"longest of 4 titles that play their cells in disc order",
-                   "2 titles flagged as out of order", "1 title flagged as repeating cells",
-                   "1 title flagged with zero-length cells", "1 title whose title set is missing",
-                   "as long as title 4; the lower number is taken"}));
+  // The longest by its cells, out of order or not; title 7's chain claims 1:35 over
+  // 55 minutes of distinct cells, title 8's 30 minutes over 20.
+  EXPECT_EQ(overview.mainTitle.title, 2U);
+  EXPECT_EQ(overview.mainTitle.evidence, MainTitleEvidence::LENGTH);
+  EXPECT_EQ(reasonTexts(overview.mainTitle),
+            (Flags{"title 2 is the longest of 7 titles by what their cells hold, 1:40:00.000",
+                   "its cells are out of order: it is ranked by their length all the same",
+                   "1 title whose title set is missing", "next longest: title 3, 1:20:00.000"}));
 }
 
 TEST(OverviewDecoy, TextExactly) {
@@ -350,13 +360,11 @@ TEST(OverviewDecoy, TextExactly) {
       "                                                                    de DTS 6ch\n"
       "       flags: length differs from its cells\n"
       "\n"
-      "Main title: 3\n"
-      "  longest of 4 titles that play their cells in disc order\n"
-      "  2 titles flagged as out of order\n"
-      "  1 title flagged as repeating cells\n"
-      "  1 title flagged with zero-length cells\n"
+      "Main title: 2\n"
+      "  title 2 is the longest of 7 titles by what their cells hold, 1:40:00.000\n"
+      "  its cells are out of order: it is ranked by their length all the same\n"
       "  1 title whose title set is missing\n"
-      "  as long as title 4; the lower number is taken\n");
+      "  next longest: title 3, 1:20:00.000\n");
   // clang-format on
 }
 
@@ -376,10 +384,10 @@ TEST(OverviewDecoy, EveryTitleFlaggedNamesNone) {
                            1, {{.angles = 1, .chapters = 1, .titleSet = 1, .titleInSet = 1}})}});
   const DiscOverview overview = build(disc).overview;
   EXPECT_EQ(overview.mainTitle.title, std::nullopt);
-  EXPECT_EQ(
-      overview.mainTitle.reasons,
-      (std::vector<std::string>{"the one title is flagged", "1 title whose title set is missing"}));
-  EXPECT_NE(textOf(overview).find("\nMain title: none\n  the one title is flagged\n"),
+  EXPECT_EQ(reasonTexts(overview.mainTitle),
+            (std::vector<std::string>{"the one title has no length to rank",
+                                      "1 title whose title set is missing"}));
+  EXPECT_NE(textOf(overview).find("\nMain title: none\n  the one title has no length to rank\n"),
             std::string::npos);
 }
 
@@ -509,7 +517,7 @@ TEST(OverviewJson, Pal16x9Exactly) {
        "subpictures": [{"language": "en"}, {"language": "fr"}], "flags": []}
     ],
     "main_title": {"title": 1, "reasons": [
-      "longest of 2 titles that play their cells in disc order",
+      "title 1 is the longest of 2 titles by what their cells hold, 0:00:03.000",
       "as long as title 2; the lower number is taken"]}
   })");
   const std::string text = ifoOverviewJson(build(fixture::authoredDisc("pal_16x9")).overview);
@@ -532,7 +540,7 @@ TEST(OverviewJson, MissingTitleSetExactly) {
        "cells": null, "chapter_starts_s": null, "video": null, "audio": null,
        "subpictures": null, "flags": ["title set missing"]}
     ],
-    "main_title": {"title": null, "reasons": ["the one title is flagged",
+    "main_title": {"title": null, "reasons": ["the one title has no length to rank",
                                               "1 title whose title set is missing"]}
   })");
   EXPECT_EQ(nlohmann::ordered_json::parse(ifoOverviewJson(build(disc).overview)), expected);
@@ -564,7 +572,7 @@ TEST(OverviewJson, TitleSetAloneExactly) {
     ],
     "main_title": {"title": null, "reasons": [
       "title 1 of title set 2",
-      "longest of 2 titles that play their cells in disc order",
+      "title 1 of title set 2 is the longest of 2 titles by what their cells hold, 0:00:08.000",
       "next longest: title 2 of title set 2, 0:00:04.000"]}
   })");
   EXPECT_EQ(nlohmann::ordered_json::parse(ifoOverviewJson(build(disc).overview)), expected);

@@ -1,0 +1,424 @@
+// Playback from insertion on discs built chain by chain: warnings and a menu whose Play
+// button leads to the film, decoys of similar length, a region check, auto-action and
+// forced-activate buttons, CallSS and RSM, post commands that go nowhere, loops, a menu
+// that waits with no button, a command not decoded, a hostile loop against the step
+// limit. Each case states where the trace must stop and which title it finds.
+#include "playback.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "fixture/play_discs.hpp"
+#include "fixture/run.hpp"
+#include "fixture/title_discs.hpp"
+
+namespace {
+
+using fixture::Command;
+using fixture::MenuChain;
+using fixture::palTime;
+using fixture::playChain;
+using fixture::PlayDisc;
+using fixture::PlayTitleSet;
+using fixture::stillMenu;
+
+constexpr Command jumpTitle(std::uint8_t title) {
+  return {0x30, 0x02, 0, 0, 0, title, 0, 0};
+}
+constexpr Command JUMP_TITLE_MENU = {0x30, 0x06, 0, 0, 0, 0x42, 0, 0};
+constexpr Command JUMP_ROOT_MENU_OF_SET_1 = {0x30, 0x06, 0, 0x01, 0x01, 0x83, 0, 0};
+constexpr Command CALL_ROOT_MENU_RESUME_2 = {0x30, 0x08, 0, 0, 0x02, 0x83, 0, 0};
+constexpr Command RESUME = {0x20, 0x01, 0, 0, 0, 0, 0, 0x10};
+constexpr Command EXIT = {0x30, 0x01, 0, 0, 0, 0, 0, 0};
+constexpr Command linkChain(std::uint8_t chain) {
+  return {0x20, 0x04, 0, 0, 0, 0, 0, chain};
+}
+constexpr Command NOT_DECODED = {0xE0, 0, 0, 0, 0, 0, 0, 0};  // type 7
+
+// A menu cell's buttons, by (domain, title set, chain, cell).
+using Key = std::tuple<PlayDomain, unsigned, unsigned, unsigned>;
+
+struct Buttons {
+  std::map<Key, CellButtons> cells;
+
+  ButtonSource source() const {
+    return [this](const MenuCell& cell) {
+      const auto found = cells.find({cell.domain, cell.titleSet, cell.chain, cell.cell});
+      if (found == cells.end()) {
+        return CellButtons{.found = ButtonsFound::NONE, .highlight = {}, .why = ""};
+      }
+      return found->second;
+    };
+  }
+};
+
+CellButtons buttonsOf(std::vector<MenuButton> buttons, unsigned forcedSelect = 0,
+                      unsigned forcedActivate = 0, std::uint32_t selectionEnd = 0) {
+  return {.found = ButtonsFound::BUTTONS,
+          .highlight = {.buttons = std::move(buttons),
+                        .forcedSelect = forcedSelect,
+                        .forcedActivate = forcedActivate,
+                        .selectionEnd = selectionEnd},
+          .why = ""};
+}
+
+MenuButton button(unsigned number, Command command, bool autoAction = false) {
+  return {.number = number, .autoAction = autoAction, .command = command};
+}
+
+struct Played {
+  DiscOverview overview;
+  PlayTrace trace;
+  std::string text;
+};
+
+Played play(const Disc& disc, const Buttons& buttons, PlayOptions options = {}) {
+  Played played;
+  fixture::capture([&](Output& out) { played.overview = ifoBuildOverview(out, disc); });
+  played.trace = ifoPlay(disc, played.overview, options, buttons.source());
+  played.text = fixture::capture([&](Output& out) { ifoPrintPlay(out, played.trace); }).out;
+  return played;
+}
+
+std::optional<unsigned> filmTitle(const Played& played) {
+  if (!played.trace.filmRow) {
+    return std::nullopt;
+  }
+  return played.overview.titles[*played.trace.filmRow].title;
+}
+
+// Title set 1 of `chains` chains, title k playing chain k.
+PlayTitleSet setOf(std::vector<fixture::ProgramChain> chains) {
+  PlayTitleSet set;
+  set.chains = std::move(chains);
+  for (std::size_t k = 1; k <= set.chains.size(); ++k) {
+    set.titles.push_back({{{static_cast<std::uint16_t>(k), 1}}});
+  }
+  return set;
+}
+
+std::vector<fixture::TitleSearchEntry> titlesOf(std::size_t count) {
+  std::vector<fixture::TitleSearchEntry> titles;
+  for (std::size_t k = 1; k <= count; ++k) {
+    titles.push_back(
+        {.angles = 1, .chapters = 1, .titleSet = 1, .titleInSet = static_cast<std::uint8_t>(k)});
+  }
+  return titles;
+}
+
+// Two warnings, then the title menu: its Play button leads to title 3, the film, which
+// is not the longest title (title 5 holds more, its cells out of order).
+PlayDisc warningsThenMenu() {
+  PlayDisc disc;
+  disc.firstPlay.commands = fixture::CommandTable{.pre = {jumpTitle(1)}};
+  disc.menus = {{0x82, stillMenu(1)}};
+  fixture::ProgramChain longest = playChain({palTime(1, 0, 0), palTime(1, 30, 0)}, 90000);
+  std::swap(longest.cellPlayback[0].firstVobuStart, longest.cellPlayback[1].firstVobuStart);
+  disc.titleSets = {setOf({
+      playChain({palTime(0, 0, 10)}, 1000, {.post = {jumpTitle(2)}}),
+      playChain({palTime(0, 0, 12)}, 2000, {.post = {JUMP_TITLE_MENU}}),
+      playChain({palTime(1, 40, 0)}, 10000),
+      playChain({palTime(0, 5, 0)}, 50000),
+      longest,
+  })};
+  disc.titles = titlesOf(5);
+  return disc;
+}
+
+Buttons playAndExtras(PlayDomain domain = PlayDomain::MANAGER_MENU, unsigned titleSet = 0) {
+  Buttons buttons;
+  buttons.cells[{domain, titleSet, 1, 1}] =
+      buttonsOf({button(1, jumpTitle(3)), button(2, jumpTitle(4))});
+  return buttons;
+}
+
+TEST(PlaybackPath, WarningsThenTheMenusPlayButtonExactly) {
+  const Played played = play(fixture::playDisc(warningsThenMenu()), playAndExtras());
+  EXPECT_EQ(played.trace.stop, PlayStop::FILM);
+  EXPECT_EQ(filmTitle(played), 3U);
+  EXPECT_EQ(played.text,
+            "play DISC: region 1 (the first the disc allows), language en; at a menu the "
+            "forced-select button, else the highlighted one; an auto-action or forced-activate "
+            "button acts as the disc says, else the viewer presses Enter; post commands that "
+            "jump nowhere go on to the chain's next link, else playback ends\n"
+            "     1  first play, pre 1: JumpTT 1\n"
+            "     2  title 1 (title set 1, chain 1), cell 1: plays cell 1, 0:00:10.000\n"
+            "     3  title 1 (title set 1, chain 1), post 1: JumpTT 2\n"
+            "     4  title 2 (title set 1, chain 2), cell 1: plays cell 1, 0:00:12.000\n"
+            "     5  title 2 (title set 1, chain 2), post 1: JumpSS the video manager's title "
+            "menu\n"
+            "     6  video manager menu en, chain 1 (title menu), cell 1: menu cell 1: 2 buttons, "
+            "button 1 selected -> SPRM8 = button 1\n"
+            "     7  video manager menu en, chain 1 (title menu), cell 1: the viewer presses Enter "
+            "on button 1: JumpTT 3\n"
+            "     8  title 3 (title set 1, chain 3), cell 1: plays title 3, 1:40:00.000 -> the "
+            "film\n"
+            "stop: the film: title 3, 1:40:00.000, at least half the longest plausible title "
+            "(2:30:00.000)\n");
+  EXPECT_EQ(played.trace.path, (std::vector<std::string>{"first play", "JumpTT 1", "JumpTT 2",
+                                                         "JumpSS the video manager's title menu",
+                                                         "button 1 pressed", "JumpTT 3"}));
+}
+
+// Thirty decoys of about the film's length play the same cells in scrambled orders; the
+// menu's button leads to title 17.
+TEST(PlaybackPath, ThirtyDecoysOfSimilarLength) {
+  PlayDisc disc;
+  disc.firstPlay.commands = fixture::CommandTable{.pre = {JUMP_TITLE_MENU}};
+  disc.menus = {{0x82, stillMenu(1)}};
+  std::vector<fixture::ProgramChain> chains;
+  for (unsigned k = 0; k < 30; ++k) {
+    fixture::ProgramChain chain = playChain(
+        {palTime(0, 30, 0), palTime(0, 30, 0), palTime(0, 30, 0), palTime(0, 20 + k % 7, 0)},
+        10000);
+    std::rotate(chain.cellPlayback.begin(), chain.cellPlayback.begin() + k % 4,
+                chain.cellPlayback.end());
+    chains.push_back(chain);
+  }
+  disc.titleSets = {setOf(chains)};
+  disc.titles = titlesOf(30);
+  Buttons buttons;
+  buttons.cells[{PlayDomain::MANAGER_MENU, 0, 1, 1}] = buttonsOf({button(1, jumpTitle(17))});
+  const Played played = play(fixture::playDisc(disc), buttons);
+  EXPECT_EQ(played.trace.stop, PlayStop::FILM);
+  EXPECT_EQ(filmTitle(played), 17U);
+}
+
+// The first-play chain tests SPRM 20: the disc prohibits region 1, so the trace plays as
+// region 2 and the check passes; as region 1, it plays the warning and ends.
+TEST(PlaybackPath, FirstPlayChecksTheRegion) {
+  PlayDisc disc;
+  disc.prohibitedRegions = 0x01;
+  // if (SPRM20 & 2) Goto 3; JumpTT 1; JumpTT 2.
+  disc.firstPlay.commands =
+      fixture::CommandTable{.pre = {{0x00, 0x91, 0, 0x94, 0, 2, 0, 3}, jumpTitle(1), jumpTitle(2)}};
+  disc.titleSets = {setOf({playChain({palTime(0, 0, 15)}, 1000, {.post = {EXIT}}),
+                           playChain({palTime(1, 50, 0)}, 5000)})};
+  disc.titles = titlesOf(2);
+  const Played allowed = play(fixture::playDisc(disc), {});
+  EXPECT_EQ(allowed.trace.region, 2U);
+  EXPECT_EQ(allowed.trace.stop, PlayStop::FILM);
+  EXPECT_EQ(filmTitle(allowed), 2U);
+  EXPECT_NE(allowed.text.find("first play, pre 1: if (SPRM20 & 2) Goto 3\n"), std::string::npos);
+  EXPECT_NE(allowed.text.find("region 2 (the first the disc allows)"), std::string::npos);
+
+  const Played region1 = play(fixture::playDisc(disc), {}, {.region = 1});
+  EXPECT_EQ(region1.trace.region, 1U);
+  EXPECT_FALSE(region1.trace.regionFromDisc);
+  EXPECT_EQ(region1.trace.stop, PlayStop::ENDED);
+  EXPECT_EQ(region1.trace.stopText, "playback ends: Exit");
+  EXPECT_NE(region1.text.find("play DISC: region 1, language en;"), std::string::npos);
+}
+
+TEST(PlaybackPath, AutoActionButton) {
+  PlayDisc disc = warningsThenMenu();
+  Buttons buttons;
+  buttons.cells[{PlayDomain::MANAGER_MENU, 0, 1, 1}] =
+      buttonsOf({button(1, jumpTitle(3), true), button(2, jumpTitle(4))});
+  const Played played = play(fixture::playDisc(disc), buttons);
+  EXPECT_EQ(filmTitle(played), 3U);
+  EXPECT_NE(played.text.find(": auto-action button 1 is activated: JumpTT 3"), std::string::npos);
+}
+
+// Button 1 is selected and leads to the extras; when the selection time ends the
+// forced-activate button 2 is pressed, and it leads to the film.
+TEST(PlaybackPath, ForcedActivateTimeout) {
+  Buttons buttons;
+  buttons.cells[{PlayDomain::MANAGER_MENU, 0, 1, 1}] =
+      buttonsOf({button(1, jumpTitle(4)), button(2, jumpTitle(3))}, 0, 2, 90000 * 10);
+  const Played played = play(fixture::playDisc(warningsThenMenu()), buttons);
+  EXPECT_EQ(filmTitle(played), 3U);
+  EXPECT_NE(played.text.find("the selection time ends, forced-activate button 2 is pressed: "
+                             "JumpTT 3"),
+            std::string::npos);
+}
+
+// The forced-select button is selected whatever SPRM 8 says.
+TEST(PlaybackPath, ForcedSelectButton) {
+  Buttons buttons;
+  buttons.cells[{PlayDomain::MANAGER_MENU, 0, 1, 1}] =
+      buttonsOf({button(1, jumpTitle(4)), button(2, jumpTitle(3))}, 2);
+  const Played played = play(fixture::playDisc(warningsThenMenu()), buttons);
+  EXPECT_EQ(filmTitle(played), 3U);
+  EXPECT_NE(played.text.find("2 buttons, forced-select button 2 selected -> SPRM8 = button 2"),
+            std::string::npos);
+}
+
+// Title 1's first cell calls the title set's root menu, which sets GPRM1 and resumes at
+// cell 2; title 1 then jumps to the film.
+TEST(PlaybackPath, CallSSAndResume) {
+  PlayDisc disc;
+  disc.firstPlay.commands = fixture::CommandTable{.pre = {jumpTitle(1)}};
+  fixture::ProgramChain intro =
+      playChain({palTime(0, 0, 5), palTime(0, 0, 5)}, 1000,
+                {.post = {jumpTitle(2)}, .cell = {CALL_ROOT_MENU_RESUME_2}});
+  intro.cellPlayback[0].command = 1;
+  PlayTitleSet set = setOf({intro, playChain({palTime(2, 0, 0)}, 5000)});
+  fixture::ProgramChain root;
+  root.commands = fixture::CommandTable{.pre = {{0x71, 0, 0, 1, 0, 7, 0, 0}}, .post = {RESUME}};
+  set.menus = {{0x83, root}};
+  disc.titleSets = {set};
+  disc.titles = titlesOf(2);
+  const Played played = play(fixture::playDisc(disc), {});
+  EXPECT_EQ(played.trace.stop, PlayStop::FILM);
+  EXPECT_EQ(filmTitle(played), 2U);
+  EXPECT_NE(
+      played.text.find("cell command 1: CallSS the title set's root menu, resume at cell 2\n"),
+      std::string::npos);
+  EXPECT_NE(
+      played.text.find("title set 1 menu en, chain 1 (root menu), pre 1: GPRM1 = 7 -> GPRM1 = 7\n"),
+      std::string::npos);
+  EXPECT_NE(played.text.find("title set 1 menu en, chain 1 (root menu), post 1: RSM\n"),
+            std::string::npos);
+  EXPECT_NE(played.text.find("title 1 (title set 1, chain 1), cell 2: plays cell 2, 0:00:05.000\n"),
+            std::string::npos);
+}
+
+// Title 1's chain has no post commands and a next-chain link to chain 2, the film's.
+TEST(PlaybackPath, PostCommandsGoNowhereWithANextChain) {
+  PlayDisc disc;
+  disc.firstPlay.commands = fixture::CommandTable{.pre = {jumpTitle(1)}};
+  fixture::ProgramChain warning = playChain({palTime(0, 0, 20)}, 1000);
+  warning.nextPgc = 2;
+  disc.titleSets = {setOf({warning, playChain({palTime(1, 30, 0)}, 5000)})};
+  disc.titles = titlesOf(2);
+  const Played played = play(fixture::playDisc(disc), {});
+  EXPECT_EQ(played.trace.stop, PlayStop::FILM);
+  EXPECT_EQ(filmTitle(played), 2U);
+  EXPECT_NE(played.text.find(
+                "title 1 (title set 1, chain 1): the post commands end without a jump -> the next "
+                "chain: 2\n"),
+            std::string::npos);
+}
+
+TEST(PlaybackPath, PostCommandsGoNowhereWithoutANextChain) {
+  PlayDisc disc;
+  disc.firstPlay.commands = fixture::CommandTable{.pre = {jumpTitle(1)}};
+  disc.titleSets = {
+      setOf({playChain({palTime(0, 0, 20)}, 1000), playChain({palTime(1, 30, 0)}, 5000)})};
+  disc.titles = titlesOf(2);
+  const Played played = play(fixture::playDisc(disc), {});
+  EXPECT_EQ(played.trace.stop, PlayStop::ENDED);
+  EXPECT_EQ(played.trace.stopText,
+            "playback ends: the post commands go nowhere and there is no next chain");
+  EXPECT_EQ(played.trace.filmRow, std::nullopt);
+}
+
+TEST(PlaybackStops, LoopBetweenTwoMenus) {
+  PlayDisc disc;
+  disc.firstPlay.commands = fixture::CommandTable{.pre = {JUMP_TITLE_MENU}};
+  fixture::ProgramChain first;
+  first.commands = fixture::CommandTable{.post = {linkChain(2)}};
+  fixture::ProgramChain second;
+  second.commands = fixture::CommandTable{.post = {linkChain(1)}};
+  disc.menus = {{0x82, first}, {0, second}};
+  disc.titleSets = {setOf({playChain({palTime(1, 30, 0)}, 5000)})};
+  disc.titles = titlesOf(1);
+  const Played played = play(fixture::playDisc(disc), {});
+  EXPECT_EQ(played.trace.stop, PlayStop::LOOP);
+  EXPECT_EQ(played.trace.steps.size(), 3U);  // JumpSS, LinkPGCN 2, LinkPGCN 1
+}
+
+TEST(PlaybackStops, MenuWithNoButtonsAndAnInfiniteStill) {
+  PlayDisc disc;
+  disc.firstPlay.commands = fixture::CommandTable{.pre = {JUMP_ROOT_MENU_OF_SET_1}};
+  PlayTitleSet set = setOf({playChain({palTime(1, 30, 0)}, 5000)});
+  set.menus = {{0x83, stillMenu(1)}};
+  disc.titleSets = {set};
+  disc.titles = titlesOf(1);
+  const Played played = play(fixture::playDisc(disc), {});
+  EXPECT_EQ(played.trace.stop, PlayStop::MENU_WAITS);
+  EXPECT_NE(played.text.find("title set 1 menu en, chain 1 (root menu), cell 1: plays menu cell 1: "
+                             "no buttons\nstop: the menu waits with no button to press\n"),
+            std::string::npos);
+}
+
+TEST(PlaybackStops, ButtonCommandNotDecoded) {
+  Buttons buttons;
+  buttons.cells[{PlayDomain::MANAGER_MENU, 0, 1, 1}] = buttonsOf({button(1, NOT_DECODED)});
+  const Played played = play(fixture::playDisc(warningsThenMenu()), buttons);
+  EXPECT_EQ(played.trace.stop, PlayStop::NOT_DECODED);
+  EXPECT_EQ(played.trace.filmRow, std::nullopt);
+}
+
+TEST(PlaybackStops, MenuVobMissing) {
+  Disc disc = fixture::playDisc(warningsThenMenu());
+  DiscOverview overview;
+  fixture::capture([&](Output& out) { overview = ifoBuildOverview(out, disc); });
+  const PlayTrace trace = ifoPlay(disc, overview, {}, ifoNoMenuButtons);
+  EXPECT_EQ(trace.stop, PlayStop::MENU_VOB_MISSING);
+  EXPECT_EQ(trace.stopText, "the menu's buttons are unknown: menu VOBs are not read");
+}
+
+TEST(PlaybackStops, JumpToATitleTheDiscLacks) {
+  PlayDisc disc;
+  disc.firstPlay.commands = fixture::CommandTable{.pre = {jumpTitle(9)}};
+  disc.titleSets = {setOf({playChain({palTime(1, 30, 0)}, 5000)})};
+  disc.titles = titlesOf(1);
+  const Played played = play(fixture::playDisc(disc), {});
+  EXPECT_EQ(played.trace.stop, PlayStop::NOWHERE);
+  EXPECT_EQ(played.trace.stopText, "JumpTT 9: the disc lists 1 titles");
+}
+
+TEST(PlaybackStops, NoFirstPlayChain) {
+  PlayDisc disc;
+  disc.hasFirstPlay = false;
+  disc.titleSets = {setOf({playChain({palTime(1, 30, 0)}, 5000)})};
+  disc.titles = titlesOf(1);
+  const Played played = play(fixture::playDisc(disc), {});
+  EXPECT_EQ(played.trace.stop, PlayStop::NO_FIRST_PLAY);
+}
+
+// GPRM0 += 1; Goto 1: every state is new until GPRM0 wraps, past the step limit. The
+// limit stops it, in well under a second.
+TEST(PlaybackStops, HostileLoopAgainstTheStepLimit) {
+  PlayDisc disc;
+  disc.firstPlay.commands =
+      fixture::CommandTable{.pre = {{0x73, 0, 0, 0, 0, 1, 0, 0}, {0x00, 0x01, 0, 0, 0, 0, 0, 1}}};
+  disc.titleSets = {setOf({playChain({palTime(1, 30, 0)}, 5000)})};
+  disc.titles = titlesOf(1);
+  const Disc built = fixture::playDisc(disc);
+  DiscOverview overview;
+  fixture::capture([&](Output& out) { overview = ifoBuildOverview(out, built); });
+  const auto start = std::chrono::steady_clock::now();
+  const PlayTrace trace = ifoPlay(built, overview, {}, ifoNoMenuButtons);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(trace.stop, PlayStop::STEP_LIMIT);
+  EXPECT_EQ(trace.steps.size(), PLAY_STEP_LIMIT);
+  EXPECT_EQ(trace.steps.back().effect, "");  // step 100000 is a Goto
+  EXPECT_EQ(trace.steps[99998].effect, "GPRM0 = 50000");
+  EXPECT_LT(std::chrono::duration<double>(elapsed).count(), 1.0);
+}
+
+// Goto 1 alone comes back to the same state at once.
+TEST(PlaybackStops, GotoItselfIsALoop) {
+  PlayDisc disc;
+  disc.firstPlay.commands = fixture::CommandTable{.pre = {{0x00, 0x01, 0, 0, 0, 0, 0, 1}}};
+  const Played played = play(fixture::playDisc(disc), {});
+  EXPECT_EQ(played.trace.stop, PlayStop::LOOP);
+  EXPECT_EQ(played.trace.steps.size(), 1U);
+}
+
+// The language option sets the menu, audio and sub-picture preferences; a menu unit of
+// that language is not on this disc, so the first unit plays.
+TEST(PlaybackOptions, LanguageSetsThePreferences) {
+  PlayDisc disc;
+  disc.firstPlay.commands =
+      fixture::CommandTable{.pre = {{0x61, 0, 0, 0, 0, 0x80, 0, 0},    // GPRM0 = SPRM0
+                                    {0x61, 0, 0, 1, 0, 0x90, 0, 0}}};  // GPRM1 = SPRM16
+  const Played played =
+      play(fixture::playDisc(disc), {}, {.region = std::nullopt, .language = "fr"});
+  EXPECT_EQ(played.trace.language, "fr");
+  EXPECT_EQ(played.trace.steps[0].effect, format<"GPRM0 = %d">(0x6672));
+  EXPECT_EQ(played.trace.steps[1].effect, format<"GPRM1 = %d">(0x6672));
+  const Played defaults = play(fixture::playDisc(disc), {});
+  EXPECT_EQ(defaults.trace.steps[0].effect, format<"GPRM0 = %d">(0x656E));
+  EXPECT_EQ(defaults.trace.steps[1].effect, "GPRM1 = 65535");
+}
+
+}  // namespace

@@ -681,6 +681,6 @@ ListingSummary listCommands(Output& out, const Disc& disc, ListingFormat format)
     }
   }
   ListingSummary summary = print.finish();
-  summary.status = anyLoaded ? 0 : -1;
+  summary.outcome = anyLoaded ? ViewOutcome::PRINTED : ViewOutcome::FAILED;
   return summary;
 }

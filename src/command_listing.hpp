@@ -75,9 +75,9 @@ struct ListingSummary {
   std::size_t commands = 0;
   std::size_t chains = 0;
   std::size_t problems = 0;
-  // 0 after a listing, findings or not; -1 when no information file of the disc loaded
-  // as what its name says it is.
-  int status = 0;
+  // PRINTED after a listing, findings or not; FAILED when no information file of the
+  // disc loaded as what its name says it is.
+  ViewOutcome outcome = ViewOutcome::PRINTED;
 };
 
 // The first pass: loads each file of the disc once, its diagnostics kept off `out`'s

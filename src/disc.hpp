@@ -3,30 +3,23 @@
 // learn where the bytes come from.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "file_names.hpp"
 #include "ifo_main.hpp"
 #include "output.hpp"
 
-// The file number of VIDEO_TS.IFO; title sets are numbered 1 to 99.
-inline constexpr unsigned VIDEO_MANAGER = 0;
-inline constexpr unsigned LAST_TITLE_SET = 99;
-
-// A file's name as DVD-Video spells it: VIDEO_TS.IFO, VTS_01_0.IFO, or .BUP for the
-// backup. `number` is VIDEO_MANAGER or a title set.
-inline std::string ifoInformationFileName(unsigned number, bool backup = false) {
-  std::string name = "VIDEO_TS";
-  if (number != VIDEO_MANAGER) {
-    name = "VTS_00_0";
-    name[4] = static_cast<char>('0' + number / 10 % 10);
-    name[5] = static_cast<char>('0' + number % 10);
-  }
-  return name + (backup ? ".BUP" : ".IFO");
-}
+// How a view over a disc ended. Views return it; the driver alone turns it into the
+// process's exit status.
+enum class ViewOutcome : std::uint8_t {
+  PRINTED,  // the view was printed, findings or not
+  FAILED,   // no file of the disc loaded as what its name says, or no such title
+};
 
 struct Disc {
   std::string source;                 // the disc as output names it: the argument as given

@@ -176,18 +176,15 @@ bool beginsBlank(BlockInput& input) {
          std::all_of(sector.begin(), sector.end(), [](std::uint8_t byte) { return byte == 0; });
 }
 
-// The directory entry of `dir` whose name matches `wanted` without regard to case; the
-// exact spelling first when the directory has several.
+// The directory entry of `dir` whose name matches `wanted` without regard to case; of
+// several, the spelling that file_names.hpp prefers.
 std::optional<std::string> findDirectory(UDFDIR* dir, std::string_view wanted) {
   std::optional<std::string> found;
   udfread_dirent entry{};
   while (udfread_readdir(dir, &entry) != nullptr) {
-    if (entry.d_type != UDF_DT_DIR || entry.d_name == nullptr ||
-        !equalsIgnoringCase(entry.d_name, wanted)) {
-      continue;
-    }
-    if (!found || std::string_view(entry.d_name) == wanted) {
-      found = entry.d_name;
+    if (entry.d_type == UDF_DT_DIR && entry.d_name != nullptr &&
+        equalsIgnoringCase(entry.d_name, wanted)) {
+      keepPreferredSpelling(found, entry.d_name, wanted);
     }
   }
   return found;
@@ -253,7 +250,7 @@ std::variant<DiscImage, ImageError> DiscImage::open(Output& out, int fd, std::ui
   if (!root) {
     return directoryFailure();
   }
-  const std::optional<std::string> folder = findDirectory(root.get(), "VIDEO_TS");
+  const std::optional<std::string> folder = findDirectory(root.get(), VIDEO_TS_FOLDER);
   if (!folder) {
     return ImageError{.failure = ImageFailure::NO_VIDEO_TS};
   }
@@ -391,13 +388,6 @@ std::size_t printableSequence(std::string_view text) {
 
 }  // namespace
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
-           return upper(x) == upper(y);
-         });
-}
-
 std::string printableName(std::string_view text) {
   constexpr std::string_view DIGITS = "0123456789abcdef";
   std::string printable;
@@ -419,32 +409,4 @@ std::string printableName(std::string_view text) {
     text.remove_prefix(1);
   }
   return printable;
-}
-
-std::optional<InformationFileName> informationFileName(std::string_view name) {
-  if (name.size() != 12) {
-    return std::nullopt;
-  }
-  InformationFileName parsed;
-  const std::string_view extension = name.substr(8);
-  if (equalsIgnoringCase(extension, ".BUP")) {
-    parsed.backup = true;
-  } else if (!equalsIgnoringCase(extension, ".IFO")) {
-    return std::nullopt;
-  }
-  const std::string_view stem = name.substr(0, 8);
-  if (equalsIgnoringCase(stem, "VIDEO_TS")) {
-    parsed.number = 0;
-    return parsed;
-  }
-  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  if (!equalsIgnoringCase(stem.substr(0, 4), "VTS_") || !digit(stem[4]) || !digit(stem[5]) ||
-      !equalsIgnoringCase(stem.substr(6), "_0")) {
-    return std::nullopt;
-  }
-  parsed.number = static_cast<unsigned>((stem[4] - '0') * 10 + (stem[5] - '0'));
-  if (parsed.number == 0) {
-    return std::nullopt;
-  }
-  return parsed;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "file_location.hpp"
+#include "file_names.hpp"
 #include "output.hpp"
 
 // Why a descriptor holds no disc that can be read.
@@ -88,15 +89,3 @@ void appendExtent(std::vector<Extent>& extents, std::uint64_t position, std::uin
 // `text` with every byte that is not printable (control bytes, invalid UTF-8, C1
 // controls) written as \xNN, and the backslash as \\, so a hostile name prints as text.
 std::string printableName(std::string_view text);
-
-// Whether two names are the same but for the case of their ASCII letters, as DVD-Video
-// names are matched on discs and in folders.
-bool equalsIgnoringCase(std::string_view a, std::string_view b);
-
-// Whether `name` is one of the disc's information files, in any case: its file number
-// (0 for VIDEO_TS, 1 to 99 for a title set) and whether it is the backup copy.
-struct InformationFileName {
-  unsigned number = 0;
-  bool backup = false;
-};
-std::optional<InformationFileName> informationFileName(std::string_view name);

@@ -177,7 +177,7 @@ void ifoPrintOverview(Output& out, const DiscOverview& overview) {
   }
 }
 
-int ifoPrintChapters(Output& out, const DiscOverview& overview, unsigned number) {
+ViewOutcome ifoPrintChapters(Output& out, const DiscOverview& overview, unsigned number) {
   const TitleOverview* title = ifoFindTitle(overview, number);
   if (title == nullptr) {
     if (overview.titles.empty()) {
@@ -186,12 +186,12 @@ int ifoPrintChapters(Output& out, const DiscOverview& overview, unsigned number)
       out.error<"ifo-report: %s: no title %d (the disc has 1 to %d)\n">(overview.source, number,
                                                                         overview.titles.size());
     }
-    return CHAPTERS_FAILED;
+    return ViewOutcome::FAILED;
   }
   if (!title->chapterStarts) {
     out.error<"ifo-report: %s: the chapters of title %d could not be read\n">(overview.source,
                                                                               number);
-    return CHAPTERS_FAILED;
+    return ViewOutcome::FAILED;
   }
   unsigned chapter = 0;
   for (const FrameCount& start : *title->chapterStarts) {
@@ -201,5 +201,5 @@ int ifoPrintChapters(Output& out, const DiscOverview& overview, unsigned number)
                                                    ms / 1000 % 60, ms % 1000);
     out.print<"CHAPTER%02dNAME=Chapter %02d\n">(chapter, chapter);
   }
-  return 0;
+  return ViewOutcome::PRINTED;
 }

@@ -5,13 +5,9 @@
 #include "output.hpp"
 #include "overview.hpp"
 
-// The exit status of a --chapters run that names no title the disc has, as the driver's
-// other failures.
-inline constexpr int CHAPTERS_FAILED = 255;
-
 void ifoPrintOverview(Output& out, const DiscOverview& overview);
 
 // CHAPTER01=00:00:00.000 and CHAPTER01NAME=Chapter 01, a line each, for every chapter
-// of title `number` (as ifoFindTitle finds it). Returns 0, or CHAPTERS_FAILED after
-// one error line when the disc has no such title or its chapters could not be read.
-int ifoPrintChapters(Output& out, const DiscOverview& overview, unsigned number);
+// of title `number` (as ifoFindTitle finds it). FAILED after one error line when the
+// disc has no such title or its chapters could not be read.
+ViewOutcome ifoPrintChapters(Output& out, const DiscOverview& overview, unsigned number);

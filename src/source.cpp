@@ -3,10 +3,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -18,17 +21,13 @@ using Opened = std::variant<std::shared_ptr<const Source>, SourceError>;
 // A folder's entries that matter: the information files by (number, backup), and the
 // VIDEO_TS folder, each in the spelling that wins when several differ only in case.
 struct Listing {
-  std::map<std::pair<unsigned, bool>, std::string> files;
+  struct Entry {
+    std::string name;
+    std::uint64_t bytes = 0;
+  };
+  std::map<std::pair<unsigned, bool>, Entry> files;
   std::optional<std::string> videoTs;
 };
-
-// The exact upper-case spelling wins, then the first in byte order.
-void keep(std::optional<std::string>& kept, const std::string& candidate,
-          std::string_view upperCase) {
-  if (!kept || (*kept != upperCase && (candidate == upperCase || candidate < *kept))) {
-    kept = candidate;
-  }
-}
 
 std::string upperCaseName(InformationFileName file) {
   return ifoInformationFileName(file.number, file.backup);
@@ -41,6 +40,7 @@ std::optional<Listing> listFolder(const std::string& path, int& error) {
     return std::nullopt;
   }
   std::map<std::pair<unsigned, bool>, std::optional<std::string>> files;
+  std::map<std::string, std::uint64_t> sizes;
   Listing listing;
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::string name = entry->d_name;
@@ -49,17 +49,18 @@ std::optional<Listing> listFolder(const std::string& path, int& error) {
       continue;
     }
     if (S_ISDIR(status.st_mode)) {
-      if (equalsIgnoringCase(name, "VIDEO_TS")) {
-        keep(listing.videoTs, name, "VIDEO_TS");
+      if (equalsIgnoringCase(name, VIDEO_TS_FOLDER)) {
+        keepPreferredSpelling(listing.videoTs, name, VIDEO_TS_FOLDER);
       }
     } else if (S_ISREG(status.st_mode)) {
       if (const auto file = informationFileName(name)) {
-        keep(files[{file->number, file->backup}], name, upperCaseName(*file));
+        keepPreferredSpelling(files[{file->number, file->backup}], name, upperCaseName(*file));
+        sizes[name] = static_cast<std::uint64_t>(status.st_size);
       }
     }
   }
   for (auto& [key, name] : files) {
-    listing.files[key] = *name;
+    listing.files[key] = {*name, sizes[*name]};
   }
   return listing;
 }
@@ -96,9 +97,9 @@ Opened folderSource(std::string_view argument, const std::string& path) {
   auto source = std::make_shared<Source>();
   source->kind = SourceKind::FOLDER;
   source->argument = argument;
-  for (const auto& [key, name] : listing->files) {
-    source->files.push_back(
-        {key.first, key.second, joined(inside, name), joined(folder, name), std::nullopt});
+  for (const auto& [key, entry] : listing->files) {
+    source->files.push_back({key.first, key.second, joined(inside, entry.name),
+                             joined(folder, entry.name), entry.bytes, std::nullopt});
   }
   return source;
 }
@@ -122,67 +123,57 @@ SourceError imageError(const ImageError& error, const std::string& folder) {
 
 // An image's files. Its descriptor stays open with the source: every file's location
 // points into it.
-Opened imageSource(std::string_view argument, std::shared_ptr<Descriptor> device,
+Opened imageSource(std::string_view argument, SourceKind kind, std::shared_ptr<Descriptor> device,
                    DiscImage& image) {
   auto source = std::make_shared<Source>();
-  source->kind = SourceKind::DISC_IMAGE;
+  source->kind = kind;
   source->argument = argument;
   source->volume = image.volume();
   source->device = std::move(device);
   std::map<std::pair<unsigned, bool>, std::optional<std::string>> names;
   for (const ImageEntry& entry : image.entries()) {
     const auto file = informationFileName(entry.name);
-    keep(names[{file->number, file->backup}], entry.name, upperCaseName(*file));
+    keepPreferredSpelling(names[{file->number, file->backup}], entry.name, upperCaseName(*file));
   }
   for (const auto& [key, name] : names) {
-    SourceFile file{key.first,
-                    key.second,
-                    image.folder() + "/" + printableName(*name),
-                    {},
-                    image.locate(*name)};
+    SourceFile file{key.first, key.second, image.folder() + "/" + printableName(*name),
+                    {},        0,          image.locate(*name)};
     if (!file.location) {
       source->unreadable.push_back(std::move(file));  // listed, but its entry cannot be read
       continue;
+    }
+    for (const Extent& extent : file.location->extents) {
+      file.bytes += extent.length;
     }
     source->files.push_back(std::move(file));
   }
   return source;
 }
 
-// `fd` as an image. A descriptor with no mark of a volume is an information file,
-// unless `mustBeImage` (a block device).
-Opened tryImage(Output& out, std::string_view argument, int fd, bool mustBeImage) {
-  auto device = std::make_shared<Descriptor>(fd);
-  const std::optional<std::uint64_t> size = imageSize(fd);
-  if (!size && !mustBeImage) {
-    // A descriptor whose size means nothing (/dev/null as standard input): read as a file.
-    auto source = std::make_shared<Source>();
-    source->kind = SourceKind::INFORMATION_FILE;
-    source->argument = argument;
-    return source;
-  }
+// `device` as an image, or nothing when it bears no mark of a volume and is no block
+// device: then it is an information file.
+std::optional<Opened> tryImage(Output& out, std::string_view argument,
+                               const std::shared_ptr<Descriptor>& device, bool blockDevice) {
+  const std::optional<std::uint64_t> size = imageSize(device->get());
   if (!size) {
-    return SourceError{.failure = SourceFailure::NO_UDF};
+    // A descriptor whose size means nothing (/dev/null as standard input): read as a file.
+    return blockDevice ? std::optional<Opened>(SourceError{.failure = SourceFailure::NO_UDF})
+                       : std::nullopt;
   }
-  auto opened = DiscImage::open(out, fd, *size);
+  auto opened = DiscImage::open(out, device->get(), *size);
   if (auto* error = std::get_if<ImageError>(&opened)) {
     const bool noVolume =
         (error->failure == ImageFailure::NO_UDF || error->failure == ImageFailure::UNREADABLE) &&
         !error->volumeFound;
-    if (noVolume && !mustBeImage) {
-      auto source = std::make_shared<Source>();
-      source->kind = SourceKind::INFORMATION_FILE;
-      source->argument = argument;
-      return source;
+    if (noVolume && !blockDevice) {
+      return std::nullopt;
     }
-    return imageError(*error, "VIDEO_TS");
+    return imageError(*error, std::string(VIDEO_TS_FOLDER));
   }
   DiscImage& image = std::get<DiscImage>(opened);
-  if (image.entries().empty()) {
-    return imageError({.failure = ImageFailure::NO_INFORMATION}, image.folder());
-  }
   // The library's handle closes here: every location is known.
-  return imageSource(argument, device, image);
+  return imageSource(argument, blockDevice ? SourceKind::DEVICE : SourceKind::DISC_IMAGE, device,
+                     image);
 }
 
 // The backup copy that DVD-Video keeps beside every information file (VTS_01_0.BUP
@@ -226,7 +217,169 @@ std::string parentFolder(std::string_view path) {
   return slash == 0 ? "/" : std::string(path.substr(0, slash));
 }
 
+OpenedSource widened(Opened opened) {
+  if (auto* error = std::get_if<SourceError>(&opened)) {
+    return std::move(*error);
+  }
+  return std::get<std::shared_ptr<const Source>>(std::move(opened));
+}
+
+SourceError fileOpenFailed(int error, std::string_view context = {}) {
+  return SourceError{.failure = SourceFailure::FILE_OPEN_FAILED,
+                     .reason = std::string(context) + std::strerror(error)};
+}
+
+// An unlinked file in $TMPDIR, or /tmp: made anonymous at once where the file system
+// can, otherwise named and then unlinked.
+std::variant<std::shared_ptr<Descriptor>, SourceError> temporaryFile(std::string_view what) {
+  const char* variable = std::getenv("TMPDIR");
+  const std::string directory = variable != nullptr && *variable != '\0' ? variable : "/tmp";
+  int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    std::string path = directory + "/ifo-report-XXXXXX";
+    fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd >= 0) {
+      ::unlink(path.c_str());
+    }
+  }
+  if (fd < 0) {
+    return fileOpenFailed(
+        errno, "cannot copy " + std::string(what) + " to a temporary file in " + directory + ": ");
+  }
+  return std::make_shared<Descriptor>(fd);
+}
+
+// The loader seeks, which a pipe cannot: what `source` holds is copied, block by block,
+// to a temporary file, which stands for it from then on. `what` names the source in a
+// failure. A copy that would pass `ceiling` bytes stops; the copy, unlinked from the
+// start, goes with its descriptor.
+std::variant<std::shared_ptr<Descriptor>, SourceError> copyToTemporaryFile(int source,
+                                                                           std::string_view what,
+                                                                           std::uint64_t ceiling) {
+  auto made = temporaryFile(what);
+  if (std::holds_alternative<SourceError>(made)) {
+    return made;
+  }
+  const std::shared_ptr<Descriptor>& file = std::get<std::shared_ptr<Descriptor>>(made);
+  std::array<std::uint8_t, std::size_t{1} << 16> block;
+  std::uint64_t copied = 0;
+  for (;;) {
+    const Filled got = ifoReadStream(source, block);
+    if (got.error != 0) {
+      return fileOpenFailed(got.error);
+    }
+    copied += got.bytes;
+    if (copied > ceiling) {
+      return SourceError{.failure = SourceFailure::PAST_CEILING, .bytes = ceiling};
+    }
+    const std::string_view bytes(reinterpret_cast<const char*>(block.data()), got.bytes);
+    if (const int error = writeAll(file->get(), bytes); error != 0) {
+      return fileOpenFailed(error, "cannot copy " + std::string(what) + " to a temporary file: ");
+    }
+    if (got.bytes < block.size()) {
+      break;
+    }
+  }
+  return made;
+}
+
+// A descriptor as a source: an image when it holds one and it starts at its first byte,
+// else an information file read from `start`.
+OpenedSource fromDescriptor(Output& out, std::string_view argument,
+                            std::shared_ptr<Descriptor> descriptor, std::uint64_t start,
+                            std::string backupNote) {
+  if (start == 0) {
+    if (std::optional<Opened> image = tryImage(out, argument, descriptor, false)) {
+      return widened(std::move(*image));
+    }
+  }
+  InformationFile file;
+  file.name = sourceName(argument);
+  file.location = FileLocation::from(descriptor->get(), start);
+  file.settings.backupNote = std::move(backupNote);
+  file.descriptor = std::move(descriptor);
+  return file;
+}
+
+// Standard input as it stands when it can seek (a redirected file: the information file
+// begins where reading it would), else a copy of what it holds.
+OpenedSource standardInput(Output& out, std::uint64_t ceiling) {
+  const off_t at = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
+  const int flags = ::fcntl(STDIN_FILENO, F_GETFL);
+  if (at >= 0 && flags != -1 && (flags & O_ACCMODE) != O_WRONLY) {
+    const int copy = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) {
+      return fileOpenFailed(errno);
+    }
+    return fromDescriptor(out, "-", std::make_shared<Descriptor>(copy),
+                          static_cast<std::uint64_t>(at), {});
+  }
+  auto copied = copyToTemporaryFile(STDIN_FILENO, "standard input", ceiling);
+  if (auto* error = std::get_if<SourceError>(&copied)) {
+    return std::move(*error);
+  }
+  return fromDescriptor(out, "-", std::get<std::shared_ptr<Descriptor>>(std::move(copied)), 0, {});
+}
+
+// A path that is neither a folder, a regular file nor a block device (a FIFO, a
+// character device, /dev/stdin on a pipe, a shell's <(...)), or one that cannot be looked
+// at: opened as a file, and a pipe read as "-" is.
+OpenedSource streamOrMissing(Output& out, std::string_view argument, std::uint64_t ceiling) {
+  const std::string path(argument);
+  // Read-only, never created; POSIX does no text translation.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return fileOpenFailed(errno);
+  }
+  auto descriptor = std::make_shared<Descriptor>(fd);
+  if (::lseek(fd, 0, SEEK_CUR) < 0 && errno == ESPIPE) {
+    auto copied = copyToTemporaryFile(fd, argument, ceiling);
+    if (auto* error = std::get_if<SourceError>(&copied)) {
+      return std::move(*error);
+    }
+    descriptor = std::get<std::shared_ptr<Descriptor>>(std::move(copied));
+  }
+  return fromDescriptor(out, argument, std::move(descriptor), 0, ifoLooseFileBackupNote(argument));
+}
+
+OpenedSource openPath(Output& out, std::string_view argument, bool asDisc, std::uint64_t ceiling) {
+  if (argument == "-") {
+    return standardInput(out, ceiling);
+  }
+  const std::string path(argument);
+  struct stat status {};
+  const bool looked = ::stat(path.c_str(), &status) == 0;
+  if (looked && S_ISDIR(status.st_mode)) {
+    return widened(folderSource(argument, path));
+  }
+  if (!looked || !(S_ISREG(status.st_mode) || S_ISBLK(status.st_mode))) {
+    return streamOrMissing(out, argument, ceiling);
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return SourceError{.failure = SourceFailure::OPEN_FAILED, .error = errno};
+  }
+  auto descriptor = std::make_shared<Descriptor>(fd);
+  if (std::optional<Opened> image = tryImage(out, argument, descriptor, S_ISBLK(status.st_mode))) {
+    return widened(std::move(*image));
+  }
+  if (asDisc) {
+    // The folder that holds the file stands for the disc.
+    return widened(folderSource(argument, parentFolder(argument)));
+  }
+  InformationFile file;
+  file.name = argument;
+  file.location = FileLocation::from(fd, 0);
+  file.settings.backupNote = ifoLooseFileBackupNote(argument);
+  file.descriptor = std::move(descriptor);
+  return file;
+}
+
 }  // namespace
+
+std::string_view sourceName(std::string_view argument) {
+  return argument == "-" ? std::string_view("standard input") : argument;
+}
 
 const SourceFile* Source::find(unsigned number, bool backup) const {
   for (const SourceFile& file : files) {
@@ -254,40 +407,31 @@ std::vector<unsigned> Source::titleSets(bool listed) const {
   return numbers;
 }
 
-Opened openSource(Output& out, std::string_view argument, bool asDisc) {
-  if (argument == "-") {
-    auto source = std::make_shared<Source>();
-    source->kind = SourceKind::STANDARD_INPUT;
-    source->argument = argument;
-    return source;
-  }
-  const std::string path(argument);
-  struct stat status {};
-  const bool looked = ::stat(path.c_str(), &status) == 0;
-  if (looked && S_ISDIR(status.st_mode)) {
-    return folderSource(argument, path);
-  }
-  if (looked && (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode))) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-      return SourceError{.failure = SourceFailure::OPEN_FAILED, .error = errno};
-    }
-    Opened opened = tryImage(out, argument, fd, S_ISBLK(status.st_mode));
-    const auto* source = std::get_if<std::shared_ptr<const Source>>(&opened);
-    if (source == nullptr || (*source)->kind != SourceKind::INFORMATION_FILE || !asDisc) {
-      return opened;
-    }
-    Opened folder = folderSource(argument, parentFolder(argument));
-    return folder;
-  }
-  auto source = std::make_shared<Source>();
-  source->kind = SourceKind::INFORMATION_FILE;
-  source->argument = argument;
-  return source;
+OpenedSource openDescriptor(Output& out, std::string_view argument, int fd) {
+  return fromDescriptor(out, argument, std::make_shared<Descriptor>(fd), 0, {});
 }
 
-Opened openDescriptor(Output& out, std::string_view argument, int fd) {
-  return tryImage(out, argument, fd, false);
+std::uint64_t Source::bytes(bool backup) const {
+  std::uint64_t total = 0;
+  for (const SourceFile& file : files) {
+    if (file.backup == backup) {
+      total += file.bytes;
+    }
+  }
+  return total;
+}
+
+OpenedSource openSource(Output& out, std::string_view argument, bool asDisc,
+                        std::uint64_t standardInputCeiling) {
+  OpenedSource opened = openPath(out, argument, asDisc, standardInputCeiling);
+  // Where a disc is needed, an information file that is not one (standard input's, a
+  // pipe's), or one that cannot even be opened, is no disc.
+  const auto* error = std::get_if<SourceError>(&opened);
+  if (asDisc && (std::holds_alternative<InformationFile>(opened) ||
+                 (error != nullptr && error->failure == SourceFailure::FILE_OPEN_FAILED))) {
+    return SourceError{.failure = SourceFailure::NOT_A_DISC};
+  }
+  return opened;
 }
 
 namespace {
@@ -301,7 +445,8 @@ SourceError missing(const Source& source, unsigned number, bool backup) {
       return SourceError{.failure = SourceFailure::UNREADABLE_FILE,
                          .number = number,
                          .name = listed.name,
-                         .other = present != nullptr ? present->name : std::string()};
+                         .other = present != nullptr ? present->name : std::string(),
+                         .otherIsBackup = !backup};
     }
   }
   if (present != nullptr) {
@@ -359,6 +504,23 @@ std::variant<std::vector<Chosen>, SourceError> selectFiles(const Source& source,
 
 namespace {
 
+// A ceiling in the largest unit that states it exactly.
+struct SizeInWords {
+  std::uint64_t count;
+  const char* unit;
+};
+SizeInWords sizeInWords(std::uint64_t bytes) {
+  constexpr std::uint64_t GIB = std::uint64_t{1} << 30;
+  constexpr std::uint64_t MIB = std::uint64_t{1} << 20;
+  if (bytes != 0 && bytes % GIB == 0) {
+    return {bytes / GIB, "GiB"};
+  }
+  if (bytes != 0 && bytes % MIB == 0) {
+    return {bytes / MIB, "MiB"};
+  }
+  return {bytes, "bytes"};
+}
+
 // "1 to 3", "1, 2, 4 to 6", "none".
 std::string numberRuns(const std::vector<unsigned>& numbers) {
   if (numbers.empty()) {
@@ -386,10 +548,30 @@ std::string numberRuns(const std::vector<unsigned>& numbers) {
 
 }  // namespace
 
-void printSourceError(Output& out, std::string_view argument, const SourceError& error) {
+void printSourceError(Output& out, std::string_view given, const SourceError& error) {
+  const std::string_view argument = sourceName(given);
   switch (error.failure) {
     case SourceFailure::OPEN_FAILED:
       out.error<"ifo-report: %s: %s\n">(argument, std::strerror(error.error));
+      break;
+    case SourceFailure::FILE_OPEN_FAILED:
+      out.error<"error opening file %s.\n">(given);
+      out.error<"ifo-report: %s: %s\n">(argument, std::string_view(error.reason));
+      break;
+    case SourceFailure::PAST_CEILING: {
+      const SizeInWords words = sizeInWords(error.bytes);
+      out.error<"ifo-report: %s: more than %d %s: not an information file or a disc image\n">(
+          argument, words.count, words.unit);
+      break;
+    }
+    case SourceFailure::NOT_A_DISC:
+      out.error<
+          "ifo-report: %s: an information file, not a disc: give its folder or the disc "
+          "image\n">(argument);
+      break;
+    case SourceFailure::DISC_FILE_OPEN_FAILED:
+      out.error<"ifo-report: %s: %s: %s\n">(argument, std::string_view(error.name),
+                                            std::strerror(error.error));
       break;
     case SourceFailure::NO_UDF:
       out.error<"ifo-report: %s: no UDF file system: not a DVD-Video disc image\n">(argument);
@@ -439,33 +621,11 @@ void printSourceError(Output& out, std::string_view argument, const SourceError&
         out.error<
             "ifo-report: %s: %s is on the disc, but its file entry cannot be read; its copy %s "
             "can: try %s\n">(argument, std::string_view(error.name), std::string_view(error.other),
-                             error.other.ends_with(".BUP") || error.other.ends_with(".bup")
-                                 ? "--backup"
-                                 : "without --backup");
+                             error.otherIsBackup ? "--backup" : "without --backup");
       }
       break;
   }
 }
-
-namespace {
-
-// Loads one file of a folder, as the driver loads a loose file.
-std::unique_ptr<ifo_t> loadFolderFile(Output& out, const SourceFile& file) {
-  const Descriptor fd(::open(file.path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) {
-    out.error<"ifo-report: %s: %s\n">(std::string_view(file.path), std::strerror(errno));
-    return nullptr;
-  }
-  return ifoInit(out, FileLocation::from(fd.get(), 0),
-                 {.backupNote = ifoLooseFileBackupNote(file.path)});
-}
-
-// Loads one file of an image where it lies on the disc.
-std::unique_ptr<ifo_t> loadImageFile(Output& out, const Source& source, const SourceFile& file) {
-  return ifoInit(out, *file.location, ifoDiscFileSettings(source, file));
-}
-
-}  // namespace
 
 std::string ifoLooseFileBackupNote(std::string_view path) {
   const std::optional<std::string> backup = siblingBackup(path);
@@ -474,26 +634,45 @@ std::string ifoLooseFileBackupNote(std::string_view path) {
                 : std::string();
 }
 
-LoadSettings ifoDiscFileSettings(const Source& source, const SourceFile& file) {
-  LoadSettings settings;
-  settings.discSectors = file.location.has_value();
-  if (!file.location) {
-    settings.backupNote = ifoLooseFileBackupNote(file.path);
-    return settings;
+std::variant<InformationFile, SourceError> openDiscFile(std::shared_ptr<const Source> source,
+                                                        const SourceFile& file) {
+  InformationFile opened;
+  opened.name = source->argument + ": " + file.name;
+  if (file.location) {
+    opened.location = *file.location;
+    opened.settings.discSectors = true;
+    if (const SourceFile* other = source->find(file.number, !file.backup)) {
+      opened.settings.backupNote =
+          file.backup
+              ? format<
+                    "ifo-report: note: %s on the disc holds the same tables; try it without "
+                    "--backup\n">(std::string_view(other->name))
+              : format<
+                    "ifo-report: note: the backup %s on the disc holds the same tables; try "
+                    "--backup\n">(std::string_view(other->name));
+    }
+    opened.source = std::move(source);
+    return opened;
   }
-  if (const SourceFile* other = source.find(file.number, !file.backup)) {
-    settings.backupNote =
-        file.backup ? format<
-                          "ifo-report: note: %s on the disc holds the same tables; try it without "
-                          "--backup\n">(std::string_view(other->name))
-                    : format<
-                          "ifo-report: note: the backup %s on the disc holds the same tables; try "
-                          "--backup\n">(std::string_view(other->name));
+  const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return SourceError{
+        .failure = SourceFailure::DISC_FILE_OPEN_FAILED, .error = errno, .name = file.name};
   }
-  return settings;
+  opened.descriptor = std::make_shared<Descriptor>(fd);
+  opened.location = FileLocation::from(fd, 0);
+  opened.settings.backupNote = ifoLooseFileBackupNote(file.path);
+  return opened;
 }
 
-Disc discOf(std::shared_ptr<const Source> source, bool backup) {
+std::unique_ptr<ifo_t> loadInformationFile(Output& out, const InformationFile& file,
+                                           std::uint64_t memoryCeiling) {
+  LoadSettings settings = file.settings;
+  settings.memoryCeiling = memoryCeiling;
+  return ifoInit(out, file.location, settings);
+}
+
+Disc discOf(std::shared_ptr<const Source> source, bool backup, std::uint64_t memoryCeiling) {
   Disc disc;
   disc.source = source->argument;
   disc.volume = source->volume;
@@ -503,12 +682,18 @@ Disc discOf(std::shared_ptr<const Source> source, bool backup) {
       disc.titleSets.push_back(number);
     }
   }
-  disc.load = [source, backup](Output& out, unsigned number) -> std::unique_ptr<ifo_t> {
+  disc.load = [source, backup, memoryCeiling](Output& out,
+                                              unsigned number) -> std::unique_ptr<ifo_t> {
     const SourceFile* file = source->find(number, backup);
     if (file == nullptr) {
       return nullptr;
     }
-    return file->location ? loadImageFile(out, *source, *file) : loadFolderFile(out, *file);
+    auto opened = openDiscFile(source, *file);
+    if (const auto* error = std::get_if<SourceError>(&opened)) {
+      printSourceError(out, source->argument, *error);
+      return nullptr;
+    }
+    return loadInformationFile(out, std::get<InformationFile>(opened), memoryCeiling);
   };
   return disc;
 }

@@ -1,6 +1,7 @@
 // What a SOURCE argument is, and which information files it offers: standard input, an
 // information file, a folder, or a disc image or drive. A source is opened here, once,
-// and handed on as what the loader needs; the reports never learn where bytes come from.
+// and each of its files is loaded here, by one loader for the fixed report and the
+// views alike; the reports never learn where bytes come from.
 #pragma once
 
 #include <cstdint>
@@ -18,11 +19,14 @@
 #include "misc.hpp"
 #include "output.hpp"
 
+// More than a dual-layer disc holds: standard input beyond it is no information file and
+// no disc image.
+inline constexpr std::uint64_t STANDARD_INPUT_CEILING = std::uint64_t{16} << 30;
+
 enum class SourceKind : std::uint8_t {
-  STANDARD_INPUT,    // "-": the driver copies or reads it
-  INFORMATION_FILE,  // anything that is neither a folder nor an image: read as today
-  FOLDER,            // VIDEO_TS, a folder holding it, or one holding the files directly
-  DISC_IMAGE,        // a file or block device holding a UDF file system
+  FOLDER,      // VIDEO_TS, a folder holding it, or one holding the files directly
+  DISC_IMAGE,  // a file holding a UDF file system, or standard input holding one
+  DEVICE,      // a block device (a drive) holding a UDF file system
 };
 
 // One information file of a folder or an image.
@@ -33,11 +37,12 @@ struct SourceFile {
   // folder that holds the files directly gives the name alone), for banners.
   std::string name;
   std::string path;                      // a folder's file: the path to open
+  std::uint64_t bytes = 0;               // its size, as listed or as its extents hold
   std::optional<FileLocation> location;  // an image's file: where its bytes lie
 };
 
 struct Source {
-  SourceKind kind = SourceKind::INFORMATION_FILE;
+  SourceKind kind = SourceKind::FOLDER;
   std::string argument;               // as given
   std::optional<std::string> volume;  // an image's volume name, printable
   std::vector<SourceFile> files;      // by number, the .IFO before the .BUP
@@ -50,22 +55,42 @@ struct Source {
   // The title sets with an .IFO or a .BUP, ascending; listed ones that cannot be read
   // count with `listed`.
   std::vector<unsigned> titleSets(bool listed = false) const;
+  // The bytes of its files of one kind (the .IFO, or with `backup` the .BUP), which bound
+  // what a view of the whole disc may write.
+  std::uint64_t bytes(bool backup) const;
+};
+
+// One information file, open where it lies, with what loading it needs. It holds its
+// descriptor (a loose file's, a folder file's) or its image open while it lives.
+struct InformationFile {
+  std::string name;  // as diagnostics and banners name it
+  FileLocation location;
+  LoadSettings settings;  // the backup note and how sectors are named; the loader adds
+                          // the run's memory ceiling
+  std::shared_ptr<const Descriptor> descriptor;
+  std::shared_ptr<const Source> source;  // an image's file: the image it lies on
 };
 
 enum class SourceFailure : std::uint8_t {
-  OPEN_FAILED,      // the folder or image cannot be opened or listed (error)
-  NO_UDF,           // an image or drive with no UDF file system
-  UNREADABLE,       // its descriptors lie in sectors that cannot be read (sector, error)
-  DAMAGED,          // its descriptors make no sense
-  NO_VIDEO_TS,      // a disc without VIDEO_TS
-  NO_INFORMATION,   // a VIDEO_TS without information files (name: the folder)
-  NO_DISC,          // a folder with neither VIDEO_TS nor information files
-  NO_TITLE_SET,     // the title set asked for is not there (number; titleSets: the disc's)
-  ONLY_BACKUP,      // the .IFO is missing, its .BUP is there (name, other)
-  ONLY_ORIGINAL,    // --backup, and the .BUP is missing while the .IFO is there
-  NEITHER,          // neither the .IFO nor the .BUP (name, other)
-  UNREADABLE_FILE,  // listed, but its file entry cannot be read (name; other: the other
-                    // copy when it can be read)
+  OPEN_FAILED,            // the folder or image cannot be opened or listed (error)
+  FILE_OPEN_FAILED,       // an information file given as a path or on standard input cannot
+                          // be opened or copied (reason)
+  PAST_CEILING,           // standard input, or a pipe, holds more than its ceiling (bytes)
+  NOT_A_DISC,             // an information file where a disc is needed (-t, --all, --backup,
+                          // the views) and its folder cannot stand for it
+  DISC_FILE_OPEN_FAILED,  // a folder's file cannot be opened (name, error)
+  NO_UDF,                 // an image or drive with no UDF file system
+  UNREADABLE,             // its descriptors lie in sectors that cannot be read (sector, error)
+  DAMAGED,                // its descriptors make no sense
+  NO_VIDEO_TS,            // a disc without VIDEO_TS
+  NO_INFORMATION,         // a VIDEO_TS without information files (name: the folder)
+  NO_DISC,                // a folder with neither VIDEO_TS nor information files
+  NO_TITLE_SET,           // the title set asked for is not there (number; titleSets: the disc's)
+  ONLY_BACKUP,            // the .IFO is missing, its .BUP is there (name, other)
+  ONLY_ORIGINAL,          // --backup, and the .BUP is missing while the .IFO is there
+  NEITHER,                // neither the .IFO nor the .BUP (name, other)
+  UNREADABLE_FILE,        // listed, but its file entry cannot be read (name; other: the other
+                          // copy when it can be read)
 };
 
 struct SourceError {
@@ -74,24 +99,25 @@ struct SourceError {
   std::uint64_t sector = 0;
   unsigned number = 0;
   std::vector<unsigned> titleSets{};
-  std::string name{};   // the file asked for, or the folder
-  std::string other{};  // the file's other copy
+  std::string name{};          // the file asked for, or the folder
+  std::string other{};         // the file's other copy
+  std::string reason{};        // FILE_OPEN_FAILED: why, as a whole phrase
+  std::uint64_t bytes = 0;     // PAST_CEILING: the ceiling
+  bool otherIsBackup = false;  // UNREADABLE_FILE: `other` is the .BUP
 };
 
-// Classifies `argument` and, for a folder or an image, lists its information files. A
-// path that cannot be looked at (missing, unreadable) is left to the driver as an
-// information file, whose open then fails as today; a FIFO or character device too.
-// `asDisc`: an information file stands for the folder that holds it (for -t, --all and
-// --backup on a file).
-std::variant<std::shared_ptr<const Source>, SourceError> openSource(Output& out,
-                                                                    std::string_view argument,
-                                                                    bool asDisc = false);
+// What a SOURCE argument is, opened once: an information file (a path, or standard input
+// or a pipe copied up to `standardInputCeiling`), a folder, a disc image or a device with
+// its information files listed, or the refusal. What a file is comes from what it holds,
+// never from its name. `asDisc` (for -t, --all, --backup and the views): an information
+// file given as a path stands for the folder that holds it, and any other is refused.
+using OpenedSource = std::variant<InformationFile, std::shared_ptr<const Source>, SourceError>;
+OpenedSource openSource(Output& out, std::string_view argument, bool asDisc = false,
+                        std::uint64_t standardInputCeiling = STANDARD_INPUT_CEILING);
 
-// The same for a descriptor already open (standard input's copy, a device): an image
-// when it holds a UDF file system, else an information file. Takes `fd` over.
-std::variant<std::shared_ptr<const Source>, SourceError> openDescriptor(Output& out,
-                                                                        std::string_view argument,
-                                                                        int fd);
+// The same for a descriptor already open at its first byte (the fuzzer's image in
+// memory): an image when it holds one, else an information file. Takes `fd` over.
+OpenedSource openDescriptor(Output& out, std::string_view argument, int fd);
 
 // Which files of a folder or image to report.
 struct Selection {
@@ -109,19 +135,31 @@ using Chosen = std::variant<const SourceFile*, SourceError>;
 std::variant<std::vector<Chosen>, SourceError> selectFiles(const Source& source,
                                                            const Selection& selection);
 
-// The one line of a refused source or file: "ifo-report: ARGUMENT: ...".
+// A SOURCE argument as output names it: "standard input" for "-", else as given.
+std::string_view sourceName(std::string_view argument);
+
+// The lines of a refused source or file, one in all but the first case below:
+// "ifo-report: ARGUMENT: ...", standard input named so.
 void printSourceError(Output& out, std::string_view argument, const SourceError& error);
 
 // The note said after a read error of the loose file at `path`: names its backup copy
 // beside it (VTS_01_0.BUP beside VTS_01_0.IFO, or the other way round), or is empty when
 // there is none.
-
 std::string ifoLooseFileBackupNote(std::string_view path);
 
-// How the loader reads one of the source's files: where it lies, and what to say after a
-// read error (the other copy of its tables, on the disc or beside the file).
-LoadSettings ifoDiscFileSettings(const Source& source, const SourceFile& file);
+// File `file` of `source`, opened where it lies (a folder's file is opened here), named
+// "ARGUMENT: VIDEO_TS/VTS_01_0.IFO"; or why it cannot be opened.
+std::variant<InformationFile, SourceError> openDiscFile(std::shared_ptr<const Source> source,
+                                                        const SourceFile& file);
+
+// The one loader of an information file, for the fixed report, the views and the tests:
+// its tables read with its backup note, within `memoryCeiling`. Null when its header
+// cannot be read or there is no memory for it (errno says which), after its read
+// diagnostics.
+std::unique_ptr<ifo_t> loadInformationFile(Output& out, const InformationFile& file,
+                                           std::uint64_t memoryCeiling = TABLE_MEMORY_CEILING);
 
 // The source as the whole-disc views see it: its files of the kind chosen (the .IFO, or
-// with `backup` the .BUP), each loaded as the driver loads a file.
-Disc discOf(std::shared_ptr<const Source> source, bool backup);
+// with `backup` the .BUP), each opened and loaded as the fixed report loads it.
+Disc discOf(std::shared_ptr<const Source> source, bool backup,
+            std::uint64_t memoryCeiling = TABLE_MEMORY_CEILING);

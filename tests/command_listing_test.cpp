@@ -75,7 +75,7 @@ TEST(CommandListing, ProblemDiscGetsExactlyItsProblemsUnderTheirCommands) {
       "commands: 14, program chains: 3, problems: 7\n");
   EXPECT_EQ(listing.diagnostics, "");
   EXPECT_EQ(listing.summary.problems, 7U);
-  EXPECT_EQ(listing.summary.status, 0);  // problems are findings
+  EXPECT_EQ(listing.summary.outcome, ViewOutcome::PRINTED);  // problems are findings
 }
 
 // The targets the problem disc leaves out, each one past what the title set has.
@@ -117,7 +117,7 @@ TEST(CommandListing, CleanAuthoredDiscsHaveNoProblemAndEveryCommandDecoded) {
     EXPECT_EQ(listing.diagnostics, "");
     EXPECT_EQ(listing.summary.problems, 0U);
     EXPECT_GT(listing.summary.commands, 0U);
-    EXPECT_EQ(listing.summary.status, 0);
+    EXPECT_EQ(listing.summary.outcome, ViewOutcome::PRINTED);
   }
 }
 
@@ -159,7 +159,7 @@ TEST(CommandListing, CutCommandTableWarnsOnceAndListsWhatIsThere) {
   EXPECT_NE(listing.report.find("\tpre 1\t30 01 00 00 00 00 00 00\tExit\n"), std::string::npos);
   EXPECT_NE(listing.report.find("\tpre 223\t"), std::string::npos);
   EXPECT_EQ(listing.report.find("\tpre 224\t"), std::string::npos);
-  EXPECT_EQ(listing.summary.status, 0);
+  EXPECT_EQ(listing.summary.outcome, ViewOutcome::PRINTED);
 }
 
 TEST(CommandListing, SmallDiscAsJson) {
@@ -192,7 +192,7 @@ TEST(CommandListing, ProblemsAndSourceInJson) {
 
 TEST(CommandListing, DiscWithoutLoadableFilesFailsTheListing) {
   const Listing listing = listed(fixture::discOf({{1, std::vector<std::uint8_t>{}}}));
-  EXPECT_EQ(listing.summary.status, -1);
+  EXPECT_EQ(listing.summary.outcome, ViewOutcome::FAILED);
   EXPECT_EQ(listing.report, "commands: 0, program chains: 0, problems: 0\n");
   EXPECT_EQ(listing.diagnostics,
             "ifo-report: warning: VTS_01_0.IFO is not a title set's information file; its "

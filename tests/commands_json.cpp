@@ -21,5 +21,5 @@ int main(int argc, char** argv) {
   Output out(1, 2);
   const ListingSummary summary = listCommands(out, disc, ListingFormat::JSON);
   out.flush();
-  return summary.status == 0 && !out.writeFailed() ? 0 : 1;
+  return summary.outcome == ViewOutcome::PRINTED && !out.writeFailed() ? 0 : 1;
 }

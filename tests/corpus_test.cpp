@@ -92,7 +92,8 @@ void expectKnownDiagnostics(std::string_view err) {
 
 TEST(CorpusSupport, KnownDiagnostics) {
   EXPECT_TRUE(isKnownDiagnostic("ifo-report: warning: cell address table at 0x8: cut"));
-  EXPECT_TRUE(isKnownDiagnostic("ifoReadLB: time map table at sector 0x5 lies past the end of the file"));
+  EXPECT_TRUE(
+      isKnownDiagnostic("ifoReadLB: time map table at sector 0x5 lies past the end of the file"));
   EXPECT_TRUE(isKnownDiagnostic("src/misc.cpp/103: error in lseek"));
   EXPECT_TRUE(isKnownDiagnostic("ifo-report: note: the backup FILE.BUP holds the same tables"));
   EXPECT_TRUE(isKnownDiagnostic("ifo-report: FILE: Is a directory"));
@@ -149,6 +150,32 @@ TEST(Corpus, EveryFileRunsThroughTheWholeReport) {
         fixture::dump(std::vector<std::uint8_t>(input->begin(), input->end()),
                       budget ? std::optional<std::uint64_t>(std::stoull(*budget)) : std::nullopt);
     EXPECT_EQ(run.status, status ? std::stoi(*status) : 0);
+    EXPECT_EQ(run.out, *out);
+    EXPECT_EQ(run.err, *err);
+  }
+}
+
+// Each file of the corpus as both files of a disc, VIDEO_TS.IFO and VTS_01_0.IFO, in a
+// folder named TMP: the overview the built tool prints, against the text kept in
+// tests/corpus/as_discs (NAME.titles.out and NAME.titles.err, as the tool printed them
+// before its source handling was reworked; the run is expected to keep them).
+TEST(Corpus, EveryFileAsADiscKeepsItsOverview) {
+  const fs::path kept = CORPUS / "as_discs";
+  for (const std::string& name : corpusNames()) {
+    SCOPED_TRACE(name);
+    const std::optional<std::string> input = corpusFile(name, ".ifo");
+    const std::optional<std::string> out =
+        fixture::readFile((kept / (name + ".titles.out")).string());
+    const std::optional<std::string> err =
+        fixture::readFile((kept / (name + ".titles.err")).string());
+    ASSERT_TRUE(input && out && err) << "a file of the corpus without its kept overview";
+    const std::vector<std::uint8_t> image(input->begin(), input->end());
+    const fixture::TempDirectory work;
+    fs::create_directory(work.file("TMP"));
+    work.write("TMP/VIDEO_TS.IFO", image);
+    work.write("TMP/VTS_01_0.IFO", image);
+    const fixture::Run run = fixture::runToolWith({"--titles", "TMP"}, {.directory = work.path()});
+    EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, *out);
     EXPECT_EQ(run.err, *err);
   }

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -14,12 +15,18 @@
 #include <vector>
 
 #include "command_line.hpp"
+#include "command_listing.hpp"
 #include "corpus_cases.hpp"
+#include "fixture/discs.hpp"
 #include "fixture/expected_text.hpp"
 #include "fixture/ifo_builder.hpp"
 #include "fixture/run.hpp"
 #include "fixture/table_builders.hpp"
 #include "fixture/temp_file.hpp"
+#include "overview.hpp"
+#include "overview_json.hpp"
+#include "overview_print.hpp"
+#include "schema_check.hpp"
 
 namespace {
 
@@ -127,6 +134,13 @@ TEST(CommandLine, EveryForm) {
        255,
        "",
        "error opening file -.\nifo-report: standard input: Bad file descriptor\n"},
+      {"- from a pipe, with no folder for its copy",
+       {"-"},
+       {.inputPipe = image, .environment = {{"TMPDIR", "/nonexistent"}}},
+       255,
+       "",
+       "error opening file -.\nifo-report: standard input: cannot copy standard input to a "
+       "temporary file in /nonexistent: No such file or directory\n"},
       {"a file named -x, after --", {"--", "-x"}, {}, 0, report, ""},
       {"a file named -x, as ./-x", {"./-x"}, {}, 0, report, ""},
       {"-x, an option the tool does not have",
@@ -517,6 +531,307 @@ TEST(StandardInput, ACopyPastItsCeilingEndsTheRun) {
       // A megabyte of zeros: a file of neither kind, reported whole.
       EXPECT_TRUE(run.err.find("is not a DVD-Video information file") != std::string::npos)
           << run.err;
+    }
+  }
+}
+
+// The views of a disc as the view modules print them, in process: what the driver must
+// print for that disc, named as the run names it.
+enum class View : std::uint8_t { TITLES, TITLES_JSON, CHAPTERS, COMMANDS, COMMANDS_JSON };
+
+struct Viewed {
+  std::string out;
+  std::string err;
+  bool failed = false;
+};
+
+Viewed viewOf(Disc disc, const std::string& name, View view, unsigned chapter = 1) {
+  disc.source = name;
+  Viewed viewed;
+  const fixture::Run run = fixture::capture([&](Output& out) {
+    if (view == View::COMMANDS || view == View::COMMANDS_JSON) {
+      const ListingFormat format =
+          view == View::COMMANDS ? ListingFormat::TEXT : ListingFormat::JSON;
+      viewed.failed = listCommands(out, disc, format).outcome == ViewOutcome::FAILED;
+      return;
+    }
+    const DiscOverview overview = ifoBuildOverview(out, disc);
+    if (view == View::CHAPTERS) {
+      viewed.failed = ifoPrintChapters(out, overview, chapter) == ViewOutcome::FAILED;
+    } else if (view == View::TITLES_JSON) {
+      ifoPrintOverviewJson(out, overview);
+    } else {
+      ifoPrintOverview(out, overview);
+    }
+  });
+  viewed.out = run.out;
+  viewed.err = run.err;
+  return viewed;
+}
+
+std::string banner(const std::string& name, bool first) {
+  return (first ? "" : "\n") + std::string("==> ") + name + " <==\n";
+}
+
+std::string refusedLine(const std::string& why) {
+  return "ifo-report: " + why + "\nTry 'ifo-report --help' for more information.\n";
+}
+
+std::string notADisc(const std::string& source) {
+  return "ifo-report: " + source +
+         ": an information file, not a disc: give its folder or the disc image\n";
+}
+
+// Every view and every refused combination, through the built tool, run from a folder
+// that holds the authored discs as folders of their own; "mixed" is pal_16x9 with the
+// .BUP files of ntsc_4x3, "blank" a disc whose one file is no information file.
+TEST(Views, ThroughTheDriver) {
+  const fixture::TempDirectory work;
+  const std::string authored = std::string(IFO_SOURCE_DIR) + "/tests/authored/";
+  for (const char* name : {"pal_16x9", "ntsc_4x3", "two_titlesets"}) {
+    std::filesystem::create_directory_symlink(authored + name, work.file(name));
+  }
+  fixture::layOutDifferingBackups(work.file("mixed"), "pal_16x9", "ntsc_4x3");
+  std::filesystem::create_directory(work.file("blank"));
+  work.write("blank/VIDEO_TS.IFO", std::vector<std::uint8_t>(2048, 0));
+  const Disc pal = fixture::authoredDisc("pal_16x9");
+  const Disc ntsc = fixture::authoredDisc("ntsc_4x3");
+  const Disc blank = fixture::discOf({{VIDEO_MANAGER, std::vector<std::uint8_t>(2048, 0)}});
+
+  const Viewed palTitles = viewOf(pal, "pal_16x9", View::TITLES);
+  const Viewed ntscTitles = viewOf(ntsc, "ntsc_4x3", View::TITLES);
+  const Viewed palCommands = viewOf(pal, "pal_16x9", View::COMMANDS);
+  const Viewed ntscCommands = viewOf(ntsc, "ntsc_4x3", View::COMMANDS);
+  const Viewed blankCommands = viewOf(blank, "blank", View::COMMANDS);
+  const Viewed palChapters3 = viewOf(pal, "pal_16x9", View::CHAPTERS, 3);
+  const Viewed mixedTitlesBackup = viewOf(ntsc, "mixed", View::TITLES);
+  const Viewed mixedTitles = viewOf(pal, "mixed", View::TITLES);
+  // The views' own failures, as their modules say them.
+  ASSERT_TRUE(palChapters3.failed);
+  ASSERT_EQ(palChapters3.err, "ifo-report: pal_16x9: no title 3 (the disc has 1 to 2)\n");
+  ASSERT_TRUE(blankCommands.failed);
+  ASSERT_NE(blankCommands.err.find("ifo-report: warning: VIDEO_TS.IFO is not a video manager's "
+                                   "information file; its commands are passed over\n"),
+            std::string::npos);
+  ASSERT_FALSE(palCommands.failed);
+  ASSERT_NE(mixedTitles.out, mixedTitlesBackup.out);  // the run can tell the copies apart
+
+  const std::string twoViewsRefused = refusedLine(
+      "options '--titles', '--chapters' and '--commands' are each a view of their own: give "
+      "one");
+  const std::string viewWithFiles = refusedLine(
+      "options '--title-set' and '--all' choose files to report; a view covers the whole disc");
+  const std::string jsonAlone = refusedLine("option '--json' goes with '--titles' or '--commands'");
+  const std::string jsonTwice = refusedLine("option '--json' writes one document: give one SOURCE");
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    fixture::ToolSetup setup;
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"--titles", {"--titles", "pal_16x9"}, {}, 0, palTitles.out, palTitles.err},
+      {"--titles --json",
+       {"--titles", "--json", "ntsc_4x3"},
+       {},
+       0,
+       viewOf(ntsc, "ntsc_4x3", View::TITLES_JSON).out,
+       ""},
+      {"--chapters 2",
+       {"--chapters", "2", "pal_16x9"},
+       {},
+       0,
+       viewOf(pal, "pal_16x9", View::CHAPTERS, 2).out,
+       ""},
+      {"--chapters of a title the disc has not",
+       {"--chapters=3", "pal_16x9"},
+       {},
+       255,
+       "",
+       palChapters3.err},
+      {"--commands", {"--commands", "pal_16x9"}, {}, 0, palCommands.out, palCommands.err},
+      {"--commands --json",
+       {"--json", "--commands", "ntsc_4x3"},
+       {},
+       0,
+       viewOf(ntsc, "ntsc_4x3", View::COMMANDS_JSON).out,
+       ""},
+      {"--commands over a disc with nothing to list fails",
+       {"--commands", "blank"},
+       {},
+       255,
+       blankCommands.out,
+       blankCommands.err},
+      {"an information file stands for its folder",
+       {"--titles", "pal_16x9/VIDEO_TS.IFO"},
+       {},
+       0,
+       viewOf(pal, "pal_16x9/VIDEO_TS.IFO", View::TITLES).out,
+       ""},
+      {"two sources, each after its banner",
+       {"--titles", "pal_16x9", "ntsc_4x3"},
+       {},
+       0,
+       banner("pal_16x9", true) + palTitles.out + banner("ntsc_4x3", false) + ntscTitles.out,
+       palTitles.err + ntscTitles.err},
+      {"two sources' commands, each after its banner",
+       {"--commands", "ntsc_4x3", "pal_16x9"},
+       {},
+       0,
+       banner("ntsc_4x3", true) + ntscCommands.out + banner("pal_16x9", false) + palCommands.out,
+       ntscCommands.err + palCommands.err},
+      {"a refused source among two keeps its banner and fails the run",
+       {"--titles", "pal_16x9", "missing"},
+       {},
+       255,
+       banner("pal_16x9", true) + palTitles.out + banner("missing", false),
+       notADisc("missing")},
+      {"a view of standard input holding an information file",
+       {"--titles", "-"},
+       {.inputFile = authored + "pal_16x9/VIDEO_TS.IFO"},
+       255,
+       "",
+       notADisc("standard input")},
+      {"--titles reads the .IFO files", {"--titles", "mixed"}, {}, 0, mixedTitles.out, ""},
+      {"--titles --backup reads the .BUP files",
+       {"--titles", "--backup", "mixed"},
+       {},
+       0,
+       mixedTitlesBackup.out,
+       ""},
+      {"--commands --backup reads the .BUP files",
+       {"--commands", "--backup", "mixed"},
+       {},
+       0,
+       viewOf(ntsc, "mixed", View::COMMANDS).out,
+       ""},
+      {"--titles with --commands",
+       {"--titles", "--commands", "pal_16x9"},
+       {},
+       255,
+       "",
+       twoViewsRefused},
+      {"--chapters with --titles",
+       {"--chapters", "1", "--titles", "pal_16x9"},
+       {},
+       255,
+       "",
+       twoViewsRefused},
+      {"-t with a view", {"-t", "1", "--titles", "pal_16x9"}, {}, 255, "", viewWithFiles},
+      {"--all with a view", {"--commands", "--all", "pal_16x9"}, {}, 255, "", viewWithFiles},
+      {"-t with --all",
+       {"-t", "1", "--all", "pal_16x9"},
+       {},
+       255,
+       "",
+       refusedLine("options '--title-set' and '--all' cannot be given together")},
+      {"--json alone", {"--json", "pal_16x9"}, {}, 255, "", jsonAlone},
+      {"--json with --chapters", {"--json", "--chapters", "1", "pal_16x9"}, {}, 255, "", jsonAlone},
+      {"--json with two sources",
+       {"--titles", "--json", "pal_16x9", "ntsc_4x3"},
+       {},
+       255,
+       "",
+       jsonTwice},
+      {"a view and no source", {"--titles"}, {}, 255, "", std::string(USAGE)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fixture::ToolSetup setup = c.setup;
+    setup.directory = work.path();
+    const fixture::Run run = fixture::runToolWith(c.args, setup);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+// Files chosen from a disc: a bare name with -t from the folder itself, and --backup
+// reading the .BUP, which here differs from its .IFO.
+TEST(Driver, FilesChosenFromADisc) {
+  const fixture::TempDirectory work;
+  fixture::layOutDifferingBackups(work.file("mixed"), "pal_16x9", "ntsc_4x3");
+  const std::string authored = std::string(IFO_SOURCE_DIR) + "/tests/authored/";
+  const fixture::Run palSet = runTool({authored + "pal_16x9/VTS_01_0.IFO"});
+  const fixture::Run ntscSet = runTool({authored + "ntsc_4x3/VTS_01_0.IFO"});
+  const fixture::Run ntscManager = runTool({authored + "ntsc_4x3/VIDEO_TS.IFO"});
+  const fixture::Run secondSet = runTool({authored + "two_titlesets/VTS_02_0.IFO"});
+  ASSERT_NE(palSet.out, ntscSet.out);
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string directory;
+    const fixture::Run* expected;
+  } cases[] = {
+      {"-t 2 VIDEO_TS.IFO, a bare name",
+       {"-t", "2", "VIDEO_TS.IFO"},
+       authored + "two_titlesets",
+       &secondSet},
+      {"-t 1 of a folder", {"-t", "1", "mixed"}, work.path(), &palSet},
+      {"-t 1 --backup reads the .BUP", {"-t", "1", "--backup", "mixed"}, work.path(), &ntscSet},
+      {"--backup of an information file reads the .BUP beside it",
+       {"--backup", "mixed/VIDEO_TS.IFO"},
+       work.path(),
+       &ntscManager},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fixture::Run run = fixture::runToolWith(c.args, {.directory = c.directory});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, c.expected->out);
+    EXPECT_EQ(run.err, c.expected->err);
+  }
+}
+
+// The views load each file as the fixed report does, under the run's memory ceiling: the
+// title set's tables cut at a ceiling of two sectors say so in both, in the same line.
+TEST(Views, LoadUnderTheRunsMemoryCeiling) {
+  const std::string folder = std::string(IFO_SOURCE_DIR) + "/tests/authored/large_tables";
+  const Limits limits{.memoryCeiling = 2 * 2048};
+  const auto runOf = [&](std::vector<const char*> args) {
+    args.insert(args.begin(), "ifo-report");
+    return fixture::capture([&](Output& out) {
+      EXPECT_EQ(ifoDump(out, static_cast<int>(args.size()), args.data(), limits), 0);
+    });
+  };
+  const fixture::Run report = runOf({"-t", "1", folder.c_str()});
+  const std::string marker = "the tables of a file may hold 0 MiB in all";
+  const std::size_t at = report.err.find(marker);
+  ASSERT_NE(at, std::string::npos) << report.err;
+  const std::size_t begin = report.err.rfind('\n', at) + 1;
+  const std::string line = report.err.substr(begin, report.err.find('\n', at) + 1 - begin);
+  for (const char* view : {"--titles", "--commands"}) {
+    SCOPED_TRACE(view);
+    const fixture::Run viewed = runOf({view, folder.c_str()});
+    EXPECT_NE(viewed.err.find(line), std::string::npos) << line << viewed.err;
+  }
+}
+
+// Every JSON document of the authored discs, NTSC and PAL, as the built tool writes it,
+// against its schema in docs/, checked in process so that no validator need be installed.
+TEST(Views, JsonDocumentsMatchTheirSchemas) {
+  const std::string root = std::string(IFO_SOURCE_DIR);
+  const auto schemaOf = [&](const char* name) {
+    return nlohmann::json::parse(fixture::readFile(root + "/docs/" + name).value());
+  };
+  const nlohmann::json titles = schemaOf("titles.schema.json");
+  const nlohmann::json commands = schemaOf("commands.schema.json");
+  for (const char* disc :
+       {"ntsc_4x3", "pal_16x9", "two_titlesets", "still_cells", "menu_langs", "large_tables"}) {
+    SCOPED_TRACE(disc);
+    for (const auto& [view, schema] :
+         {std::pair{"--titles", &titles}, std::pair{"--commands", &commands}}) {
+      SCOPED_TRACE(view);
+      const fixture::Run run =
+          runTool({view, "--json", root + "/tests/authored/" + std::string(disc)});
+      ASSERT_EQ(run.status, 0);
+      const nlohmann::json document = nlohmann::json::parse(run.out);
+      EXPECT_EQ(schema_check::faults(document, *schema), std::vector<std::string>{});
+      // The check can fail: the document without its first member does not match.
+      nlohmann::json cut = document;
+      cut.erase(cut.begin());
+      EXPECT_FALSE(schema_check::faults(cut, *schema).empty());
     }
   }
 }

@@ -214,8 +214,8 @@ TEST(OverviewAuthored, NtscLengthsAreNotShort) {
 
 TEST(OverviewChapters, MuxerFormatExactly) {
   const DiscOverview overview = build(fixture::authoredDisc("pal_16x9")).overview;
-  const fixture::Run run =
-      fixture::capture([&](Output& out) { EXPECT_EQ(ifoPrintChapters(out, overview, 1), 0); });
+  const fixture::Run run = fixture::capture(
+      [&](Output& out) { EXPECT_EQ(ifoPrintChapters(out, overview, 1), ViewOutcome::PRINTED); });
   // dvdauthor's chapter points of title 1: 0.000 and 1.000 s.
   EXPECT_EQ(run.out,
             "CHAPTER01=00:00:00.000\n"
@@ -227,8 +227,8 @@ TEST(OverviewChapters, MuxerFormatExactly) {
 
 TEST(OverviewChapters, NtscChapterPointsToTheMillisecond) {
   const DiscOverview overview = build(fixture::authoredDisc("ntsc_4x3")).overview;
-  const fixture::Run run =
-      fixture::capture([&](Output& out) { EXPECT_EQ(ifoPrintChapters(out, overview, 1), 0); });
+  const fixture::Run run = fixture::capture(
+      [&](Output& out) { EXPECT_EQ(ifoPrintChapters(out, overview, 1), ViewOutcome::PRINTED); });
   // Chapter points at 0.000, 1.001, 2.002 and 3.003 s (dvdauthor's GOP-snapped ones).
   EXPECT_EQ(run.out,
             "CHAPTER01=00:00:00.000\nCHAPTER01NAME=Chapter 01\n"
@@ -240,8 +240,9 @@ TEST(OverviewChapters, NtscChapterPointsToTheMillisecond) {
 TEST(OverviewChapters, AbsentTitleIsAnError) {
   const DiscOverview overview = build(fixture::authoredDisc("pal_16x9")).overview;
   for (const unsigned number : {0U, 3U}) {
-    const fixture::Run run = fixture::capture(
-        [&](Output& out) { EXPECT_EQ(ifoPrintChapters(out, overview, number), CHAPTERS_FAILED); });
+    const fixture::Run run = fixture::capture([&](Output& out) {
+      EXPECT_EQ(ifoPrintChapters(out, overview, number), ViewOutcome::FAILED);
+    });
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "ifo-report: pal_16x9: no title " + std::to_string(number) +
                            " (the disc has 1 to 2)\n");
@@ -249,7 +250,7 @@ TEST(OverviewChapters, AbsentTitleIsAnError) {
   const DiscOverview empty =
       build(fixture::discOf({{VIDEO_MANAGER, fixture::videoManagerImage(0, {})}})).overview;
   const fixture::Run run = fixture::capture(
-      [&](Output& out) { EXPECT_EQ(ifoPrintChapters(out, empty, 1), CHAPTERS_FAILED); });
+      [&](Output& out) { EXPECT_EQ(ifoPrintChapters(out, empty, 1), ViewOutcome::FAILED); });
   EXPECT_EQ(run.err, "ifo-report: DISC: no title 1 (the disc has no titles)\n");
 }
 
@@ -370,8 +371,8 @@ TEST(OverviewDecoy, TextExactly) {
 
 TEST(OverviewDecoy, ChaptersOfAMultiChapterTitle) {
   const DiscOverview overview = build(decoyDisc()).overview;
-  const fixture::Run run =
-      fixture::capture([&](Output& out) { EXPECT_EQ(ifoPrintChapters(out, overview, 3), 0); });
+  const fixture::Run run = fixture::capture(
+      [&](Output& out) { EXPECT_EQ(ifoPrintChapters(out, overview, 3), ViewOutcome::PRINTED); });
   EXPECT_EQ(run.out,
             "CHAPTER01=00:00:00.000\nCHAPTER01NAME=Chapter 01\n"
             "CHAPTER02=00:40:00.000\nCHAPTER02NAME=Chapter 02\n");
@@ -677,7 +678,7 @@ TEST(OverviewHostile, UnreadableTitlesGetNulls) {
     EXPECT_TRUE(title.video);  // the title set's header was read
     EXPECT_EQ(overview.mainTitle.title, std::nullopt);
     const fixture::Run run = fixture::capture(
-        [&](Output& out) { EXPECT_EQ(ifoPrintChapters(out, overview, 1), CHAPTERS_FAILED); });
+        [&](Output& out) { EXPECT_EQ(ifoPrintChapters(out, overview, 1), ViewOutcome::FAILED); });
     EXPECT_EQ(run.err, "ifo-report: DISC: the chapters of title 1 could not be read\n");
   }
 }

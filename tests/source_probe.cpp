@@ -23,8 +23,13 @@ int main(int argc, char* argv[]) {
     out.flush();
     return 255;
   }
+  if (std::holds_alternative<InformationFile>(opened)) {
+    out.print<"information file\n">();
+    out.flush();
+    return 0;
+  }
   const Source& source = *std::get<std::shared_ptr<const Source>>(opened);
-  constexpr const char* KINDS[] = {"standard input", "information file", "folder", "disc image"};
+  constexpr const char* KINDS[] = {"folder", "disc image", "device"};
   out.print<"%s\n">(KINDS[static_cast<int>(source.kind)]);
   for (const SourceFile& file : source.files) {
     out.print<"%s\n">(std::string_view(file.name));

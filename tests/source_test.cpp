@@ -31,11 +31,15 @@ constexpr const char* AUTHORED[] = {"large_tables", "menu_langs",  "ntsc_4x3",
                     "no disc image can be made";                                   \
   }
 
-using Opened = std::variant<std::shared_ptr<const Source>, SourceError>;
+using Opened = OpenedSource;
 
 std::shared_ptr<const Source> opened(const Opened& result) {
   if (const auto* error = std::get_if<SourceError>(&result)) {
     ADD_FAILURE() << "refused: " << static_cast<int>(error->failure);
+    return nullptr;
+  }
+  if (std::holds_alternative<InformationFile>(result)) {
+    ADD_FAILURE() << "an information file";
     return nullptr;
   }
   return std::get<std::shared_ptr<const Source>>(result);
@@ -90,13 +94,11 @@ std::vector<std::string> listing(const Source& source) {
 
 std::vector<std::string> expectedListing(const std::string& authored, const std::string& folder) {
   std::vector<std::string> lines;
-  for (unsigned number = 0; number <= 99; ++number) {
-    const std::string stem =
-        number == 0 ? "VIDEO_TS"
-                    : "VTS_" + std::string(number < 10 ? "0" : "") + std::to_string(number) + "_0";
-    if (fs::exists(fixture::authoredFolder(authored) + "/" + stem + ".IFO")) {
-      lines.push_back(std::to_string(number) + " IFO " + folder + stem + ".IFO");
-      lines.push_back(std::to_string(number) + " BUP " + folder + stem + ".BUP");
+  for (unsigned number = VIDEO_MANAGER; number <= LAST_TITLE_SET; ++number) {
+    if (fs::exists(fixture::authoredFolder(authored) + "/" + ifoInformationFileName(number))) {
+      lines.push_back(std::to_string(number) + " IFO " + folder + ifoInformationFileName(number));
+      lines.push_back(std::to_string(number) + " BUP " + folder +
+                      ifoInformationFileName(number, true));
     }
   }
   return lines;
@@ -178,27 +180,41 @@ TEST(Source, WhatAFileIsComesFromWhatItHolds) {
   fixture::TempDirectory work;
   const std::string ifoAsIso = work.file("x.iso");
   fs::copy_file(fixture::authoredFolder("two_titlesets") + "/VTS_01_0.IFO", ifoAsIso);
+  // Standard input is opened by the driver's runs (main_test.cpp), where it is set up.
   const struct {
     const char* what;
     std::string argument;
-    SourceKind kind;
+    std::optional<SourceKind> kind;  // nothing: an information file
   } cases[] = {
-      {"an IFO called x.iso", ifoAsIso, SourceKind::INFORMATION_FILE},
-      {"an IFO", disc.videoTs + "/VTS_02_0.IFO", SourceKind::INFORMATION_FILE},
-      {"a BUP", disc.videoTs + "/VTS_02_0.BUP", SourceKind::INFORMATION_FILE},
+      {"an IFO called x.iso", ifoAsIso, std::nullopt},
+      {"an IFO", disc.videoTs + "/VTS_02_0.IFO", std::nullopt},
+      {"a BUP", disc.videoTs + "/VTS_02_0.BUP", std::nullopt},
       {"an image called disc.bin", disc.image, SourceKind::DISC_IMAGE},
-      {"standard input", "-", SourceKind::STANDARD_INPUT},
-      // Left to the driver, whose open then fails as it does today.
-      {"a path that is not there", work.file("missing.IFO"), SourceKind::INFORMATION_FILE},
-      {"a character device", "/dev/null", SourceKind::INFORMATION_FILE},
+      {"a character device", "/dev/null", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::shared_ptr<const Source> source = opened(open(c.argument));
+    const Opened result = open(c.argument);
+    if (!c.kind) {
+      const auto* file = std::get_if<InformationFile>(&result);
+      ASSERT_NE(file, nullptr);
+      EXPECT_EQ(file->name, c.argument);
+      EXPECT_EQ(file->location.firstByte(), 0U);
+      continue;
+    }
+    const std::shared_ptr<const Source> source = opened(result);
     ASSERT_TRUE(source);
-    EXPECT_EQ(source->kind, c.kind);
+    EXPECT_EQ(source->kind, *c.kind);
     EXPECT_EQ(source->argument, c.argument);
   }
+  // A path that is not there is refused with the two lines of a file that cannot be
+  // opened, and where a disc is needed as no disc.
+  const std::string missing = work.file("missing.IFO");
+  EXPECT_EQ(refusalOf(missing, open(missing)), "error opening file " + missing + ".\nifo-report: " +
+                                                   missing + ": No such file or directory\n");
+  EXPECT_EQ(refusalOf(missing, open(missing, true)),
+            "ifo-report: " + missing +
+                ": an information file, not a disc: give its folder or the disc image\n");
 }
 
 TEST(Source, ABadSourceIsOneLine) {
@@ -243,6 +259,77 @@ TEST(Source, ABadSourceIsOneLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.argument);
     EXPECT_EQ(refusalOf(c.argument, open(c.path)), c.line);
+  }
+}
+
+// Two VIDEO_TS folders whose names differ only in case, neither spelt in upper case, each
+// holding another disc: the folder and its image take the same one, the first in byte
+// order.
+TEST(Source, FoldersAndImagesTakeTheSameOfNamesThatDifferOnlyInCase) {
+  SKIP_WITHOUT_GENISOIMAGE();
+  fixture::TempDirectory work;
+  const std::string root = work.file("root");
+  // Laid out in the order that puts the loser first on the disc's directory.
+  fixture::layOutDisc(fixture::authoredFolder("two_titlesets"), work.file("loser"));
+  fixture::layOutDisc(fixture::authoredFolder("pal_16x9"), work.file("winner"));
+  fs::create_directories(root);
+  fs::rename(work.file("loser/VIDEO_TS"), root + "/video_TS");
+  fs::rename(work.file("winner/VIDEO_TS"), root + "/Video_ts");
+  ASSERT_EQ(fixture::makeImage(root, work.file("disc.iso"), "CASES"), "");
+  for (const std::string& argument : {root, work.file("disc.iso")}) {
+    SCOPED_TRACE(argument);
+    const std::shared_ptr<const Source> source = opened(open(argument));
+    ASSERT_TRUE(source);
+    EXPECT_EQ(listing(*source), expectedListing("pal_16x9", "Video_ts/"));
+  }
+}
+
+// A folder's file that goes between the listing and its load: one line names it, for the
+// fixed report's open and the views' loader alike.
+TEST(Source, AFolderFileThatCannotBeOpenedIsOneLine) {
+  fixture::TempDirectory work;
+  const std::string videoTs =
+      fixture::layOutDisc(fixture::authoredFolder("pal_16x9"), work.file("disc"));
+  const std::shared_ptr<const Source> source = opened(open(videoTs));
+  ASSERT_TRUE(source);
+  fs::remove(videoTs + "/VTS_01_0.IFO");
+  const std::string line = "ifo-report: " + videoTs + ": VTS_01_0.IFO: No such file or directory\n";
+  const SourceFile* file = source->find(1, false);
+  ASSERT_NE(file, nullptr);
+  const auto openedFile = openDiscFile(source, *file);
+  ASSERT_TRUE(std::holds_alternative<SourceError>(openedFile));
+  EXPECT_EQ(refusal(videoTs, std::get<SourceError>(openedFile)), line);
+  const ::Disc disc = discOf(source, false);
+  const fixture::Run run = fixture::capture([&](Output& out) { EXPECT_FALSE(disc.load(out, 1)); });
+  EXPECT_EQ(run.err, line);
+}
+
+// A file whose entry cannot be read, and its copy that can, in the disc's own spelling
+// whatever its case: the line offers the copy by what it is, not by how it is spelt.
+TEST(Source, AnUnreadableFileOffersItsCopyByWhatItIs) {
+  const struct {
+    const char* what;
+    bool backupAsked;
+    std::string copy;
+    std::string offer;
+  } cases[] = {
+      {"a .Bup", false, "VIDEO_TS/VTS_01_0.Bup", "try --backup"},
+      {"a .bup", false, "video_ts/vts_01_0.bup", "try --backup"},
+      {"an .Ifo", true, "VIDEO_TS/VTS_01_0.Ifo", "try without --backup"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Source source;
+    source.kind = SourceKind::DISC_IMAGE;
+    source.argument = "disc.iso";
+    source.files.push_back({1, !c.backupAsked, c.copy, "", 0, FileLocation{}});
+    source.unreadable.push_back({1, c.backupAsked, "VIDEO_TS/VTS_01_0.X", "", 0, std::nullopt});
+    const auto chosen = selectFiles(source, {.titleSet = 1, .backup = c.backupAsked});
+    ASSERT_TRUE(std::holds_alternative<SourceError>(chosen));
+    EXPECT_EQ(refusal("disc.iso", std::get<SourceError>(chosen)),
+              "ifo-report: disc.iso: VIDEO_TS/VTS_01_0.X is on the disc, but its file entry "
+              "cannot be read; its copy " +
+                  c.copy + " can: " + c.offer + "\n");
   }
 }
 
@@ -422,7 +509,7 @@ TEST(Source, ALoopDeviceIsAnImage) {
   }
   const std::shared_ptr<const Source> source = opened(open(loop.device()));
   ASSERT_TRUE(source);
-  EXPECT_EQ(source->kind, SourceKind::DISC_IMAGE);
+  EXPECT_EQ(source->kind, SourceKind::DEVICE);
   EXPECT_EQ(listing(*source), expectedListing("two_titlesets", "VIDEO_TS/"));
   for (const SourceFile& file : source->files) {
     EXPECT_EQ(contents(file),

@@ -355,6 +355,8 @@ TEST(Sources, ADamagedImageReportsAsItsZeroedFile) {
   const std::optional<FileLocation> location = whereOnDisc(disc.image, "VTS_01_0.IFO");
   ASSERT_TRUE(location);
   const std::uint64_t first = location->firstByte() / SECTOR_SIZE;
+  const std::optional<FileLocation> backupAt = whereOnDisc(disc.image, "VTS_01_0.BUP");
+  ASSERT_TRUE(backupAt);
   const std::string path = disc.videoTs + "/VTS_01_0.IFO";
   const std::vector<std::uint8_t> bytes = fileBytes(path);
   // The title program chain table (header word 0xCC), 0x1718 bytes: three sectors.
@@ -402,6 +404,24 @@ TEST(Sources, ADamagedImageReportsAsItsZeroedFile) {
     EXPECT_EQ(backup.status, 0);
     EXPECT_TRUE(backup.out == intact.run.out);
     EXPECT_EQ(backup.err, "");
+
+    // The same sectors of the backup: the .IFO is named the other way round.
+    const std::uint64_t backupFirst = backupAt->firstByte() / SECTOR_SIZE + c.firstBad;
+    const std::uint64_t backupLast = backupAt->firstByte() / SECTOR_SIZE + c.lastBad;
+    const ToolRun faultedBackup =
+        runFaulted({"-t", "1", "--backup", disc.image}, disc.image,
+                   std::to_string(backupFirst) + "-" + std::to_string(backupLast));
+    EXPECT_EQ(faultedBackup.status, 0);
+    EXPECT_TRUE(faultedBackup.out == expected.run.out);
+    std::snprintf(warning, sizeof warning,
+                  "ifo-report: warning: title program chain table at sector 0x%x: sectors 0x%x "
+                  "to 0x%x (disc sectors 0x%llx to 0x%llx) unreadable (Input/output error); "
+                  "read as zero\n",
+                  table, c.firstBad, c.lastBad, static_cast<unsigned long long>(backupFirst),
+                  static_cast<unsigned long long>(backupLast));
+    EXPECT_EQ(faultedBackup.err, std::string(warning) +
+                                     "ifo-report: note: VIDEO_TS/VTS_01_0.IFO on the disc holds "
+                                     "the same tables; try it without --backup\n");
   }
 }
 

@@ -89,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
     (void)selectFiles(**opened, {.all = true});
-  } else {
-    printSourceError(out, "image", std::get<SourceError>(source));
+  } else if (const auto* error = std::get_if<SourceError>(&source)) {
+    printSourceError(out, "image", *error);
   }
   out.flush();
   return 0;

@@ -1,0 +1,70 @@
+#include "file_names.hpp"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::string_view IFO_EXTENSION = ".IFO";
+constexpr std::string_view BUP_EXTENSION = ".BUP";
+constexpr std::size_t STEM_LENGTH = 8;  // "VIDEO_TS", "VTS_01_0"
+
+}  // namespace
+
+std::string ifoInformationFileName(unsigned number, bool backup) {
+  std::string name(VIDEO_TS_FOLDER);
+  if (number != VIDEO_MANAGER) {
+    name = "VTS_00_0";
+    name[4] = static_cast<char>('0' + number / 10 % 10);
+    name[5] = static_cast<char>('0' + number % 10);
+  }
+  name += backup ? BUP_EXTENSION : IFO_EXTENSION;
+  return name;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  const auto upper = [](char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return upper(x) == upper(y); });
+}
+
+bool isBackupName(std::string_view name) {
+  return name.size() >= BUP_EXTENSION.size() &&
+         equalsIgnoringCase(name.substr(name.size() - BUP_EXTENSION.size()), BUP_EXTENSION);
+}
+
+std::optional<InformationFileName> informationFileName(std::string_view name) {
+  if (name.size() != STEM_LENGTH + IFO_EXTENSION.size()) {
+    return std::nullopt;
+  }
+  InformationFileName parsed;
+  const std::string_view extension = name.substr(STEM_LENGTH);
+  if (equalsIgnoringCase(extension, BUP_EXTENSION)) {
+    parsed.backup = true;
+  } else if (!equalsIgnoringCase(extension, IFO_EXTENSION)) {
+    return std::nullopt;
+  }
+  const std::string_view stem = name.substr(0, STEM_LENGTH);
+  if (equalsIgnoringCase(stem, VIDEO_TS_FOLDER)) {
+    parsed.number = VIDEO_MANAGER;
+    return parsed;
+  }
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (!equalsIgnoringCase(stem.substr(0, 4), "VTS_") || !digit(stem[4]) || !digit(stem[5]) ||
+      !equalsIgnoringCase(stem.substr(6), "_0")) {
+    return std::nullopt;
+  }
+  parsed.number = static_cast<unsigned>((stem[4] - '0') * 10 + (stem[5] - '0'));
+  if (parsed.number == VIDEO_MANAGER) {
+    return std::nullopt;
+  }
+  return parsed;
+}
+
+void keepPreferredSpelling(std::optional<std::string>& kept, std::string_view candidate,
+                           std::string_view upperCase) {
+  if (!kept || (*kept != upperCase && (candidate == upperCase || candidate < *kept))) {
+    kept = std::string(candidate);
+  }
+}

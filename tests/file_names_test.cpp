@@ -1,0 +1,54 @@
+#include "file_names.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(FileNames, SpelledAsDvdVideoSpellsThem) {
+  EXPECT_EQ(ifoInformationFileName(VIDEO_MANAGER), "VIDEO_TS.IFO");
+  EXPECT_EQ(ifoInformationFileName(VIDEO_MANAGER, true), "VIDEO_TS.BUP");
+  EXPECT_EQ(ifoInformationFileName(7), "VTS_07_0.IFO");
+  EXPECT_EQ(ifoInformationFileName(LAST_TITLE_SET, true), "VTS_99_0.BUP");
+}
+
+TEST(FileNames, TheBackupsExtensionInAnyCase) {
+  for (const char* name : {"VTS_01_0.BUP", "vts_01_0.bup", "VTS_01_0.Bup", "x.bUP"}) {
+    EXPECT_TRUE(isBackupName(name)) << name;
+  }
+  for (const char* name : {"VTS_01_0.IFO", "BUP", "VTS_01_0.BUPX", ""}) {
+    EXPECT_FALSE(isBackupName(name)) << name;
+  }
+}
+
+// The exact upper-case spelling, then the first in byte order, whatever order the names
+// come in.
+TEST(FileNames, OneSpellingWinsOfNamesThatDifferOnlyInCase) {
+  const struct {
+    const char* what;
+    std::vector<std::string> seen;
+    std::string kept;
+  } cases[] = {
+      {"one name", {"video_ts.ifo"}, "video_ts.ifo"},
+      {"the upper-case spelling first", {"VIDEO_TS.IFO", "video_ts.ifo"}, "VIDEO_TS.IFO"},
+      {"the upper-case spelling last",
+       {"video_ts.ifo", "Video_TS.ifo", "VIDEO_TS.IFO"},
+       "VIDEO_TS.IFO"},
+      {"no upper-case spelling: the first in byte order",
+       {"video_ts.ifo", "Video_ts.ifo", "vIDEO_TS.IFO"},
+       "Video_ts.ifo"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<std::string> kept;
+    for (const std::string& name : c.seen) {
+      keepPreferredSpelling(kept, name, "VIDEO_TS.IFO");
+    }
+    EXPECT_EQ(kept, c.kept);
+  }
+}
+
+}  // namespace

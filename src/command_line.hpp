@@ -20,6 +20,9 @@ struct Options {
   std::optional<std::uint32_t> chapters;  // --chapters N: N from 1 up
   bool json = false;                      // --json
   bool commands = false;                  // --commands
+  bool play = false;                      // --play: the trace of playback from insertion
+  std::optional<unsigned> region;         // --region N: 1 to 8
+  std::optional<std::string> language;    // --language xx: two lowercase letters
   bool help = false;                      // --help, -h
   bool version = false;                   // --version
 };
@@ -30,13 +33,15 @@ enum class Refusal : std::uint8_t {
   MISSING_VALUE,      // the command line ends where the option's value should be
   BAD_TITLE_SET,      // not a number from 0 to 99
   BAD_CHAPTERS,       // not a number from 1 up
+  BAD_REGION,         // not a number from 1 to 8
+  BAD_LANGUAGE,       // not two lowercase letters
   VALUE_NOT_ALLOWED,  // "--all=1": the option takes no value
 };
 
 struct CommandLineError {
   Refusal refusal = Refusal::UNKNOWN_OPTION;
   std::string option;
-  std::string value;  // the value refused, for BAD_TITLE_SET and BAD_CHAPTERS
+  std::string value;  // the value refused, for the BAD_ refusals
 };
 
 using ParsedCommandLine = std::variant<Options, CommandLineError>;
@@ -44,7 +49,8 @@ using ParsedCommandLine = std::variant<Options, CommandLineError>;
 // Reads the arguments after the program's name. Options stand before or after the
 // sources; "--" ends them, and everything after it is a source; a lone "-" is a source.
 // "--title-set N", "--title-set=N", "-t N" and "-tN" are one option; so are
-// "--chapters N" and "--chapters=N". The first refused argument ends the reading.
+// "--chapters N" and "--chapters=N", and so with --region and --language. The first
+// refused argument ends the reading.
 ParsedCommandLine parseCommandLine(std::span<const char* const> arguments);
 
 // The refusal's two lines on standard error: what is wrong, and where to look.

@@ -20,6 +20,8 @@
 #include "overview.hpp"
 #include "overview_json.hpp"
 #include "overview_print.hpp"
+#include "play_json.hpp"
+#include "playback.hpp"
 #include "source.hpp"
 #include "tables.hpp"
 
@@ -217,7 +219,7 @@ void printBanner(Output& out, std::string_view name, bool first) {
   out.print<"==> %s <==\n">(name);
 }
 
-// One of the views over a whole disc: --titles, --chapters N or --commands.
+// One of the views over a whole disc: --titles, --chapters N, --commands or --play.
 ViewOutcome viewDisc(Output& out, const Options& options, std::shared_ptr<const Source> source,
                      const Limits& limits) {
   out.setBudget(limits.budget.value_or(ifoOutputBudget(source->bytes(options.backup))));
@@ -226,10 +228,21 @@ ViewOutcome viewDisc(Output& out, const Options& options, std::shared_ptr<const 
     return listCommands(out, disc, options.json ? ListingFormat::JSON : ListingFormat::TEXT)
         .outcome;
   }
-  const DiscOverview overview = ifoBuildOverview(out, disc);
+  DiscOverview overview = ifoBuildOverview(out, disc);
   if (options.chapters) {
     return ifoPrintChapters(out, overview, *options.chapters);
   }
+  const PlayOptions play{.region = options.region, .language = options.language};
+  const PlayTrace trace = ifoPlay(disc, overview, play, ifoNoMenuButtons);
+  if (options.play) {
+    if (options.json) {
+      ifoPrintPlayJson(out, trace);
+    } else {
+      ifoPrintPlay(out, trace);
+    }
+    return ViewOutcome::PRINTED;
+  }
+  ifoChooseByPlay(overview, trace);
   if (options.json) {
     ifoPrintOverviewJson(out, overview);
   } else {
@@ -292,15 +305,22 @@ std::optional<std::string> conflict(const Options& options) {
     return "options '--titles', '--chapters' and '--commands' are each a view of their own: "
            "give one";
   }
-  if (views == 1 && (options.titleSet || options.all)) {
+  if (options.play && views > 0) {
+    return "option '--play' is a view of its own: give it without '--titles', '--chapters' or "
+           "'--commands'";
+  }
+  if ((options.region || options.language) && !options.play && !options.titles) {
+    return "options '--region' and '--language' go with '--play' or '--titles'";
+  }
+  if ((views == 1 || options.play) && (options.titleSet || options.all)) {
     return "options '--title-set' and '--all' choose files to report; a view covers the whole "
            "disc";
   }
   if (options.titleSet && options.all) {
     return "options '--title-set' and '--all' cannot be given together";
   }
-  if (options.json && !options.titles && !options.commands) {
-    return "option '--json' goes with '--titles' or '--commands'";
+  if (options.json && !options.titles && !options.commands && !options.play) {
+    return "option '--json' goes with '--titles', '--commands' or '--play'";
   }
   if (options.json && options.sources.size() > 1) {
     return "option '--json' writes one document: give one SOURCE";
@@ -336,7 +356,7 @@ int ifoDump(Output& out, int argc, const char* const argv[], const Limits& limit
     out.error<USAGE>();
     return finished(out, EXIT_FAILED);
   }
-  const bool view = options.titles || options.chapters || options.commands;
+  const bool view = options.titles || options.chapters || options.commands || options.play;
   const int status = view ? runViews(out, options, limits) : runReports(out, options, limits);
   return finished(out, status);
 }

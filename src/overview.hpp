@@ -18,6 +18,7 @@
 
 #include "disc.hpp"
 #include "output.hpp"
+#include "play_step.hpp"
 
 // The frame rate of a playback time: 25 frames a second, or 30 labels a second each
 // lasting 1001/30000 s.
@@ -107,6 +108,8 @@ struct MainTitle {
   MainTitleEvidence evidence = MainTitleEvidence::LENGTH;
   std::vector<std::size_t> between;  // when ambiguous: the rows the choice is between
   std::vector<MainTitleReason> reasons;
+  // The steps of playback from insertion, when the disc was played; empty otherwise.
+  std::vector<PlayStep> playPath;
 };
 
 struct DiscOverview {

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "play_json.hpp"
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -107,7 +109,7 @@ std::string nested(const Json& json, std::size_t depth) {
 template <class Emit>
 void writeDocument(const DiscOverview& overview, Emit emit) {
   std::string head = "{\n";
-  head += "  \"schema\": " + dumped("ifo-report/titles/1") + ",\n";
+  head += "  \"schema\": " + dumped("ifo-report/titles/2") + ",\n";
   head += "  \"source\": " + dumped(overview.source) + ",\n";
   head += "  \"volume\": " + dumped(orNull(overview.volume)) + ",\n";
   head += "  \"title_sets\": " + dumped(overview.titleSets) + ",\n";
@@ -123,15 +125,37 @@ void writeDocument(const DiscOverview& overview, Emit emit) {
   }
   const MainTitle& main = overview.mainTitle;
   Json reasons = Json::array();
-  // A title without a number of its own is named in the first reason.
-  if (main.row && !main.title) {
-    reasons.push_back(ifoTitleName(overview.titles[*main.row]));
-  }
   for (const MainTitleReason& reason : main.reasons) {
-    reasons.push_back(reason.text);
+    reasons.push_back({{"code", reason.code}, {"text", reason.text}});
   }
-  const Json mainTitle = {{"title", orNull(main.title)}, {"reasons", std::move(reasons)}};
-  emit("  \"main_title\": " + nested(mainTitle, 1) + "\n}\n");
+  Json between = Json::array();
+  for (const std::size_t row : main.between) {
+    between.push_back(overview.titles[row].title ? Json(*overview.titles[row].title)
+                                                 : Json(ifoTitleName(overview.titles[row])));
+  }
+  const char* evidence = main.evidence == MainTitleEvidence::PLAY_PATH   ? "play-path"
+                         : main.evidence == MainTitleEvidence::AMBIGUOUS ? "ambiguous"
+                                                                         : "length";
+  const Json mainHead = {
+      {"title", orNull(main.title)},
+      {"name", main.row ? Json(ifoTitleName(overview.titles[*main.row])) : Json(nullptr)},
+      {"evidence", evidence},
+      {"between", std::move(between)},
+      {"reasons", std::move(reasons)}};
+  // The path a step at a time, as the titles are written.
+  std::string text = nested(mainHead, 1);
+  text.resize(text.size() - 4);  // the closing "\n  }"
+  if (!emit("  \"main_title\": " + text + ",\n    \"play_path\": [")) {
+    return;
+  }
+  for (std::size_t i = 0; i < main.playPath.size(); ++i) {
+    const bool last = i + 1 == main.playPath.size();
+    if (!emit("\n      " + nested(ifoPlayStepJson(main.playPath[i]), 3) +
+              (last ? "\n    " : ","))) {
+      return;
+    }
+  }
+  emit("]\n  }\n}\n");
 }
 
 }  // namespace

@@ -1112,6 +1112,9 @@ class Machine {
              format<"plays %s, ">(ifoTitleName(overview_.titles[*row])) + playTicksText(ticks),
              "the film");
       trace_.filmRow = row;
+      trace_.filmTitle = overview_.titles[*row].title;
+      trace_.filmTitleSet = overview_.titles[*row].titleSet;
+      trace_.filmTitleInSet = overview_.titles[*row].titleInSet;
       trace_.filmTicks = ticks;
       stop(PlayStop::FILM, "the film: " + ifoTitleName(overview_.titles[*row]) + ", " +
                                playTicksText(ticks) +
@@ -1695,6 +1698,53 @@ PlayTrace ifoPlay(const Disc& disc, const DiscOverview& overview, const PlayOpti
   Machine machine(disc, overview, options, buttons, trace);
   machine.run();
   return trace;
+}
+
+void ifoChooseByPlay(DiscOverview& overview, const PlayTrace& trace) {
+  MainTitle& main = overview.mainTitle;
+  main.playPath = trace.steps;
+  if (!trace.filmRow) {
+    main.reasons.insert(main.reasons.begin(),
+                        {"no-play-path", "no play path was found: " + trace.stopText});
+    return;
+  }
+  const std::size_t row = *trace.filmRow;
+  // The path in short; a hostile disc's long one keeps its ends.
+  constexpr std::size_t HEAD = 6;
+  constexpr std::size_t TAIL = 5;
+  std::string path;
+  for (std::size_t i = 0; i < trace.path.size(); ++i) {
+    if (trace.path.size() > HEAD + TAIL + 1 && i == HEAD) {
+      formatInto<", ... %d more">(path, trace.path.size() - HEAD - TAIL);
+      i = trace.path.size() - TAIL - 1;
+      continue;
+    }
+    path += (i > 0 ? ", " : "") + trace.path[i];
+  }
+  std::vector<MainTitleReason> reasons;
+  reasons.push_back({"play-path", "Play leads to it: " + path});
+  const std::string name = ifoTitleName(overview.titles[row]);
+  if (main.row == row) {
+    reasons.push_back({"length-agrees", "the length evidence agrees: " + name +
+                                            " is the longest by what its cells hold"});
+  } else if (main.evidence == MainTitleEvidence::AMBIGUOUS && main.between.size() == 2) {
+    reasons.push_back({"length-differs", "the length evidence is ambiguous between " +
+                                             ifoTitleName(overview.titles[main.between[0]]) +
+                                             " and " +
+                                             ifoTitleName(overview.titles[main.between[1]])});
+  } else if (main.row) {
+    const TitleOverview& longest = overview.titles[*main.row];
+    reasons.push_back({"length-differs", "the length evidence would choose " +
+                                             ifoTitleName(longest) + ", " +
+                                             ifoTicksText(longest.evidence.cellTicks.value_or(0))});
+  } else {
+    reasons.push_back({"length-differs", "the length evidence chooses no title"});
+  }
+  main.title = overview.titles[row].title;
+  main.row = row;
+  main.evidence = MainTitleEvidence::PLAY_PATH;
+  main.between.clear();
+  main.reasons = std::move(reasons);
 }
 
 std::string ifoPlayPlaceText(const PlayPlace& where) {

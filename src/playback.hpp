@@ -20,31 +20,7 @@
 #include "disc.hpp"
 #include "nav_command.hpp"
 #include "overview.hpp"
-
-enum class PlayDomain : std::uint8_t { FIRST_PLAY, MANAGER_MENU, TITLE_SET_MENU, TITLE };
-enum class PlayList : std::uint8_t { NONE, PRE, CELL, POST, BUTTON };
-
-// Where a step runs.
-struct PlayPlace {
-  PlayDomain domain = PlayDomain::FIRST_PLAY;
-  unsigned titleSet = 0;             // title set domains
-  unsigned languageUnit = 0;         // menus, from 1
-  std::string language;              // menus: the unit's language as ifoLanguageText spells it
-  unsigned chain = 0;                // from 1 within its table or unit; 0 for the first-play chain
-  std::optional<unsigned> menuType;  // a menu chain that is the entry of a menu type
-  std::optional<unsigned> title;     // the title domain: the disc's title, when listed
-  std::optional<unsigned> chapter;
-  std::optional<unsigned> cell;      // the cell, or the first of the cells played
-  std::optional<unsigned> lastCell;  // the last of the cells played, when more than one
-  PlayList list = PlayList::NONE;
-  unsigned line = 0;  // in `list`, from 1; the button for BUTTON
-};
-
-struct PlayStep {
-  PlayPlace where;
-  std::string command;  // what ran: a command's text, a button press, the cells played
-  std::string effect;   // what changed: "GPRM3 = 1, SPRM8 = button 2"; empty for nothing
-};
+#include "play_step.hpp"
 
 enum class PlayStop : std::uint8_t {
   FILM,              // a title at least half as long as the longest plausible title
@@ -101,7 +77,7 @@ CellButtons ifoNoMenuButtons(const MenuCell& cell);
 inline constexpr std::size_t PLAY_STEP_LIMIT = 100000;
 
 struct PlayOptions {
-  std::optional<unsigned> region;       // 1 to 8; by default the first the disc allows
+  std::optional<unsigned> region{};       // 1 to 8; by default the first the disc allows
   std::optional<std::string> language{};  // two letters; the menu language is "en" without it
   std::size_t stepLimit = PLAY_STEP_LIMIT;
 };
@@ -116,6 +92,9 @@ struct PlayTrace {
   std::string stopText;  // why it stopped, in words
   // The film: its row among the overview's titles, and its length in 1/30000 s.
   std::optional<std::size_t> filmRow;
+  std::optional<unsigned> filmTitle;  // its number on the disc, when it has one
+  unsigned filmTitleSet = 0;
+  unsigned filmTitleInSet = 0;
   std::uint64_t filmTicks = 0;
   std::uint64_t plausibleTicks = 0;  // the longest plausible title
   // The path to the film in short: "first play", "JumpSS the title menu", "button 1
@@ -126,6 +105,12 @@ struct PlayTrace {
 // Plays the disc from insertion. `overview` gives the titles' lengths.
 PlayTrace ifoPlay(const Disc& disc, const DiscOverview& overview, const PlayOptions& options,
                   const ButtonSource& buttons);
+
+// The main title from the trace: the title it stops at when it finds the film, its
+// reasons saying so and whether the length evidence agrees; otherwise the choice by
+// length stays, with the reason no path was found first. The trace's steps are kept as
+// the main title's play path.
+void ifoChooseByPlay(DiscOverview& overview, const PlayTrace& trace);
 
 // The policy the trace applies, as its first line says it.
 std::string ifoPlayPolicy(const PlayTrace& trace);

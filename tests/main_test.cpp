@@ -26,6 +26,7 @@
 #include "overview.hpp"
 #include "overview_json.hpp"
 #include "overview_print.hpp"
+#include "playback.hpp"
 #include "schema_check.hpp"
 
 namespace {
@@ -555,7 +556,8 @@ Viewed viewOf(Disc disc, const std::string& name, View view, unsigned chapter = 
       viewed.failed = listCommands(out, disc, format).outcome == ViewOutcome::FAILED;
       return;
     }
-    const DiscOverview overview = ifoBuildOverview(out, disc);
+    DiscOverview overview = ifoBuildOverview(out, disc);
+    ifoChooseByPlay(overview, ifoPlay(disc, overview, {}, ifoNoMenuButtons));
     if (view == View::CHAPTERS) {
       viewed.failed = ifoPrintChapters(out, overview, chapter) == ViewOutcome::FAILED;
     } else if (view == View::TITLES_JSON) {
@@ -621,7 +623,8 @@ TEST(Views, ThroughTheDriver) {
       "one");
   const std::string viewWithFiles = refusedLine(
       "options '--title-set' and '--all' choose files to report; a view covers the whole disc");
-  const std::string jsonAlone = refusedLine("option '--json' goes with '--titles' or '--commands'");
+  const std::string jsonAlone =
+      refusedLine("option '--json' goes with '--titles', '--commands' or '--play'");
   const std::string jsonTwice = refusedLine("option '--json' writes one document: give one SOURCE");
   const struct {
     const char* what;
@@ -817,11 +820,13 @@ TEST(Views, JsonDocumentsMatchTheirSchemas) {
   };
   const nlohmann::json titles = schemaOf("titles.schema.json");
   const nlohmann::json commands = schemaOf("commands.schema.json");
+  const nlohmann::json play = schemaOf("play.schema.json");
   for (const char* disc :
        {"ntsc_4x3", "pal_16x9", "two_titlesets", "still_cells", "menu_langs", "large_tables"}) {
     SCOPED_TRACE(disc);
     for (const auto& [view, schema] :
-         {std::pair{"--titles", &titles}, std::pair{"--commands", &commands}}) {
+         {std::pair{"--titles", &titles}, std::pair{"--commands", &commands},
+          std::pair{"--play", &play}}) {
       SCOPED_TRACE(view);
       const fixture::Run run =
           runTool({view, "--json", root + "/tests/authored/" + std::string(disc)});

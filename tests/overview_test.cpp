@@ -500,7 +500,7 @@ TEST(OverviewLengths, ChainsOnceAngleBlocksOnce) {
 // 25 frames a second, chapter points at 0 and 1 s.
 TEST(OverviewJson, Pal16x9Exactly) {
   const nlohmann::ordered_json expected = nlohmann::ordered_json::parse(R"({
-    "schema": "ifo-report/titles/1", "source": "pal_16x9", "volume": null, "title_sets": 1,
+    "schema": "ifo-report/titles/2", "source": "pal_16x9", "volume": null, "title_sets": 1,
     "titles": [
       {"title": 1, "title_set": 1, "title_in_set": 1, "angles": 1, "chapters": 2,
        "length_s": 3.0, "frames": 75, "frame_rate": "25", "program_chains": [1], "cells": 2,
@@ -517,9 +517,12 @@ TEST(OverviewJson, Pal16x9Exactly) {
                  {"language": "de", "coding": "AC3", "channels": 2, "sample_rate_hz": 48000}],
        "subpictures": [{"language": "en"}, {"language": "fr"}], "flags": []}
     ],
-    "main_title": {"title": 1, "reasons": [
-      "title 1 is the longest of 2 titles by what their cells hold, 0:00:03.000",
-      "as long as title 2; the lower number is taken"]}
+    "main_title": {"title": 1, "name": "title 1", "evidence": "length", "between": [],
+      "reasons": [
+        {"code": "longest",
+         "text": "title 1 is the longest of 2 titles by what their cells hold, 0:00:03.000"},
+        {"code": "tie", "text": "as long as title 2; the lower number is taken"}],
+      "play_path": []}
   })");
   const std::string text = ifoOverviewJson(build(fixture::authoredDisc("pal_16x9")).overview);
   EXPECT_EQ(nlohmann::ordered_json::parse(text), expected);
@@ -534,15 +537,17 @@ TEST(OverviewJson, MissingTitleSetExactly) {
                            3, {{.angles = 2, .chapters = 5, .titleSet = 3, .titleInSet = 4}})}},
       "MY_VOLUME");
   const nlohmann::ordered_json expected = nlohmann::ordered_json::parse(R"({
-    "schema": "ifo-report/titles/1", "source": "DISC", "volume": "MY_VOLUME", "title_sets": 3,
+    "schema": "ifo-report/titles/2", "source": "DISC", "volume": "MY_VOLUME", "title_sets": 3,
     "titles": [
       {"title": 1, "title_set": 3, "title_in_set": 4, "angles": 2, "chapters": 5,
        "length_s": null, "frames": null, "frame_rate": null, "program_chains": null,
        "cells": null, "chapter_starts_s": null, "video": null, "audio": null,
        "subpictures": null, "flags": ["title set missing"]}
     ],
-    "main_title": {"title": null, "reasons": ["the one title has no length to rank",
-                                              "1 title whose title set is missing"]}
+    "main_title": {"title": null, "name": null, "evidence": "length", "between": [],
+      "reasons": [{"code": "none-ranked", "text": "the one title has no length to rank"},
+                  {"code": "title-set-missing", "text": "1 title whose title set is missing"}],
+      "play_path": []}
   })");
   EXPECT_EQ(nlohmann::ordered_json::parse(ifoOverviewJson(build(disc).overview)), expected);
 }
@@ -556,7 +561,7 @@ TEST(OverviewJson, TitleSetAloneExactly) {
   set.titles = {{{{1, 1}}}, {{{2, 1}}}};
   const Disc disc = fixture::discOf({{2, fixture::titleSetImage(set)}});
   const nlohmann::ordered_json expected = nlohmann::ordered_json::parse(R"({
-    "schema": "ifo-report/titles/1", "source": "DISC", "volume": null, "title_sets": 1,
+    "schema": "ifo-report/titles/2", "source": "DISC", "volume": null, "title_sets": 1,
     "titles": [
       {"title": null, "title_set": 2, "title_in_set": 1, "angles": null, "chapters": 1,
        "length_s": 8.0, "frames": 200, "frame_rate": "25", "program_chains": [1], "cells": 1,
@@ -571,10 +576,13 @@ TEST(OverviewJson, TitleSetAloneExactly) {
        "audio": [{"language": "en", "coding": "AC3", "channels": 2, "sample_rate_hz": 48000}],
        "subpictures": [], "flags": []}
     ],
-    "main_title": {"title": null, "reasons": [
-      "title 1 of title set 2",
-      "title 1 of title set 2 is the longest of 2 titles by what their cells hold, 0:00:08.000",
-      "next longest: title 2 of title set 2, 0:00:04.000"]}
+    "main_title": {"title": null, "name": "title 1 of title set 2", "evidence": "length",
+      "between": [],
+      "reasons": [
+        {"code": "longest", "text":
+         "title 1 of title set 2 is the longest of 2 titles by what their cells hold, 0:00:08.000"},
+        {"code": "next-longest", "text": "next longest: title 2 of title set 2, 0:00:04.000"}],
+      "play_path": []}
   })");
   EXPECT_EQ(nlohmann::ordered_json::parse(ifoOverviewJson(build(disc).overview)), expected);
 }

@@ -592,7 +592,7 @@ TEST(Sources, WhatCannotBeReportedSaysWhy) {
       {"--bogus", {"--bogus", "disc.iso"}, a + "unknown option '--bogus'\n" + TRY_HELP},
       {"--json alone",
        {"--json", "disc.iso"},
-       a + "option '--json' goes with '--titles' or '--commands'\n" + TRY_HELP},
+       a + "option '--json' goes with '--titles', '--commands' or '--play'\n" + TRY_HELP},
       {"--titles --commands",
        {"--titles", "--commands", "disc.iso"},
        a +

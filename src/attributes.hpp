@@ -1,4 +1,6 @@
-// Code tables and the attribute reports of the header sector.
+// Code tables and the attribute reports of the header sector: the fixed report's own
+// decoding of the video, audio and sub-picture attributes, as the layout it prints reads
+// them. The views decode the attributes they show by themselves (the overview).
 #pragma once
 
 #include <cstdint>

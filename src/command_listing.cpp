@@ -2,25 +2,21 @@
 
 #include <algorithm>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
 
 #include "byte_view.hpp"
+#include "chain_tables.hpp"
 #include "entry_list.hpp"
 #include "ifo_main.hpp"
-#include "ifo_ptt.hpp"
-#include "pgc.hpp"
+#include "part_of_title.hpp"
+#include "pgc_layout.hpp"
+#include "title_search.hpp"
 
 namespace {
 
 constexpr std::size_t FIRST_PLAY_OFFSET_AT = 0x84;  // in the video manager's header, 32 bits
-constexpr std::size_t PROGRAM_COUNT_AT = 0x02;
-constexpr std::size_t CELL_COUNT_AT = 0x03;
-constexpr std::size_t SEARCH_ENTRIES_AT = 0x08;
-constexpr std::size_t TITLE_SEARCH_ENTRY_SIZE = 12;
-constexpr std::uint8_t ENTRY_CHAIN_FLAG = 0x80;  // search entry byte 0 of a menu's entry chain
 constexpr unsigned MAX_BUTTONS = 36;
 
 // Bounds on the work of walks that hostile tables make quadratic (search entries that
@@ -53,7 +49,7 @@ std::optional<std::uint16_t> menuTypesOf(Output& out, const ifo_t& ifo) {
                [&](ByteView, std::size_t i) {
                  ByteView lu;
                  if (ifoGetPGC(out, *table, static_cast<int>(i), lu) != 0 ||
-                     !lu.fits(0, SEARCH_ENTRIES_AT) || !unitsSeen.insert(lu.origin()).second) {
+                     !ifoLanguageUnitFits(out, lu) || !unitsSeen.insert(lu.origin()).second) {
                    return true;
                  }
                  const EntryList entries = ifoSearchEntries("language unit", lu);
@@ -63,9 +59,8 @@ std::optional<std::uint16_t> menuTypesOf(Output& out, const ifo_t& ifo) {
                    return false;
                  }
                  forEachEntry(out, entries, [&](ByteView entry, std::size_t) {
-                   const std::uint8_t category = entry.u8(0);
-                   if ((category & ENTRY_CHAIN_FLAG) != 0) {
-                     types = static_cast<std::uint16_t>(types | (1U << (category & 0x0FU)));
+                   if (const std::optional<unsigned> type = ifoEntryMenuType(entry)) {
+                     types = static_cast<std::uint16_t>(types | (1U << *type));
                    }
                  });
                  return true;
@@ -96,17 +91,6 @@ const TitleSetFacts* titleSetFacts(const DiscFacts& disc, unsigned number) {
     return nullptr;
   }
   return &disc.titleSets[number];
-}
-
-std::string_view listName(CommandList list) {
-  switch (list) {
-    case CommandList::PRE:
-      return "pre";
-    case CommandList::POST:
-      return "post";
-    default:
-      return "cell";
-  }
 }
 
 void checkLinkTargets(const ChainContext& ctx, const NavCommand& command,
@@ -166,7 +150,7 @@ std::vector<std::string> checkCommand(const ChainContext& ctx, const NavCommand&
     case CommandReach::SAME_LIST:
       if (command.line && (*command.line == 0 || *command.line > listLength)) {
         problems.push_back(format<"no line %d in the %s commands (lines: %d)">(
-            *command.line, listName(list), listLength));
+            *command.line, ifoCommandListName(list), listLength));
       }
       break;
     case CommandReach::SAME_DOMAIN:
@@ -231,13 +215,12 @@ std::vector<std::string> checkCommand(const ChainContext& ctx, const NavCommand&
 // Decodes and checks the commands of one chain, handing each to `take` as it is read.
 template <class Take>
 void readCommands(Output& out, ByteView pgc, ChainContext& ctx, Take&& take) {
-  if (!pgc.fits(0, PGC_FIXED_SIZE)) {
-    out.warn<"program chain at 0x%x: its first 0x%x bytes run past the end of the table">(
-        pgc.origin(), PGC_FIXED_SIZE);
+  if (!ifoProgramChain(out, pgc)) {
     return;
   }
-  ctx.programs = pgc.u8(PROGRAM_COUNT_AT);
-  ctx.cells = pgc.u8(CELL_COUNT_AT);
+  const ChainCounts counts = ifoChainCounts(pgc).value_or(ChainCounts{});  // the fixed part fits
+  ctx.programs = counts.programs;
+  ctx.cells = counts.cells;
   const std::optional<CommandLists> commandLists = ifoCommandLists(out, pgc);
   if (!commandLists) {
     return;
@@ -260,222 +243,32 @@ void readCommands(Output& out, ByteView pgc, ChainContext& ctx, Take&& take) {
   }
 }
 
-// "en" when both bytes are printable, else the code in hexadecimal.
-std::string languageOf(ByteView entry) {
-  const std::uint8_t first = entry.u8(0);
-  const std::uint8_t second = entry.u8(1);
-  const auto printable = [](std::uint8_t c) { return c > 0x20 && c < 0x7F; };
-  if (printable(first) && printable(second)) {
-    return std::string{static_cast<char>(first), static_cast<char>(second)};
-  }
-  return format<"0x%04x">(entry.be16(0));
-}
-
-// "chapter 2", "chapters 1-3, 5".
-std::string chapterRanges(const std::vector<unsigned>& chapters) {
-  std::string text = chapters.size() == 1 ? "chapter " : "chapters ";
-  for (std::size_t i = 0; i < chapters.size();) {
-    std::size_t j = i;
-    while (j + 1 < chapters.size() && chapters[j + 1] == chapters[j] + 1) {
-      ++j;
-    }
-    if (i != 0) {
-      text += ", ";
-    }
-    if (j == i) {
-      formatInto<"%d">(text, chapters[i]);
-    } else {
-      formatInto<"%d-%d">(text, chapters[i], chapters[j]);
-    }
-    i = j + 1;
-  }
-  return text;
-}
-
-std::string reachText(const std::vector<ChainTitle>& titles) {
-  if (titles.empty()) {
-    return "no chapter names it";
-  }
-  std::string text;
-  for (const ChainTitle& title : titles) {
-    if (!text.empty()) {
-      text += "; ";
-    }
-    if (title.discTitle) {
-      formatInto<"title %d (disc title %d), %s">(text, title.title, *title.discTitle,
-                                                 std::string_view(chapterRanges(title.chapters)));
-    } else {
-      formatInto<"title %d (not a title of the disc), %s">(
-          text, title.title, std::string_view(chapterRanges(title.chapters)));
-    }
-  }
-  return text;
-}
-
-std::string entryText(const ListedChain& chain) {
-  if (!chain.entryMenuType) {
-    return {};
-  }
-  return format<": entry of the %s">(std::string_view(menuName(*chain.entryMenuType)));
-}
-
-std::string spacedHex(const std::array<std::uint8_t, NAV_COMMAND_SIZE>& bytes) {
-  std::string text;
-  for (const std::uint8_t byte : bytes) {
-    formatInto<"%s%02x">(text, text.empty() ? "" : " ", byte);
-  }
-  return text;
-}
-
-std::string packedHex(const std::array<std::uint8_t, NAV_COMMAND_SIZE>& bytes) {
-  std::string text;
-  for (const std::uint8_t byte : bytes) {
-    formatInto<"%02x">(text, byte);
-  }
-  return text;
-}
-
-void printHeadingText(Output& out, const ListedChain& chain) {
-  switch (chain.domain) {
-    case ChainDomain::FIRST_PLAY:
-      out.print<"first-play program chain\n">();
-      break;
-    case ChainDomain::MANAGER_MENU:
-      out.print<"video manager menu, language unit %d (%s), program chain %d%s\n">(
-          chain.languageUnit.value_or(0), std::string_view(chain.language.value_or("")), chain.pgc,
-          std::string_view(entryText(chain)));
-      break;
-    case ChainDomain::TITLE_SET_MENU:
-      out.print<"title set %d menu, language unit %d (%s), program chain %d%s\n">(
-          chain.titleSet.value_or(0), chain.languageUnit.value_or(0),
-          std::string_view(chain.language.value_or("")), chain.pgc,
-          std::string_view(entryText(chain)));
-      break;
-    case ChainDomain::TITLE_SET_TITLE:
-      out.print<"title set %d title, program chain %d: %s\n">(
-          chain.titleSet.value_or(0), chain.pgc, std::string_view(reachText(chain.titles)));
-      break;
-  }
-}
-
-void printCommandText(Output& out, const ListedCommand& command) {
-  out.print<"\t%s %d\t%s\t%s\n">(listName(command.list), command.line,
-                                 std::string_view(spacedHex(command.bytes)),
-                                 std::string_view(command.decoded.text));
-  for (const std::string& problem : command.problems) {
-    out.print<"\t\tproblem: %s\n">(std::string_view(problem));
-  }
-}
-
-std::string_view domainWord(ChainDomain domain) {
-  switch (domain) {
-    case ChainDomain::FIRST_PLAY:
-      return "first-play";
-    case ChainDomain::MANAGER_MENU:
-      return "vmg-menu";
-    case ChainDomain::TITLE_SET_MENU:
-      return "vts-menu";
-    default:
-      return "vts-title";
-  }
-}
-
-// Text of the file goes out as valid UTF-8 whatever its bytes: what is not becomes U+FFFD.
-std::string dumpJson(const nlohmann::ordered_json& value) {
-  return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
-nlohmann::ordered_json commandJson(const ListedCommand& command) {
-  return {
-      {"list", listName(command.list)},  {"line", command.line},
-      {"hex", packedHex(command.bytes)}, {"op", command.decoded.op},
-      {"text", command.decoded.text},    {"problems", command.problems},
-  };
-}
-
-// The chain's object up to its list of commands, which follow one by one.
-std::string chainJsonHead(const ListedChain& chain) {
-  nlohmann::ordered_json value;
-  value["domain"] = domainWord(chain.domain);
-  value["title_set"] = chain.titleSet ? nlohmann::ordered_json(*chain.titleSet) : nullptr;
-  value["language"] = chain.language ? nlohmann::ordered_json(*chain.language) : nullptr;
-  value["pgc"] = chain.pgc;
-  std::string head = dumpJson(value);
-  head.pop_back();  // the closing brace
-  head += ",\"commands\":[";
-  return head;
-}
-
-// Where each listed chain goes: its heading, then each command as it is read, so that
-// memory holds one command however large the disc, and a listing cut at its budget stops
-// reading.
-class ChainPrinter {
+// Where each listed chain goes: to the sink, its heading, then each command as it is
+// read, so that memory holds one command however large the disc, and a listing cut at
+// its budget stops reading.
+class ChainWalk {
  public:
-  ChainPrinter(Output& out, const Disc& disc, ListingFormat format) : out_(out), format_(format) {
-    if (format_ == ListingFormat::JSON) {
-      out_.print<"{\"schema\":\"ifo-report/commands/1\",\"source\":%s,\"program_chains\":[">(
-          std::string_view(dumpJson(disc.source)));
-    }
-  }
+  explicit ChainWalk(ListingSink& sink) : sink_(sink) {}
 
-  void begin(const ListedChain& chain) {
-    ++summary_.chains;
-    chainCommands_ = 0;
-    if (format_ == ListingFormat::JSON) {
-      out_.print<"%s\n%s">(summary_.chains == 1 ? "" : ",", std::string_view(chainJsonHead(chain)));
-    } else {
-      printHeadingText(out_, chain);
-    }
-  }
-
-  void command(const ListedCommand& command) {
-    ++chainCommands_;
-    ++summary_.commands;
-    summary_.problems += command.problems.size();
-    if (format_ == ListingFormat::JSON) {
-      out_.print<"%s%s">(chainCommands_ == 1 ? "" : ",",
-                         std::string_view(dumpJson(commandJson(command))));
-    } else {
-      printCommandText(out_, command);
-    }
-  }
-
-  void end() {
-    if (format_ == ListingFormat::JSON) {
-      out_.print<"]}">();
-      return;
-    }
-    if (chainCommands_ == 0) {
-      out_.print<"\tno commands\n">();
-    }
-    out_.print<"\n">();
-  }
-
-  ListingSummary finish() {
-    if (format_ == ListingFormat::JSON) {
-      out_.print<"\n]}\n">();
-    } else {
-      out_.print<"commands: %d, program chains: %d, problems: %d\n">(
-          summary_.commands, summary_.chains, summary_.problems);
-    }
-    return summary_;
-  }
-
-  // A chain: its heading, its commands, its end.
   void chain(Output& out, const ListedChain& chain, ByteView pgc, ChainContext& ctx) {
-    begin(chain);
-    readCommands(out, pgc, ctx, [&](const ListedCommand& listed) { command(listed); });
-    end();
+    ++summary_.chains;
+    sink_.chain(chain);
+    readCommands(out, pgc, ctx, [&](const ListedCommand& command) {
+      ++summary_.commands;
+      summary_.problems += command.problems.size();
+      sink_.command(command);
+    });
+    sink_.chainEnd();
   }
+
+  ListingSummary summary() const { return summary_; }
 
  private:
-  Output& out_;
-  ListingFormat format_;
+  ListingSink& sink_;
   ListingSummary summary_;
-  std::size_t chainCommands_ = 0;
 };
 
-void listFirstPlay(Output& out, const ifo_t& ifo, const DiscFacts& facts, ChainPrinter& print) {
+void listFirstPlay(Output& out, const ifo_t& ifo, const DiscFacts& facts, ChainWalk& walk) {
   const ByteView header = ifoHeader(ifo);
   const std::uint32_t offset = header.be32(FIRST_PLAY_OFFSET_AT);
   if (offset == 0) {
@@ -490,57 +283,53 @@ void listFirstPlay(Output& out, const ifo_t& ifo, const DiscFacts& facts, ChainP
                    .titleSet = std::nullopt,
                    .domainName = "first-play domain",
                    .domainChains = 1};
-  print.chain(out, chain, header.sub(offset), ctx);
+  walk.chain(out, chain, header.sub(offset), ctx);
 }
 
 void listMenus(Output& out, const ifo_t& ifo, std::optional<unsigned> titleSet,
-               const DiscFacts& facts, ChainPrinter& print) {
+               const DiscFacts& facts, ChainWalk& walk) {
   const std::optional<ByteView> table = ifoSlot(ifo, SLOT_MENU_PGCIT);
   if (!table) {
     return;
   }
-  forEachEntry(
-      out, ifoSearchEntries("menu program chain unit table", *table),
-      [&](ByteView unit, std::size_t u) {
-        ByteView lu;
-        if (ifoGetPGC(out, *table, static_cast<int>(u), lu) != 0) {
-          return;
-        }
-        if (!lu.fits(0, SEARCH_ENTRIES_AT)) {
-          out.warn<"language unit at 0x%x: its 8-byte header runs past the end of the table">(
-              lu.origin());
-          return;
-        }
-        const EntryList entries = ifoSearchEntries("language unit", lu);
-        const std::string language = languageOf(unit);
-        forEachEntry(out, entries, [&](ByteView entry, std::size_t i) {
-          ByteView pgc;
-          if (ifoGetPGC(out, lu, static_cast<int>(i), pgc) != 0) {
-            return;
-          }
-          ListedChain chain;
-          chain.domain = titleSet ? ChainDomain::TITLE_SET_MENU : ChainDomain::MANAGER_MENU;
-          chain.titleSet = titleSet;
-          chain.languageUnit = static_cast<unsigned>(u + 1);
-          chain.language = language;
-          chain.pgc = static_cast<unsigned>(i + 1);
-          if ((entry.u8(0) & ENTRY_CHAIN_FLAG) != 0) {
-            chain.entryMenuType = entry.u8(0) & 0x0FU;
-          }
-          ChainContext ctx{.disc = facts,
-                           .titleSet = titleSet,
-                           .domainName = "language unit",
-                           .domainChains = entries.whole()};
-          print.chain(out, chain, pgc, ctx);
-        });
-      });
+  forEachEntry(out, ifoSearchEntries("menu program chain unit table", *table),
+               [&](ByteView unit, std::size_t u) {
+                 ByteView lu;
+                 if (ifoGetPGC(out, *table, static_cast<int>(u), lu) != 0) {
+                   return;
+                 }
+                 if (!ifoLanguageUnitFits(out, lu)) {
+                   return;
+                 }
+                 const EntryList entries = ifoSearchEntries("language unit", lu);
+                 const std::string language = ifoUnitLanguage(unit);
+                 forEachEntry(out, entries, [&](ByteView entry, std::size_t i) {
+                   ByteView pgc;
+                   if (ifoGetPGC(out, lu, static_cast<int>(i), pgc) != 0) {
+                     return;
+                   }
+                   ListedChain chain;
+                   chain.domain =
+                       titleSet ? ChainDomain::TITLE_SET_MENU : ChainDomain::MANAGER_MENU;
+                   chain.titleSet = titleSet;
+                   chain.languageUnit = static_cast<unsigned>(u + 1);
+                   chain.language = language;
+                   chain.pgc = static_cast<unsigned>(i + 1);
+                   chain.entryMenuType = ifoEntryMenuType(entry);
+                   ChainContext ctx{.disc = facts,
+                                    .titleSet = titleSet,
+                                    .domainName = "language unit",
+                                    .domainChains = entries.whole()};
+                   walk.chain(out, chain, pgc, ctx);
+                 });
+               });
 }
 
 // For each chain of the title table, from 1, the titles and chapters that name it.
 std::vector<std::vector<ChainTitle>> titlesByChain(Output& out, const ifo_t& ifo, unsigned titleSet,
                                                    std::size_t chains, const DiscFacts& facts) {
   std::vector<std::vector<ChainTitle>> byChain(chains + 1);
-  const std::optional<ptt_t> ptt = ifoReadPTT(out, &ifo);
+  const std::optional<ptt_t> ptt = ifoReadPTT(out, &ifo, PttTitleRule::KEEP);
   if (!ptt) {
     return byChain;
   }
@@ -578,7 +367,7 @@ std::vector<std::vector<ChainTitle>> titlesByChain(Output& out, const ifo_t& ifo
 }
 
 void listTitles(Output& out, const ifo_t& ifo, unsigned titleSet, const DiscFacts& facts,
-                ChainPrinter& print) {
+                ChainWalk& walk) {
   const std::optional<ByteView> table = ifoSlot(ifo, SLOT_TITLE_PGCIT);
   if (!table) {
     return;
@@ -601,7 +390,7 @@ void listTitles(Output& out, const ifo_t& ifo, unsigned titleSet, const DiscFact
                      .domainName = "title program chain table",
                      .domainChains = entries.whole(),
                      .titles = &chain.titles};
-    print.chain(out, chain, pgc, ctx);
+    walk.chain(out, chain, pgc, ctx);
   });
 }
 
@@ -615,10 +404,9 @@ DiscFacts gatherDiscFacts(const Disc& disc) {
     if (ifo && ifoIsVMG(*ifo) == 0) {
       facts.managerPresent = true;
       if (const std::optional<ByteView> search = ifoSlot(*ifo, SLOT_TITLE_INDEX)) {
-        const EntryList titles("title search table", "entries", *search, SEARCH_ENTRIES_AT,
-                               TITLE_SEARCH_ENTRY_SIZE, search->be16(0x00));
-        forEachEntry(*quiet.out, titles, [&](ByteView entry, std::size_t) {
-          facts.titles.push_back({.titleSet = entry.u8(6), .titleInSet = entry.u8(7)});
+        forEachEntry(*quiet.out, ifoTitleSearchEntries(*search), [&](ByteView entry, std::size_t) {
+          const TitleSearchEntry title = ifoTitleSearchEntry(entry);
+          facts.titles.push_back({.titleSet = title.titleSet, .titleInSet = title.titleInSet});
         });
       }
       const std::optional<std::uint16_t> types = menuTypesOf(*quiet.out, *ifo);
@@ -637,7 +425,7 @@ DiscFacts gatherDiscFacts(const Disc& disc) {
     }
     TitleSetFacts& set = facts.titleSets[number];
     set.present = true;
-    if (const std::optional<ptt_t> ptt = ifoReadPTT(*quiet.out, ifo.get())) {
+    if (const std::optional<ptt_t> ptt = ifoReadPTT(*quiet.out, ifo.get(), PttTitleRule::KEEP)) {
       for (const ptt_title_t& title : ptt->titles) {
         set.chapters.push_back(title.num_chapters);
       }
@@ -649,16 +437,16 @@ DiscFacts gatherDiscFacts(const Disc& disc) {
   return facts;
 }
 
-ListingSummary listCommands(Output& out, const Disc& disc, ListingFormat format) {
+ListingSummary ifoWalkCommands(Output& out, const Disc& disc, ListingSink& sink) {
   const DiscFacts facts = gatherDiscFacts(disc);
-  ChainPrinter print(out, disc, format);
+  ChainWalk walk(sink);
   bool anyLoaded = false;
   if (disc.hasManager) {
     if (const std::unique_ptr<ifo_t> ifo = disc.load(out, VIDEO_MANAGER)) {
       if (ifoIsVMG(*ifo) == 0) {
         anyLoaded = true;
-        listFirstPlay(out, *ifo, facts, print);
-        listMenus(out, *ifo, std::nullopt, facts, print);
+        listFirstPlay(out, *ifo, facts, walk);
+        listMenus(out, *ifo, std::nullopt, facts, walk);
       } else {
         out.warn<"%s is not a video manager's information file; its commands are passed over">(
             std::string_view(ifoInformationFileName(VIDEO_MANAGER)));
@@ -672,15 +460,26 @@ ListingSummary listCommands(Output& out, const Disc& disc, ListingFormat format)
     if (const std::unique_ptr<ifo_t> ifo = disc.load(out, number)) {
       if (ifoIsVTS(*ifo) == 0 && number < facts.titleSets.size()) {
         anyLoaded = true;
-        listMenus(out, *ifo, number, facts, print);
-        listTitles(out, *ifo, number, facts, print);
+        listMenus(out, *ifo, number, facts, walk);
+        listTitles(out, *ifo, number, facts, walk);
       } else {
         out.warn<"%s is not a title set's information file; its commands are passed over">(
             std::string_view(ifoInformationFileName(number)));
       }
     }
   }
-  ListingSummary summary = print.finish();
+  ListingSummary summary = walk.summary();
   summary.outcome = anyLoaded ? ViewOutcome::PRINTED : ViewOutcome::FAILED;
   return summary;
+}
+
+std::string_view ifoCommandListName(CommandList list) {
+  switch (list) {
+    case CommandList::PRE:
+      return "pre";
+    case CommandList::POST:
+      return "post";
+    default:
+      return "cell";
+  }
 }

@@ -1,11 +1,11 @@
 // The navigation commands of a whole disc: every program chain in disc order, each
-// command decoded and its targets checked against the disc, as text or as one JSON
-// document.
+// command decoded and its targets checked against the disc. The text and JSON printers
+// (command_listing_print, command_listing_json) only format what this model hands them.
 //
 // Two passes over the disc's files, one file loaded at a time: the first gathers what
 // the checks need of other files (the disc's titles, each title set's titles, chapters
 // and menu types), the second decodes each chain and each of its commands into plain
-// records and prints them as it goes, so that memory holds one command at a time.
+// records and hands them on as it goes, so that memory holds one command at a time.
 #pragma once
 
 #include <array>
@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "disc.hpp"
@@ -69,8 +70,6 @@ struct DiscFacts {
   std::array<TitleSetFacts, LAST_TITLE_SET + 1> titleSets{};  // indexed by title set number
 };
 
-enum class ListingFormat : std::uint8_t { TEXT, JSON };
-
 struct ListingSummary {
   std::size_t commands = 0;
   std::size_t chains = 0;
@@ -84,6 +83,22 @@ struct ListingSummary {
 // way (the second pass says them).
 DiscFacts gatherDiscFacts(const Disc& disc);
 
-// The whole listing of the disc on `out`: text, with a summary line at the end, or one
-// JSON document.
-ListingSummary listCommands(Output& out, const Disc& disc, ListingFormat format);
+// The word of a command list: "pre", "post" or "cell".
+std::string_view ifoCommandListName(CommandList list);
+
+// Where the second pass hands what it reads, in disc order: each chain's heading, each
+// of its commands as it is read, then the chain's end.
+class ListingSink {
+ public:
+  ListingSink() = default;
+  ListingSink(const ListingSink&) = delete;
+  ListingSink& operator=(const ListingSink&) = delete;
+  virtual ~ListingSink() = default;
+  virtual void chain(const ListedChain& chain) = 0;
+  virtual void command(const ListedCommand& command) = 0;
+  virtual void chainEnd() = 0;
+};
+
+// Both passes: every chain of the disc, with its commands decoded and checked, handed to
+// `sink`; the walk ends early when `out` stops. Warnings go to `out`.
+ListingSummary ifoWalkCommands(Output& out, const Disc& disc, ListingSink& sink);

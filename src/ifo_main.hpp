@@ -1,5 +1,5 @@
 // The IFO handle: the header sector and every table it points to, each loaded whole
-// into a slot. The program chain table reports live here too.
+// into a slot. What reads the tables is in the modules named for them.
 #pragma once
 
 #include <array>
@@ -7,11 +7,9 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <string_view>
 #include <vector>
 
 #include "byte_view.hpp"
-#include "entry_list.hpp"
 #include "misc.hpp"
 #include "output.hpp"
 
@@ -128,22 +126,3 @@ std::unique_ptr<ifo_t> ifoInit(Output& out, const FileLocation& file,
 int ifoFree(std::unique_ptr<ifo_t> ifo);
 int ifoIsVTS(const ifo_t& ifo);
 int ifoIsVMG(const ifo_t& ifo);
-
-// The program chain tables. A search table (the title program chain table, the menu
-// program chain unit table, a language unit) is a 16-bit count and 8-byte search
-// entries from 0x08; each entry holds at 0x04 the offset of the record it locates,
-// counted from the search table's first byte. Views run to the end of the slot's buffer.
-
-// The search entries of such a table, named `name` in the warning of a cut.
-EntryList ifoSearchEntries(std::string_view name, ByteView table);
-
-// Stores the record that entry `index` locates, from its first byte to the end of the
-// buffer, and returns 0. Returns -1 for an index outside the count or an entry that
-// does not lie inside (callers check their list first), and -1 with one warning when
-// the located offset is not below the end of the buffer.
-int ifoGetPGC(Output& out, ByteView table, int index, ByteView& found);
-
-void ifoPrintPGCI(Output& out, const ifo_t& ifo);
-void ifoPrintMenuPGCI(Output& out, const ifo_t& ifo);
-// One language unit; left out whole, with one warning, when its header does not fit.
-void ifoPrintLanguageUnit(Output& out, ByteView lu);

@@ -9,17 +9,19 @@
 #include <utility>
 
 #include "byte_view.hpp"
+#include "chain_tables.hpp"
 #include "entry_list.hpp"
 #include "ifo_main.hpp"
 #include "main_title.hpp"
-#include "pgc.hpp"
+#include "part_of_title.hpp"
+#include "pgc_layout.hpp"
+#include "title_search.hpp"
+#include "view_text.hpp"
 
 namespace {
 
 // The video manager.
 constexpr std::size_t TITLE_SET_COUNT_AT = 0x3E;
-constexpr std::size_t TITLE_SEARCH_ENTRIES_AT = 0x08;
-constexpr std::size_t TITLE_SEARCH_ENTRY_SIZE = 12;
 
 // A title set's header: its own attributes, not its menus'.
 constexpr std::size_t VIDEO_AT = 0x200;
@@ -32,13 +34,8 @@ constexpr std::size_t SUBPICTURE_RECORDS_AT = 0x256;
 constexpr std::size_t SUBPICTURE_RECORD_SIZE = 6;
 constexpr std::size_t MAX_SUBPICTURE_STREAMS = 32;
 
-// The part-of-title table.
-constexpr std::size_t TITLE_OFFSETS_AT = 0x08;
-constexpr std::size_t CHAPTER_ENTRY_SIZE = 4;
-
 // A program chain and its cell playback entries.
 constexpr std::size_t CHAIN_TIME_AT = 0x04;
-constexpr std::size_t CELL_PLAYBACK_SIZE = 24;
 constexpr std::size_t CELL_TIME_AT = 0x04;
 constexpr std::size_t CELL_FIRST_SECTOR_AT = 0x08;
 constexpr std::size_t CELL_LAST_SECTOR_AT = 0x14;
@@ -153,15 +150,15 @@ bool hasDuplicates(std::vector<CellRef> cells) {
 
 Chain decodeChain(Output& out, ByteView chainTable, unsigned number) {
   Chain chain;
-  ByteView pgc;
-  if (ifoGetPGC(out, chainTable, static_cast<int>(number) - 1, pgc) != 0) {
+  ByteView located;
+  if (ifoGetPGC(out, chainTable, static_cast<int>(number) - 1, located) != 0) {
     return chain;
   }
-  if (!pgc.fits(0, PGC_FIXED_SIZE)) {
-    out.warn<"program chain at 0x%x: its first 0x%x bytes run past the end of the table">(
-        pgc.origin(), PGC_FIXED_SIZE);
+  const std::optional<ByteView> checked = ifoProgramChain(out, located);
+  if (!checked) {
     return chain;
   }
+  const ByteView pgc = *checked;
   chain.recordAt = pgc.origin();
   const std::optional<Time> time = decodeTime(pgc, CHAIN_TIME_AT);
   if (!time) {
@@ -248,14 +245,11 @@ class TitleSet {
   TitleSet(Output& out, const ifo_t& ifo) : out_(out), ifo_(ifo) {
     if (const std::optional<ByteView> ptt = ifoSlot(ifo, SLOT_TITLE_INDEX)) {
       ptt_ = *ptt;
-      const EntryList offsets("part-of-title table", "title offsets", *ptt_, TITLE_OFFSETS_AT, 4,
-                              ptt_->be16(0x00));
-      titlesListed_ = offsets.count;
-      titlesWhole_ = wholeEntries(out, offsets);
+      titlesWhole_ = wholeEntries(out, ifoPttTitleOffsets(*ptt_));
     }
     chainTable_ = ifoSlot(ifo, SLOT_TITLE_PGCIT);
     if (chainTable_) {
-      chains_.resize(chainTable_->be16(0x00));
+      chains_.resize(ifoSearchEntries("title program chain table", *chainTable_).count);
       visits_.resize(chains_.size());
     }
     video_ = std::make_shared<const VideoAttributes>(decodeVideo());
@@ -302,7 +296,6 @@ class TitleSet {
   Output& out_;
   const ifo_t& ifo_;
   std::optional<ByteView> ptt_;
-  std::size_t titlesListed_ = 0;
   std::size_t titlesWhole_ = 0;
   std::optional<ByteView> chainTable_;
   std::vector<std::unique_ptr<Chain>> chains_;
@@ -326,7 +319,7 @@ std::optional<std::string> streamLanguage(ByteView record, unsigned languageType
   if (languageType != 1) {
     return std::nullopt;
   }
-  return ifoLanguageText(record.u8(2), record.u8(3));
+  return ifoLanguageCode(record.u8(2), record.u8(3));
 }
 
 VideoAttributes TitleSet::decodeVideo() const {
@@ -404,19 +397,13 @@ SetTitle TitleSet::decodeTitle(unsigned k, std::optional<unsigned> chapters) {
   if (!ptt_ || !chainTable_ || k == 0 || k > titlesWhole_) {
     return title;
   }
-  // A title's entries run to the next title's, the last title's to the end address.
   const ByteView ptt = *ptt_;
-  const std::uint32_t start = ptt.be32(TITLE_OFFSETS_AT + 4 * (k - 1));
-  std::uint64_t end = 0;
-  if (k < titlesListed_) {
-    if (k >= titlesWhole_) {
-      return title;  // the next title's offset is cut
-    }
-    end = ptt.be32(TITLE_OFFSETS_AT + 4 * k);
-  } else {
-    end = std::uint64_t{ptt.be32(0x04)} + 1;
+  const std::optional<PttTitleExtent> extent = ifoPttTitleExtent(ptt, k);
+  if (!extent) {
+    return title;  // the next title's offset is cut
   }
-  const std::uint64_t listed = end > start ? (end - start) / CHAPTER_ENTRY_SIZE : 0;
+  // A title that ends before it begins has no chapters here.
+  const std::uint64_t listed = extent->ascending();
   title.listedChapters = static_cast<unsigned>(std::min<std::uint64_t>(listed, UINT32_MAX));
   const std::size_t wanted = chapters.value_or(title.listedChapters);
   // More chapters than the title has, or than any title holds: a list of 64 Ki chapters
@@ -426,8 +413,7 @@ SetTitle TitleSet::decodeTitle(unsigned k, std::optional<unsigned> chapters) {
   }
   entriesName_.clear();
   formatInto<"chapters of title %d">(entriesName_, k);
-  const EntryList entries("part-of-title table", entriesName_, ptt, start, CHAPTER_ENTRY_SIZE,
-                          wanted);
+  const EntryList entries = ifoPttChapterList(ptt, *extent, entriesName_, wanted);
 
   ++decoding_;  // at most one per title of the title search table: no wrap
   std::vector<unsigned> order;
@@ -438,8 +424,9 @@ SetTitle TitleSet::decodeTitle(unsigned k, std::optional<unsigned> chapters) {
   Sum length;
   bool readable = true;
   const std::size_t whole = forEachEntry(out_, entries, [&](ByteView entry, std::size_t) {
-    const unsigned number = entry.be16(0);
-    const unsigned program = entry.be16(2);
+    const ptt_chapter_t chapter = ifoPttChapterEntry(entry);
+    const unsigned number = chapter.pgc_number;
+    const unsigned program = chapter.pg_number;
     const bool seen =
         number >= 1 && number <= visits_.size() && visits_[number - 1].title == decoding_;
     if (order.size() < 0xFFFF && !seen) {
@@ -614,18 +601,6 @@ std::string ifoLengthText(const FrameCount& length) {
   return format<"%d:%02d:%02d.%03d">(ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
 }
 
-std::string ifoLanguageText(std::uint8_t first, std::uint8_t second) {
-  std::string text;
-  for (const std::uint8_t byte : {first, second}) {
-    if (byte > 0x20 && byte < 0x7F && byte != '\\') {
-      text.push_back(static_cast<char>(byte));
-    } else {
-      formatInto<"\\x%02x">(text, byte);
-    }
-  }
-  return text;
-}
-
 namespace {
 
 DiscOverview buildOverview(Output& out, const Disc& disc) {
@@ -641,18 +616,18 @@ DiscOverview buildOverview(Output& out, const Disc& disc) {
       overview.fromManager = true;
       overview.titleSets = ifoHeader(*manager).be16(TITLE_SET_COUNT_AT);
       if (const std::optional<ByteView> search = ifoSlot(*manager, SLOT_TITLE_INDEX)) {
-        const EntryList entries("title search table", "titles", *search, TITLE_SEARCH_ENTRIES_AT,
-                                TITLE_SEARCH_ENTRY_SIZE, search->be16(0x00));
+        const EntryList entries = ifoTitleSearchEntries(*search, "titles");
         // Grown once: the rows are large, and growing them by doubling touches twice the
         // memory. The entries that lie inside the table bound it.
         overview.titles.reserve(entries.whole());
         forEachEntry(out, entries, [&](ByteView entry, std::size_t i) {
+          const TitleSearchEntry title = ifoTitleSearchEntry(entry);
           TitleOverview row;
           row.title = static_cast<unsigned>(i + 1);
-          row.angles = entry.u8(1);
-          row.chapters = entry.be16(2);
-          row.titleSet = entry.u8(6);
-          row.titleInSet = entry.u8(7);
+          row.angles = title.angles;
+          row.chapters = title.chapters;
+          row.titleSet = title.titleSet;
+          row.titleInSet = title.titleInSet;
           bySet[row.titleSet].push_back(overview.titles.size());
           overview.titles.push_back(std::move(row));
         });

@@ -45,7 +45,7 @@ struct VideoAttributes {
 };
 
 struct AudioStream {
-  std::optional<std::string> language;  // printable: see ifoLanguageText
+  std::optional<std::string> language;  // as ifoLanguageCode spells it
   std::optional<std::string> coding;    // "AC3", "MPEG-1", "MPEG-2", "LPCM", "DTS", "SDDS"
   unsigned channels = 0;
   std::optional<unsigned> sampleRateHz;
@@ -133,11 +133,6 @@ inline constexpr const char* FLAG_UNREADABLE = "unreadable";
 
 // The most chapters a title holds on DVD-Video; a title that claims more is unreadable.
 inline constexpr unsigned MAX_CHAPTERS = 999;
-
-// A language code's two bytes as text: printable ASCII letters as they are, every other
-// byte (controls, blanks, non-ASCII, the backslash) as \xHH, so that the text is plain
-// ASCII whatever the disc holds.
-std::string ifoLanguageText(std::uint8_t first, std::uint8_t second);
 
 // Decodes the disc: the video manager, then each title set it names, each file loaded
 // once and released before the next. Warnings for cut lists go to `out`.

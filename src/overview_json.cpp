@@ -3,176 +3,222 @@
 #include <cstddef>
 #include <memory>
 #include <new>
-#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
+#include "json_writer.hpp"
 #include "play_json.hpp"
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-template <class T>
-Json orNull(const std::optional<T>& value) {
-  return value ? Json(*value) : Json(nullptr);
+void optionalNumbers(JsonWriter& json,
+                     const std::shared_ptr<const std::vector<unsigned>>& numbers) {
+  if (!numbers) {
+    json.null();
+    return;
+  }
+  json.beginArray();
+  for (const unsigned number : *numbers) {
+    json.number(std::uint64_t{number});
+  }
+  json.endArray();
 }
 
-template <class T>
-Json orNull(const std::shared_ptr<const T>& value) {
-  return value ? Json(*value) : Json(nullptr);
+void video(JsonWriter& json, const VideoAttributes& attributes) {
+  json.beginObject();
+  json.key("mpeg");
+  json.optional(attributes.mpeg);
+  json.key("tv_system");
+  json.optional(attributes.tvSystem);
+  json.key("aspect_ratio");
+  json.optional(attributes.aspectRatio);
+  json.key("resolution");
+  json.optional(attributes.resolution);
+  json.endObject();
 }
 
-Json seconds(const FrameCount& length) {
-  return ifoSeconds(length);
-}
-
-Json video(const VideoAttributes& attributes) {
-  return {{"mpeg", orNull(attributes.mpeg)},
-          {"tv_system", orNull(attributes.tvSystem)},
-          {"aspect_ratio", orNull(attributes.aspectRatio)},
-          {"resolution", orNull(attributes.resolution)}};
-}
-
-Json title(const TitleOverview& row) {
-  Json json;
-  json["title"] = orNull(row.title);
-  json["title_set"] = row.titleSet;
-  json["title_in_set"] = row.titleInSet;
-  json["angles"] = orNull(row.angles);
-  json["chapters"] = row.chapters;
+void title(JsonWriter& json, const TitleOverview& row) {
+  json.beginObject();
+  json.key("title");
+  json.optional(row.title);
+  json.key("title_set");
+  json.number(std::uint64_t{row.titleSet});
+  json.key("title_in_set");
+  json.number(std::uint64_t{row.titleInSet});
+  json.key("angles");
+  json.optional(row.angles);
+  json.key("chapters");
+  json.number(std::uint64_t{row.chapters});
+  json.key("length_s");
   if (row.length) {
-    json["length_s"] = seconds(*row.length);
-    json["frames"] = row.length->frames;
-    json["frame_rate"] = row.length->rate == FrameRate::PAL_25 ? "25" : "30000/1001";
+    json.number(ifoSeconds(*row.length));
+    json.key("frames");
+    json.number(row.length->frames);
+    json.key("frame_rate");
+    json.string(row.length->rate == FrameRate::PAL_25 ? "25" : "30000/1001");
   } else {
-    json["length_s"] = nullptr;
-    json["frames"] = nullptr;
-    json["frame_rate"] = nullptr;
+    json.null();
+    json.key("frames");
+    json.null();
+    json.key("frame_rate");
+    json.null();
   }
-  json["program_chains"] = orNull(row.programChains);
-  json["cells"] = orNull(row.cells);
+  json.key("program_chains");
+  optionalNumbers(json, row.programChains);
+  json.key("cells");
+  json.optional(row.cells);
+  json.key("chapter_starts_s");
   if (row.chapterStarts) {
-    Json starts = Json::array();
+    json.beginArray();
     for (const FrameCount& start : *row.chapterStarts) {
-      starts.push_back(seconds(start));
+      json.number(ifoSeconds(start));
     }
-    json["chapter_starts_s"] = std::move(starts);
+    json.endArray();
   } else {
-    json["chapter_starts_s"] = nullptr;
+    json.null();
   }
-  json["video"] = row.video ? video(*row.video) : Json(nullptr);
+  json.key("video");
+  if (row.video) {
+    video(json, *row.video);
+  } else {
+    json.null();
+  }
+  json.key("audio");
   if (row.audio) {
-    Json audio = Json::array();
+    json.beginArray();
     for (const AudioStream& stream : *row.audio) {
-      audio.push_back({{"language", orNull(stream.language)},
-                       {"coding", orNull(stream.coding)},
-                       {"channels", stream.channels},
-                       {"sample_rate_hz", orNull(stream.sampleRateHz)}});
+      json.beginObject();
+      json.key("language");
+      json.optional(stream.language);
+      json.key("coding");
+      json.optional(stream.coding);
+      json.key("channels");
+      json.number(std::uint64_t{stream.channels});
+      json.key("sample_rate_hz");
+      json.optional(stream.sampleRateHz);
+      json.endObject();
     }
-    json["audio"] = std::move(audio);
+    json.endArray();
   } else {
-    json["audio"] = nullptr;
+    json.null();
   }
+  json.key("subpictures");
   if (row.subpictures) {
-    Json subpictures = Json::array();
+    json.beginArray();
     for (const SubpictureStream& stream : *row.subpictures) {
-      subpictures.push_back({{"language", orNull(stream.language)}});
+      json.beginObject();
+      json.key("language");
+      json.optional(stream.language);
+      json.endObject();
     }
-    json["subpictures"] = std::move(subpictures);
+    json.endArray();
   } else {
-    json["subpictures"] = nullptr;
+    json.null();
   }
-  json["flags"] = row.flags;
-  return json;
-}
-
-std::string dumped(const Json& json) {
-  return json.dump(2, ' ', false, Json::error_handler_t::replace);
-}
-
-// The text of `json` as it stands `depth` levels down in the document.
-std::string nested(const Json& json, std::size_t depth) {
-  const std::string text = dumped(json);
-  std::string indented;
-  for (const char c : text) {
-    indented.push_back(c);
-    if (c == '\n') {
-      indented.append(2 * depth, ' ');
-    }
+  json.key("flags");
+  json.beginArray();
+  for (const std::string& flag : row.flags) {
+    json.string(flag);
   }
-  return indented;
+  json.endArray();
+  json.endObject();
 }
 
-// The document piece by piece, a title at a time, exactly as dumping it whole would
-// write it: a disc of many titles never needs its whole text in memory. `emit` returns
-// false to stop.
+// The document piece by piece, a title at a time: a disc of many titles never needs its
+// whole text in memory. `emit` hands the text written so far on, and returns false to
+// stop.
 template <class Emit>
-void writeDocument(const DiscOverview& overview, Emit emit) {
-  std::string head = "{\n";
-  head += "  \"schema\": " + dumped("ifo-report/titles/2") + ",\n";
-  head += "  \"source\": " + dumped(overview.source) + ",\n";
-  head += "  \"volume\": " + dumped(orNull(overview.volume)) + ",\n";
-  head += "  \"title_sets\": " + dumped(overview.titleSets) + ",\n";
-  head += overview.titles.empty() ? "  \"titles\": [],\n" : "  \"titles\": [\n";
-  if (!emit(head)) {
+void writeDocument(JsonWriter& json, std::string& text, const DiscOverview& overview, Emit emit) {
+  json.beginObject();
+  json.key("schema");
+  json.string("ifo-report/titles/2");
+  json.key("source");
+  json.string(overview.source);
+  json.key("volume");
+  json.optional(overview.volume);
+  json.key("title_sets");
+  json.number(std::uint64_t{overview.titleSets});
+  json.key("titles");
+  json.beginArray();
+  if (!emit()) {
     return;
   }
-  for (std::size_t i = 0; i < overview.titles.size(); ++i) {
-    const bool last = i + 1 == overview.titles.size();
-    if (!emit("    " + nested(title(overview.titles[i]), 2) + (last ? "\n  ],\n" : ",\n"))) {
+  for (const TitleOverview& row : overview.titles) {
+    title(json, row);
+    if (!emit()) {
       return;
     }
   }
+  json.endArray();
   const MainTitle& main = overview.mainTitle;
-  Json reasons = Json::array();
-  for (const MainTitleReason& reason : main.reasons) {
-    reasons.push_back({{"code", reason.code}, {"text", reason.text}});
+  json.key("main_title");
+  json.beginObject();
+  json.key("title");
+  json.optional(main.title);
+  json.key("name");
+  if (main.row) {
+    json.string(ifoTitleName(overview.titles[*main.row]));
+  } else {
+    json.null();
   }
-  Json between = Json::array();
+  json.key("evidence");
+  json.string(main.evidence == MainTitleEvidence::PLAY_PATH   ? "play-path"
+              : main.evidence == MainTitleEvidence::AMBIGUOUS ? "ambiguous"
+                                                              : "length");
+  json.key("between");
+  json.beginArray();
   for (const std::size_t row : main.between) {
-    between.push_back(overview.titles[row].title ? Json(*overview.titles[row].title)
-                                                 : Json(ifoTitleName(overview.titles[row])));
+    const TitleOverview& title = overview.titles[row];
+    if (title.title) {
+      json.number(std::uint64_t{*title.title});
+    } else {
+      json.string(ifoTitleName(title));
+    }
   }
-  const char* evidence = main.evidence == MainTitleEvidence::PLAY_PATH   ? "play-path"
-                         : main.evidence == MainTitleEvidence::AMBIGUOUS ? "ambiguous"
-                                                                         : "length";
-  const Json mainHead = {
-      {"title", orNull(main.title)},
-      {"name", main.row ? Json(ifoTitleName(overview.titles[*main.row])) : Json(nullptr)},
-      {"evidence", evidence},
-      {"between", std::move(between)},
-      {"reasons", std::move(reasons)}};
+  json.endArray();
+  json.key("reasons");
+  json.beginArray();
+  for (const MainTitleReason& reason : main.reasons) {
+    json.beginObject();
+    json.key("code");
+    json.string(reason.code);
+    json.key("text");
+    json.string(reason.text);
+    json.endObject();
+  }
+  json.endArray();
   // The path a step at a time, as the titles are written.
-  std::string text = nested(mainHead, 1);
-  text.resize(text.size() - 4);  // the closing "\n  }"
-  if (!emit("  \"main_title\": " + text + ",\n    \"play_path\": [")) {
-    return;
-  }
-  for (std::size_t i = 0; i < main.playPath.size(); ++i) {
-    const bool last = i + 1 == main.playPath.size();
-    if (!emit("\n      " + nested(ifoPlayStepJson(main.playPath[i]), 3) +
-              (last ? "\n    " : ","))) {
+  json.key("play_path");
+  json.beginArray();
+  for (const PlayStep& step : main.playPath) {
+    ifoWritePlayStep(json, step);
+    if (!emit()) {
       return;
     }
   }
-  emit("]\n  }\n}\n");
+  json.endArray();
+  json.endObject();
+  json.endObject();
+  text.push_back('\n');
+  emit();
 }
 
 }  // namespace
 
 std::string ifoOverviewJson(const DiscOverview& overview) {
   std::string document;
-  writeDocument(overview, [&](const std::string& piece) {
-    document += piece;
-    return true;
-  });
+  JsonWriter json(document, JsonWriter::Layout::INDENTED);
+  writeDocument(json, document, overview, [] { return true; });
   return document;
 }
 
 void ifoPrintOverviewJson(Output& out, const DiscOverview& overview) {
   try {
-    writeDocument(overview, [&](const std::string& piece) {
+    std::string piece;
+    JsonWriter json(piece, JsonWriter::Layout::INDENTED);
+    writeDocument(json, piece, overview, [&] {
       out.print<"%s">(piece);
+      piece.clear();
       return !out.stopped();
     });
   } catch (const std::bad_alloc&) {

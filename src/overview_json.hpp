@@ -7,7 +7,7 @@
 #include "overview.hpp"
 
 // The document, indented by two blanks, and a newline. It is valid UTF-8 whatever the
-// disc holds: language codes are plain ASCII already (ifoLanguageText), and bytes of
+// disc holds: language codes are plain ASCII already (ifoLanguageCode), and bytes of
 // the source and the volume name that are not UTF-8 become U+FFFD.
 std::string ifoOverviewJson(const DiscOverview& overview);
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "view_text.hpp"
+
 namespace {
 
 // The columns after the numbers: where Video, Audio and Subpictures begin.
@@ -183,8 +185,9 @@ ViewOutcome ifoPrintChapters(Output& out, const DiscOverview& overview, unsigned
     if (overview.titles.empty()) {
       out.error<"ifo-report: %s: no title %d (the disc has no titles)\n">(overview.source, number);
     } else {
-      out.error<"ifo-report: %s: no title %d (the disc has 1 to %d)\n">(overview.source, number,
-                                                                        overview.titles.size());
+      const std::string titles = ifoNumberRange(1, static_cast<unsigned>(overview.titles.size()));
+      out.error<"ifo-report: %s: no title %d (the disc has %s)\n">(overview.source, number,
+                                                                   std::string_view(titles));
     }
     return ViewOutcome::FAILED;
   }

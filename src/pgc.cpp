@@ -4,7 +4,10 @@
 #include <optional>
 #include <string_view>
 
+#include "attributes.hpp"
+#include "chain_tables.hpp"
 #include "entry_list.hpp"
+#include "pgc_layout.hpp"
 
 namespace {
 
@@ -14,75 +17,7 @@ constexpr std::size_t SUBPICTURE_CONTROL_AT = 0x1C;  // 32 entries of 4 bytes
 constexpr std::size_t SUBPICTURE_CONTROL_COUNT = 32;
 constexpr std::size_t DUMP_AT = 0x9C;
 constexpr std::size_t DUMP_SIZE = 8;
-constexpr std::size_t PALETTE_AT = 0xA4;
-constexpr std::size_t PALETTE_COUNT = 16;
-constexpr std::size_t PALETTE_ENTRY_SIZE = 4;
-constexpr std::size_t COMMAND_TABLE_OFFSET_AT = 0xE4;
-constexpr std::size_t PROGRAM_MAP_OFFSET_AT = 0xE6;
-constexpr std::size_t CELL_PLAYBACK_OFFSET_AT = 0xE8;
-constexpr std::size_t CELL_POSITION_OFFSET_AT = 0xEA;
-constexpr std::size_t PROGRAM_COUNT_AT = 0x02;
-constexpr std::size_t CELL_COUNT_AT = 0x03;
-
-constexpr std::size_t COMMAND_TABLE_HEADER_SIZE = 8;
 constexpr std::size_t COMMAND_SIZE = 8;
-constexpr std::size_t CELL_PLAYBACK_SIZE = 24;
-constexpr std::size_t CELL_POSITION_SIZE = 4;
-
-// A program chain whose fixed part lies wholly inside its view. Only check() makes one,
-// so what holds one reads the fixed part without testing it again.
-class ProgramChain {
- public:
-  static std::optional<ProgramChain> check(ByteView view) {
-    if (!view.fits(0, PGC_FIXED_SIZE)) {
-      return std::nullopt;
-    }
-    return ProgramChain(view);
-  }
-
-  ByteView view() const { return view_; }
-
-  // The table at the 16-bit offset held at `offsetField`. The offset is used as it
-  // stands: 0 is the chain's first byte, not the absence of a table.
-  ByteView table(std::size_t offsetField) const { return view_.sub(view_.be16(offsetField)); }
-
- private:
-  explicit ProgramChain(ByteView view) : view_(view) {}
-  ByteView view_;
-};
-
-// A table the locators find, with its entry count.
-struct Located {
-  ByteView table;
-  int count;
-};
-
-Located findPalette(const ProgramChain& pgc) {
-  return {pgc.view().sub(PALETTE_AT), 0};
-}
-
-Located findProgramMap(const ProgramChain& pgc) {
-  return {pgc.table(PROGRAM_MAP_OFFSET_AT), pgc.view().u8(PROGRAM_COUNT_AT)};
-}
-
-Located findCellPlayback(const ProgramChain& pgc) {
-  return {pgc.table(CELL_PLAYBACK_OFFSET_AT), pgc.view().u8(CELL_COUNT_AT)};
-}
-
-Located findCellPosition(const ProgramChain& pgc) {
-  return {pgc.table(CELL_POSITION_OFFSET_AT), pgc.view().u8(CELL_COUNT_AT)};
-}
-
-int locate(ByteView pgc, Located (*find)(const ProgramChain&), ByteView& table) {
-  table = pgc;
-  const std::optional<ProgramChain> chain = ProgramChain::check(pgc);
-  if (!chain) {
-    return -1;
-  }
-  const Located found = find(*chain);
-  table = found.table;
-  return found.count;
-}
 
 std::string_view frameRate(std::uint8_t timeFrames) {
   return (timeFrames & 0x80U) != 0 ? "30" : "25 non-drop";
@@ -136,17 +71,16 @@ void printCommand(Output& out, ByteView command, std::size_t index) {
 }  // namespace
 
 void ifoPrintPGC(Output& out, ByteView view) {
-  const std::optional<ProgramChain> chain = ProgramChain::check(view);
+  const std::optional<ByteView> chain = ifoProgramChain(out, view);
   if (!chain) {
-    out.warn<"program chain at 0x%x: its first 0x%x bytes run past the end of the table">(
-        view.origin(), PGC_FIXED_SIZE);
     return;
   }
-  const ByteView pgc = chain->view();
+  const ByteView pgc = *chain;
+  const ChainCounts counts = ifoChainCounts(pgc).value_or(ChainCounts{});  // the fixed part fits
   out.print<"\n\tPROGRAM CHAIN\n">();
   out.print<"\t---\n">();
   out.print<"foo1: %x %x\n">(pgc.u8(0x00), pgc.u8(0x01));
-  out.print<"num_programs: %x  num_cells: %x\n">(pgc.u8(PROGRAM_COUNT_AT), pgc.u8(CELL_COUNT_AT));
+  out.print<"num_programs: %x  num_cells: %x\n">(counts.programs, counts.cells);
   const std::uint8_t timeFrames = pgc.u8(0x07);
   out.print<"\n\t\tchain time: %02x:%02x:%02x:%02x\n">(pgc.s8(0x04), pgc.s8(0x05), pgc.s8(0x06),
                                                        timeFrames & 0x7FU);
@@ -178,58 +112,19 @@ void ifoPrintPGC(Output& out, ByteView view) {
     out.print<"%02x  ">(pgc.s8(DUMP_AT + j));
   }
 
-  ifoPrintCLUT(out, findPalette(*chain).table);
+  ByteView table;
+  ifoGetCLUT(pgc, table);
+  ifoPrintCLUT(out, table);
   ifoPrintCommands(out, pgc);
-  if (const Located map = findProgramMap(*chain); map.count > 0) {
-    ifoPrintProgramMap(out, map.table, static_cast<unsigned>(map.count));
+  if (const int programs = ifoGetProgramMap(pgc, table); programs > 0) {
+    ifoPrintProgramMap(out, table, static_cast<unsigned>(programs));
   }
-  if (const Located cells = findCellPlayback(*chain); cells.count > 0) {
-    ifoPrintCellPlayback(out, cells.table, static_cast<unsigned>(cells.count));
+  if (const int cells = ifoGetCellPlayback(pgc, table); cells > 0) {
+    ifoPrintCellPlayback(out, table, static_cast<unsigned>(cells));
   }
-  if (const Located cells = findCellPosition(*chain); cells.count > 0) {
-    ifoPrintCellPosition(out, cells.table, static_cast<unsigned>(cells.count));
+  if (const int cells = ifoGetCellPosition(pgc, table); cells > 0) {
+    ifoPrintCellPosition(out, table, static_cast<unsigned>(cells));
   }
-}
-
-int ifoGetCLUT(ByteView pgc, ByteView& clut) {
-  return locate(pgc, findPalette, clut);
-}
-
-int ifoGetProgramMap(ByteView pgc, ByteView& programMap) {
-  return locate(pgc, findProgramMap, programMap);
-}
-
-int ifoGetCellPlayback(ByteView pgc, ByteView& cellPlayback) {
-  return locate(pgc, findCellPlayback, cellPlayback);
-}
-
-int ifoGetCellPosition(ByteView pgc, ByteView& cellPosition) {
-  return locate(pgc, findCellPosition, cellPosition);
-}
-
-std::optional<CommandLists> ifoCommandLists(Output& out, ByteView pgc) {
-  const std::uint16_t offset = pgc.be16(COMMAND_TABLE_OFFSET_AT);
-  if (offset == 0) {
-    return std::nullopt;  // no command table
-  }
-  const ByteView table = pgc.sub(offset);
-  if (!table.fits(0, COMMAND_TABLE_HEADER_SIZE)) {
-    out.warn<"navigation command table at 0x%x: its 8-byte header runs past the end of the table">(
-        table.origin());
-    return std::nullopt;
-  }
-  const std::uint16_t preCount = table.be16(0x00);
-  const std::uint16_t postCount = table.be16(0x02);
-  const std::uint16_t cellCount = table.be16(0x04);
-  // The word at 0x06 plays no part.
-  const std::size_t postAt = COMMAND_TABLE_HEADER_SIZE + COMMAND_SIZE * preCount;
-  const std::size_t cellAt = postAt + COMMAND_SIZE * postCount;
-  return CommandLists{
-      {"navigation command table", "pre commands", table, COMMAND_TABLE_HEADER_SIZE, COMMAND_SIZE,
-       preCount},
-      {"navigation command table", "post commands", table, postAt, COMMAND_SIZE, postCount},
-      {"navigation command table", "cell commands", table, cellAt, COMMAND_SIZE, cellCount},
-  };
 }
 
 void ifoPrintCommands(Output& out, ByteView pgc) {
@@ -295,4 +190,84 @@ void ifoPrintCellPosition(Output& out, ByteView cellPosition, unsigned count) {
     out.print<"\t\tVOB ID: %02x ">(cell.be16(0x00));
     out.print<"Cell ID: %02x\n">(cell.be16(0x02));
   });
+}
+
+namespace {
+
+// A tab, 152 hyphens and a newline.
+// clang-format off
+void printSeparator(Output& out) {
+  out.print<"\t--------------------------------------------------------------------------------------------------------------------------------------------------------\n">();
+}
+// clang-format on
+
+// Whether a separator line stands before each entry's heading.
+enum class Separators { EACH, NONE };
+
+// Each entry's heading, its number counted from 0, then the record it locates.
+template <FormatString Heading, class PrintRecord>
+void printRecords(Output& out, const EntryList& entries, Separators separators,
+                  PrintRecord printRecord) {
+  forEachEntry(out, entries, [&](ByteView entry, std::size_t i) {
+    if (separators == Separators::EACH) {
+      printSeparator(out);
+    }
+    out.print<Heading>(i);
+    out.print<"\t---\n">();
+    if (const std::optional<ByteView> record = ifoLocatedRecord(out, entries.view, entry, i)) {
+      printRecord(out, *record);
+    }
+  });
+}
+
+}  // namespace
+
+void ifoPrintPGCI(Output& out, const ifo_t& ifo) {
+  const std::optional<ByteView> table = ifoSlot(ifo, SLOT_TITLE_PGCIT);
+  if (!table) {
+    return;
+  }
+  const EntryList programChains = ifoSearchEntries("title program chain table", *table);
+  out.print<"\nTITLE PROGAM CHAIN INFORMATION\n">();
+  out.print<"---\n">();
+  out.print<"number of units: %d\n">(programChains.count);
+  printRecords<"\n\tPC [%d]\n">(out, programChains, Separators::EACH, ifoPrintPGC);
+}
+
+void ifoPrintMenuPGCI(Output& out, const ifo_t& ifo) {
+  const std::optional<ByteView> table = ifoSlot(ifo, SLOT_MENU_PGCIT);
+  if (!table) {
+    return;
+  }
+  const EntryList units = ifoSearchEntries("menu program chain unit table", *table);
+  printSeparator(out);
+  out.print<"\nMENU PROGRAM CHAIN INFORMATION\n">();
+  out.print<"---\n">();
+  out.print<"number of units: %x\n">(units.count);
+  printRecords<"\n\tLU [%d]\n">(out, units, Separators::EACH, ifoPrintLanguageUnit);
+}
+
+void ifoPrintLanguageUnit(Output& out, ByteView lu) {
+  if (!ifoLanguageUnitFits(out, lu)) {
+    return;
+  }
+  out.print<"\n\tLANGUAGE UNIT\n">();
+  const EntryList entries = ifoSearchEntries("language unit", lu);
+  // Numbered from 1 in hexadecimal; line n describes the program chain under PC [n - 1].
+  const std::size_t described = forEachEntry(out, entries, [&](ByteView entry, std::size_t i) {
+    const std::size_t n = i + 1;
+    // Bytes 0x02-0x03 little-endian, bits 4-11.
+    const unsigned menu = ((entry.u8(0x02) >> 4U) | ((entry.u8(0x03) & 0x0FU) << 4U)) & 0xFFU;
+    // Bytes 0x04-0x05, which are also the upper half of the record offset.
+    const std::uint16_t parental = entry.be16(0x04);
+    if ((entry.u8(0x02) & 0x0FU) != 0) {
+      const auto menuType = static_cast<std::uint8_t>(entry.u8(0x00) & 0x0FU);
+      out.print<"\t\t%x: menu_id: %s\tmenu: %x parental: %x\n">(n, ifoMenuTypeName(menuType), menu,
+                                                                parental);
+    } else {
+      out.print<"\t\t%x:\t\t\t\tmenu: %x parental: %x\n">(n, menu, parental);
+    }
+  });
+  // The same entries again for their program chains; the cut was told above.
+  printRecords<"\n\tPC [%d]\n">(out, entries.head(described), Separators::NONE, ifoPrintPGC);
 }

@@ -1,18 +1,10 @@
 #include "play_json.hpp"
 
+#include <cstdint>
 #include <new>
 #include <optional>
 
-#include "main_title.hpp"
-
 namespace {
-
-using Json = nlohmann::ordered_json;
-
-template <class T>
-Json orNull(const std::optional<T>& value) {
-  return value ? Json(*value) : Json(nullptr);
-}
 
 const char* domainCode(PlayDomain domain) {
   switch (domain) {
@@ -28,7 +20,7 @@ const char* domainCode(PlayDomain domain) {
   return "";
 }
 
-Json listCode(PlayList list) {
+const char* listCode(PlayList list) {
   switch (list) {
     case PlayList::PRE:
       return "pre";
@@ -44,61 +36,145 @@ Json listCode(PlayList list) {
   return nullptr;
 }
 
+void numberOrNull(JsonWriter& json, bool given, unsigned value) {
+  if (given) {
+    json.number(std::uint64_t{value});
+  } else {
+    json.null();
+  }
+}
+
+void seconds(JsonWriter& json, std::uint64_t ticks) {
+  json.number(static_cast<double>(ticks) / 30000.0);
+}
+
+// The document piece by piece, a step at a time; `emit` hands the text written so far on,
+// and returns false to stop.
+template <class Emit>
+void writeDocument(JsonWriter& json, std::string& text, const PlayTrace& trace, Emit emit) {
+  json.beginObject();
+  json.key("schema");
+  json.string("ifo-report/play/1");
+  json.key("source");
+  json.string(trace.source);
+  json.key("region");
+  json.number(std::uint64_t{trace.region});
+  json.key("region_from_disc");
+  json.boolean(trace.regionFromDisc);
+  json.key("language");
+  json.string(trace.language);
+  json.key("policy");
+  json.string(ifoPlayPolicy(trace));
+  json.key("longest_plausible_s");
+  seconds(json, trace.plausibleTicks);
+  json.key("steps");
+  json.beginArray();
+  for (const PlayStep& step : trace.steps) {
+    ifoWritePlayStep(json, step);
+    if (!emit()) {
+      return;
+    }
+  }
+  json.endArray();
+  json.key("stop");
+  json.beginObject();
+  json.key("code");
+  json.string(ifoPlayStopCode(trace.stop));
+  json.key("text");
+  json.string(trace.stopText);
+  json.endObject();
+  json.key("film");
+  if (trace.filmRow) {
+    json.beginObject();
+    json.key("title");
+    json.optional(trace.filmTitle);
+    json.key("title_set");
+    json.number(std::uint64_t{trace.filmTitleSet});
+    json.key("title_in_set");
+    json.number(std::uint64_t{trace.filmTitleInSet});
+    json.key("length_s");
+    seconds(json, trace.filmTicks);
+    json.endObject();
+  } else {
+    json.null();
+  }
+  json.key("path");
+  json.beginArray();
+  for (const std::string& step : trace.path) {
+    json.string(step);
+  }
+  json.endArray();
+  json.endObject();
+  text.push_back('\n');
+  emit();
+}
+
 }  // namespace
 
-nlohmann::ordered_json ifoPlayStepJson(const PlayStep& step) {
+void ifoWritePlayStep(JsonWriter& json, const PlayStep& step) {
   const PlayPlace& at = step.where;
   const bool menu =
       at.domain == PlayDomain::MANAGER_MENU || at.domain == PlayDomain::TITLE_SET_MENU;
   const bool inSet = at.domain == PlayDomain::TITLE_SET_MENU || at.domain == PlayDomain::TITLE;
-  Json where = {
-      {"domain", domainCode(at.domain)},
-      {"title_set", inSet ? Json(at.titleSet) : Json(nullptr)},
-      {"language_unit", menu ? Json(at.languageUnit) : Json(nullptr)},
-      {"language", menu ? Json(at.language) : Json(nullptr)},
-      {"chain", at.domain == PlayDomain::FIRST_PLAY ? Json(nullptr) : Json(at.chain)},
-      {"menu_type", menu ? orNull(at.menuType) : Json(nullptr)},
-      {"title", orNull(at.title)},
-      {"chapter", orNull(at.chapter)},
-      {"cell", orNull(at.cell)},
-      {"last_cell", orNull(at.lastCell)},
-      {"list", listCode(at.list)},
-      {"line", at.list == PlayList::NONE ? Json(nullptr) : Json(at.line)},
-  };
-  return {{"where", std::move(where)}, {"command", step.command}, {"effect", step.effect}};
+  json.beginObject();
+  json.key("where");
+  json.beginObject();
+  json.key("domain");
+  json.string(domainCode(at.domain));
+  json.key("title_set");
+  numberOrNull(json, inSet, at.titleSet);
+  json.key("language_unit");
+  numberOrNull(json, menu, at.languageUnit);
+  json.key("language");
+  if (menu) {
+    json.string(at.language);
+  } else {
+    json.null();
+  }
+  json.key("chain");
+  numberOrNull(json, at.domain != PlayDomain::FIRST_PLAY, at.chain);
+  json.key("menu_type");
+  numberOrNull(json, menu && at.menuType, at.menuType.value_or(0));
+  json.key("title");
+  json.optional(at.title);
+  json.key("chapter");
+  json.optional(at.chapter);
+  json.key("cell");
+  json.optional(at.cell);
+  json.key("last_cell");
+  json.optional(at.lastCell);
+  json.key("list");
+  if (const char* list = listCode(at.list)) {
+    json.string(list);
+  } else {
+    json.null();
+  }
+  json.key("line");
+  numberOrNull(json, at.list != PlayList::NONE, at.line);
+  json.endObject();
+  json.key("command");
+  json.string(step.command);
+  json.key("effect");
+  json.string(step.effect);
+  json.endObject();
 }
 
 std::string ifoPlayJson(const PlayTrace& trace) {
-  Json steps = Json::array();
-  for (const PlayStep& step : trace.steps) {
-    steps.push_back(ifoPlayStepJson(step));
-  }
-  Json film = nullptr;
-  if (trace.filmRow) {
-    film = {{"title", orNull(trace.filmTitle)},
-            {"title_set", trace.filmTitleSet},
-            {"title_in_set", trace.filmTitleInSet},
-            {"length_s", static_cast<double>(trace.filmTicks) / 30000.0}};
-  }
-  const Json document = {
-      {"schema", "ifo-report/play/1"},
-      {"source", trace.source},
-      {"region", trace.region},
-      {"region_from_disc", trace.regionFromDisc},
-      {"language", trace.language},
-      {"policy", ifoPlayPolicy(trace)},
-      {"longest_plausible_s", static_cast<double>(trace.plausibleTicks) / 30000.0},
-      {"steps", std::move(steps)},
-      {"stop", {{"code", ifoPlayStopCode(trace.stop)}, {"text", trace.stopText}}},
-      {"film", std::move(film)},
-      {"path", trace.path},
-  };
-  return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  std::string document;
+  JsonWriter json(document, JsonWriter::Layout::INDENTED);
+  writeDocument(json, document, trace, [] { return true; });
+  return document;
 }
 
 void ifoPrintPlayJson(Output& out, const PlayTrace& trace) {
   try {
-    out.print<"%s">(ifoPlayJson(trace));
+    std::string piece;
+    JsonWriter json(piece, JsonWriter::Layout::INDENTED);
+    writeDocument(json, piece, trace, [&] {
+      out.print<"%s">(piece);
+      piece.clear();
+      return !out.stopped();
+    });
   } catch (const std::bad_alloc&) {
     out.located<"%s/%d: memory squeeze (json)\n">(SourceLocation::current());
   }

@@ -2,16 +2,18 @@
 // and the steps as the overview's main title carries them.
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
 
+#include "json_writer.hpp"
 #include "output.hpp"
 #include "play_step.hpp"
 #include "playback.hpp"
 
 // {"where": {...}, "command": "...", "effect": "..."}.
-nlohmann::ordered_json ifoPlayStepJson(const PlayStep& step);
+void ifoWritePlayStep(JsonWriter& json, const PlayStep& step);
 
-// The whole document, indented by two blanks.
+// The whole document, indented by two blanks, and a newline.
 std::string ifoPlayJson(const PlayTrace& trace);
+// The same on the report's stream, written a step at a time; it ends where the output
+// stops.
 void ifoPrintPlayJson(Output& out, const PlayTrace& trace);

@@ -8,32 +8,26 @@
 #include <utility>
 
 #include "byte_view.hpp"
+#include "chain_tables.hpp"
 #include "entry_list.hpp"
 #include "format.hpp"
 #include "ifo_main.hpp"
 #include "main_title.hpp"
-#include "pgc.hpp"
+#include "part_of_title.hpp"
+#include "pgc_layout.hpp"
+#include "title_search.hpp"
 
 namespace {
 
 // The video manager's header.
 constexpr std::size_t REGION_MASK_AT = 0x23;  // prohibited regions, bit 0 region 1
 constexpr std::size_t FIRST_PLAY_OFFSET_AT = 0x84;
-// Search tables: a 16-bit count, then 8-byte entries from 0x08.
-constexpr std::size_t SEARCH_ENTRIES_AT = 0x08;
-constexpr std::size_t SEARCH_ENTRY_SIZE = 8;
-constexpr std::size_t TITLE_SEARCH_ENTRY_SIZE = 12;
-constexpr std::uint8_t ENTRY_CHAIN_FLAG = 0x80;
-// The part-of-title table.
-constexpr std::size_t TITLE_OFFSETS_AT = 0x08;
-constexpr std::size_t CHAPTER_ENTRY_SIZE = 4;
 // A program chain.
 constexpr std::size_t PROGRAM_COUNT_AT = 0x02;
 constexpr std::size_t CELL_COUNT_AT = 0x03;
 constexpr std::size_t NEXT_CHAIN_AT = 0x9C;
 constexpr std::size_t PREVIOUS_CHAIN_AT = 0x9E;
 constexpr std::size_t GO_UP_CHAIN_AT = 0xA0;
-constexpr std::size_t CELL_PLAYBACK_SIZE = 24;
 constexpr std::size_t CELL_STILL_AT = 0x02;
 constexpr std::size_t CELL_COMMAND_AT = 0x03;
 constexpr std::size_t CELL_TIME_AT = 0x04;
@@ -889,18 +883,14 @@ class Machine {
       const EntryList units = ifoSearchEntries("menu program chain unit table", *table);
       if (at_.languageUnit >= 1 && at_.languageUnit <= units.whole() &&
           ifoGetPGC(quietOut_, *table, static_cast<int>(at_.languageUnit) - 1, unit) == 0 &&
-          unit.fits(0, SEARCH_ENTRIES_AT)) {
-        const ByteView entry = units.entry(at_.languageUnit - 1);
-        language = ifoLanguageText(entry.u8(0), entry.u8(1));
+          ifoLanguageUnitFits(quietOut_, unit)) {
+        language = ifoUnitLanguage(units.entry(at_.languageUnit - 1));
         const EntryList chains = ifoSearchEntries("language unit", unit);
         ByteView found;
         if (at_.chain >= 1 && at_.chain <= chains.whole() &&
             ifoGetPGC(quietOut_, unit, static_cast<int>(at_.chain) - 1, found) == 0) {
           pgc = found;
-          const std::uint8_t kind = chains.entry(at_.chain - 1).u8(0);
-          if ((kind & ENTRY_CHAIN_FLAG) != 0) {
-            menuType = kind & 0x0FU;
-          }
+          menuType = ifoEntryMenuType(chains.entry(at_.chain - 1));
         }
       }
     }
@@ -1433,17 +1423,18 @@ class Machine {
       return std::nullopt;
     }
     const std::optional<ByteView> ptt = ifoSlot(*file, SLOT_TITLE_INDEX);
-    if (!ptt || titleInSet == 0 || titleInSet > ptt->be16(0) || chapter == 0 ||
-        !ptt->fits(TITLE_OFFSETS_AT + 4 * (titleInSet - 1), 4)) {
+    const std::optional<PttTitleExtent> extent =
+        ptt && titleInSet >= 1 && titleInSet <= ptt->be16(0) ? ifoPttTitleExtent(*ptt, titleInSet)
+                                                             : std::nullopt;
+    if (!extent || chapter == 0 || chapter > extent->ascending()) {
       return std::nullopt;
     }
-    const std::uint64_t at = std::uint64_t{ptt->be32(TITLE_OFFSETS_AT + 4 * (titleInSet - 1))} +
-                             std::uint64_t{CHAPTER_ENTRY_SIZE} * (chapter - 1);
-    if (at > ptt->size() || !ptt->fits(static_cast<std::size_t>(at), CHAPTER_ENTRY_SIZE)) {
+    const EntryList chapters = ifoPttChapterList(*ptt, *extent, "chapters", chapter);
+    if (chapters.whole() < chapter) {
       return std::nullopt;
     }
-    const auto offset = static_cast<std::size_t>(at);
-    return std::make_pair(unsigned{ptt->be16(offset)}, unsigned{ptt->be16(offset + 2)});
+    const ptt_chapter_t entry = ifoPttChapterEntry(chapters.entry(chapter - 1));
+    return std::make_pair(unsigned{entry.pgc_number}, unsigned{entry.pg_number});
   }
 
   // Starts title `titleInSet` of title set `titleSet` at `chapter`.
@@ -1459,10 +1450,10 @@ class Machine {
     if (!discTitle) {
       // The disc's number of the title, from the title search table.
       if (const std::optional<ByteView> search = ifoSlot(*files_.manager(), SLOT_TITLE_INDEX)) {
-        const EntryList titles("title search table", "titles", *search, SEARCH_ENTRIES_AT,
-                               TITLE_SEARCH_ENTRY_SIZE, search->be16(0));
+        const EntryList titles = ifoTitleSearchEntries(*search, "titles");
         for (std::size_t i = 0; i < titles.whole(); ++i) {
-          if (titles.entry(i).u8(6) == titleSet && titles.entry(i).u8(7) == titleInSet) {
+          const TitleSearchEntry listed = ifoTitleSearchEntry(titles.entry(i));
+          if (listed.titleSet == titleSet && listed.titleInSet == titleInSet) {
             discTitle = static_cast<unsigned>(i + 1);
             break;
           }
@@ -1507,14 +1498,13 @@ class Machine {
     }
     ByteView lu;
     if (ifoGetPGC(quietOut_, *table, static_cast<int>(*unit) - 1, lu) != 0 ||
-        !lu.fits(0, SEARCH_ENTRIES_AT)) {
+        !ifoLanguageUnitFits(quietOut_, lu)) {
       nowhere("its language unit cannot be read");
       return;
     }
     const EntryList chains = ifoSearchEntries("language unit", lu);
     for (std::size_t i = 0; i < chains.whole(); ++i) {
-      const std::uint8_t kind = chains.entry(i).u8(0);
-      if ((kind & ENTRY_CHAIN_FLAG) != 0 && (kind & 0x0FU) == type) {
+      if (ifoEntryMenuType(chains.entry(i)) == type) {
         at_.domain = domain;
         at_.titleSet = titleSet;
         at_.languageUnit = *unit;
@@ -1608,15 +1598,13 @@ class Machine {
         return;
       case TransferKind::JUMP_TT: {
         const std::optional<ByteView> search = ifoSlot(*files_.manager(), SLOT_TITLE_INDEX);
-        const EntryList titles("title search table", "titles", search ? *search : ByteView(),
-                               SEARCH_ENTRIES_AT, TITLE_SEARCH_ENTRY_SIZE,
-                               search ? search->be16(0) : 0);
+        const EntryList titles = ifoTitleSearchEntries(search ? *search : ByteView(), "titles");
         if (t.number == 0 || t.number > titles.whole()) {
           nowhere(format<"the disc lists %d titles">(titles.whole()));
           return;
         }
-        const ByteView entry = titles.entry(t.number - 1);
-        startTitle(entry.u8(6), entry.u8(7), 1, t.number);
+        const TitleSearchEntry entry = ifoTitleSearchEntry(titles.entry(t.number - 1));
+        startTitle(entry.titleSet, entry.titleInSet, 1, t.number);
         return;
       }
       case TransferKind::JUMP_VTS_TT:

@@ -14,6 +14,8 @@
 #include <map>
 #include <utility>
 
+#include "view_text.hpp"
+
 namespace {
 
 using Opened = std::variant<std::shared_ptr<const Source>, SourceError>;
@@ -523,27 +525,7 @@ SizeInWords sizeInWords(std::uint64_t bytes) {
 
 // "1 to 3", "1, 2, 4 to 6", "none".
 std::string numberRuns(const std::vector<unsigned>& numbers) {
-  if (numbers.empty()) {
-    return "none";
-  }
-  std::string text;
-  for (std::size_t i = 0; i < numbers.size();) {
-    std::size_t last = i;
-    while (last + 1 < numbers.size() && numbers[last + 1] == numbers[last] + 1) {
-      ++last;
-    }
-    if (!text.empty()) {
-      text += ", ";
-    }
-    text += std::to_string(numbers[i]);
-    if (last > i + 1) {
-      text += " to " + std::to_string(numbers[last]);
-      i = last + 1;
-    } else {
-      i += 1;
-    }
-  }
-  return text;
+  return numbers.empty() ? "none" : ifoNumberRuns(numbers);
 }
 
 }  // namespace

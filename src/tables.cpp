@@ -4,14 +4,13 @@
 #include <cstdint>
 
 #include "entry_list.hpp"
+#include "title_search.hpp"
 
 namespace {
 
 constexpr std::size_t TIME_MAP_OFFSETS_AT = 0x08;
 constexpr std::size_t TIME_MAP_WORD_SIZE = 4;
 constexpr std::uint32_t TIME_MAP_FLAG = 0x80000000U;
-constexpr std::size_t TITLE_SEARCH_ENTRIES_AT = 0x08;
-constexpr std::size_t TITLE_SEARCH_ENTRY_SIZE = 12;
 constexpr std::size_t CELL_ADDR_ENTRIES_AT = 0x08;
 constexpr std::size_t CELL_ADDR_ENTRY_SIZE = 12;
 constexpr std::size_t VOBU_MAP_ENTRIES_AT = 0x04;
@@ -68,12 +67,12 @@ void ifoPrintTitleSearch(Output& out, std::optional<ByteView> table) {
   if (!table) {
     return;
   }
-  const EntryList entries("title search table", "entries", *table, TITLE_SEARCH_ENTRIES_AT,
-                          TITLE_SEARCH_ENTRY_SIZE, table->be16(0x00));
+  const EntryList entries = ifoTitleSearchEntries(*table);
   out.print<"TOAST TABLE\n">();
   out.print<"---\n">();
   out.print<"number of maps: %d\n">(entries.count);
-  out.print<"length of table: %d\n">(table->be32(0x04));
+  out.print<"length of table: %d\n">(ifoTitleSearchEnd(*table));
+  // The entry's three words as they stand.
   forEachEntry(out, entries, [&](ByteView entry, std::size_t) {
     out.print<"%08x %08x %08x\n">(entry.be32(0), entry.be32(4), entry.be32(8));
   });

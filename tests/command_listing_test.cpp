@@ -8,9 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "command_listing_print.hpp"
 #include "disc.hpp"
 #include "fixture/command_discs.hpp"
 #include "fixture/discs.hpp"
+#include "fixture/ifo_builder.hpp"
+#include "fixture/program_chain.hpp"
+#include "fixture/table_builders.hpp"
 #include "output.hpp"
 
 namespace {
@@ -121,6 +125,30 @@ TEST(CommandListing, CleanAuthoredDiscsHaveNoProblemAndEveryCommandDecoded) {
   }
 }
 
+// Title 1's offset lies past its part-of-title table, so it ends before it begins; title
+// 2 still names the chain that plays it.
+TEST(CommandListing, ABadTitleLosesOnlyItself) {
+  fixture::ProgramChain chain;
+  chain.programMap = {1};
+  chain.cellPlayback = {fixture::CellPlayback{}};
+  fixture::IfoBuilder vts = fixture::IfoBuilder::titleSet();
+  vts.slot(SLOT_TITLE_INDEX, 1,
+           fixture::partOfTitleTable(
+               {{.chapters = {}, .offset = 0x7FFF}, {.chapters = {{1, 1}}, .offset = 0x10}}))
+      .slot(SLOT_TITLE_PGCIT, 2,
+            fixture::titleProgramChainTable(
+                {{.category = 0x81000000, .record = fixture::programChain(chain)}}));
+  const Listing listing = listed(fixture::discOf({{1, vts.image()}}));
+  EXPECT_EQ(listing.report,
+            "title set 1 title, program chain 1: title 2 (not a title of the disc), chapter 1\n"
+            "\tno commands\n"
+            "\n"
+            "commands: 0, program chains: 1, problems: 0\n");
+  EXPECT_NE(listing.diagnostics.find("chapters of title 1 lie past the end of the table\n"),
+            std::string::npos)
+      << listing.diagnostics;
+}
+
 TEST(CommandListing, TwoTitleSetsListsEveryChainInDiscOrder) {
   const Listing listing = listed(fixture::authoredDisc("two_titlesets"));
   std::vector<std::string> headings;
@@ -138,7 +166,7 @@ TEST(CommandListing, TwoTitleSetsListsEveryChainInDiscOrder) {
                 "first-play program chain",
                 "video manager menu, language unit 1 (en), program chain 1: entry of "
                 "the title menu",
-                "title set 1 title, program chain 1: title 1 (disc title 1), chapters 1-2",
+                "title set 1 title, program chain 1: title 1 (disc title 1), chapters 1, 2",
                 "title set 2 menu, language unit 1 (en), program chain 1: entry of the "
                 "root menu",
                 "title set 2 menu, language unit 1 (en), program chain 2: entry of the "

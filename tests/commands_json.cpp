@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "command_listing.hpp"
+#include "command_listing_print.hpp"
 #include "fixture/command_discs.hpp"
 #include "fixture/discs.hpp"
 #include "output.hpp"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "chain_tables.hpp"
 #include "fixture/expected_text.hpp"
 #include "fixture/ifo_builder.hpp"
 #include "fixture/program_chain.hpp"

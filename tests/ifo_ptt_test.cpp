@@ -189,7 +189,7 @@ TEST(PartOfTitle, NoSectionWithoutTitlesOrChapters) {
 TEST(PartOfTitle, NoHandleIsReported) {
   const auto run = fixture::capture([](Output& out) { EXPECT_FALSE(ifoReadPTT(out, nullptr)); });
   EXPECT_EQ(run.out, "");
-  EXPECT_TRUE(std::regex_match(run.err, std::regex("src/ifo_ptt\\.cpp/[0-9]+:no ifo structure "
+  EXPECT_TRUE(std::regex_match(run.err, std::regex("src/part_of_title\\.cpp/[0-9]+:no ifo structure "
                                                    "present\n")))
       << run.err;
 }

@@ -16,6 +16,7 @@
 
 #include "command_line.hpp"
 #include "command_listing.hpp"
+#include "command_listing_print.hpp"
 #include "corpus_cases.hpp"
 #include "fixture/discs.hpp"
 #include "fixture/expected_text.hpp"

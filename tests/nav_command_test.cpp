@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "byte_view.hpp"
+#include "chain_tables.hpp"
 #include "disc.hpp"
 #include "fixture/discs.hpp"
 #include "ifo_main.hpp"

@@ -597,11 +597,12 @@ TEST(OverviewJson, HostileBytesStayValidUtf8) {
   const Disc disc = fixture::discOf({{1, fixture::titleSetImage(set)}}, "VOL\xC3\x28\xFF");
   const DiscOverview overview = build(disc).overview;
   const TitleOverview& title = overview.titles.at(0);
-  EXPECT_EQ(title.audio->at(0).language, "\\x01\\xe9");
-  EXPECT_EQ(title.audio->at(1).language, "\\x5c\"");
-  EXPECT_EQ(title.subpictures->at(0).language, "\\xff\\x20");
+  // A code that does not print is its two bytes as one hexadecimal word.
+  EXPECT_EQ(title.audio->at(0).language, "0x01e9");
+  EXPECT_EQ(title.audio->at(1).language, "\\\"");
+  EXPECT_EQ(title.subpictures->at(0).language, "0xff20");
   const nlohmann::json document = nlohmann::json::parse(ifoOverviewJson(overview));
-  EXPECT_EQ(document["titles"][0]["audio"][0]["language"], "\\x01\\xe9");
+  EXPECT_EQ(document["titles"][0]["audio"][0]["language"], "0x01e9");
   EXPECT_EQ(document["volume"], "VOL\xEF\xBF\xBD(\xEF\xBF\xBD");
 }
 

@@ -9,6 +9,7 @@
 #include "fixture/expected_text.hpp"
 #include "fixture/program_chain.hpp"
 #include "fixture/run.hpp"
+#include "pgc_layout.hpp"
 
 namespace {
 
@@ -267,6 +268,10 @@ TEST(Locators, StoreTheirTablesAndReturnTheCounts) {
   EXPECT_EQ(ifoGetCellPosition(pgc, table), 128);
   EXPECT_EQ(table.origin(), 0x310U);
   EXPECT_EQ(table.size(), 0U);
+  const std::optional<ChainCounts> counts = ifoChainCounts(pgc);
+  ASSERT_TRUE(counts);
+  EXPECT_EQ(counts->programs, 255U);
+  EXPECT_EQ(counts->cells, 128U);
 
   // A program chain too short for its fixed part: -1, and the chain itself is stored.
   const ByteView shortChain = buffer.view().sub(0x10 + 1);
@@ -276,6 +281,7 @@ TEST(Locators, StoreTheirTablesAndReturnTheCounts) {
     EXPECT_EQ(table.origin(), shortChain.origin());
     EXPECT_EQ(table.size(), shortChain.size());
   }
+  EXPECT_FALSE(ifoChainCounts(shortChain));
 }
 
 TEST(ProgramChainBounds, ShortChainIsLeftOutWhole) {

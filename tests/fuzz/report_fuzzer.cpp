@@ -15,6 +15,7 @@
 
 #include "byte_view.hpp"
 #include "command_listing.hpp"
+#include "command_listing_print.hpp"
 #include "descriptor.hpp"
 #include "disc.hpp"
 #include "ifo_main.hpp"

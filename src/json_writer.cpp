@@ -1,0 +1,128 @@
+#include "json_writer.hpp"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "format.hpp"
+
+namespace {
+
+// nlohmann's serializer, for its escaping of strings and its shortest round-trip
+// spelling of doubles.
+std::string dumped(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// A string as JSON: printable ASCII other than the quote and the backslash stands as it
+// is (names and most values), anything else goes through the serializer.
+void appendString(std::string& text, std::string_view value) {
+  const bool plain = std::all_of(value.begin(), value.end(), [](char c) {
+    return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+  });
+  if (!plain) {
+    text += dumped(value);
+    return;
+  }
+  text.push_back('"');
+  text += value;
+  text.push_back('"');
+}
+
+}  // namespace
+
+void JsonWriter::newLine(std::size_t level) {
+  text_.push_back('\n');
+  if (layout_ == Layout::INDENTED) {
+    text_.append(2 * level, ' ');
+  }
+}
+
+void JsonWriter::beginValue() {
+  if (afterKey_) {
+    afterKey_ = false;
+    return;
+  }
+  if (open_.empty()) {
+    return;  // the document's own value
+  }
+  if (open_.back().elements++ > 0) {
+    text_.push_back(',');
+  }
+  if (layout_ == Layout::INDENTED || lineBreak_) {
+    newLine(open_.size());
+  }
+  lineBreak_ = false;
+}
+
+void JsonWriter::begin(char opener, char closer) {
+  beginValue();
+  text_.push_back(opener);
+  open_.push_back({closer});
+}
+
+void JsonWriter::end() {
+  const Open closing = open_.back();
+  open_.pop_back();
+  if ((layout_ == Layout::INDENTED && closing.elements > 0) || lineBreak_) {
+    newLine(open_.size());
+  }
+  lineBreak_ = false;
+  text_.push_back(closing.closer);
+}
+
+void JsonWriter::beginObject() {
+  begin('{', '}');
+}
+
+void JsonWriter::endObject() {
+  end();
+}
+
+void JsonWriter::beginArray() {
+  begin('[', ']');
+}
+
+void JsonWriter::endArray() {
+  end();
+}
+
+void JsonWriter::key(std::string_view name) {
+  beginValue();
+  appendString(text_, name);
+  text_ += layout_ == Layout::INDENTED ? ": " : ":";
+  afterKey_ = true;
+}
+
+void JsonWriter::string(std::string_view value) {
+  beginValue();
+  appendString(text_, value);
+}
+
+void JsonWriter::number(std::uint64_t value) {
+  beginValue();
+  formatInto<"%d">(text_, value);
+}
+
+void JsonWriter::number(double value) {
+  beginValue();
+  text_ += dumped(value);
+}
+
+void JsonWriter::null() {
+  beginValue();
+  text_ += "null";
+}
+
+void JsonWriter::boolean(bool value) {
+  beginValue();
+  text_ += value ? "true" : "false";
+}
+
+void JsonWriter::closeAll() {
+  if (afterKey_) {
+    null();
+  }
+  while (!open_.empty()) {
+    end();
+  }
+}

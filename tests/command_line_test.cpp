@@ -60,6 +60,21 @@ TEST(ParseCommandLine, AcceptsEveryFormOfEveryOption) {
       {"the flags",
        {"--titles", "--json", "--commands", "d"},
        with({"d"}, [](Options& o) { o.titles = o.json = o.commands = true; })},
+      {"--play with --region N and --language xx",
+       {"--play", "--region", "2", "--language", "fr", "d"},
+       with({"d"},
+            [](Options& o) {
+              o.play = true;
+              o.region = 2;
+              o.language = "fr";
+            })},
+      {"--region=N, --language=xx",
+       {"--region=8", "--language=ja", "d"},
+       with({"d"},
+            [](Options& o) {
+              o.region = 8;
+              o.language = "ja";
+            })},
       {"--help", {"--help"}, with({}, [](Options& o) { o.help = true; })},
       {"-h", {"-h"}, with({}, [](Options& o) { o.help = true; })},
       {"--version", {"--version"}, with({}, [](Options& o) { o.version = true; })},
@@ -90,6 +105,9 @@ TEST(ParseCommandLine, AcceptsEveryFormOfEveryOption) {
     EXPECT_EQ(got.commands, want.commands);
     EXPECT_EQ(got.help, want.help);
     EXPECT_EQ(got.version, want.version);
+    EXPECT_EQ(got.play, want.play);
+    EXPECT_EQ(got.region, want.region);
+    EXPECT_EQ(got.language, want.language);
   }
 }
 
@@ -122,6 +140,18 @@ TEST(ParseCommandLine, RefusesWithWhatIsWrongThenWhereToLook) {
       {{"--chapters=4294967296"},
        "ifo-report: option '--chapters' needs a number from 1 up, not '4294967296'\n"},
       {{"--chapters"}, "ifo-report: option '--chapters' needs a number from 1 up\n"},
+      {{"--region", "0"}, "ifo-report: option '--region' needs a number from 1 to 8, not '0'\n"},
+      {{"--region=9"}, "ifo-report: option '--region' needs a number from 1 to 8, not '9'\n"},
+      {{"--region", "two"},
+       "ifo-report: option '--region' needs a number from 1 to 8, not 'two'\n"},
+      {{"d", "--region"}, "ifo-report: option '--region' needs a number from 1 to 8\n"},
+      {{"--language", "EN"},
+       "ifo-report: option '--language' needs a two-letter language code such as 'en', not "
+       "'EN'\n"},
+      {{"--language=eng"},
+       "ifo-report: option '--language' needs a two-letter language code such as 'en', not "
+       "'eng'\n"},
+      {{"d", "--language"}, "ifo-report: option '--language' needs a two-letter language code\n"},
       // The first refused argument is the one named.
       {{"--bogus", "-t", "100"}, "ifo-report: unknown option '--bogus'\n"},
   };
@@ -140,11 +170,26 @@ TEST(ParseCommandLine, HelpNamesEveryOptionAndEveryKindOfSource) {
   const fixture::Run run = fixture::capture([](Output& out) { printHelp(out); });
   EXPECT_EQ(run.err, "");
   EXPECT_TRUE(run.out.starts_with("usage: ifo-report [OPTION]... SOURCE...\n"));
-  for (const char* word :
-       {"-t, --title-set N", "--all", "--backup", "--titles", "--chapters N", "--json",
-        "--commands", "-h, --help", "--version", "  --  ", "ifo-report VIDEO_TS/VTS_01_0.IFO",
-        "ifo-report /media/copy/VIDEO_TS", "ifo-report disc.iso\n", "ifo-report /dev/sr0",
-        "ifo-report - < VTS_01_0.IFO", "ifo-report -t 2 disc.iso", "ifo-report -- -x.IFO"}) {
+  for (const char* word : {"-t, --title-set N",
+                           "--all",
+                           "--backup",
+                           "--titles",
+                           "--chapters N",
+                           "--json",
+                           "--commands",
+                           "--play",
+                           "--region N",
+                           "--language xx",
+                           "-h, --help",
+                           "--version",
+                           "  --  ",
+                           "ifo-report VIDEO_TS/VTS_01_0.IFO",
+                           "ifo-report /media/copy/VIDEO_TS",
+                           "ifo-report disc.iso\n",
+                           "ifo-report /dev/sr0",
+                           "ifo-report - < VTS_01_0.IFO",
+                           "ifo-report -t 2 disc.iso",
+                           "ifo-report -- -x.IFO"}) {
     EXPECT_NE(run.out.find(word), std::string::npos) << word;
   }
   // Every line fits a terminal of 80 columns.

@@ -627,6 +627,22 @@ TEST(Views, ThroughTheDriver) {
   const std::string jsonAlone =
       refusedLine("option '--json' goes with '--titles', '--commands' or '--play'");
   const std::string jsonTwice = refusedLine("option '--json' writes one document: give one SOURCE");
+  const std::string playWithAView = refusedLine(
+      "option '--play' is a view of its own: give it without '--titles', '--chapters' or "
+      "'--commands'");
+  const std::string regionAlone =
+      refusedLine("options '--region' and '--language' go with '--play' or '--titles'");
+  const std::string policy =
+      "at a menu the forced-select button, else the highlighted one; an auto-action or "
+      "forced-activate button acts as the disc says, else the viewer presses Enter; post "
+      "commands that jump nowhere go on to the chain's next link, else playback ends\n";
+  // ntsc_4x3's first-play chain holds one command, JumpTT 1 (its --commands listing).
+  const std::string ntscPlay =
+      "play ntsc_4x3: region 1 (the first the disc allows), language en; " + policy +
+      "     1  first play, pre 1: JumpTT 1\n"
+      "     2  title 1 (title set 1, chain 1), cell 1: plays title 1, 0:00:04.004 -> the film\n"
+      "stop: the film: title 1, 0:00:04.004, at least half the longest plausible title "
+      "(0:00:04.004)\n";
   const struct {
     const char* what;
     std::vector<std::string> args;
@@ -636,6 +652,15 @@ TEST(Views, ThroughTheDriver) {
     std::string err;
   } cases[] = {
       {"--titles", {"--titles", "pal_16x9"}, {}, 0, palTitles.out, palTitles.err},
+      {"--play", {"--play", "ntsc_4x3"}, {}, 0, ntscPlay, ""},
+      {"--play as region 3 in French",
+       {"--play", "--region", "3", "--language=fr", "ntsc_4x3"},
+       {},
+       0,
+       "play ntsc_4x3: region 3, language fr; " + ntscPlay.substr(ntscPlay.find(policy)),
+       ""},
+      {"--play with --titles", {"--play", "--titles", "ntsc_4x3"}, {}, 255, "", playWithAView},
+      {"--region without --play", {"--region", "2", "ntsc_4x3"}, {}, 255, "", regionAlone},
       {"--titles --json",
        {"--titles", "--json", "ntsc_4x3"},
        {},

@@ -15,7 +15,12 @@
 
 #include "fixture/play_discs.hpp"
 #include "fixture/run.hpp"
+#include "fixture/temp_file.hpp"
 #include "fixture/title_discs.hpp"
+#include "overview_json.hpp"
+#include "overview_print.hpp"
+#include "play_json.hpp"
+#include "schema_check.hpp"
 
 namespace {
 
@@ -419,6 +424,130 @@ TEST(PlaybackOptions, LanguageSetsThePreferences) {
   const Played defaults = play(fixture::playDisc(disc), {});
   EXPECT_EQ(defaults.trace.steps[0].effect, format<"GPRM0 = %d">(0x656E));
   EXPECT_EQ(defaults.trace.steps[1].effect, "GPRM1 = 65535");
+}
+
+// ---------------------------------------------------------------- the main title from the path
+
+std::vector<std::string> codes(const MainTitle& main) {
+  std::vector<std::string> all;
+  for (const MainTitleReason& reason : main.reasons) {
+    all.push_back(reason.code);
+  }
+  return all;
+}
+
+// The menu's Play button leads to title 3; by length title 5 would win.
+TEST(PlaybackMainTitle, ThePathDecidesAndSaysWhetherLengthsAgree) {
+  Played played = play(fixture::playDisc(warningsThenMenu()), playAndExtras());
+  ASSERT_EQ(played.overview.mainTitle.title, 5U);
+  ifoChooseByPlay(played.overview, played.trace);
+  const MainTitle& main = played.overview.mainTitle;
+  EXPECT_EQ(main.evidence, MainTitleEvidence::PLAY_PATH);
+  EXPECT_EQ(main.title, 3U);
+  EXPECT_EQ(main.reasons,
+            (std::vector<MainTitleReason>{
+                {"play-path",
+                 "Play leads to it: first play, JumpTT 1, JumpTT 2, JumpSS the video manager's "
+                 "title menu, button 1 pressed, JumpTT 3"},
+                {"length-differs", "the length evidence would choose title 5, 2:30:00.000"}}));
+  EXPECT_EQ(main.playPath.size(), played.trace.steps.size());
+  const std::string text =
+      fixture::capture([&](Output& out) { ifoPrintOverview(out, played.overview); }).out;
+  EXPECT_NE(text.find("\nMain title: 3\n  Play leads to it: first play, JumpTT 1,"),
+            std::string::npos);
+}
+
+TEST(PlaybackMainTitle, LengthsAgree) {
+  PlayDisc disc;
+  disc.firstPlay.commands = fixture::CommandTable{.pre = {jumpTitle(2)}};
+  disc.titleSets = {
+      setOf({playChain({palTime(0, 1, 0)}, 1000), playChain({palTime(1, 0, 0)}, 5000)})};
+  disc.titles = titlesOf(2);
+  Played played = play(fixture::playDisc(disc), {});
+  ifoChooseByPlay(played.overview, played.trace);
+  EXPECT_EQ(played.overview.mainTitle.title, 2U);
+  EXPECT_EQ(played.overview.mainTitle.reasons.back(),
+            (MainTitleReason{"length-agrees",
+                             "the length evidence agrees: title 2 is the longest by what its "
+                             "cells hold"}));
+}
+
+// Without a path the length evidence decides, and the first reason says why no path.
+TEST(PlaybackMainTitle, WithoutAPathTheLengthsDecide) {
+  const Disc disc = fixture::playDisc(warningsThenMenu());
+  DiscOverview overview;
+  fixture::capture([&](Output& out) { overview = ifoBuildOverview(out, disc); });
+  ifoChooseByPlay(overview, ifoPlay(disc, overview, {}, ifoNoMenuButtons));
+  const MainTitle& main = overview.mainTitle;
+  EXPECT_EQ(main.evidence, MainTitleEvidence::LENGTH);
+  EXPECT_EQ(main.title, 5U);
+  ASSERT_FALSE(main.reasons.empty());
+  EXPECT_EQ(main.reasons.front(),
+            (MainTitleReason{"no-play-path",
+                             "no play path was found: the menu's buttons are unknown: menu VOBs "
+                             "are not read"}));
+  EXPECT_EQ(codes(main)[1], "longest");
+}
+
+// A copy whose cells claim twice the film's length makes the lengths ambiguous; the path
+// decides for the film, and the reasons name both titles of the ambiguity.
+TEST(PlaybackMainTitle, ThePathDecidesWhatLengthsCannot) {
+  PlayDisc disc;
+  disc.firstPlay.commands = fixture::CommandTable{.pre = {jumpTitle(2)}};
+  disc.titleSets = {setOf({playChain({palTime(2, 0, 0), palTime(2, 0, 0)}, 10000),
+                           playChain({palTime(1, 0, 0), palTime(1, 0, 0)}, 10000)})};
+  disc.titles = titlesOf(2);
+  Played played = play(fixture::playDisc(disc), {});
+  ASSERT_EQ(played.overview.mainTitle.evidence, MainTitleEvidence::AMBIGUOUS);
+  // Half of the plausible longest, the shorter claim of the same sectors.
+  EXPECT_EQ(played.trace.stop, PlayStop::FILM);
+  ifoChooseByPlay(played.overview, played.trace);
+  const MainTitle& main = played.overview.mainTitle;
+  EXPECT_EQ(main.evidence, MainTitleEvidence::PLAY_PATH);
+  EXPECT_EQ(main.title, 2U);
+  EXPECT_EQ(main.reasons.back(),
+            (MainTitleReason{"length-differs",
+                             "the length evidence is ambiguous between title 1 and title 2"}));
+}
+
+// ---------------------------------------------------------------- JSON
+
+nlohmann::json schema(const char* name) {
+  return nlohmann::json::parse(
+      fixture::readFile(std::string(IFO_SOURCE_DIR) + "/docs/" + name).value());
+}
+
+// The traces and the overviews with their paths, against their schemas; a document with a
+// step cut short does not match.
+TEST(PlaybackJson, TracesAndPathsMatchTheirSchemas) {
+  const nlohmann::json playSchema = schema("play.schema.json");
+  const nlohmann::json titlesSchema = schema("titles.schema.json");
+  PlayDisc callAndResume;
+  callAndResume.firstPlay.commands = fixture::CommandTable{.pre = {JUMP_ROOT_MENU_OF_SET_1}};
+  PlayTitleSet set = setOf({playChain({palTime(1, 30, 0)}, 5000)});
+  set.menus = {{0x83, stillMenu(1)}};
+  callAndResume.titleSets = {set};
+  callAndResume.titles = titlesOf(1);
+  for (const auto& [disc, buttons] :
+       {std::pair{fixture::playDisc(warningsThenMenu()), playAndExtras()},
+        std::pair{fixture::playDisc(callAndResume), Buttons{}}}) {
+    Played played = play(disc, buttons);
+    const nlohmann::json trace = nlohmann::json::parse(ifoPlayJson(played.trace));
+    EXPECT_EQ(schema_check::faults(trace, playSchema), std::vector<std::string>{});
+    nlohmann::json cut = trace;
+    cut["steps"][0]["where"].erase("domain");
+    EXPECT_FALSE(schema_check::faults(cut, playSchema).empty());
+    ifoChooseByPlay(played.overview, played.trace);
+    const nlohmann::json titles = nlohmann::json::parse(ifoOverviewJson(played.overview));
+    EXPECT_EQ(schema_check::faults(titles, titlesSchema), std::vector<std::string>{});
+    EXPECT_EQ(titles["main_title"]["play_path"], trace["steps"]);
+  }
+  const nlohmann::json film = nlohmann::json::parse(
+      ifoPlayJson(play(fixture::playDisc(warningsThenMenu()), playAndExtras()).trace));
+  EXPECT_EQ(film["stop"]["code"], "film");
+  EXPECT_EQ(film["film"]["title"], 3);
+  EXPECT_EQ(film["steps"][6]["where"]["list"], "button");
+  EXPECT_EQ(film["steps"][6]["where"]["line"], 1);
 }
 
 }  // namespace

@@ -153,7 +153,7 @@ void printRefusal(Output& out, const CommandLineError& error) {
         out.error<"ifo-report: option '%s' needs a number from 1 to 8\n">(
             std::string_view(error.option));
       } else if (error.option == "--language") {
-        out.error<"ifo-report: option '%s' needs a two-letter language code\n">(
+        out.error<"ifo-report: option '%s' needs a two-letter language code such as 'en'\n">(
             std::string_view(error.option));
       } else if (titleSet) {
         out.error<"ifo-report: option '%s' needs a number from 0 to 99\n">(

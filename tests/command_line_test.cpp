@@ -151,7 +151,8 @@ TEST(ParseCommandLine, RefusesWithWhatIsWrongThenWhereToLook) {
       {{"--language=eng"},
        "ifo-report: option '--language' needs a two-letter language code such as 'en', not "
        "'eng'\n"},
-      {{"d", "--language"}, "ifo-report: option '--language' needs a two-letter language code\n"},
+      {{"d", "--language"},
+       "ifo-report: option '--language' needs a two-letter language code such as 'en'\n"},
       // The first refused argument is the one named.
       {{"--bogus", "-t", "100"}, "ifo-report: unknown option '--bogus'\n"},
   };

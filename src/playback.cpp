@@ -781,6 +781,8 @@ class Machine {
       return;
     }
     at_ = {.domain = PlayDomain::FIRST_PLAY, .phase = Phase::PRE, .index = 0};
+    // A state a step, about: grown once rather than rehashed on the way.
+    seen_.reserve(std::min<std::size_t>(options_.stepLimit, PLAY_STEP_LIMIT) + 1);
     trace_.path.push_back("first play");
     while (!stopped_) {
       if (trace_.steps.size() >= options_.stepLimit) {

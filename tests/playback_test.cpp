@@ -24,6 +24,18 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ADDRESS_SANITIZER = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool ADDRESS_SANITIZER = true;
+#else
+constexpr bool ADDRESS_SANITIZER = false;
+#endif
+#else
+constexpr bool ADDRESS_SANITIZER = false;
+#endif
+
 using fixture::Command;
 using fixture::MenuChain;
 using fixture::palTime;
@@ -380,7 +392,8 @@ TEST(PlaybackStops, NoFirstPlayChain) {
 }
 
 // GPRM0 += 1; Goto 1: every state is new until GPRM0 wraps, past the step limit. The
-// limit stops it, in well under a second.
+// limit stops it, in under a second (the sanitizers' checks of every access are not
+// timed).
 TEST(PlaybackStops, HostileLoopAgainstTheStepLimit) {
   PlayDisc disc;
   disc.firstPlay.commands =
@@ -397,7 +410,9 @@ TEST(PlaybackStops, HostileLoopAgainstTheStepLimit) {
   EXPECT_EQ(trace.steps.size(), PLAY_STEP_LIMIT);
   EXPECT_EQ(trace.steps.back().effect, "");  // step 100000 is a Goto
   EXPECT_EQ(trace.steps[99998].effect, "GPRM0 = 50000");
-  EXPECT_LT(std::chrono::duration<double>(elapsed).count(), 1.0);
+  if (!ADDRESS_SANITIZER) {
+    EXPECT_LT(std::chrono::duration<double>(elapsed).count(), 1.0);
+  }
 }
 
 // Goto 1 alone comes back to the same state at once.

@@ -92,6 +92,7 @@ struct Played {
   DiscOverview overview;
   PlayTrace trace;
   std::string text;
+  MainTitle chosen;  // the main title --titles gives, from the trace
 };
 
 Played play(const Disc& disc, const Buttons& buttons, PlayOptions options = {}) {
@@ -99,6 +100,9 @@ Played play(const Disc& disc, const Buttons& buttons, PlayOptions options = {}) 
   fixture::capture([&](Output& out) { played.overview = ifoBuildOverview(out, disc); });
   played.trace = ifoPlay(disc, played.overview, options, buttons.source());
   played.text = fixture::capture([&](Output& out) { ifoPrintPlay(out, played.trace); }).out;
+  DiscOverview chosen = played.overview;
+  ifoChooseByPlay(chosen, played.trace);
+  played.chosen = chosen.mainTitle;
   return played;
 }
 
@@ -158,6 +162,8 @@ TEST(PlaybackPath, WarningsThenTheMenusPlayButtonExactly) {
   const Played played = play(fixture::playDisc(warningsThenMenu()), playAndExtras());
   EXPECT_EQ(played.trace.stop, PlayStop::FILM);
   EXPECT_EQ(filmTitle(played), 3U);
+  EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::PLAY_PATH);
+  EXPECT_EQ(played.chosen.title, 3U);
   EXPECT_EQ(played.text,
             "play DISC: region 1 (the first the disc allows), language en; at a menu the "
             "forced-select button, else the highlighted one; an auto-action or forced-activate "
@@ -204,6 +210,8 @@ TEST(PlaybackPath, ThirtyDecoysOfSimilarLength) {
   const Played played = play(fixture::playDisc(disc), buttons);
   EXPECT_EQ(played.trace.stop, PlayStop::FILM);
   EXPECT_EQ(filmTitle(played), 17U);
+  EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::PLAY_PATH);
+  EXPECT_EQ(played.chosen.title, 17U);
 }
 
 // The first-play chain tests SPRM 20: the disc prohibits region 1, so the trace plays as
@@ -221,6 +229,8 @@ TEST(PlaybackPath, FirstPlayChecksTheRegion) {
   EXPECT_EQ(allowed.trace.region, 2U);
   EXPECT_EQ(allowed.trace.stop, PlayStop::FILM);
   EXPECT_EQ(filmTitle(allowed), 2U);
+  EXPECT_EQ(allowed.chosen.evidence, MainTitleEvidence::PLAY_PATH);
+  EXPECT_EQ(allowed.chosen.title, 2U);
   EXPECT_NE(allowed.text.find("first play, pre 1: if (SPRM20 & 2) Goto 3\n"), std::string::npos);
   EXPECT_NE(allowed.text.find("region 2 (the first the disc allows)"), std::string::npos);
 
@@ -228,6 +238,8 @@ TEST(PlaybackPath, FirstPlayChecksTheRegion) {
   EXPECT_EQ(region1.trace.region, 1U);
   EXPECT_FALSE(region1.trace.regionFromDisc);
   EXPECT_EQ(region1.trace.stop, PlayStop::ENDED);
+  EXPECT_EQ(region1.chosen.evidence, MainTitleEvidence::LENGTH);
+  EXPECT_EQ(region1.chosen.reasons.front().code, "no-play-path");
   EXPECT_EQ(region1.trace.stopText, "playback ends: Exit");
   EXPECT_NE(region1.text.find("play DISC: region 1, language en;"), std::string::npos);
 }
@@ -239,6 +251,8 @@ TEST(PlaybackPath, AutoActionButton) {
       buttonsOf({button(1, jumpTitle(3), true), button(2, jumpTitle(4))});
   const Played played = play(fixture::playDisc(disc), buttons);
   EXPECT_EQ(filmTitle(played), 3U);
+  EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::PLAY_PATH);
+  EXPECT_EQ(played.chosen.title, 3U);
   EXPECT_NE(played.text.find(": auto-action button 1 is activated: JumpTT 3"), std::string::npos);
 }
 
@@ -250,6 +264,8 @@ TEST(PlaybackPath, ForcedActivateTimeout) {
       buttonsOf({button(1, jumpTitle(4)), button(2, jumpTitle(3))}, 0, 2, 90000 * 10);
   const Played played = play(fixture::playDisc(warningsThenMenu()), buttons);
   EXPECT_EQ(filmTitle(played), 3U);
+  EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::PLAY_PATH);
+  EXPECT_EQ(played.chosen.title, 3U);
   EXPECT_NE(played.text.find("the selection time ends, forced-activate button 2 is pressed: "
                              "JumpTT 3"),
             std::string::npos);
@@ -262,6 +278,8 @@ TEST(PlaybackPath, ForcedSelectButton) {
       buttonsOf({button(1, jumpTitle(4)), button(2, jumpTitle(3))}, 2);
   const Played played = play(fixture::playDisc(warningsThenMenu()), buttons);
   EXPECT_EQ(filmTitle(played), 3U);
+  EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::PLAY_PATH);
+  EXPECT_EQ(played.chosen.title, 3U);
   EXPECT_NE(played.text.find("2 buttons, forced-select button 2 selected -> SPRM8 = button 2"),
             std::string::npos);
 }
@@ -284,6 +302,8 @@ TEST(PlaybackPath, CallSSAndResume) {
   const Played played = play(fixture::playDisc(disc), {});
   EXPECT_EQ(played.trace.stop, PlayStop::FILM);
   EXPECT_EQ(filmTitle(played), 2U);
+  EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::PLAY_PATH);
+  EXPECT_EQ(played.chosen.title, 2U);
   EXPECT_NE(
       played.text.find("cell command 1: CallSS the title set's root menu, resume at cell 2\n"),
       std::string::npos);
@@ -307,6 +327,8 @@ TEST(PlaybackPath, PostCommandsGoNowhereWithANextChain) {
   const Played played = play(fixture::playDisc(disc), {});
   EXPECT_EQ(played.trace.stop, PlayStop::FILM);
   EXPECT_EQ(filmTitle(played), 2U);
+  EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::PLAY_PATH);
+  EXPECT_EQ(played.chosen.title, 2U);
   EXPECT_NE(played.text.find(
                 "title 1 (title set 1, chain 1): the post commands end without a jump -> the next "
                 "chain: 2\n"),
@@ -321,6 +343,8 @@ TEST(PlaybackPath, PostCommandsGoNowhereWithoutANextChain) {
   disc.titles = titlesOf(2);
   const Played played = play(fixture::playDisc(disc), {});
   EXPECT_EQ(played.trace.stop, PlayStop::ENDED);
+  EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::LENGTH);
+  EXPECT_EQ(played.chosen.reasons.front().code, "no-play-path");
   EXPECT_EQ(played.trace.stopText,
             "playback ends: the post commands go nowhere and there is no next chain");
   EXPECT_EQ(played.trace.filmRow, std::nullopt);
@@ -338,6 +362,8 @@ TEST(PlaybackStops, LoopBetweenTwoMenus) {
   disc.titles = titlesOf(1);
   const Played played = play(fixture::playDisc(disc), {});
   EXPECT_EQ(played.trace.stop, PlayStop::LOOP);
+  EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::LENGTH);
+  EXPECT_EQ(played.chosen.reasons.front().code, "no-play-path");
   EXPECT_EQ(played.trace.steps.size(), 3U);  // JumpSS, LinkPGCN 2, LinkPGCN 1
 }
 
@@ -350,6 +376,8 @@ TEST(PlaybackStops, MenuWithNoButtonsAndAnInfiniteStill) {
   disc.titles = titlesOf(1);
   const Played played = play(fixture::playDisc(disc), {});
   EXPECT_EQ(played.trace.stop, PlayStop::MENU_WAITS);
+  EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::LENGTH);
+  EXPECT_EQ(played.chosen.reasons.front().code, "no-play-path");
   EXPECT_NE(played.text.find("title set 1 menu en, chain 1 (root menu), cell 1: plays menu cell 1: "
                              "no buttons\nstop: the menu waits with no button to press\n"),
             std::string::npos);
@@ -360,6 +388,8 @@ TEST(PlaybackStops, ButtonCommandNotDecoded) {
   buttons.cells[{PlayDomain::MANAGER_MENU, 0, 1, 1}] = buttonsOf({button(1, NOT_DECODED)});
   const Played played = play(fixture::playDisc(warningsThenMenu()), buttons);
   EXPECT_EQ(played.trace.stop, PlayStop::NOT_DECODED);
+  EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::LENGTH);
+  EXPECT_EQ(played.chosen.reasons.front().code, "no-play-path");
   EXPECT_EQ(played.trace.filmRow, std::nullopt);
 }
 
@@ -379,6 +409,8 @@ TEST(PlaybackStops, JumpToATitleTheDiscLacks) {
   disc.titles = titlesOf(1);
   const Played played = play(fixture::playDisc(disc), {});
   EXPECT_EQ(played.trace.stop, PlayStop::NOWHERE);
+  EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::LENGTH);
+  EXPECT_EQ(played.chosen.reasons.front().code, "no-play-path");
   EXPECT_EQ(played.trace.stopText, "JumpTT 9: the disc lists 1 titles");
 }
 
@@ -389,6 +421,8 @@ TEST(PlaybackStops, NoFirstPlayChain) {
   disc.titles = titlesOf(1);
   const Played played = play(fixture::playDisc(disc), {});
   EXPECT_EQ(played.trace.stop, PlayStop::NO_FIRST_PLAY);
+  EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::LENGTH);
+  EXPECT_EQ(played.chosen.reasons.front().code, "no-play-path");
 }
 
 // GPRM0 += 1; Goto 1: every state is new until GPRM0 wraps, past the step limit. The
@@ -421,6 +455,8 @@ TEST(PlaybackStops, GotoItselfIsALoop) {
   disc.firstPlay.commands = fixture::CommandTable{.pre = {{0x00, 0x01, 0, 0, 0, 0, 0, 1}}};
   const Played played = play(fixture::playDisc(disc), {});
   EXPECT_EQ(played.trace.stop, PlayStop::LOOP);
+  EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::LENGTH);
+  EXPECT_EQ(played.chosen.reasons.front().code, "no-play-path");
   EXPECT_EQ(played.trace.steps.size(), 1U);
 }
 

@@ -350,8 +350,9 @@ MainTitle ifoChooseByLength(const std::vector<TitleOverview>& titles) {
     reason("same-sectors", std::move(text));
   }
   if (alone == 1) {
-    reason("only-title", name + " is the only title whose cells could be measured" +
-                             std::string(sequences > 0 ? ", beside titles that play it" : ""));
+    reason("only-title",
+           name + (sequences > 0 ? " is the only title that does not play other titles"
+                                 : " is the only title whose cells could be measured"));
   } else {
     reason("longest", name + " is the longest of " + plural(alone, "title", "titles") +
                           " by what their cells hold, " + ifoTicksText(ticks(pick)));

@@ -257,6 +257,21 @@ TEST(MainTitleDecoy, SequencesInAnyOrder) {
   EXPECT_EQ(overview.mainTitle.title, 1U);
 }
 
+// A title that plays another twice over: the other is the only title left to rank.
+TEST(MainTitleDecoy, TheOnlyTitleThatPlaysNoOther) {
+  OverviewTitleSet set;
+  OverviewChain twice;
+  twice.time = palTime(0, 20, 0);
+  twice.cells = {{palTime(0, 10, 0), 1000, 1999}, {palTime(0, 10, 0), 1000, 1999}};
+  set.chains = {twice, chainOf({palTime(0, 10, 0)}, 1000, palTime(0, 10, 0))};
+  set.titles = oneChainEach(2);
+  const DiscOverview overview = overviewOf(set);
+  EXPECT_EQ(overview.mainTitle.title, 2U);
+  EXPECT_EQ(texts(overview.mainTitle),
+            (Texts{"title 2 is the only title that does not play other titles",
+                   "title 1 plays titles 2, 2 and ranks below them"}));
+}
+
 // Every count counts each title once: the reasons' counts and the ranked titles add up to
 // the titles of the disc, whatever flags a title carries.
 TEST(MainTitleDecoy, CountsCountEachTitleOnce) {

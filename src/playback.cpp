@@ -1210,7 +1210,8 @@ class Machine {
             .chain = at_.chain,
             .cell = cell,
             .firstSector = entry.be32(CELL_FIRST_SECTOR_AT),
-            .lastSector = entry.be32(CELL_LAST_VOBU_AT)};
+            .lastSector = entry.be32(CELL_LAST_VOBU_AT),
+            .pgc = chain_->pgc};
   }
 
   void menuCell(unsigned cell) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "byte_view.hpp"
 #include "disc.hpp"
 #include "nav_command.hpp"
 #include "overview.hpp"
@@ -67,6 +68,7 @@ struct MenuCell {
   unsigned cell = 0;
   std::uint32_t firstSector = 0;
   std::uint32_t lastSector = 0;
+  ByteView pgc;  // the menu chain's bytes, for the length of the call
 };
 
 using ButtonSource = std::function<CellButtons(const MenuCell&)>;

@@ -441,7 +441,8 @@ NavCommand decodeArithmetic(ByteView bytes) {
     formatInto<"GPRM%d %s %s">(command.text, destination, arithmeticOperator(code).value_or("?"),
                                std::string_view(source));
   }
-  if ((bytes.u8(1) | bytes.u8(6) | bytes.u8(7)) != 0) {
+  // b2 is the left operand of a condition in b1; alone it is a stray byte.
+  if ((bytes.u8(1) | bytes.u8(2) | bytes.u8(6) | bytes.u8(7)) != 0) {
     markRestNotDecoded(command, "the rest");
   }
   return command;

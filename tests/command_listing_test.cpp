@@ -109,6 +109,65 @@ TEST(CommandListing, TitleSetTargetsPastTheirEnd) {
   EXPECT_EQ(listing.diagnostics, "");
 }
 
+// What reaches each title chain, in runs of chapters; a language code that does not
+// print; a chain without commands; the checks of the video manager's own menus.
+TEST(CommandListing, HeadingsSayWhatReachesEachChain) {
+  const Listing listing = listed(fixture::discOf(fixture::headingDiscFiles()));
+  EXPECT_EQ(
+      listing.report,
+      "video manager menu, language unit 1 (0x0001), program chain 1: entry of the title menu\n"
+      "\tpre 1\t30 06 00 00 00 43 00 00\tJumpSS the video manager's root menu\n"
+      "\t\tproblem: no root menu in the video manager\n"
+      "\tpre 2\t30 03 00 00 00 09 00 00\tJumpVTS_TT 9\n"
+      "\n"
+      "title set 1 title, program chain 1: title 1 (disc title 1), chapters 1 to 3, 5; title 2 "
+      "(disc title 2), chapter 1\n"
+      "\tpost 1\t30 01 00 00 00 00 00 00\tExit\n"
+      "\n"
+      "title set 1 title, program chain 2: title 1 (disc title 1), chapter 4; title 3 (not a "
+      "title of the disc), chapter 1\n"
+      "\tpost 1\t30 01 00 00 00 00 00 00\tExit\n"
+      "\n"
+      "title set 1 title, program chain 3: no chapter names it\n"
+      "\tno commands\n"
+      "\n"
+      "commands: 4, program chains: 4, problems: 1\n");
+  EXPECT_EQ(listing.diagnostics, "");
+}
+
+// A title set alone: its jumps to the video manager's menus point at what the disc lacks;
+// its JumpTT counts titles that only the video manager lists, so it is not checked.
+TEST(CommandListing, TitleSetWithoutAVideoManager) {
+  const fixture::DiscFiles files = fixture::titleSetWithTitleCommands({
+      .pre = {{0x30, 0x06, 0, 0, 0, 0x42, 0, 0},  // JumpSS the video manager's title menu
+              {0x30, 0x08, 0, 0, 1, 0x43, 0, 0},  // CallSS its root menu
+              {0x30, 0x02, 0, 0, 0, 5, 0, 0}},    // JumpTT 5
+  });
+  const Listing listing = listed(fixture::discOf(files));
+  EXPECT_EQ(problemLines(listing.report),
+            (std::vector<std::string>{"no title menu: the disc has no video manager",
+                                      "no root menu: the disc has no video manager"}));
+  EXPECT_EQ(listing.diagnostics, "");
+}
+
+// Cell commands are listed and counted as the cell list.
+TEST(CommandListing, CellCommandsAreTheCellList) {
+  const fixture::DiscFiles files = fixture::titleSetWithTitleCommands({
+      .pre = {{0x00, 0x01, 0, 0, 0, 0, 0, 1}},   // Goto 1
+      .cell = {{0x00, 0x01, 0, 0, 0, 0, 0, 2}},  // Goto 2 of 1 cell command
+  });
+  const Listing listing = listed(fixture::discOf(files));
+  EXPECT_NE(listing.report.find("\tpre 1\t00 01 00 00 00 00 00 01\tGoto 1\n"
+                                "\tcell 1\t00 01 00 00 00 00 00 02\tGoto 2\n"
+                                "\t\tproblem: no line 2 in the cell commands (lines: 1)\n"),
+            std::string::npos)
+      << listing.report;
+  const Listing json = listed(fixture::discOf(files), ListingFormat::JSON);
+  EXPECT_NE(json.report.find("{\"list\":\"cell\",\"line\":1,\"hex\":\"0001000000000002\""),
+            std::string::npos)
+      << json.report;
+}
+
 const char* const AUTHORED_DISCS[] = {"two_titlesets", "pal_16x9", "menu_langs",
                                       "still_cells",   "ntsc_4x3", "large_tables"};
 
@@ -216,6 +275,43 @@ TEST(CommandListing, ProblemsAndSourceInJson) {
   EXPECT_NE(listing.report.find("\"op\":\"Goto\",\"text\":\"Goto 3\",\"problems\":[\"no line 3 in "
                                 "the pre commands (lines: 2)\"]"),
             std::string::npos);
+}
+
+// What cannot be listed is passed over with one warning, and the listing goes on.
+TEST(CommandListing, WhatCannotBeListedIsPassedOverWithOneWarning) {
+  const std::vector<std::uint8_t> titleSet = fixture::titleSetWithTitleCommands({}).at(1);
+  const auto managerWithFirstPlayAt = [](std::uint32_t offset) {
+    fixture::IfoBuilder vmg = fixture::IfoBuilder::videoManager();
+    vmg.header().be32(0x84, offset);
+    return vmg.image();
+  };
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> manager;
+    std::string diagnostics;
+  } cases[] = {
+      {"a title set's file as the video manager's", titleSet,
+       "ifo-report: warning: VIDEO_TS.IFO is not a video manager's information file; its "
+       "commands are passed over\n"},
+      {"a first-play chain past the header sector", managerWithFirstPlayAt(0x900),
+       "ifo-report: warning: first-play program chain at 0x900: past the end of the header "
+       "sector\n"},
+      {"a first-play chain cut by the header sector's end", managerWithFirstPlayAt(0x7F0),
+       "ifo-report: warning: program chain at 0x7f0: its first 0xec bytes run past the end of "
+       "the table\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Listing listing = listed(fixture::discOf({{VIDEO_MANAGER, c.manager}, {1, titleSet}}));
+    EXPECT_EQ(listing.diagnostics, c.diagnostics);
+    // The title set's chain is listed after it.
+    EXPECT_NE(listing.report.find(
+                  "title set 1 title, program chain 1: title 1 (not a title of the disc), "
+                  "chapter 1\n\tno commands\n\ncommands: 0, program chains: "),
+              std::string::npos)
+        << listing.report;
+    EXPECT_EQ(listing.summary.outcome, ViewOutcome::PRINTED);
+  }
 }
 
 TEST(CommandListing, DiscWithoutLoadableFilesFailsTheListing) {

@@ -310,15 +310,18 @@ TEST(DiscImage, HostileNamesPrintAsText) {
     std::string printed;
   } cases[] = {
       {"MY DISC", "MY DISC"},
-      {"caf\xC3\xA9", "caf\xC3\xA9"},       // UTF-8 letters stay
-      {"a\x1B[2Jb", "a\\x1b[2Jb"},          // an escape sequence does not
-      {std::string("a\0b", 3), "a\\x00b"},  // nor a NUL
-      {"\xC0\x80", "\\xc0\\x80"},           // an overlong NUL
-      {"\xC2\x9B", "\\xc2\\x9b"},           // a C1 control
-      {"\xE2\x82", "\\xe2\\x82"},           // a cut sequence
-      {"\xED\xA0\x80", "\\xed\\xa0\\x80"},  // a surrogate
-      {"\xFF\x7F", "\\xff\\x7f"},           // never UTF-8; DEL
-      {"back\\slash", "back\\\\slash"},     // so an escape cannot be forged
+      {"caf\xC3\xA9", "caf\xC3\xA9"},                // UTF-8 letters stay
+      {"a\x1B[2Jb", "a\\x1b[2Jb"},                   // an escape sequence does not
+      {std::string("a\0b", 3), "a\\x00b"},           // nor a NUL
+      {"\xC0\x80", "\\xc0\\x80"},                    // an overlong NUL
+      {"\xC2\x9B", "\\xc2\\x9b"},                    // a C1 control
+      {"\xE2\x82", "\\xe2\\x82"},                    // a cut sequence
+      {"\xED\xA0\x80", "\\xed\\xa0\\x80"},           // a surrogate
+      {"\xFF\x7F", "\\xff\\x7f"},                    // never UTF-8; DEL
+      {"back\\slash", "back\\\\slash"},              // so an escape cannot be forged
+      {"\xF0\x9F\x93\x80", "\xF0\x9F\x93\x80"},      // a 4-byte letter stays
+      {"\xF4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // past U+10FFFF
+      {"\xC3(", "\\xc3("},                           // a lead byte without its follower
   };
   for (const auto& c : cases) {
     EXPECT_EQ(printableName(c.name), c.printed);
@@ -534,6 +537,65 @@ TEST(DiscImage, FileEntriesInSeveralExtentsAndHostileOnes) {
     EXPECT_EQ(bytesAt(*location), expected);
   }
   EXPECT_EQ(diagnostics, "");
+}
+
+}  // namespace
+
+namespace {
+
+// A volume name with control bytes in it (genisoimage writes none: they are put into
+// the image's descriptors by hand) prints with those bytes as \xNN.
+TEST(DiscImage, AVolumeNameWithControlBytesPrintsAsText) {
+  SKIP_WITHOUT_GENISOIMAGE();
+  Image image("pal_16x9", false, "A_B_C");
+  ASSERT_EQ(image.made, "");
+  std::vector<std::uint8_t> edited = fileBytes(image.path);
+  // The name as a UDF d-string of 8-bit characters, in the volume descriptors (from
+  // sector 32) and the file set descriptor.
+  const std::string spelt =
+      "\x08"
+      "A_B_C";
+  std::size_t names = 0;
+  for (std::size_t sector = 32; (sector + 1) * 2048 <= edited.size(); ++sector) {
+    const auto begin = edited.begin() + static_cast<std::ptrdiff_t>(sector * 2048);
+    auto at = std::search(begin, begin + 2048, spelt.begin(), spelt.end());
+    if (at == begin + 2048) {
+      continue;
+    }
+    at[2] = 0x01;  // A\x01B\x1bC
+    at[4] = 0x1B;
+    sealTag(
+        edited, sector * 2048,
+        static_cast<std::uint16_t>(edited[sector * 2048 + 10] | edited[sector * 2048 + 11] << 8));
+    ++names;
+  }
+  ASSERT_GT(names, 0U);
+  const fixture::TempFile file(edited);
+  const Descriptor fd(::open(file.path().c_str(), O_RDONLY));
+  std::string diagnostics;
+  std::string report;
+  Output out(report, diagnostics);
+  auto opened = DiscImage::open(out, fd.get(), edited.size());
+  ASSERT_TRUE(std::holds_alternative<DiscImage>(opened)) << openedFailure(opened);
+  EXPECT_EQ(std::get<DiscImage>(opened).volume(), "A\\x01B\\x1bC");
+}
+
+// An image cut before its root directory's file entry: what lies past the image's end is
+// not read, though the file behind the descriptor goes on, and the image does not open.
+TEST(DiscImage, BlocksPastTheImageAreNotRead) {
+  SKIP_WITHOUT_GENISOIMAGE();
+  Image image("pal_16x9");
+  ASSERT_EQ(image.made, "");
+  std::string diagnostics;
+  std::string report;
+  Output out(report, diagnostics);
+  // The anchor at sector 256 and the file set descriptor at 257 lie inside the first 258
+  // sectors; the root directory follows them.
+  const auto opened = DiscImage::open(out, image.fd->get(), 258 * 2048);
+  ASSERT_TRUE(std::holds_alternative<ImageError>(opened));
+  EXPECT_EQ(std::get<ImageError>(opened).failure, ImageFailure::DAMAGED);
+  EXPECT_TRUE(
+      std::holds_alternative<DiscImage>(DiscImage::open(out, image.fd->get(), image.size())));
 }
 
 }  // namespace

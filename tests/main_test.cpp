@@ -447,44 +447,70 @@ TEST(OutputErrors, TheToolFailsWhenItsReportCannotBeWritten) {
   }
 }
 
+// The driver in process over `image` carried by a pipe that it is given by its path,
+// with `budget` for its output.
+fixture::Run dumpPiped(const std::vector<std::uint8_t>& image, std::uint64_t budget) {
+  fixture::Run run;
+  int ends[2];
+  if (::pipe(ends) != 0) {
+    ADD_FAILURE() << "no pipe";
+    return run;
+  }
+  std::thread writer([&] {
+    const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
+    EXPECT_EQ(writeAll(ends[1], bytes), 0);
+    ::close(ends[1]);
+  });
+  const std::string path = "/dev/fd/" + std::to_string(ends[0]);
+  int status = 0;
+  run = fixture::capture([&](Output& out) {
+    const char* argv[] = {"ifo-report", path.c_str(), nullptr};
+    status = ifoDump(out, 2, argv, {.budget = budget});
+  });
+  run.status = status;
+  ::close(ends[0]);
+  writer.join();
+  return run;
+}
+
 // The two files whose tables locate themselves print gigabytes (the first 1.7 GB, the
-// second runs for hours) without the budget: 256 MiB and 256 bytes per byte of the file.
-// The report stops at the print that would pass it, which the formats place exactly.
+// second runs for hours) without a budget: a file's is 256 MiB and 256 bytes per byte of
+// it. The report stops at the print that would pass the budget, which the formats place
+// exactly. The budget is lowered here to 4 MiB, so that the runs take a small part of
+// their bound under the sanitizers too; the sparse files below run to the full budget.
 TEST(OutputBudget, SelfLocatingFilesStopAtTheirBudget) {
+  constexpr std::uint64_t BUDGET = std::uint64_t{4} << 20;
   for (const SelfLocating which : {SelfLocating::ProgramChainTables, SelfLocating::MenuTable}) {
     const std::vector<std::uint8_t> image = corpus::selfLocatingImage(which);
     SCOPED_TRACE(image.size());
-    const std::uint64_t budget = (std::uint64_t{256} << 20) + 256 * std::uint64_t{image.size()};
-    EXPECT_EQ(ifoOutputBudget(image.size()), budget);
-    const fixture::TempFile file(image);
-    const fixture::TempFile output(std::vector<std::uint8_t>{});
+    EXPECT_EQ(ifoOutputBudget(image.size()),
+              (std::uint64_t{256} << 20) + 256 * std::uint64_t{image.size()});
+    const std::string expected = corpus::selfLocatingReport(which, BUDGET);
 
     const auto start = std::chrono::steady_clock::now();
-    const auto run = fixture::runToolWith({file.path()}, {.outputFile = output.path()});
+    const fixture::Run run = fixture::dump(image, BUDGET);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     // Unbounded, or walking on after the stop, a debug build takes minutes at the least.
     EXPECT_LT(elapsed, std::chrono::seconds(60));
 
     EXPECT_EQ(run.status, 0);
-    const std::string report = fixture::readFile(output.path()).value();
-    EXPECT_LE(report.size(), budget);
-    EXPECT_EQ(run.err, fixture::reportCutWarning(report.size(), budget));
-    const std::string expected = corpus::selfLocatingReport(which, budget);
-    EXPECT_EQ(report.size(), expected.size());
-    EXPECT_TRUE(report == expected);
+    EXPECT_LE(run.out.size(), BUDGET);
+    EXPECT_EQ(run.err, fixture::reportCutWarning(run.out.size(), BUDGET));
+    EXPECT_EQ(run.out.size(), expected.size());
+    EXPECT_TRUE(run.out == expected);
 
-    // Through a pipe the budget is the copy's: the same cut, byte for byte.
-    const auto piped =
-        fixture::runToolWith({"-"}, {.inputPipe = image, .outputFile = output.path()});
+    // Through a pipe: the same cut, byte for byte.
+    const fixture::Run piped = dumpPiped(image, BUDGET);
     EXPECT_EQ(piped.status, 0);
     EXPECT_EQ(piped.err, run.err);
-    EXPECT_TRUE(fixture::readFile(output.path()).value() == expected);
+    EXPECT_TRUE(piped.out == expected);
   }
 }
 
-// The self-locating menu table at the start of sparse files of 64 MiB and 4 GiB: the
-// budget follows what the header and the table hold, not the file's apparent size, so
-// the reports stop exactly where the 8 KiB file's does.
+// The self-locating menu table at the start of sparse files of 64 MiB and 4 GiB, and of
+// the 8 KiB file through a pipe: the budget follows what the header and the table hold
+// (for a pipe, of its copy), not the file's apparent size, so the reports stop exactly
+// where the 8 KiB file's does.
 TEST(OutputBudget, SparseFilesKeepTheBudgetOfWhatTheirTablesHold) {
   const std::vector<std::uint8_t> image = corpus::selfLocatingImage(SelfLocating::MenuTable);
   const std::uint64_t budget = (std::uint64_t{256} << 20) + 256 * std::uint64_t{image.size()};
@@ -502,6 +528,11 @@ TEST(OutputBudget, SparseFilesKeepTheBudgetOfWhatTheirTablesHold) {
     EXPECT_EQ(report.size(), expected.size());
     EXPECT_TRUE(report == expected);
   }
+  const auto piped = fixture::runToolWith({"-"}, {.inputPipe = image, .outputFile = output});
+  EXPECT_EQ(piped.status, 0);
+  const std::string report = fixture::readFile(output).value();
+  EXPECT_EQ(piped.err, fixture::reportCutWarning(report.size(), budget));
+  EXPECT_TRUE(report == expected);
 }
 
 // Standard input, or a pipe named by its path, is copied up to its ceiling; past it the

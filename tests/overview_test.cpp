@@ -494,6 +494,184 @@ TEST(OverviewLengths, ChainsOnceAngleBlocksOnce) {
   EXPECT_EQ(title.flags, (std::vector<std::string>{"zero-length cells"}));
 }
 
+// ---------------------------------------------------------------- lengths and flags
+
+// A disc whose video manager lists each title of title set 1 in order, with the chapters
+// its part-of-title entries give.
+Disc listedDisc(const OverviewTitleSet& set) {
+  std::vector<TitleSearchEntry> titles;
+  for (std::size_t k = 0; k < set.titles.size(); ++k) {
+    titles.push_back({.angles = 1,
+                      .chapters = static_cast<std::uint16_t>(set.titles[k].chapters.size()),
+                      .titleSet = 1,
+                      .titleInSet = static_cast<std::uint8_t>(k + 1)});
+  }
+  return fixture::discOf(
+      {{VIDEO_MANAGER, fixture::videoManagerImage(1, titles)}, {1, fixture::titleSetImage(set)}});
+}
+
+// A length prints rounded to the nearest millisecond; an NTSC label lasts 33.367 ms.
+TEST(OverviewLengths, MillisecondsRoundToTheNearest) {
+  const struct {
+    std::uint32_t time;
+    std::string text;
+  } cases[] = {
+      {ntscTime(0, 0, 0, 1), "0:00:00.033"},  // 33.367 ms
+      {ntscTime(0, 0, 0, 2), "0:00:00.067"},  // 66.733 ms
+      {ntscTime(0, 0, 0, 5), "0:00:00.167"},  // 166.833 ms
+      {ntscTime(1, 0, 0), "1:00:03.600"},     // 108000 labels
+      {palTime(1, 2, 3, 24), "1:02:03.960"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    OverviewTitleSet set;
+    set.chains = {{c.time, {{c.time, 1, 2}}}};
+    set.titles = {{{{1, 1}}}};
+    const std::string text = textOf(build(listedDisc(set)).overview);
+    EXPECT_NE(text.find("\n    1    1/1  " + c.text + "    1   1     1  MPEG-2 "),
+              std::string::npos)
+        << text;
+  }
+}
+
+// A title whose chains mix 25 and 30 frames a second has no length; the reasons count it
+// among the titles of unknown length, and the main title is chosen among the others.
+TEST(OverviewLengths, ATitleMixingRatesHasNoLength) {
+  OverviewTitleSet set;
+  set.chains = {{palTime(0, 1, 0), {{palTime(0, 1, 0), 1, 9}}},
+                {ntscTime(0, 1, 0), {{ntscTime(0, 1, 0), 10, 19}}},
+                {palTime(0, 0, 30), {{palTime(0, 0, 30), 20, 29}}}};
+  set.titles = {{{{1, 1}, {2, 1}}}, {{{3, 1}}}};
+  const DiscOverview overview = build(listedDisc(set)).overview;
+  const TitleOverview& mixed = overview.titles.at(0);
+  EXPECT_EQ(mixed.length, std::nullopt);
+  EXPECT_EQ(mixed.cells, 2U);
+  EXPECT_EQ(mixed.flags, std::vector<std::string>{});
+  EXPECT_EQ(overview.mainTitle.title, 2U);
+  EXPECT_EQ(overview.mainTitle.reasons,
+            (std::vector<std::string>{"the only title that plays its cells in disc order",
+                                      "1 title of unknown length"}));
+  EXPECT_NE(textOf(overview).find("\n    1    1/1            ?    2   1     2  MPEG-2 "),
+            std::string::npos);
+}
+
+// A title whose times are all zero has no rate of its own: its length is no frames at
+// its title set's rate.
+TEST(OverviewLengths, AZeroLengthTitleKeepsItsTitleSetsRate) {
+  const struct {
+    std::uint8_t video;
+    FrameRate rate;
+  } cases[] = {{0x5C, FrameRate::PAL_25}, {0x40, FrameRate::NTSC_30}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.video));
+    OverviewTitleSet set;
+    set.video[0] = c.video;
+    set.chains = {{0, {{0, 1, 2}}}};
+    set.titles = {{{{1, 1}}}};
+    const TitleOverview title = build(listedDisc(set)).overview.titles.at(0);
+    ASSERT_TRUE(title.length);
+    EXPECT_EQ(title.length->frames, 0U);
+    EXPECT_EQ(title.length->rate, c.rate);
+    EXPECT_EQ(title.flags, std::vector<std::string>{"zero-length cells"});
+  }
+}
+
+// "length differs from its cells": by more than a second of real time, either way.
+TEST(OverviewFlags, LengthDiffersByMoreThanASecond) {
+  const struct {
+    const char* what;
+    std::uint32_t chain;
+    std::uint32_t cell;
+    bool differs;
+  } cases[] = {
+      {"a second longer", palTime(0, 0, 11), palTime(0, 0, 10), false},
+      {"a second shorter", palTime(0, 0, 9), palTime(0, 0, 10), false},
+      {"a second and a frame longer", palTime(0, 0, 11, 1), palTime(0, 0, 10), true},
+      {"a second and a frame shorter", palTime(0, 0, 10), palTime(0, 0, 11, 1), true},
+      {"30 NTSC labels longer: 1.001 s", ntscTime(0, 0, 11), ntscTime(0, 0, 10), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OverviewTitleSet set;
+    set.chains = {{c.chain, {{c.cell, 1, 2}}}};
+    set.titles = {{{{1, 1}}}};
+    EXPECT_EQ(build(listedDisc(set)).overview.titles.at(0).flags,
+              c.differs ? std::vector<std::string>{"length differs from its cells"}
+                        : std::vector<std::string>{});
+  }
+}
+
+// Cells play in disc order when each starts past the last sector of the one before it,
+// within a chain and from one chain of the title to the next.
+TEST(OverviewFlags, CellsOutOfOrderWithinAndAcrossChains) {
+  const std::uint32_t five = palTime(0, 0, 5);
+  const OverviewCell first{five, 100, 199};
+  const struct {
+    const char* what;
+    std::vector<OverviewChain> chains;
+    std::vector<fixture::Chapter> chapters;
+    bool outOfOrder;
+  } cases[] = {
+      {"the next cell past the last sector",
+       {{palTime(0, 0, 10), {first, {five, 200, 299}}}},
+       {{1, 1}},
+       false},
+      {"the next cell at the last sector",
+       {{palTime(0, 0, 10), {first, {five, 199, 299}}}},
+       {{1, 1}},
+       true},
+      {"the next cell before", {{palTime(0, 0, 10), {first, {five, 0, 99}}}}, {{1, 1}}, true},
+      {"the next chain past the last sector",
+       {{five, {first}}, {five, {{five, 200, 299}}}},
+       {{1, 1}, {2, 1}},
+       false},
+      {"the next chain at the last sector",
+       {{five, {first}}, {five, {{five, 199, 299}}}},
+       {{1, 1}, {2, 1}},
+       true},
+      {"the next chain before", {{five, {first}}, {five, {{five, 0, 99}}}}, {{1, 1}, {2, 1}}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OverviewTitleSet set;
+    set.chains = c.chains;
+    set.titles = {{c.chapters}};
+    EXPECT_EQ(
+        build(listedDisc(set)).overview.titles.at(0).flags,
+        c.outOfOrder ? std::vector<std::string>{"cells out of order"} : std::vector<std::string>{});
+  }
+}
+
+// Flags that would pass column 100 go on to the next line, under the first flag. Two
+// titles play one chain of 10 minutes whose cells are out of order and repeated and last
+// 15 s (and, in the first case, one of them none): the second title has every flag of
+// its cells and "same cells as title 1", whose line would end at column 121, and 102.
+TEST(OverviewFlags, TheFlagLineWrapsBeforeColumn100) {
+  const OverviewCell cell{palTime(0, 0, 5), 100, 199};
+  const OverviewCell before{palTime(0, 0, 5), 0, 99};
+  const struct {
+    std::vector<OverviewCell> cells;
+    std::string flags;
+  } cases[] = {
+      {{cell, {0, 0, 99}, cell},
+       "       flags: cells out of order, cells repeated, zero-length cells, length differs "
+       "from its cells,\n"
+       "              same cells as title 1\n"},
+      {{cell, before, cell},
+       "       flags: cells out of order, cells repeated, length differs from its cells,\n"
+       "              same cells as title 1\n"},
+  };
+  for (const auto& c : cases) {
+    OverviewTitleSet set;
+    set.chains = {{palTime(0, 10, 0), c.cells}};
+    set.titles = {{{{1, 1}}}, {{{1, 1}}}};
+    const std::string text = textOf(build(listedDisc(set)).overview);
+    EXPECT_NE(text.find("MPEG-2 PAL 16:9 720x576   -             -\n" + c.flags + "\n"),
+              std::string::npos)
+        << text;
+  }
+}
+
 // ---------------------------------------------------------------- JSON
 
 // The document of pal_16x9, written from the field list and MANIFEST.md: 3 s clips at
@@ -618,6 +796,23 @@ TEST(OverviewJson, PiecesMakeTheWholeDocument) {
   }
 }
 
+// A document cut at its budget is a prefix of the whole one, within the budget (its one
+// warning may pass it, as diagnostics do): cut in its head, or after some of its titles.
+TEST(OverviewJson, ADocumentStopsAtItsBudget) {
+  const DiscOverview overview = build(decoyDisc()).overview;
+  const std::string whole = ifoOverviewJson(overview);
+  for (const std::size_t budget : {std::size_t{64}, whole.size() / 2}) {
+    SCOPED_TRACE(budget);
+    const fixture::Run run = fixture::capture([&](Output& out) {
+      out.setBudget(budget);
+      ifoPrintOverviewJson(out, overview);
+    });
+    EXPECT_LE(run.out.size(), budget);
+    EXPECT_LT(run.out.size(), whole.size());
+    EXPECT_TRUE(whole.starts_with(run.out));
+  }
+}
+
 // Every document of several discs against docs/titles.schema.json, by python3-jsonschema.
 TEST(OverviewJson, DocumentsMatchTheSchema) {
   if (std::system("/usr/bin/python3 -c 'import jsonschema' >/dev/null 2>&1") != 0) {
@@ -666,9 +861,12 @@ TEST(OverviewHostile, UnreadableTitlesGetNulls) {
       {"a chapter past the title's chain list", {palTime(0, 0, 5), {cell}}, {7, 1}},
       {"a chapter of chain 0", {palTime(0, 0, 5), {cell}}, {0, 1}},
       {"a chain without cells", {palTime(0, 0, 5), {}, {1}}, {1, 1}},
+      {"a cell count past the chain's table", {palTime(0, 0, 5), {cell}, {1}, 200}, {1, 1}},
       {"a program map past the cells", {palTime(0, 0, 5), {cell}, {9}}, {1, 1}},
       {"a program past the program map", {palTime(0, 0, 5), {cell}, {1}}, {1, 4}},
       {"a chain time that is not BCD", {0x00005A40, {cell}}, {1, 1}},
+      {"a chain time whose tens digit is not BCD", {0x0000A040, {cell}}, {1, 1}},
+      {"a cell time whose tens digit is not BCD", {palTime(0, 0, 5), {{0x00B00040, 1, 2}}}, {1, 1}},
       {"a chain time of rate 2", {0x00000580, {cell}}, {1, 1}},
   };
   for (const Case& item : cases) {
@@ -685,7 +883,11 @@ TEST(OverviewHostile, UnreadableTitlesGetNulls) {
     EXPECT_EQ(title.chapterStarts, nullptr);
     EXPECT_EQ(title.cells, std::nullopt);
     EXPECT_TRUE(title.video);  // the title set's header was read
+    // Ruled out as unreadable, not merely of unknown length.
     EXPECT_EQ(overview.mainTitle.title, std::nullopt);
+    EXPECT_EQ(
+        overview.mainTitle.reasons,
+        (std::vector<std::string>{"the one title is flagged", "1 title flagged as unreadable"}));
     const fixture::Run run = fixture::capture(
         [&](Output& out) { EXPECT_EQ(ifoPrintChapters(out, overview, 1), ViewOutcome::FAILED); });
     EXPECT_EQ(run.err, "ifo-report: DISC: the chapters of title 1 could not be read\n");

@@ -565,7 +565,10 @@ void fillFromSet(TitleOverview& row, TitleSet& set, const SetTitle& decoded, Tit
   if (decoded.lengthDiffers) {
     row.flags.push_back(FLAG_LENGTH_DIFFERS);
   }
-  row.evidence.cellTicks = ifoDistinctTicks(decoded.playedCells);
+  // A title of no length (its times mix rates or are not BCD) is not ranked either.
+  if (decoded.length) {
+    row.evidence.cellTicks = ifoDistinctTicks(decoded.playedCells);
+  }
   cells = ifoTitleCellKeys(decoded.playedCells);
 }
 

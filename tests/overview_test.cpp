@@ -548,8 +548,8 @@ TEST(OverviewLengths, ATitleMixingRatesHasNoLength) {
   EXPECT_EQ(mixed.cells, 2U);
   EXPECT_EQ(mixed.flags, std::vector<std::string>{});
   EXPECT_EQ(overview.mainTitle.title, 2U);
-  EXPECT_EQ(overview.mainTitle.reasons,
-            (std::vector<std::string>{"the only title that plays its cells in disc order",
+  EXPECT_EQ(reasonTexts(overview.mainTitle),
+            (std::vector<std::string>{"title 2 is the only title whose cells could be measured",
                                       "1 title of unknown length"}));
   EXPECT_NE(textOf(overview).find("\n    1    1/1            ?    2   1     2  MPEG-2 "),
             std::string::npos);
@@ -885,9 +885,9 @@ TEST(OverviewHostile, UnreadableTitlesGetNulls) {
     EXPECT_TRUE(title.video);  // the title set's header was read
     // Ruled out as unreadable, not merely of unknown length.
     EXPECT_EQ(overview.mainTitle.title, std::nullopt);
-    EXPECT_EQ(
-        overview.mainTitle.reasons,
-        (std::vector<std::string>{"the one title is flagged", "1 title flagged as unreadable"}));
+    EXPECT_EQ(reasonTexts(overview.mainTitle),
+              (std::vector<std::string>{"the one title has no length to rank",
+                                        "1 title flagged as unreadable"}));
     const fixture::Run run = fixture::capture(
         [&](Output& out) { EXPECT_EQ(ifoPrintChapters(out, overview, 1), ViewOutcome::FAILED); });
     EXPECT_EQ(run.err, "ifo-report: DISC: the chapters of title 1 could not be read\n");

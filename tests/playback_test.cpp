@@ -460,6 +460,59 @@ TEST(PlaybackStops, GotoItselfIsALoop) {
   EXPECT_EQ(played.trace.steps.size(), 1U);
 }
 
+// The registers as each command's encoding says: 16-bit wrap, Swp of two registers, a
+// division by 0, a product past 16 bits, the button and streams of system settings, a
+// Goto under a condition. Each case's effects are its steps' in order.
+TEST(PlaybackCommands, RegistersAsTheEncodingSays) {
+  const struct {
+    const char* what;
+    std::vector<Command> pre;
+    std::vector<std::string> effects;
+  } cases[] = {
+      {"a sum wraps at 16 bits",
+       {{0x71, 0, 0, 1, 0xFF, 0xFF, 0, 0}, {0x73, 0, 0, 1, 0, 2, 0, 0}},
+       {"GPRM1 = 65535", "GPRM1 = 1"}},
+      {"Swp of two registers",
+       {{0x71, 0, 0, 0, 0, 5, 0, 0}, {0x71, 0, 0, 1, 0, 7, 0, 0}, {0x62, 0, 0, 0, 0, 1, 0, 0}},
+       {"GPRM0 = 5", "GPRM1 = 7", "GPRM0 = 7, GPRM1 = 5"}},
+      {"a division by 0 leaves the register",
+       {{0x71, 0, 0, 0, 0, 9, 0, 0}, {0x76, 0, 0, 0, 0, 0, 0, 0}},
+       {"GPRM0 = 9", "GPRM0 / 0: unchanged"}},
+      {"a product past 16 bits",
+       {{0x71, 0, 0, 0, 0x60, 0x00, 0, 0}, {0x75, 0, 0, 0, 0, 3, 0, 0}},
+       {"GPRM0 = 24576", "GPRM0 = 8192"}},
+      {"SetHL_BTNN", {{0x56, 0, 0, 0, 0x0C, 0, 0, 0}}, {"SPRM8 = button 3"}},
+      {"SetSTN audio 1, sub-picture 2 shown",
+       {{0x51, 0, 0, 0x81, 0xC2, 0, 0, 0}},
+       {"SPRM1 = 1, SPRM2 = 66"}},
+      {"a Goto whose condition holds skips a line",
+       {{0x71, 0, 0, 0, 0, 5, 0, 0},
+        {0x00, 0xA1, 0, 0x00, 0, 5, 0, 4},  // if (GPRM0 == 5) Goto 4
+        {0x71, 0, 0, 1, 0, 1, 0, 0},
+        {0x71, 0, 0, 2, 0, 2, 0, 0}},
+       {"GPRM0 = 5", "", "GPRM2 = 2"}},
+      {"a Goto whose condition fails goes on",
+       {{0x00, 0xA1, 0, 0x00, 0, 5, 0, 3},  // if (GPRM0 == 5) Goto 3
+        {0x71, 0, 0, 1, 0, 1, 0, 0},
+        {0x71, 0, 0, 2, 0, 2, 0, 0}},
+       {"", "GPRM1 = 1", "GPRM2 = 2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayDisc disc;
+    disc.firstPlay.commands = fixture::CommandTable{.pre = c.pre};
+    const Played played = play(fixture::playDisc(disc), {});
+    std::vector<std::string> effects;
+    for (const PlayStep& step : played.trace.steps) {
+      if (step.where.list == PlayList::PRE) {
+        effects.push_back(step.effect);
+      }
+    }
+    EXPECT_EQ(effects, c.effects);
+    EXPECT_EQ(played.trace.stop, PlayStop::ENDED) << played.trace.stopText;
+  }
+}
+
 // The language option sets the menu, audio and sub-picture preferences; a menu unit of
 // that language is not on this disc, so the first unit plays.
 TEST(PlaybackOptions, LanguageSetsThePreferences) {

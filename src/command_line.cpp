@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -43,6 +44,28 @@ constexpr OptionName LONG_OPTIONS[] = {
     {"--help", Takes::NOTHING, &Options::help},
     {"--version", Takes::NOTHING, &Options::version},
 };
+
+// The long options that `written` names: the one it spells out in full, or every one
+// it is the beginning of. "-" alone and "--" are no long option's beginning.
+struct LongOptionMatch {
+  std::vector<const OptionName*> candidates;  // in the order of LONG_OPTIONS
+};
+
+LongOptionMatch matchLongOption(std::string_view written) {
+  LongOptionMatch match;
+  if (!written.starts_with("--") || written.size() == 2) {
+    return match;
+  }
+  for (const OptionName& option : LONG_OPTIONS) {
+    if (option.longName == written) {
+      return {{&option}};
+    }
+    if (option.longName.starts_with(written)) {
+      match.candidates.push_back(&option);
+    }
+  }
+  return match;
+}
 
 // Stores the value of an option that takes one; the refusal when it is not good.
 std::optional<CommandLineError> takeValue(Options& options, Takes takes, std::string_view option,
@@ -110,16 +133,21 @@ ParsedCommandLine parseCommandLine(std::span<const char* const> arguments) {
       continue;
     }
     const std::size_t equals = argument.find('=');
-    const std::string_view name = argument.substr(0, equals);
-    const OptionName* known = nullptr;
-    for (const OptionName& option : LONG_OPTIONS) {
-      if (option.longName == name) {
-        known = &option;
+    const std::string_view written = argument.substr(0, equals);
+    const LongOptionMatch match = matchLongOption(written);
+    if (match.candidates.empty()) {
+      return CommandLineError{Refusal::UNKNOWN_OPTION, std::string(written), {}};
+    }
+    if (match.candidates.size() > 1) {
+      CommandLineError ambiguous{Refusal::AMBIGUOUS_OPTION, std::string(written), {}};
+      for (const OptionName* candidate : match.candidates) {
+        ambiguous.candidates.emplace_back(candidate->longName);
       }
+      return ambiguous;
     }
-    if (known == nullptr) {
-      return CommandLineError{Refusal::UNKNOWN_OPTION, std::string(name), {}};
-    }
+    const OptionName* known = match.candidates.front();
+    // Refusals from here on name the option in full, as getopt_long does.
+    const std::string_view name = known->longName;
     if (known->takes == Takes::NOTHING) {
       if (equals != std::string_view::npos) {
         return CommandLineError{Refusal::VALUE_NOT_ALLOWED, std::string(name), {}};
@@ -183,6 +211,15 @@ void printRefusal(Output& out, const CommandLineError& error) {
     case Refusal::VALUE_NOT_ALLOWED:
       out.error<"ifo-report: option '%s' takes no value\n">(std::string_view(error.option));
       break;
+    case Refusal::AMBIGUOUS_OPTION: {
+      std::string possibilities;
+      for (const std::string& candidate : error.candidates) {
+        possibilities += " '" + candidate + "'";
+      }
+      out.error<"ifo-report: option '%s' is ambiguous; possibilities:%s\n">(
+          std::string_view(error.option), std::string_view(possibilities));
+      break;
+    }
   }
   out.error<"Try 'ifo-report --help' for more information.\n">();
 }

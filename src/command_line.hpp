@@ -27,7 +27,8 @@ struct Options {
   bool version = false;                   // --version
 };
 
-// Why the command line was refused; `option` is spelled as the user wrote it.
+// Why the command line was refused. `option` is spelled as the user wrote it when it
+// names no one option (unknown, ambiguous), and in full once it does.
 enum class Refusal : std::uint8_t {
   UNKNOWN_OPTION,     // an option the tool does not have
   MISSING_VALUE,      // the command line ends where the option's value should be
@@ -36,12 +37,14 @@ enum class Refusal : std::uint8_t {
   BAD_REGION,         // not a number from 1 to 8
   BAD_LANGUAGE,       // not two lowercase letters
   VALUE_NOT_ALLOWED,  // "--all=1": the option takes no value
+  AMBIGUOUS_OPTION,   // "--t": the beginning of more than one long option
 };
 
 struct CommandLineError {
   Refusal refusal = Refusal::UNKNOWN_OPTION;
   std::string option;
-  std::string value;  // the value refused, for the BAD_ refusals
+  std::string value;                      // the value refused, for the BAD_ refusals
+  std::vector<std::string> candidates{};  // for AMBIGUOUS_OPTION, each long option in full
 };
 
 using ParsedCommandLine = std::variant<Options, CommandLineError>;
@@ -49,8 +52,10 @@ using ParsedCommandLine = std::variant<Options, CommandLineError>;
 // Reads the arguments after the program's name. Options stand before or after the
 // sources; "--" ends them, and everything after it is a source; a lone "-" is a source.
 // "--title-set N", "--title-set=N", "-t N" and "-tN" are one option; so are
-// "--chapters N" and "--chapters=N", and so with --region and --language. The first
-// refused argument ends the reading.
+// "--chapters N" and "--chapters=N", and so with --region and --language. A long option
+// may be shortened to any beginning that is no other's ("--tit" is ambiguous, "--titles"
+// and "--title-" are not), as getopt_long takes them. The first refused argument ends
+// the reading.
 ParsedCommandLine parseCommandLine(std::span<const char* const> arguments);
 
 // The refusal's two lines on standard error: what is wrong, and where to look.

@@ -93,6 +93,20 @@ const TitleSetFacts* titleSetFacts(const DiscFacts& disc, unsigned number) {
   return &disc.titleSets[number];
 }
 
+// The problem of a target in title set `number`, which the disc lacks or cannot read;
+// `title` names the disc title that lies in it.
+std::string missingTitleSet(const DiscFacts& disc, unsigned number,
+                            std::optional<unsigned> title = std::nullopt) {
+  if (number < disc.titleSets.size() && !disc.titleSets[number].unreadable.empty()) {
+    return format<"title set %d cannot be read: %s">(
+        number, std::string_view(disc.titleSets[number].unreadable));
+  }
+  if (title) {
+    return format<"no title set %d on the disc (title %d lies in it)">(number, *title);
+  }
+  return format<"no title set %d on the disc">(number);
+}
+
 void checkLinkTargets(const ChainContext& ctx, const NavCommand& command,
                       std::vector<std::string>& problems) {
   if (command.chain && (*command.chain == 0 || *command.chain > ctx.domainChains)) {
@@ -161,13 +175,22 @@ std::vector<std::string> checkCommand(const ChainContext& ctx, const NavCommand&
           (*command.title == 0 || *command.title > ctx.disc.titles.size())) {
         problems.push_back(
             format<"no title %d on the disc (titles: %d)">(*command.title, ctx.disc.titles.size()));
+      } else if (ctx.disc.managerPresent && command.title) {
+        // A title the video manager lists, in a title set whose file is not there.
+        const unsigned number = ctx.disc.titles[*command.title - 1].titleSet;
+        if (titleSetFacts(ctx.disc, number) == nullptr) {
+          problems.push_back(missingTitleSet(ctx.disc, number, *command.title));
+        }
       }
       break;
     case CommandReach::TITLE_SET_TITLE:
       checkTitleSetTitle(ctx, command, problems);
       break;
     case CommandReach::MANAGER_MENU:
-      if (!ctx.disc.managerPresent) {
+      if (!ctx.disc.managerUnreadable.empty()) {
+        problems.push_back(format<"the video manager cannot be read: %s">(
+            std::string_view(ctx.disc.managerUnreadable)));
+      } else if (!ctx.disc.managerPresent) {
         problems.push_back(format<"no %s: the disc has no video manager">(
             std::string_view(menuName(command.menuType.value_or(0)))));
       } else if (ctx.disc.managerMenuTypesKnown &&
@@ -180,7 +203,7 @@ std::vector<std::string> checkCommand(const ChainContext& ctx, const NavCommand&
       const unsigned number = command.titleSet.value_or(0);
       const TitleSetFacts* facts = titleSetFacts(ctx.disc, number);
       if (facts == nullptr) {
-        problems.push_back(format<"no title set %d on the disc">(number));
+        problems.push_back(missingTitleSet(ctx.disc, number));
       } else if (facts->menuTypesKnown &&
                  !hasMenuType(facts->menuTypes, command.menuType.value_or(0))) {
         problems.push_back(format<"no %s in title set %d">(
@@ -357,8 +380,10 @@ std::vector<std::vector<ChainTitle>> titlesByChain(Output& out, const ifo_t& ifo
       }
       std::vector<ChainTitle>& named = byChain[pgcn];
       if (named.empty() || named.back().title != k + 1) {
-        named.push_back(
-            {.title = static_cast<unsigned>(k + 1), .discTitle = discTitle[k], .chapters = {}});
+        named.push_back({.title = static_cast<unsigned>(k + 1),
+                         .discTitle = discTitle[k],
+                         .discTitleUnknown = !facts.managerUnreadable.empty(),
+                         .chapters = {}});
       }
       named.back().chapters.push_back(j + 1);
     }
@@ -414,6 +439,13 @@ DiscFacts gatherDiscFacts(const Disc& disc) {
       facts.managerMenuTypesKnown = types.has_value();
     }
   }
+  for (const UnusableFile& file : disc.unusable) {
+    if (file.number == VIDEO_MANAGER) {
+      facts.managerUnreadable = file.flag;
+    } else if (file.number < facts.titleSets.size()) {
+      facts.titleSets[file.number].unreadable = file.flag;
+    }
+  }
   for (const unsigned number : disc.titleSets) {
     if (number >= facts.titleSets.size()) {
       continue;
@@ -440,6 +472,9 @@ DiscFacts gatherDiscFacts(const Disc& disc) {
 ListingSummary ifoWalkCommands(Output& out, const Disc& disc, ListingSink& sink) {
   const DiscFacts facts = gatherDiscFacts(disc);
   ChainWalk walk(sink);
+  for (const UnusableFile& file : disc.unusable) {
+    out.error<"%s">(std::string_view(file.line));
+  }
   bool anyLoaded = false;
   if (disc.hasManager) {
     if (const std::unique_ptr<ifo_t> ifo = disc.load(out, VIDEO_MANAGER)) {

@@ -35,6 +35,7 @@ struct ListedCommand {
 struct ChainTitle {
   unsigned title = 0;                 // within the title set, from 1
   std::optional<unsigned> discTitle;  // its number on the disc, when the disc lists it
+  bool discTitleUnknown = false;      // the video manager, which lists them, cannot be read
   std::vector<unsigned> chapters;     // ascending, from 1
 };
 
@@ -55,6 +56,8 @@ struct TitleSetFacts {
   std::vector<std::uint32_t> chapters;  // chapters of each title, from its part-of-title table
   std::uint16_t menuTypes = 0;          // bit t set when a language unit has the entry of type t
   bool menuTypesKnown = false;          // false when the menu tables were too large to walk
+  // When its file is on the disc but cannot be read: the view's words for why.
+  std::string unreadable{};
 };
 
 struct DiscTitle {
@@ -64,6 +67,8 @@ struct DiscTitle {
 
 struct DiscFacts {
   bool managerPresent = false;
+  // When VIDEO_TS.IFO is on the disc but cannot be read: the view's words for why.
+  std::string managerUnreadable{};
   std::vector<DiscTitle> titles;  // the video manager's title search table, in order
   std::uint16_t managerMenuTypes = 0;
   bool managerMenuTypesKnown = false;

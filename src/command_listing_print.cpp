@@ -26,6 +26,9 @@ std::string reachText(const std::vector<ChainTitle>& titles) {
     if (title.discTitle) {
       formatInto<"title %d (disc title %d), %s">(text, title.title, *title.discTitle,
                                                  std::string_view(chapterRuns(title.chapters)));
+    } else if (title.discTitleUnknown) {
+      formatInto<"title %d (the video manager cannot be read), %s">(
+          text, title.title, std::string_view(chapterRuns(title.chapters)));
     } else {
       formatInto<"title %d (not a title of the disc), %s">(
           text, title.title, std::string_view(chapterRuns(title.chapters)));

@@ -21,13 +21,36 @@ enum class ViewOutcome : std::uint8_t {
   FAILED,   // no file of the disc loaded as what its name says, or no such title
 };
 
+// One of the disc's information files that a view cannot read though the disc names it:
+// its .IFO missing while its .BUP is there, listed but with an unreadable file entry, cut
+// by the end of the image, or with an unreadable header. Said once on standard error and
+// in the view, each with the remedy when there is one.
+struct UnusableFile {
+  unsigned number = 0;  // VIDEO_MANAGER or a title set
+  // In the view: "VTS_02_0.IFO: missing; its backup is there: try --backup".
+  std::string flag;
+  // On standard error: "ifo-report: disc.iso: VIDEO_TS/VTS_02_0.IFO is missing, ...\n".
+  std::string line;
+};
+
 struct Disc {
-  std::string source;                 // the disc as output names it: the argument as given
-  std::optional<std::string> volume;  // the file system's volume name (images and drives)
-  bool hasManager = false;            // VIDEO_TS.IFO is on the disc
-  std::vector<unsigned> titleSets;    // title sets whose information file is there, ascending
+  std::string source;                  // the disc as output names it: the argument as given
+  std::optional<std::string> volume;   // the file system's volume name (images and drives)
+  bool hasManager = false;             // VIDEO_TS.IFO is on the disc, and can be read
+  std::vector<unsigned> titleSets;     // title sets whose file is there and can be, ascending
+  std::vector<UnusableFile> unusable;  // ascending by number; in neither of the two above
   // Loads file `number` (VIDEO_MANAGER, or one of titleSets) with its read diagnostics
   // on `out`; null when it is not there or cannot be read. Each call loads afresh, so a
   // view holds one file at a time.
   std::function<std::unique_ptr<ifo_t>(Output& out, unsigned number)> load;
+
+  // File `number`'s reason why it cannot be read, or null.
+  const UnusableFile* unusableFile(unsigned number) const {
+    for (const UnusableFile& file : unusable) {
+      if (file.number == number) {
+        return &file;
+      }
+    }
+    return nullptr;
+  }
 };

@@ -282,7 +282,8 @@ std::variant<DiscImage, ImageError> DiscImage::open(Output& out, int fd, std::ui
 // extents hold. The library's lookup walks the entry's allocation descriptors from the
 // first, so the walk costs blocks times descriptors: one descriptor on every real disc,
 // and bounded by the image on any.
-std::optional<FileLocation> DiscImage::locate(std::string_view name) const {
+std::optional<FileLocation> DiscImage::locate(std::string_view name,
+                                              std::optional<std::uint64_t>* cut) const {
   if (!reader_ || !reader_->videoTs) {
     return std::nullopt;
   }
@@ -297,10 +298,14 @@ std::optional<FileLocation> DiscImage::locate(std::string_view name) const {
   const std::uint64_t imageBlocks = blocksIn(size_);
   const std::uint64_t walk = std::min({fileBlocks, imageBlocks, std::uint64_t{UINT32_MAX}});
   FileLocation location{fd_, {}, 0};
+  // The image ends before the file does: more blocks than it holds, a block past its
+  // end, or its end inside a block.
+  bool pastTheEnd = fileBlocks > imageBlocks;
   std::uint64_t held = 0;
   for (std::uint64_t block = 0; block < walk; ++block) {
     const std::uint32_t address = udfread_file_lba(file.get(), static_cast<std::uint32_t>(block));
     if (address == 0 || address >= imageBlocks) {
+      pastTheEnd = address != 0;
       break;
     }
     const std::uint64_t position = std::uint64_t{address} * IMAGE_BLOCK;
@@ -311,10 +316,14 @@ std::optional<FileLocation> DiscImage::locate(std::string_view name) const {
     appendExtent(location.extents, position, length);
     held += length;
     if (length < wanted) {
+      pastTheEnd = true;
       break;
     }
   }
   location.size = held;
+  if (cut != nullptr && pastTheEnd) {
+    *cut = fileSize;
+  }
   return location;
 }
 

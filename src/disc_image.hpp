@@ -61,7 +61,11 @@ class DiscImage {
 
   // Where `name` (one of entries()) lies in the descriptor; nothing when the file cannot
   // be opened. See disc_image.cpp for how hostile sizes and addresses are bounded.
-  std::optional<FileLocation> locate(std::string_view name) const;
+  // With `cut`, a file that reaches past the end of the image (the image was cut short)
+  // sets it to the size its entry claims, of which the location holds what the image
+  // does; a file the image holds whole, or that ends early for another reason, leaves it.
+  std::optional<FileLocation> locate(std::string_view name,
+                                     std::optional<std::uint64_t>* cut = nullptr) const;
 
   int fd() const { return fd_; }
   std::uint64_t size() const { return size_; }

@@ -173,7 +173,9 @@ bool reportItem(Output& out, const ReportItem& item, const Limits& limits,
   if (auto* error = std::get_if<SourceError>(&opened)) {
     return refuse(out, {disc.source->argument, std::move(*error)});
   }
-  return reportFile(out, std::get<InformationFile>(opened), limits, beforeReport);
+  const std::string banner = bannerName(*disc.source, *disc.file);
+  return reportFile(out, std::get<InformationFile>(opened), limits,
+                    [&](std::string_view) { beforeReport(banner); });
 }
 
 // The items of the fixed report: each source's file, or the files the options choose.
@@ -225,12 +227,24 @@ void printBanner(Output& out, std::string_view name, bool first) {
 ViewOutcome viewDisc(Output& out, const Options& options, std::shared_ptr<const Source> source,
                      const Limits& limits) {
   out.setBudget(limits.budget.value_or(ifoOutputBudget(source->bytes(options.backup))));
-  const Disc disc = discOf(std::move(source), options.backup, limits.memoryCeiling);
+  Disc disc = discOf(std::move(source), options.backup, limits.memoryCeiling);
+  if (disc.volume && disc.volume->empty()) {
+    // Its descriptor's sector unreadable, or the name empty: either way nothing to print.
+    out.warn<"%s: no volume name could be read; it is left out">(std::string_view(disc.source));
+    disc.volume.reset();
+  }
+  if (!disc.hasManager && disc.titleSets.empty() && !disc.unusable.empty()) {
+    // Nothing of the disc can be read: what could not, and no view.
+    for (const UnusableFile& file : disc.unusable) {
+      out.error<"%s">(std::string_view(file.line));
+    }
+    return ViewOutcome::FAILED;
+  }
   if (options.commands) {
     return listCommands(out, disc, options.json ? ListingFormat::JSON : ListingFormat::TEXT)
         .outcome;
   }
-  DiscOverview overview = ifoBuildOverview(out, disc);
+  DiscOverview overview = ifoBuildOverview(out, disc, options.chapters);
   if (options.chapters) {
     return ifoPrintChapters(out, overview, *options.chapters);
   }
@@ -253,8 +267,10 @@ ViewOutcome viewDisc(Output& out, const Options& options, std::shared_ptr<const 
   return ViewOutcome::PRINTED;
 }
 
+// The view of one source, after its banner once it could be opened: a source that fails
+// has its line on standard error and no banner, as in the fixed reports.
 bool viewSource(Output& out, const Options& options, const std::string& argument,
-                const Limits& limits) {
+                const Limits& limits, const std::function<void()>& beforeView) {
   OpenedSource opened = openSource(out, argument, true, limits.standardInputCeiling);
   if (auto* error = std::get_if<SourceError>(&opened)) {
     return refuse(out, {argument, std::move(*error)});
@@ -263,6 +279,7 @@ bool viewSource(Output& out, const Options& options, const std::string& argument
     // Where a disc is asked for, the source module refuses a file that is none already.
     return refuse(out, {argument, {.failure = SourceFailure::NOT_A_DISC}});
   }
+  beforeView();
   return viewDisc(out, options, std::get<std::shared_ptr<const Source>>(std::move(opened)),
                   limits) == ViewOutcome::PRINTED;
 }
@@ -273,11 +290,13 @@ int runViews(Output& out, const Options& options, const Limits& limits) {
   bool first = true;
   for (const std::string& argument : options.sources) {
     out.startFile();
-    if (banners) {
-      printBanner(out, sourceName(argument), first);
-    }
-    first = false;
-    allDone = viewSource(out, options, argument, limits) && allDone;
+    const auto beforeView = [&] {
+      if (banners) {
+        printBanner(out, sourceName(argument), first);
+        first = false;
+      }
+    };
+    allDone = viewSource(out, options, argument, limits, beforeView) && allDone;
   }
   return allDone ? 0 : EXIT_FAILED;
 }

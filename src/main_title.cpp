@@ -60,8 +60,8 @@ std::string plural(std::size_t count, const char* one, const char* many) {
 }
 
 bool rankable(const TitleOverview& title) {
-  return title.evidence.cellTicks && !hasFlag(title, FLAG_TITLE_SET_MISSING) &&
-         !hasFlag(title, FLAG_UNREADABLE);
+  return title.evidence.cellTicks && !title.titleSetUnreadable &&
+         !hasFlag(title, FLAG_TITLE_SET_MISSING) && !hasFlag(title, FLAG_UNREADABLE);
 }
 
 std::uint64_t claimTicks(const TitleOverview& title) {
@@ -284,12 +284,15 @@ MainTitle ifoChooseByLength(const std::vector<TitleOverview>& titles) {
   // cells first, ties to the earlier row.
   std::vector<std::size_t> ranked;
   std::size_t missing = 0;
+  std::size_t unreadableSet = 0;
   std::size_t unreadable = 0;
   std::size_t unknown = 0;
   for (std::size_t i = 0; i < titles.size(); ++i) {
     const TitleOverview& title = titles[i];
     if (hasFlag(title, FLAG_TITLE_SET_MISSING)) {
       ++missing;
+    } else if (title.titleSetUnreadable) {
+      ++unreadableSet;
     } else if (hasFlag(title, FLAG_UNREADABLE)) {
       ++unreadable;
     } else if (!title.evidence.cellTicks) {
@@ -314,6 +317,10 @@ MainTitle ifoChooseByLength(const std::vector<TitleOverview>& titles) {
   if (missing > 0) {
     counts.push_back(
         {"title-set-missing", plural(missing, "title", "titles") + " whose title set is missing"});
+  }
+  if (unreadableSet > 0) {
+    counts.push_back({"title-set-unreadable", plural(unreadableSet, "title", "titles") +
+                                                  " whose title set cannot be read"});
   }
   if (unreadable > 0) {
     counts.push_back(

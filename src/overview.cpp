@@ -606,10 +606,13 @@ std::string ifoLengthText(const FrameCount& length) {
 
 namespace {
 
-DiscOverview buildOverview(Output& out, const Disc& disc) {
+DiscOverview buildOverview(Output& out, const Disc& disc, std::optional<unsigned> onlyTitle) {
   DiscOverview overview;
   overview.source = disc.source;
   overview.volume = disc.volume;
+  if (const UnusableFile* manager = disc.unusableFile(VIDEO_MANAGER)) {
+    out.error<"%s">(std::string_view(manager->line));
+  }
 
   // The video manager's titles; it is released before the first title set is loaded.
   std::vector<std::vector<std::size_t>> bySet(256);  // rows, by the title set they name
@@ -648,8 +651,27 @@ DiscOverview buildOverview(Output& out, const Disc& disc) {
   if (!overview.fromManager) {
     overview.titleSets = static_cast<unsigned>(disc.titleSets.size());
   }
+  // The one title set that --chapters needs, when the video manager says which.
+  std::optional<unsigned> needed;
+  if (onlyTitle && overview.fromManager && *onlyTitle >= 1 &&
+      *onlyTitle <= overview.titles.size()) {
+    needed = overview.titles[*onlyTitle - 1].titleSet;
+  }
+  for (const UnusableFile& file : disc.unusable) {
+    if (file.number == VIDEO_MANAGER || (needed && file.number != *needed)) {
+      continue;
+    }
+    out.error<"%s">(std::string_view(file.line));
+    if (file.number < bySet.size()) {
+      for (const std::size_t row : bySet[file.number]) {
+        overview.titles[row].flags.push_back(file.flag);
+        overview.titles[row].titleSetUnreadable = true;
+      }
+    }
+  }
   for (const unsigned number : disc.titleSets) {
-    if (number >= bySet.size() || (overview.fromManager && bySet[number].empty())) {
+    if (number >= bySet.size() || (overview.fromManager && bySet[number].empty()) ||
+        (needed && number != *needed)) {
       continue;
     }
     const std::unique_ptr<ifo_t> ifo = disc.load(out, number);
@@ -697,7 +719,7 @@ DiscOverview buildOverview(Output& out, const Disc& disc) {
   }
   if (overview.fromManager) {
     for (std::size_t number = 0; number < bySet.size(); ++number) {
-      if (!present[number]) {
+      if (!present[number] && disc.unusableFile(static_cast<unsigned>(number)) == nullptr) {
         for (const std::size_t row : bySet[number]) {
           overview.titles[row].flags.push_back(FLAG_TITLE_SET_MISSING);
         }
@@ -711,9 +733,9 @@ DiscOverview buildOverview(Output& out, const Disc& disc) {
 
 }  // namespace
 
-DiscOverview ifoBuildOverview(Output& out, const Disc& disc) {
+DiscOverview ifoBuildOverview(Output& out, const Disc& disc, std::optional<unsigned> onlyTitle) {
   try {
-    return buildOverview(out, disc);
+    return buildOverview(out, disc, onlyTitle);
   } catch (const std::bad_alloc&) {
     out.located<"%s/%d: memory squeeze (overview)\n">(SourceLocation::current());
     DiscOverview overview;

@@ -87,6 +87,9 @@ struct TitleOverview {
   std::shared_ptr<const std::vector<AudioStream>> audio;
   std::shared_ptr<const std::vector<SubpictureStream>> subpictures;
   std::vector<std::string> flags;  // in the order of the flag list below
+  // Its title set's file is on the disc, or its other copy is, but cannot be read: one of
+  // the flags names the file and says why.
+  bool titleSetUnreadable = false;
   TitleEvidence evidence;
 };
 
@@ -135,8 +138,12 @@ inline constexpr const char* FLAG_UNREADABLE = "unreadable";
 inline constexpr unsigned MAX_CHAPTERS = 999;
 
 // Decodes the disc: the video manager, then each title set it names, each file loaded
-// once and released before the next. Warnings for cut lists go to `out`.
-DiscOverview ifoBuildOverview(Output& out, const Disc& disc);
+// once and released before the next. Warnings for cut lists go to `out`, and so does the
+// line of each file that the disc names but that cannot be read. With `onlyTitle`, of
+// the title sets the video manager names only that title's is read (the chapters of one
+// title need no other); the other titles' rows are left unread.
+DiscOverview ifoBuildOverview(Output& out, const Disc& disc,
+                              std::optional<unsigned> onlyTitle = std::nullopt);
 
 // "title N", or "title K of title set S" for a title without a number of its own.
 std::string ifoTitleName(const TitleOverview& title);

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -138,8 +139,9 @@ Opened imageSource(std::string_view argument, SourceKind kind, std::shared_ptr<D
     keepPreferredSpelling(names[{file->number, file->backup}], entry.name, upperCaseName(*file));
   }
   for (const auto& [key, name] : names) {
+    std::optional<std::uint64_t> cut;
     SourceFile file{key.first, key.second, image.folder() + "/" + printableName(*name),
-                    {},        0,          image.locate(*name)};
+                    {},        0,          image.locate(*name, &cut)};
     if (!file.location) {
       source->unreadable.push_back(std::move(file));  // listed, but its entry cannot be read
       continue;
@@ -147,6 +149,7 @@ Opened imageSource(std::string_view argument, SourceKind kind, std::shared_ptr<D
     for (const Extent& extent : file.location->extents) {
       file.bytes += extent.length;
     }
+    file.claimedPastTheEnd = cut;
     source->files.push_back(std::move(file));
   }
   return source;
@@ -209,6 +212,20 @@ std::optional<std::string> siblingBackup(std::string_view path) {
     }
   }
   return std::nullopt;
+}
+
+// Whether the bytes at `at` begin as an information file's do, with the identifier of
+// a title set or of a video manager; where a disc is needed, such a file stands for its
+// folder, and any other is no source at all.
+bool beginsAsInformationFile(int fd, std::uint64_t at) {
+  std::array<char, 12> identifier{};
+  if (at > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
+      ::pread(fd, identifier.data(), identifier.size(), static_cast<off_t>(at)) !=
+          static_cast<ssize_t>(identifier.size())) {
+    return false;
+  }
+  const std::string_view text(identifier.data(), identifier.size());
+  return text == "DVDVIDEO-VTS" || text == "DVDVIDEO-VMG";
 }
 
 std::string parentFolder(std::string_view path) {
@@ -366,8 +383,20 @@ OpenedSource openPath(Output& out, std::string_view argument, bool asDisc, std::
     return widened(std::move(*image));
   }
   if (asDisc) {
+    if (!beginsAsInformationFile(fd, 0)) {
+      return SourceError{.failure = SourceFailure::NOT_A_DVD_FILE};
+    }
     // The folder that holds the file stands for the disc.
-    return widened(folderSource(argument, parentFolder(argument)));
+    Opened folder = folderSource(argument, parentFolder(argument));
+    const auto* source = std::get_if<std::shared_ptr<const Source>>(&folder);
+    if (source == nullptr) {
+      return widened(std::move(folder));
+    }
+    auto standing = std::make_shared<Source>(**source);
+    const std::size_t slash = argument.find_last_of('/');
+    standing->fileFolder =
+        std::string(slash == std::string_view::npos ? "" : argument.substr(0, slash + 1));
+    return standing;
   }
   InformationFile file;
   file.name = argument;
@@ -428,15 +457,68 @@ OpenedSource openSource(Output& out, std::string_view argument, bool asDisc,
   OpenedSource opened = openPath(out, argument, asDisc, standardInputCeiling);
   // Where a disc is needed, an information file that is not one (standard input's, a
   // pipe's), or one that cannot even be opened, is no disc.
-  const auto* error = std::get_if<SourceError>(&opened);
-  if (asDisc && (std::holds_alternative<InformationFile>(opened) ||
-                 (error != nullptr && error->failure == SourceFailure::FILE_OPEN_FAILED))) {
-    return SourceError{.failure = SourceFailure::NOT_A_DISC};
+  if (!asDisc) {
+    return opened;
+  }
+  if (auto* error = std::get_if<SourceError>(&opened);
+      error != nullptr && error->failure == SourceFailure::FILE_OPEN_FAILED) {
+    // The system's reason is the whole story: no file was going to be reported.
+    error->failure = SourceFailure::PATH_FAILED;
+    return opened;
+  }
+  if (const auto* file = std::get_if<InformationFile>(&opened)) {
+    return SourceError{.failure =
+                           beginsAsInformationFile(file->location.fd, file->location.firstByte())
+                               ? SourceFailure::NOT_A_DISC
+                               : SourceFailure::NOT_A_DVD_FILE};
   }
   return opened;
 }
 
 namespace {
+
+// How much of `file` an image holds when its bytes reach past the image's end; nothing
+// for a file the image holds whole, and for a folder's file, which ends where it ends.
+struct CutShort {
+  std::uint64_t held = 0;
+  std::uint64_t bytes = 0;
+};
+std::optional<CutShort> cutShort(const SourceFile& file) {
+  if (!file.claimedPastTheEnd) {
+    return std::nullopt;
+  }
+  return CutShort{file.bytes, *file.claimedPastTheEnd};
+}
+
+// The error that reading the first sector of an image's file meets, or 0. A folder's
+// file is opened and read by its loader, which names its own failures.
+int headerError(const SourceFile& file) {
+  if (!file.location || file.location->extents.empty()) {
+    return 0;
+  }
+  const Extent& first = file.location->extents.front();
+  std::array<std::uint8_t, SECTOR_SIZE> sector{};
+  const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(
+      {sector.size(), first.length, file.location->size.value_or(sector.size())}));
+  if (length == 0 ||
+      first.position > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+    return 0;
+  }
+  for (;;) {
+    if (::pread(file.location->fd, sector.data(), length, static_cast<off_t>(first.position)) >=
+        0) {
+      return 0;
+    }
+    if (errno != EINTR) {
+      return errno;
+    }
+  }
+}
+
+// Whether a view, or --backup, can read `file`: it is there, whole, and its header reads.
+bool readable(const SourceFile* file) {
+  return file != nullptr && !cutShort(*file) && headerError(*file) == 0;
+}
 
 SourceError missing(const Source& source, unsigned number, bool backup) {
   const std::string wanted = upperCaseName({number, backup});
@@ -447,7 +529,7 @@ SourceError missing(const Source& source, unsigned number, bool backup) {
       return SourceError{.failure = SourceFailure::UNREADABLE_FILE,
                          .number = number,
                          .name = listed.name,
-                         .other = present != nullptr ? present->name : std::string(),
+                         .other = readable(present) ? present->name : std::string(),
                          .otherIsBackup = !backup};
     }
   }
@@ -530,6 +612,23 @@ std::string numberRuns(const std::vector<unsigned>& numbers) {
 
 }  // namespace
 
+namespace {
+
+// 1048576 as "1,048,576".
+std::string groupedDigits(std::uint64_t number) {
+  const std::string digits = std::to_string(number);
+  std::string text;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) {
+      text.push_back(',');
+    }
+    text.push_back(digits[i]);
+  }
+  return text;
+}
+
+}  // namespace
+
 void printSourceError(Output& out, std::string_view given, const SourceError& error) {
   const std::string_view argument = sourceName(given);
   switch (error.failure) {
@@ -546,6 +645,13 @@ void printSourceError(Output& out, std::string_view given, const SourceError& er
           argument, words.count, words.unit);
       break;
     }
+    case SourceFailure::NOT_A_DVD_FILE:
+      out.error<"ifo-report: %s: neither a DVD-Video information file nor a disc image\n">(
+          argument);
+      break;
+    case SourceFailure::PATH_FAILED:
+      out.error<"ifo-report: %s: %s\n">(argument, std::string_view(error.reason));
+      break;
     case SourceFailure::NOT_A_DISC:
       out.error<
           "ifo-report: %s: an information file, not a disc: give its folder or the disc "
@@ -595,6 +701,43 @@ void printSourceError(Output& out, std::string_view given, const SourceError& er
       out.error<"ifo-report: %s: neither %s nor %s is there\n">(
           argument, std::string_view(error.name), std::string_view(error.other));
       break;
+    case SourceFailure::PAST_THE_END: {
+      const std::string held = groupedDigits(error.held);
+      const std::string bytes = groupedDigits(error.bytes);
+      if (error.other.empty()) {
+        out.error<
+            "ifo-report: %s: %s lies past the end of the image (the image holds %s of its %s "
+            "bytes)\n">(argument, std::string_view(error.name), std::string_view(held),
+                        std::string_view(bytes));
+      } else {
+        out.error<
+            "ifo-report: %s: %s lies past the end of the image (the image holds %s of its %s "
+            "bytes); its copy %s is whole: try %s\n">(
+            argument, std::string_view(error.name), std::string_view(held), std::string_view(bytes),
+            std::string_view(error.other), error.otherIsBackup ? "--backup" : "without --backup");
+      }
+      break;
+    }
+    case SourceFailure::EMPTY_ON_DISC:
+      if (error.other.empty()) {
+        out.error<"ifo-report: %s: %s holds no bytes on the disc\n">(argument,
+                                                                     std::string_view(error.name));
+      } else {
+        out.error<"ifo-report: %s: %s holds no bytes on the disc; its copy %s can: try %s\n">(
+            argument, std::string_view(error.name), std::string_view(error.other),
+            error.otherIsBackup ? "--backup" : "without --backup");
+      }
+      break;
+    case SourceFailure::HEADER_UNREADABLE:
+      if (error.other.empty()) {
+        out.error<"ifo-report: %s: %s: its header cannot be read: %s\n">(
+            argument, std::string_view(error.name), std::strerror(error.error));
+      } else {
+        out.error<"ifo-report: %s: %s: its header cannot be read: %s; its copy %s can: try %s\n">(
+            argument, std::string_view(error.name), std::strerror(error.error),
+            std::string_view(error.other), error.otherIsBackup ? "--backup" : "without --backup");
+      }
+      break;
     case SourceFailure::UNREADABLE_FILE:
       if (error.other.empty()) {
         out.error<"ifo-report: %s: %s is on the disc, but its file entry cannot be read\n">(
@@ -616,6 +759,15 @@ std::string ifoLooseFileBackupNote(std::string_view path) {
                 : std::string();
 }
 
+std::string bannerName(const Source& source, const SourceFile& file) {
+  if (!source.fileFolder) {
+    return source.argument + ": " + file.name;
+  }
+  const std::size_t slash = file.name.find_last_of('/');
+  return *source.fileFolder +
+         (slash == std::string::npos ? file.name : file.name.substr(slash + 1));
+}
+
 std::variant<InformationFile, SourceError> openDiscFile(std::shared_ptr<const Source> source,
                                                         const SourceFile& file) {
   InformationFile opened;
@@ -623,7 +775,9 @@ std::variant<InformationFile, SourceError> openDiscFile(std::shared_ptr<const So
   if (file.location) {
     opened.location = *file.location;
     opened.settings.discSectors = true;
-    if (const SourceFile* other = source->find(file.number, !file.backup)) {
+    // Offered only when it can be read: a copy that the image holds whole, its header
+    // readable.
+    if (const SourceFile* other = source->find(file.number, !file.backup); readable(other)) {
       opened.settings.backupNote =
           file.backup
               ? format<
@@ -654,13 +808,123 @@ std::unique_ptr<ifo_t> loadInformationFile(Output& out, const InformationFile& f
   return ifoInit(out, file.location, settings);
 }
 
+namespace {
+
+// Why a view cannot read file `number` of the kind chosen, or nothing when it can.
+std::optional<SourceError> unusableBecause(const Source& source, unsigned number, bool backup) {
+  const SourceFile* file = source.find(number, backup);
+  if (file == nullptr) {
+    return missing(source, number, backup);
+  }
+  const SourceFile* other = source.find(number, !backup);
+  const std::string copy = readable(other) ? other->name : std::string();
+  if (const std::optional<CutShort> cut = cutShort(*file)) {
+    return SourceError{.failure = SourceFailure::PAST_THE_END,
+                       .number = number,
+                       .name = file->name,
+                       .other = copy,
+                       .bytes = cut->bytes,
+                       .held = cut->held,
+                       .otherIsBackup = !backup};
+  }
+  if (file->location && file->bytes == 0) {
+    return SourceError{.failure = SourceFailure::EMPTY_ON_DISC,
+                       .number = number,
+                       .name = file->name,
+                       .other = copy,
+                       .otherIsBackup = !backup};
+  }
+  if (const int error = headerError(*file); error != 0) {
+    return SourceError{.failure = SourceFailure::HEADER_UNREADABLE,
+                       .error = error,
+                       .number = number,
+                       .name = file->name,
+                       .other = copy,
+                       .otherIsBackup = !backup};
+  }
+  return std::nullopt;
+}
+
+// The few words a view gives an unusable file, after the file's own name.
+std::string unusableFlag(const SourceError& error) {
+  const std::size_t slash = error.name.find_last_of('/');
+  const std::string name = slash == std::string::npos ? error.name : error.name.substr(slash + 1);
+  const std::string copy = error.other.empty()   ? std::string()
+                           : error.otherIsBackup ? "; its backup can: try --backup"
+                                                 : "; its original can: try without --backup";
+  switch (error.failure) {
+    case SourceFailure::ONLY_BACKUP:
+      return name + ": missing; its backup is there: try --backup";
+    case SourceFailure::ONLY_ORIGINAL:
+      return name + ": missing; its original is there: try without --backup";
+    case SourceFailure::UNREADABLE_FILE:
+      return name + ": its file entry cannot be read" + copy;
+    case SourceFailure::PAST_THE_END:
+      return name + ": it lies past the end of the image" + copy;
+    case SourceFailure::HEADER_UNREADABLE:
+      return name + ": its header cannot be read: " + std::strerror(error.error) + copy;
+    case SourceFailure::EMPTY_ON_DISC:
+      return name + ": it holds no bytes" + copy;
+    default:
+      return name + ": it cannot be read";
+  }
+}
+
+// The loader's lines about one of a disc's files, each naming the file: a view reads
+// many, and the fixed report's forms ("ifoReadLB: ...", "ifo-report: warning: ...") say
+// nothing of which. Notes name the copy they offer already and stay as they are.
+std::string namedLines(std::string_view lines, std::string_view name) {
+  constexpr std::string_view READ = "ifoReadLB: ";
+  constexpr std::string_view WARNING = "ifo-report: warning: ";
+  std::string named;
+  while (!lines.empty()) {
+    const std::size_t end = lines.find('\n');
+    const std::string_view line =
+        lines.substr(0, end == std::string_view::npos ? lines.size() : end + 1);
+    lines.remove_prefix(line.size());
+    if (line.starts_with(READ)) {
+      named += "ifo-report: " + std::string(name) + ": " + std::string(line.substr(READ.size()));
+    } else if (line.starts_with(WARNING)) {
+      named += std::string(WARNING) + std::string(name) + ": " +
+               std::string(line.substr(WARNING.size()));
+    } else {
+      named += line;
+    }
+  }
+  return named;
+}
+
+// The line printSourceError prints, as text.
+std::string sourceErrorLine(std::string_view argument, const SourceError& error) {
+  std::string report;
+  std::string line;
+  {
+    Output out(report, line);
+    printSourceError(out, argument, error);
+  }
+  return line;
+}
+
+}  // namespace
+
 Disc discOf(std::shared_ptr<const Source> source, bool backup, std::uint64_t memoryCeiling) {
   Disc disc;
-  disc.source = source->argument;
+  disc.source = sourceName(source->argument);
   disc.volume = source->volume;
-  disc.hasManager = source->find(VIDEO_MANAGER, backup) != nullptr;
-  for (const unsigned number : source->titleSets()) {
-    if (source->find(number, backup) != nullptr) {
+  std::vector<unsigned> numbers{VIDEO_MANAGER};
+  const std::vector<unsigned> titleSets = source->titleSets(true);
+  numbers.insert(numbers.end(), titleSets.begin(), titleSets.end());
+  for (const unsigned number : numbers) {
+    std::optional<SourceError> why = unusableBecause(*source, number, backup);
+    if (why && why->failure == SourceFailure::NEITHER) {
+      continue;  // no copy of it at all: the views say so in their own words
+    }
+    if (why) {
+      disc.unusable.push_back(
+          {number, unusableFlag(*why), sourceErrorLine(source->argument, *why)});
+    } else if (number == VIDEO_MANAGER) {
+      disc.hasManager = true;
+    } else {
       disc.titleSets.push_back(number);
     }
   }
@@ -675,7 +939,18 @@ Disc discOf(std::shared_ptr<const Source> source, bool backup, std::uint64_t mem
       printSourceError(out, source->argument, *error);
       return nullptr;
     }
-    return loadInformationFile(out, std::get<InformationFile>(opened), memoryCeiling);
+    const InformationFile& information = std::get<InformationFile>(opened);
+    std::string unused;
+    std::string lines;
+    std::unique_ptr<ifo_t> ifo;
+    {
+      Output captured(unused, lines);
+      ifo = loadInformationFile(captured, information, memoryCeiling);
+    }
+    if (!lines.empty()) {
+      out.error<"%s">(std::string_view(namedLines(lines, information.name)));
+    }
+    return ifo;
   };
   return disc;
 }

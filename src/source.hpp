@@ -39,6 +39,9 @@ struct SourceFile {
   std::string path;                      // a folder's file: the path to open
   std::uint64_t bytes = 0;               // its size, as listed or as its extents hold
   std::optional<FileLocation> location;  // an image's file: where its bytes lie
+  // An image's file that reaches past the end of the image: the size its entry claims,
+  // of which `location` holds what the image does.
+  std::optional<std::uint64_t> claimedPastTheEnd{};
 };
 
 struct Source {
@@ -50,6 +53,10 @@ struct Source {
   // named, never located.
   std::vector<SourceFile> unreadable;
   std::shared_ptr<Descriptor> device;  // an image's descriptor, owned
+  // A folder that stands for the information file given as the argument: the argument
+  // up to its last slash ("VIDEO_TS/", or "" for a bare name), which a banner joins with
+  // the name of the file reported.
+  std::optional<std::string> fileFolder;
   // The one that wins for (number, backup), or null.
   const SourceFile* find(unsigned number, bool backup) const;
   // The title sets with an .IFO or a .BUP, ascending; listed ones that cannot be read
@@ -78,6 +85,9 @@ enum class SourceFailure : std::uint8_t {
   PAST_CEILING,           // standard input, or a pipe, holds more than its ceiling (bytes)
   NOT_A_DISC,             // an information file where a disc is needed (-t, --all, --backup,
                           // the views) and its folder cannot stand for it
+  NOT_A_DVD_FILE,         // where a disc is needed, a file that is neither an information
+                          // file nor a disc image
+  PATH_FAILED,            // where a disc is needed, a path that cannot be opened (reason)
   DISC_FILE_OPEN_FAILED,  // a folder's file cannot be opened (name, error)
   NO_UDF,                 // an image or drive with no UDF file system
   UNREADABLE,             // its descriptors lie in sectors that cannot be read (sector, error)
@@ -91,6 +101,11 @@ enum class SourceFailure : std::uint8_t {
   NEITHER,                // neither the .IFO nor the .BUP (name, other)
   UNREADABLE_FILE,        // listed, but its file entry cannot be read (name; other: the other
                           // copy when it can be read)
+  PAST_THE_END,           // a view's file reaches past the end of the image (name; held and
+                          // bytes: how much of it the image holds, of how much; other)
+  HEADER_UNREADABLE,      // a view's file whose first sector cannot be read (name, error,
+                          // other)
+  EMPTY_ON_DISC,          // a view's file of an image that holds no bytes (name, other)
 };
 
 struct SourceError {
@@ -102,8 +117,9 @@ struct SourceError {
   std::string name{};          // the file asked for, or the folder
   std::string other{};         // the file's other copy
   std::string reason{};        // FILE_OPEN_FAILED: why, as a whole phrase
-  std::uint64_t bytes = 0;     // PAST_CEILING: the ceiling
-  bool otherIsBackup = false;  // UNREADABLE_FILE: `other` is the .BUP
+  std::uint64_t bytes = 0;     // PAST_CEILING: the ceiling; PAST_THE_END: the file's size
+  std::uint64_t held = 0;      // PAST_THE_END: the bytes of it that the image holds
+  bool otherIsBackup = false;  // `other` is the .BUP
 };
 
 // What a SOURCE argument is, opened once: an information file (a path, or standard input
@@ -146,6 +162,11 @@ void printSourceError(Output& out, std::string_view argument, const SourceError&
 // beside it (VTS_01_0.BUP beside VTS_01_0.IFO, or the other way round), or is empty when
 // there is none.
 std::string ifoLooseFileBackupNote(std::string_view path);
+
+// What a banner calls `file` of `source`: "ARGUMENT: VIDEO_TS/VTS_01_0.IFO", or for a
+// folder that stands for an information file, the argument's folder joined with the
+// file's name ("VIDEO_TS/VTS_01_0.IFO").
+std::string bannerName(const Source& source, const SourceFile& file);
 
 // File `file` of `source`, opened where it lies (a folder's file is opened here), named
 // "ARGUMENT: VIDEO_TS/VTS_01_0.IFO"; or why it cannot be opened.

@@ -158,7 +158,8 @@ TEST(Corpus, EveryFileRunsThroughTheWholeReport) {
 // Each file of the corpus as both files of a disc, VIDEO_TS.IFO and VTS_01_0.IFO, in a
 // folder named TMP: the overview the built tool prints, against the text kept in
 // tests/corpus/as_discs (NAME.titles.out and NAME.titles.err, as the tool printed them
-// before its source handling was reworked; the run is expected to keep them).
+// before its source handling was reworked, each loader line since begun with the name of
+// the file it is about; the run is expected to keep them).
 TEST(Corpus, EveryFileAsADiscKeepsItsOverview) {
   const fs::path kept = CORPUS / "as_discs";
   for (const std::string& name : corpusNames()) {

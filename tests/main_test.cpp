@@ -741,12 +741,12 @@ TEST(Views, ThroughTheDriver) {
        0,
        banner("ntsc_4x3", true) + ntscCommands.out + banner("pal_16x9", false) + palCommands.out,
        ntscCommands.err + palCommands.err},
-      {"a refused source among two keeps its banner and fails the run",
+      {"a refused source among two gets no banner and fails the run",
        {"--titles", "pal_16x9", "missing"},
        {},
        255,
-       banner("pal_16x9", true) + palTitles.out + banner("missing", false),
-       notADisc("missing")},
+       banner("pal_16x9", true) + palTitles.out,
+       "ifo-report: missing: No such file or directory\n"},
       {"a view of standard input holding an information file",
        {"--titles", "-"},
        {.inputFile = authored + "pal_16x9/VIDEO_TS.IFO"},
@@ -845,7 +845,8 @@ TEST(Driver, FilesChosenFromADisc) {
 }
 
 // The views load each file as the fixed report does, under the run's memory ceiling: the
-// title set's tables cut at a ceiling of two sectors say so in both, in the same line.
+// title set's tables cut at a ceiling of two sectors say so in both, in the same words,
+// which a view begins with the file's name.
 TEST(Views, LoadUnderTheRunsMemoryCeiling) {
   const std::string folder = std::string(IFO_SOURCE_DIR) + "/tests/authored/large_tables";
   const Limits limits{.memoryCeiling = 2 * 2048};
@@ -860,7 +861,10 @@ TEST(Views, LoadUnderTheRunsMemoryCeiling) {
   const std::size_t at = report.err.find(marker);
   ASSERT_NE(at, std::string::npos) << report.err;
   const std::size_t begin = report.err.rfind('\n', at) + 1;
-  const std::string line = report.err.substr(begin, report.err.find('\n', at) + 1 - begin);
+  std::string line = report.err.substr(begin, report.err.find('\n', at) + 1 - begin);
+  const std::string warning = "ifo-report: warning: ";
+  ASSERT_TRUE(line.starts_with(warning)) << line;
+  line.insert(warning.size(), folder + ": VTS_01_0.IFO: ");
   for (const char* view : {"--titles", "--commands"}) {
     SCOPED_TRACE(view);
     const fixture::Run viewed = runOf({view, folder.c_str()});

@@ -208,13 +208,12 @@ TEST(Source, WhatAFileIsComesFromWhatItHolds) {
     EXPECT_EQ(source->argument, c.argument);
   }
   // A path that is not there is refused with the two lines of a file that cannot be
-  // opened, and where a disc is needed as no disc.
+  // opened, and where a disc is needed with the system's reason alone.
   const std::string missing = work.file("missing.IFO");
   EXPECT_EQ(refusalOf(missing, open(missing)), "error opening file " + missing + ".\nifo-report: " +
                                                    missing + ": No such file or directory\n");
   EXPECT_EQ(refusalOf(missing, open(missing, true)),
-            "ifo-report: " + missing +
-                ": an information file, not a disc: give its folder or the disc image\n");
+            "ifo-report: " + missing + ": No such file or directory\n");
 }
 
 TEST(Source, ABadSourceIsOneLine) {

@@ -89,30 +89,59 @@ class JsonListing final : public ListingSink {
     flush();
   }
 
-  void finish() {
-    json_.nextOnNewLine();
-    json_.endArray();
-    json_.endObject();
+  // Ends the document; false when the output budget cut it, and it was closed where
+  // its printed text ends, with "truncated": true.
+  bool finish() {
+    if (!out_.stopped()) {
+      json_.nextOnNewLine();
+      json_.endArray();
+      json_.endObject();
+      piece_.push_back('\n');
+      flush();
+    }
+    if (!out_.cutAtBudget()) {
+      return true;
+    }
+    // When not even the document's head went out, the head goes with its closing.
+    if (printed_) {
+      piece_.clear();
+      json_.restore(std::move(*printed_));
+    }
+    json_.closeTruncated();
     piece_.push_back('\n');
-    flush();
+    out_.printPastBudget(piece_);
+    return false;
   }
 
  private:
   void flush() {
+    if (out_.stopped()) {
+      if (printed_) {
+        piece_.clear();  // never printed: the checkpoint undoes it
+      }
+      return;
+    }
     out_.print<"%s">(std::string_view(piece_));
-    piece_.clear();
+    if (!out_.stopped()) {
+      piece_.clear();
+      printed_ = json_.checkpoint();
+    }
   }
 
   Output& out_;
   std::string piece_;
   JsonWriter json_;
+  // What the printed text has open: a piece the budget drops is undone from it.
+  std::optional<JsonWriter::Checkpoint> printed_;
 };
 
 }  // namespace
 
 ListingSummary ifoPrintCommandListingJson(Output& out, const Disc& disc) {
   JsonListing json(out, disc);
-  const ListingSummary summary = ifoWalkCommands(out, disc, json);
-  json.finish();
+  ListingSummary summary = ifoWalkCommands(out, disc, json);
+  if (!json.finish()) {
+    summary.outcome = ViewOutcome::CUT;
+  }
   return summary;
 }

@@ -19,6 +19,7 @@
 enum class ViewOutcome : std::uint8_t {
   PRINTED,  // the view was printed, findings or not
   FAILED,   // no file of the disc loaded as what its name says, or no such title
+  CUT,      // a JSON document the output budget cut: closed where it stood, "truncated"
 };
 
 // One of the disc's information files that a view cannot read though the disc names it:

@@ -14,13 +14,20 @@ extern "C" {
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
 #include <span>
+#include <unordered_map>
 
 #include "misc.hpp"
 
 namespace {
 
 constexpr std::uint64_t IMAGE_BLOCK = UDF_BLOCK_SIZE;
+// Descriptor tags.
+constexpr std::uint16_t FILE_ENTRY = 261;
+constexpr std::uint16_t EXTENDED_FILE_ENTRY = 266;
+constexpr std::uint16_t ALLOCATION_EXTENT = 258;
 
 // The one call into the project's read path: the image read as one file from its first
 // byte, with the loader's handling of short and interrupted reads.
@@ -66,6 +73,31 @@ using Library = std::unique_ptr<udfread, LibraryDeleter>;
 using Directory = std::unique_ptr<UDFDIR, LibraryDeleter>;
 using File = std::unique_ptr<UDFFILE, LibraryDeleter>;
 
+// The file system's reads are bounded by the image whatever its descriptors say: while
+// the image is opened, and while each file is located, the library may read at most
+// IMAGE_SECTOR_CEILING sectors, none more than REREAD_CEILING times. A DVD's file system
+// is a few dozen sectors (14 to open a genisoimage image, one per file located), so the
+// ceiling is far above any real disc's needs, and 2 MiB of reads far below harm. Past it
+// the library is told the read failed, and the image is refused: a descriptor chain that
+// points back at itself, a file entry or directory claiming a gigabyte, a directory of
+// millions of entries all end there. Memory too: a descriptor that would have the
+// library allocate past the ceiling is never handed to it (claimsPastCeiling), what it
+// does allocate it fills through this input, and a read of more blocks than the ceiling
+// leaves is refused before anything is read.
+constexpr std::uint32_t REREAD_CEILING = 8;
+
+// What one phase (the opening, or one file located) has read.
+struct Phase {
+  std::uint32_t sectors = 0;
+  std::unordered_map<std::uint64_t, std::uint32_t> reads;  // by sector: at most the ceiling
+  bool overrun = false;
+  // While a file is located, the sectors the library read, in the order first read: its
+  // file entry and allocation extents are parsed from them (see locate()).
+  bool capture = false;
+  std::map<std::uint64_t, std::vector<std::uint8_t>> captured;
+  std::vector<std::uint64_t> order;
+};
+
 // The block input the library reads through. Its first member is the library's record,
 // so that the callbacks find the rest from the pointer the library hands them.
 struct BlockInput {
@@ -76,20 +108,13 @@ struct BlockInput {
   // The first block that could not be read, and why.
   std::optional<std::uint64_t> unreadableBlock;
   int unreadableError = 0;
+  Phase* phase = nullptr;  // the reader's, never null while the library reads
 };
 static_assert(std::is_standard_layout_v<BlockInput>);
 
 BlockInput& inputOf(udfread_block_input* input) {
   return *reinterpret_cast<BlockInput*>(input);
 }
-
-// The library sizes some buffers by the length a descriptor claims, up to 4 GiB (a
-// fuzzed file set descriptor extent of 0x20202020 bytes has it allocate 514 MiB); it
-// fills them block by block and stops at the first bad one, so the pages stay untouched.
-// As a guard besides, no single read of more than 16 MiB is served: no descriptor, file
-// entry or directory of a DVD-Video disc comes near it, and on a drive such a read could
-// otherwise fill that much memory. A larger read fails, and the image reads as damaged.
-constexpr std::uint32_t MOST_BLOCKS_READ = 8192;
 
 std::uint64_t blocksIn(std::uint64_t bytes) {
   return bytes / IMAGE_BLOCK + (bytes % IMAGE_BLOCK != 0 ? 1 : 0);
@@ -98,18 +123,12 @@ std::uint64_t blocksIn(std::uint64_t bytes) {
 // Block by block, so that an unreadable one is known by its number. A block past the
 // end of the image is a failed read; the image's last block, when the image ends inside
 // it, reads as zero past its end, as a loose file does.
-int readBlocks(udfread_block_input* raw, std::uint32_t lba, void* buffer, std::uint32_t count,
-               int /*flags*/) {
-  BlockInput& input = inputOf(raw);
-  if (count > MOST_BLOCKS_READ) {
-    return -1;
-  }
-  const std::span<std::uint8_t> bytes(static_cast<std::uint8_t*>(buffer), count * IMAGE_BLOCK);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const std::uint64_t block = std::uint64_t{lba} + i;
+bool readSectors(BlockInput& input, std::uint64_t lba, std::span<std::uint8_t> bytes) {
+  for (std::uint64_t i = 0; i < bytes.size() / IMAGE_BLOCK; ++i) {
+    const std::uint64_t block = lba + i;
     const std::span<std::uint8_t> target = bytes.subspan(i * IMAGE_BLOCK, IMAGE_BLOCK);
     if (block >= blocksIn(input.size)) {
-      return -1;
+      return false;
     }
     const std::int64_t got = readImageBytes(*input.out, input.fd, block * IMAGE_BLOCK, target);
     if (got < 0) {
@@ -117,9 +136,116 @@ int readBlocks(udfread_block_input* raw, std::uint32_t lba, void* buffer, std::u
         input.unreadableBlock = block;
         input.unreadableError = errno;
       }
-      return -1;
+      return false;
     }
     std::fill(target.begin() + got, target.end(), std::uint8_t{0});
+  }
+  return true;
+}
+
+// Whether `bytes`, a read the library asked for, hold a descriptor that would have the
+// library allocate more than the ceiling's worth of memory before it reads anything:
+// it sizes a file entry's buffer by the length a directory entry gives it, a
+// directory's by the directory's length, the file set's by the logical volume's extent
+// for it, the root's by the file set's. Such a descriptor leads past the ceiling
+// whatever follows, so its read fails and the library never sees the length. Regular
+// files are not read by the library, and a video file may well be a gigabyte.
+bool claimsPastCeiling(std::span<const std::uint8_t> bytes) {
+  constexpr std::uint64_t MOST_BYTES = std::uint64_t{IMAGE_SECTOR_CEILING} * IMAGE_BLOCK;
+  const auto field = [&](std::size_t at, std::size_t width) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < width && at + i < bytes.size(); ++i) {
+      value |= std::uint64_t{bytes[at + i]} << (8 * i);
+    }
+    return value;
+  };
+  const auto tagAt = [&](std::size_t at) -> std::uint64_t {
+    if (at + 16 > bytes.size()) {
+      return 0;
+    }
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < 16; ++i) {
+      sum += i == 4 ? 0U : bytes[at + i];
+    }
+    return (sum & 0xFFU) == bytes[at + 4] ? field(at, 2) : 0;
+  };
+  constexpr std::uint64_t LOGICAL_VOLUME = 6;
+  constexpr std::uint64_t FILE_SET = 256;
+  constexpr std::uint64_t FILE_IDENTIFIER = 257;
+  constexpr std::uint64_t DIRECTORY = 4;  // the file type in an entry's ICB tag
+  for (std::size_t sector = 0; sector < bytes.size(); sector += IMAGE_BLOCK) {
+    const std::uint64_t tag = tagAt(sector);
+    const bool directory = field(sector + 27, 1) == DIRECTORY;
+    if ((tag == LOGICAL_VOLUME && (field(sector + 248, 4) & 0x3FFFFFFFU) > MOST_BYTES) ||
+        (tag == FILE_SET && (field(sector + 400, 4) & 0x3FFFFFFFU) > MOST_BYTES) ||
+        ((tag == FILE_ENTRY || tag == EXTENDED_FILE_ENTRY) && directory &&
+         field(sector + 56, 8) > MOST_BYTES)) {
+      return true;
+    }
+  }
+  // Directory entries lie anywhere in a directory's blocks, four bytes apart.
+  for (std::size_t at = 0; at + 24 <= bytes.size(); at += 4) {
+    if (field(at, 2) == FILE_IDENTIFIER && tagAt(at) == FILE_IDENTIFIER &&
+        (field(at + 20, 4) & 0x3FFFFFFFU) > MOST_BYTES) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// An allocation extent the library reads costs ALLOCATION_EXTENT_COST sectors of the
+// ceiling: the library grows its array of a file's descriptors extent by extent, so a
+// chain of them costs memory and time that grow with the square of its length (a chain
+// of 1000 extents of empty descriptors takes 11 MiB and, under the sanitizers, 330 MiB),
+// where one sector of a directory costs one sector. A DVD's files need none; some 60
+// fit under the ceiling. False when the charge passes it.
+constexpr std::uint32_t ALLOCATION_EXTENT_COST = 16;
+
+bool chargeAllocationExtents(Phase& phase, std::span<const std::uint8_t> bytes) {
+  for (std::size_t sector = 0; sector + 16 <= bytes.size(); sector += IMAGE_BLOCK) {
+    if ((bytes[sector] | bytes[sector + 1] << 8) != ALLOCATION_EXTENT) {
+      continue;
+    }
+    if (ALLOCATION_EXTENT_COST - 1 > IMAGE_SECTOR_CEILING - phase.sectors) {
+      return false;
+    }
+    phase.sectors += ALLOCATION_EXTENT_COST - 1;
+  }
+  return true;
+}
+
+// The library's reads, counted against the phase's ceilings.
+int readBlocks(udfread_block_input* raw, std::uint32_t lba, void* buffer, std::uint32_t count,
+               int /*flags*/) {
+  BlockInput& input = inputOf(raw);
+  Phase& phase = *input.phase;
+  if (phase.overrun || count > IMAGE_SECTOR_CEILING - phase.sectors) {
+    phase.overrun = true;
+    return -1;
+  }
+  for (std::uint64_t block = lba; block < std::uint64_t{lba} + count; ++block) {
+    if (++phase.reads[block] > REREAD_CEILING) {
+      phase.overrun = true;
+      return -1;
+    }
+  }
+  phase.sectors += count;
+  const std::span<std::uint8_t> bytes(static_cast<std::uint8_t*>(buffer),
+                                      std::size_t{count} * IMAGE_BLOCK);
+  if (!readSectors(input, lba, bytes)) {
+    return -1;
+  }
+  if (claimsPastCeiling(bytes) || !chargeAllocationExtents(phase, bytes)) {
+    phase.overrun = true;
+    return -1;
+  }
+  if (phase.capture) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const auto sector = bytes.subspan(i * IMAGE_BLOCK, IMAGE_BLOCK);
+      if (phase.captured.try_emplace(std::uint64_t{lba} + i, sector.begin(), sector.end()).second) {
+        phase.order.push_back(std::uint64_t{lba} + i);
+      }
+    }
   }
   return static_cast<int>(count);
 }
@@ -143,7 +269,7 @@ Volume volumeIn(BlockInput& input) {
                                                               "CDW02", "BOOT2", "NSR01"};
   Volume found = Volume::NONE;
   for (std::uint32_t lba = 16; lba < 32; ++lba) {
-    if (readBlocks(&input.input, lba, sector.data(), 1, 0) != 1) {
+    if (!readSectors(input, lba, sector)) {
       break;
     }
     const std::string_view identifier(reinterpret_cast<const char*>(sector.data()) + 1, 5);
@@ -157,7 +283,7 @@ Volume volumeIn(BlockInput& input) {
       break;  // the sequence ends at the first sector that is not one of its descriptors
     }
   }
-  if (readBlocks(&input.input, 256, sector.data(), 1, 0) != 1) {
+  if (!readSectors(input, 256, sector)) {
     return found;
   }
   unsigned checksum = 0;
@@ -172,7 +298,7 @@ Volume volumeIn(BlockInput& input) {
 // an information file begins with its identifier instead.
 bool beginsBlank(BlockInput& input) {
   std::array<std::uint8_t, IMAGE_BLOCK> sector{};
-  return readBlocks(&input.input, 0, sector.data(), 1, 0) == 1 &&
+  return readSectors(input, 0, sector) &&
          std::all_of(sector.begin(), sector.end(), [](std::uint8_t byte) { return byte == 0; });
 }
 
@@ -193,9 +319,11 @@ std::optional<std::string> findDirectory(UDFDIR* dir, std::string_view wanted) {
 }  // namespace
 
 struct DiscImage::Reader {
+  Phase phase;
   BlockInput input;  // declared first: the library below reads through it until it closes
   Library udf;
   Directory videoTs;
+  bool overrun = false;  // a file located led the library past the ceiling
 };
 
 DiscImage::DiscImage(DiscImage&&) noexcept = default;
@@ -211,8 +339,17 @@ std::variant<DiscImage, ImageError> DiscImage::open(Output& out, int fd, std::ui
   input.out = &out;
   input.fd = fd;
   input.size = size;
+  input.phase = &reader->phase;
+  // Past the ceiling, whatever the library made of the failed read, the image is refused.
+  const auto failure = [&input](ImageError error) {
+    return input.phase->overrun ? ImageError{.failure = ImageFailure::OVERRUN, .volumeFound = true}
+                                : error;
+  };
   reader->udf.reset(udfread_init());
   if (!reader->udf || udfread_open_input(reader->udf.get(), &input.input) < 0) {
+    if (input.phase->overrun) {
+      return failure({});
+    }
     // What the first sectors say decides between a damaged volume and no volume at all.
     // A sector that could not be read, whether the library's or this look's, makes the
     // volume unreadable; without a volume's marks it may as well be no volume.
@@ -237,14 +374,14 @@ std::variant<DiscImage, ImageError> DiscImage::open(Output& out, int fd, std::ui
 
   // A directory that cannot be opened is unreadable when one of its sectors could not be
   // read, and damaged otherwise.
-  const auto directoryFailure = [&input] {
-    if (input.unreadableBlock) {
+  const auto directoryFailure = [&input, &failure] {
+    if (input.unreadableBlock && !input.phase->overrun) {
       return ImageError{.failure = ImageFailure::UNREADABLE,
                         .volumeFound = true,
                         .sector = *input.unreadableBlock,
                         .error = input.unreadableError};
     }
-    return ImageError{.failure = ImageFailure::DAMAGED, .volumeFound = true};
+    return failure({.failure = ImageFailure::DAMAGED, .volumeFound = true});
   };
   const Directory root(udfread_opendir(reader->udf.get(), "/"));
   if (!root) {
@@ -252,7 +389,7 @@ std::variant<DiscImage, ImageError> DiscImage::open(Output& out, int fd, std::ui
   }
   const std::optional<std::string> folder = findDirectory(root.get(), VIDEO_TS_FOLDER);
   if (!folder) {
-    return ImageError{.failure = ImageFailure::NO_VIDEO_TS};
+    return failure({.failure = ImageFailure::NO_VIDEO_TS});
   }
   reader->videoTs.reset(udfread_opendir_at(root.get(), folder->c_str()));
   if (!reader->videoTs) {
@@ -266,6 +403,9 @@ std::variant<DiscImage, ImageError> DiscImage::open(Output& out, int fd, std::ui
       image.entries_.push_back({entry.d_name});
     }
   }
+  if (input.phase->overrun) {
+    return failure({});
+  }
   if (image.entries_.empty()) {
     return ImageError{.failure = ImageFailure::NO_INFORMATION};
   }
@@ -273,45 +413,172 @@ std::variant<DiscImage, ImageError> DiscImage::open(Output& out, int fd, std::ui
   return image;
 }
 
-// One lookup per 2048-byte block of the file, each turned into a descriptor position.
-// A hostile file entry is bounded so: the walk covers no more blocks than the image
-// holds, however large a size the entry claims; a block whose lookup fails (the library
-// gives 0, as for an unrecorded or unsupported extent, or a file held inside its entry)
-// or whose address lies past the image ends the file there, so it reads as ending at
-// that block; no extent runs past the image's end; and the file's size is what its
-// extents hold. The library's lookup walks the entry's allocation descriptors from the
-// first, so the walk costs blocks times descriptors: one descriptor on every real disc,
-// and bounded by the image on any.
+namespace {
+
+// Little-endian fields of the captured descriptors; 0 for a field that does not fit.
+std::uint64_t fieldAt(std::span<const std::uint8_t> bytes, std::uint64_t at, std::size_t width) {
+  if (width > bytes.size() || at > bytes.size() - width) {
+    return 0;
+  }
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < width; ++i) {
+    value |= std::uint64_t{bytes[at + i]} << (8 * i);
+  }
+  return value;
+}
+
+// One allocation descriptor: its extent's length in bytes and type (0 recorded, 1
+// allocated only, 2 neither, 3 the next extent of descriptors) and its first block in
+// its partition.
+struct Allocation {
+  std::uint32_t length = 0;
+  std::uint8_t type = 0;
+  std::uint32_t block = 0;
+  std::uint16_t partition = 0;
+};
+
+// What a file entry the library read says of its file: its size and its allocation
+// descriptors in order, the chain of allocation extents followed through the sectors
+// the library read (each at most once). Cost: linear in the descriptors, which the
+// sectors read bound.
+struct FileRecord {
+  std::uint64_t size = 0;
+  std::vector<Allocation> allocations;
+};
+
+std::optional<FileRecord> fileRecordIn(const Phase& phase) {
+  // The first file entry the library read is the file's (an indirect entry may come
+  // before it); it runs on through the sectors that follow it.
+  const auto first = std::find_if(phase.order.begin(), phase.order.end(), [&](std::uint64_t lba) {
+    const std::uint64_t tag = fieldAt(phase.captured.at(lba), 0, 2);
+    return tag == FILE_ENTRY || tag == EXTENDED_FILE_ENTRY;
+  });
+  if (first == phase.order.end()) {
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> entry;
+  for (auto at = phase.captured.find(*first);
+       at != phase.captured.end() && at->first == *first + entry.size() / IMAGE_BLOCK; ++at) {
+    entry.insert(entry.end(), at->second.begin(), at->second.end());
+  }
+  const bool extended = fieldAt(entry, 0, 2) == EXTENDED_FILE_ENTRY;
+  const std::uint64_t attributes = fieldAt(entry, extended ? 208 : 168, 4);
+  const std::uint64_t descriptorBytes = fieldAt(entry, extended ? 212 : 172, 4);
+  const std::uint64_t descriptorsAt = (extended ? 216 : 176) + attributes;
+  // The partition's first sector on the disc, from where the entry says it lies in it.
+  const std::uint64_t tagLocation = fieldAt(entry, 12, 4);
+  FileRecord record{.size = fieldAt(entry, 56, 8), .allocations = {}};
+  const std::uint64_t form = fieldAt(entry, 34, 2) & 7U;  // short or long descriptors
+  if (form > 1 || tagLocation > *first) {
+    return record;  // extended descriptors, or a file held in its entry: no extents
+  }
+  const std::uint64_t partitionStart = *first - tagLocation;
+  const std::size_t width = form == 0 ? 8 : 16;
+  std::set<std::uint64_t> followed;
+  std::span<const std::uint8_t> descriptors;
+  if (descriptorsAt <= entry.size()) {
+    descriptors = std::span<const std::uint8_t>(entry).subspan(
+        descriptorsAt, std::min(descriptorBytes, entry.size() - descriptorsAt));
+  }
+  while (!descriptors.empty()) {
+    std::optional<std::uint64_t> next;
+    for (std::size_t at = 0; at + width <= descriptors.size(); at += width) {
+      const auto raw = static_cast<std::uint32_t>(fieldAt(descriptors, at, 4));
+      const Allocation allocation{
+          .length = raw & 0x3FFFFFFFU,
+          .type = static_cast<std::uint8_t>(raw >> 30),
+          .block = static_cast<std::uint32_t>(fieldAt(descriptors, at + 4, 4)),
+          .partition = static_cast<std::uint16_t>(form == 1 ? fieldAt(descriptors, at + 8, 2) : 0)};
+      if (allocation.type == 3) {
+        next = partitionStart + allocation.block;
+        break;
+      }
+      record.allocations.push_back(allocation);
+    }
+    descriptors = {};
+    const auto extent = next ? phase.captured.find(*next) : phase.captured.end();
+    if (extent == phase.captured.end() || !followed.insert(*next).second ||
+        fieldAt(extent->second, 0, 2) != ALLOCATION_EXTENT) {
+      break;
+    }
+    const std::span<const std::uint8_t> sector = extent->second;
+    descriptors =
+        sector.subspan(24, std::min<std::uint64_t>(fieldAt(sector, 20, 4), sector.size() - 24));
+  }
+  return record;
+}
+
+}  // namespace
+
+// Where the file lies, from its file entry's allocation descriptors, in one pass over
+// them. A hostile entry is bounded so: a descriptor of an extent allocated but not
+// recorded (or of another partition) ends the file there, as does a block past the
+// image; no extent runs past the image's end; and the size is the entry's when the
+// extents hold it, else what they hold (a claim of 2^63 bytes and more included, which
+// the library's own size call gives as negative). Empty descriptors are passed over, as
+// the library does. The library maps the first block, so that the file's extents lie
+// where it would read them; its own lookup walks the descriptors from the first on
+// every call, so it is asked once, not once per block: the cost is linear in the
+// descriptors, which the sectors the library may read bound.
 std::optional<FileLocation> DiscImage::locate(std::string_view name,
                                               std::optional<std::uint64_t>* cut) const {
-  if (!reader_ || !reader_->videoTs) {
+  if (!reader_ || !reader_->videoTs || reader_->overrun) {
     return std::nullopt;
   }
   const QuietLibrary quiet;
+  Phase& phase = reader_->phase;
+  phase = Phase{};
+  phase.capture = true;
   const File file(udfread_file_openat(reader_->videoTs.get(), std::string(name).c_str()));
-  if (!file) {
+  if (phase.overrun) {
+    reader_->overrun = true;
+  }
+  const std::optional<FileRecord> record =
+      file && !phase.overrun ? fileRecordIn(phase) : std::nullopt;
+  phase = Phase{};
+  if (!record) {
     return std::nullopt;
   }
-  const std::int64_t claimed = udfread_file_size(file.get());
-  const std::uint64_t fileSize = claimed > 0 ? static_cast<std::uint64_t>(claimed) : 0;
-  const std::uint64_t fileBlocks = blocksIn(fileSize);
-  const std::uint64_t imageBlocks = blocksIn(size_);
-  const std::uint64_t walk = std::min({fileBlocks, imageBlocks, std::uint64_t{UINT32_MAX}});
   FileLocation location{fd_, {}, 0};
-  // The image ends before the file does: more blocks than it holds, a block past its
-  // end, or its end inside a block.
-  bool pastTheEnd = fileBlocks > imageBlocks;
+  const std::uint64_t imageBlocks = blocksIn(size_);
+  // The image ends before the file does: the file claims more blocks than the image
+  // holds and its extents reach its end, an extent lies past the end, or the end falls
+  // inside one. Extents that end for another reason (unrecorded, or no more of them)
+  // end the file early instead.
+  bool pastTheEnd = false;
+  bool endedEarly = false;
   std::uint64_t held = 0;
-  for (std::uint64_t block = 0; block < walk; ++block) {
-    const std::uint32_t address = udfread_file_lba(file.get(), static_cast<std::uint32_t>(block));
-    if (address == 0 || address >= imageBlocks) {
-      pastTheEnd = address != 0;
+  std::optional<std::uint64_t> offset;  // the first extent's sector on the disc less its block
+  std::uint16_t partition = 0;
+  for (const Allocation& allocation : record->allocations) {
+    if (allocation.length == 0 && allocation.type == 0) {
+      continue;  // no extent: the library reads past it too
+    }
+    if (!offset) {
+      const std::uint32_t first = allocation.type == 0 ? udfread_file_lba(file.get(), 0) : 0;
+      if (first == 0) {
+        endedEarly = true;
+        break;
+      }
+      offset = std::uint64_t{first} - allocation.block;
+      partition = allocation.partition;
+    }
+    if (allocation.type != 0 || allocation.partition != partition) {
+      endedEarly = true;
       break;
     }
-    const std::uint64_t position = std::uint64_t{address} * IMAGE_BLOCK;
+    if (record->size <= held) {
+      break;
+    }
+    const std::uint64_t address = *offset + allocation.block;
+    if (address >= imageBlocks) {
+      pastTheEnd = true;
+      break;
+    }
+    const std::uint64_t position = address * IMAGE_BLOCK;
     const std::uint64_t wanted =
-        block + 1 == fileBlocks ? fileSize - block * IMAGE_BLOCK : IMAGE_BLOCK;
-    // An image that ends inside the block ends the file with it.
+        std::min(blocksIn(allocation.length) * IMAGE_BLOCK, record->size - held);
+    // An image that ends inside the extent ends the file with it.
     const std::uint64_t length = std::min(wanted, size_ - position);
     appendExtent(location.extents, position, length);
     held += length;
@@ -320,11 +587,18 @@ std::optional<FileLocation> DiscImage::locate(std::string_view name,
       break;
     }
   }
+  // Extents that run on as far as the image holds, of a file that claims more.
+  pastTheEnd = pastTheEnd || (!endedEarly && blocksIn(record->size) > imageBlocks &&
+                              blocksIn(held) >= imageBlocks);
   location.size = held;
   if (cut != nullptr && pastTheEnd) {
-    *cut = fileSize;
+    *cut = record->size;
   }
   return location;
+}
+
+bool DiscImage::overrun() const {
+  return reader_ && reader_->overrun;
 }
 
 std::optional<std::uint64_t> imageSize(int fd) {
@@ -352,70 +626,4 @@ void appendExtent(std::vector<Extent>& extents, std::uint64_t position, std::uin
     return;
   }
   extents.push_back({position, length});
-}
-
-namespace {
-
-// The length of the UTF-8 sequence that begins `text`, when it is a whole, shortest,
-// printable one (not a C1 control, a surrogate or past U+10FFFF); 0 otherwise.
-std::size_t printableSequence(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned lead = byte(0);
-  if (lead >= 0x20 && lead < 0x7F) {
-    return 1;
-  }
-  std::size_t length = 0;
-  unsigned code = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1FU;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0FU;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07U;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) {
-    return 0;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0U) != 0x80) {
-      return 0;
-    }
-    code = (code << 6) | (byte(i) & 0x3FU);
-  }
-  constexpr std::array<unsigned, 5> SHORTEST{0, 0, 0x80, 0x800, 0x10000};
-  if (code < SHORTEST[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
-      (code >= 0x80 && code <= 0x9F)) {
-    return 0;
-  }
-  return length;
-}
-
-}  // namespace
-
-std::string printableName(std::string_view text) {
-  constexpr std::string_view DIGITS = "0123456789abcdef";
-  std::string printable;
-  while (!text.empty()) {
-    const std::size_t length = printableSequence(text);
-    if (length > 0 && text[0] != '\\') {
-      printable.append(text.substr(0, length));
-      text.remove_prefix(length);
-      continue;
-    }
-    if (text[0] == '\\') {
-      printable.append("\\\\");
-    } else {
-      const auto byte = static_cast<unsigned char>(text[0]);
-      printable.append("\\x");
-      printable.push_back(DIGITS[byte >> 4]);
-      printable.push_back(DIGITS[byte & 0xFU]);
-    }
-    text.remove_prefix(1);
-  }
-  return printable;
 }

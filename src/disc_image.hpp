@@ -22,7 +22,12 @@ enum class ImageFailure : std::uint8_t {
   DAMAGED,         // a UDF volume whose descriptors make no sense
   NO_VIDEO_TS,     // no VIDEO_TS folder at the root
   NO_INFORMATION,  // VIDEO_TS holds no information file
+  OVERRUN,         // a UDF volume whose descriptors lead past IMAGE_SECTOR_CEILING sectors
 };
+
+// The most sectors the file system may have read while the image is opened, and while
+// each file is located: far above a real disc's few dozen, far below harm.
+inline constexpr std::uint32_t IMAGE_SECTOR_CEILING = 1024;
 
 struct ImageError {
   ImageFailure failure = ImageFailure::NO_UDF;
@@ -66,6 +71,9 @@ class DiscImage {
   // does; a file the image holds whole, or that ends early for another reason, leaves it.
   std::optional<FileLocation> locate(std::string_view name,
                                      std::optional<std::uint64_t>* cut = nullptr) const;
+  // Whether a file's descriptors led past IMAGE_SECTOR_CEILING sectors while it was
+  // located: the image is then refused as OVERRUN, and nothing more is located.
+  bool overrun() const;
 
   int fd() const { return fd_; }
   std::uint64_t size() const { return size_; }
@@ -89,7 +97,3 @@ std::optional<std::uint64_t> imageSize(int fd);
 // Adds `length` bytes at descriptor `position` to the end of a file's extents: to the
 // last extent when they follow on from it, else as a new one.
 void appendExtent(std::vector<Extent>& extents, std::uint64_t position, std::uint64_t length);
-
-// `text` with every byte that is not printable (control bytes, invalid UTF-8, C1
-// controls) written as \xNN, and the backslash as \\, so a hostile name prints as text.
-std::string printableName(std::string_view text);

@@ -119,10 +119,29 @@ void JsonWriter::boolean(bool value) {
 }
 
 void JsonWriter::closeAll() {
-  if (afterKey_) {
+  closeTo(0);
+}
+
+void JsonWriter::closeTo(std::size_t depth) {
+  if (afterKey_ && open_.size() > depth) {
     null();
   }
-  while (!open_.empty()) {
+  while (open_.size() > depth) {
     end();
   }
+}
+
+void JsonWriter::closeTruncated() {
+  closeTo(1);
+  if (depth() == 1) {
+    key("truncated");
+    boolean(true);
+  }
+  closeTo(0);
+}
+
+void JsonWriter::restore(Checkpoint point) {
+  open_ = std::move(point.open);
+  afterKey_ = point.afterKey;
+  lineBreak_ = false;
 }

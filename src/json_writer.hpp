@@ -15,6 +15,11 @@
 #include <vector>
 
 class JsonWriter {
+  struct Open {
+    char closer;
+    std::size_t elements = 0;
+  };
+
  public:
   enum class Layout : std::uint8_t {
     COMPACT,   // no blanks; a line break only where nextOnNewLine asks for one
@@ -52,12 +57,23 @@ class JsonWriter {
   // Ends every array and object still open, innermost first; a member whose value was
   // not given gets null.
   void closeAll();
+  // The same, down to `depth` open arrays and objects.
+  void closeTo(std::size_t depth);
+
+  // What is open at a point of the document, taken as a piece goes out, so that a
+  // document whose next piece the output drops can be closed where its printed text
+  // ends: restore() forgets what was written after the checkpoint.
+  struct Checkpoint {
+    std::vector<Open> open;
+    bool afterKey = false;
+  };
+  Checkpoint checkpoint() const { return {open_, afterKey_}; }
+  void restore(Checkpoint point);
+  // Ends a document that the output budget cut: everything open is closed but the
+  // document's own object, which gets "truncated": true and then closes too.
+  void closeTruncated();
 
  private:
-  struct Open {
-    char closer;
-    std::size_t elements = 0;
-  };
   void put(std::string_view value) { string(value); }
   void put(const std::string& value) { string(value); }
   void put(unsigned value) { number(std::uint64_t{value}); }

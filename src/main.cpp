@@ -230,7 +230,7 @@ ViewOutcome viewDisc(Output& out, const Options& options, std::shared_ptr<const 
   Disc disc = discOf(std::move(source), options.backup, limits.memoryCeiling);
   if (disc.volume && disc.volume->empty()) {
     // Its descriptor's sector unreadable, or the name empty: either way nothing to print.
-    out.warn<"%s: no volume name could be read; it is left out">(std::string_view(disc.source));
+    out.warn<"%s: no volume name could be read; it is left out">(printableName(disc.source));
     disc.volume.reset();
   }
   if (!disc.hasManager && disc.titleSets.empty() && !disc.unusable.empty()) {
@@ -252,18 +252,16 @@ ViewOutcome viewDisc(Output& out, const Options& options, std::shared_ptr<const 
   const PlayTrace trace = ifoPlay(disc, overview, play, ifoNoMenuButtons);
   if (options.play) {
     if (options.json) {
-      ifoPrintPlayJson(out, trace);
-    } else {
-      ifoPrintPlay(out, trace);
+      return ifoPrintPlayJson(out, trace);
     }
+    ifoPrintPlay(out, trace);
     return ViewOutcome::PRINTED;
   }
   ifoChooseByPlay(overview, trace);
   if (options.json) {
-    ifoPrintOverviewJson(out, overview);
-  } else {
-    ifoPrintOverview(out, overview);
+    return ifoPrintOverviewJson(out, overview);
   }
+  ifoPrintOverview(out, overview);
   return ViewOutcome::PRINTED;
 }
 
@@ -292,7 +290,7 @@ int runViews(Output& out, const Options& options, const Limits& limits) {
     out.startFile();
     const auto beforeView = [&] {
       if (banners) {
-        printBanner(out, sourceName(argument), first);
+        printBanner(out, printableName(sourceName(argument)), first);
         first = false;
       }
     };

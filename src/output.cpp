@@ -2,10 +2,52 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 
-namespace {}  // namespace
+namespace {
+
+// The length of the UTF-8 sequence that begins `text`, when it is a whole, shortest,
+// printable one (not a C1 control, a surrogate or past U+10FFFF); 0 otherwise.
+std::size_t printableSequence(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned lead = byte(0);
+  if (lead >= 0x20 && lead < 0x7F) {
+    return 1;
+  }
+  std::size_t length = 0;
+  unsigned code = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code = lead & 0x1FU;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code = lead & 0x0FU;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code = lead & 0x07U;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) {
+    return 0;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0U) != 0x80) {
+      return 0;
+    }
+    code = (code << 6) | (byte(i) & 0x3FU);
+  }
+  constexpr std::array<unsigned, 5> SHORTEST{0, 0, 0x80, 0x800, 0x10000};
+  if (code < SHORTEST[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
+      (code >= 0x80 && code <= 0x9F)) {
+    return 0;
+  }
+  return length;
+}
+
+}  // namespace
 
 int writeAll(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -85,6 +127,13 @@ void Output::flush() {
   }
 }
 
+void Output::printPastBudget(std::string_view text) {
+  flush();
+  if (!reportLost_) {
+    writeReport(text);
+  }
+}
+
 void Output::startFile() {
   flush();
   if (!reportLost_) {
@@ -134,4 +183,27 @@ const char* Output::sourcePath(const SourceLocation& where) {
   }
 #endif
   return where.file_name();
+}
+
+std::string printableName(std::string_view text) {
+  constexpr std::string_view DIGITS = "0123456789abcdef";
+  std::string printable;
+  while (!text.empty()) {
+    const std::size_t length = printableSequence(text);
+    if (length > 0 && text[0] != '\\') {
+      printable.append(text.substr(0, length));
+      text.remove_prefix(length);
+      continue;
+    }
+    if (text[0] == '\\') {
+      printable.append("\\\\");
+    } else {
+      const auto byte = static_cast<unsigned char>(text[0]);
+      printable.append("\\x");
+      printable.push_back(DIGITS[byte >> 4]);
+      printable.push_back(DIGITS[byte & 0xFU]);
+    }
+    text.remove_prefix(1);
+  }
+  return printable;
 }

@@ -32,6 +32,14 @@ class ErrnoKept {
 // Returns 0, or the error number of the write that failed.
 int writeAll(int fd, std::string_view text);
 
+// The one spelling of a name in text (a path given as an argument, a name from a disc,
+// a volume name): every byte that would not print as text (control bytes such as ESC,
+// BEL and newline, bytes that are not valid UTF-8, C1 controls) written as \xNN, and the
+// backslash as \\, so that a hostile name can neither move the cursor, nor break a line,
+// nor forge an escape. A name of printable UTF-8 without a backslash prints as it is.
+// JSON keeps its own escaping.
+std::string printableName(std::string_view text);
+
 // Where a diagnostic is raised. Taken from the compiler's builtins because clang 14
 // cannot build std::source_location over libstdc++ 12; a std::source_location still
 // converts where the library has one.
@@ -145,6 +153,13 @@ class Output {
 
   // True once the report has stopped: at its budget, or when it could not be written.
   bool stopped() const { return stopped_; }
+  // True when the report stopped at its budget, its stream still good.
+  bool cutAtBudget() const { return stopped_ && !reportLost_; }
+
+  // Writes `text` as it stands, past the budget: the few bytes that close a JSON
+  // document the budget cut, so that the output stays one document. Nothing when the
+  // report's stream failed.
+  void printPastBudget(std::string_view text);
 
   // The next file of a run of several: its budget is counted afresh, and a report that
   // stopped at its budget goes on; one that could not be written stays stopped.

@@ -212,16 +212,35 @@ std::string ifoOverviewJson(const DiscOverview& overview) {
   return document;
 }
 
-void ifoPrintOverviewJson(Output& out, const DiscOverview& overview) {
+ViewOutcome ifoPrintOverviewJson(Output& out, const DiscOverview& overview) {
   try {
     std::string piece;
     JsonWriter json(piece, JsonWriter::Layout::INDENTED);
+    // What the printed text has open: a piece the budget drops is undone from it.
+    std::optional<JsonWriter::Checkpoint> printed;
     writeDocument(json, piece, overview, [&] {
       out.print<"%s">(piece);
+      if (out.stopped()) {
+        return false;
+      }
       piece.clear();
-      return !out.stopped();
+      printed = json.checkpoint();
+      return true;
     });
+    if (out.cutAtBudget()) {
+      // Closed where the printed text ends; when not even the document's head went out,
+      // the head goes with its closing.
+      if (printed) {
+        piece.clear();
+        json.restore(std::move(*printed));
+      }
+      json.closeTruncated();
+      piece.push_back('\n');
+      out.printPastBudget(piece);
+      return ViewOutcome::CUT;
+    }
   } catch (const std::bad_alloc&) {
     out.located<"%s/%d: memory squeeze (json)\n">(SourceLocation::current());
   }
+  return ViewOutcome::PRINTED;
 }

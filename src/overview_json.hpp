@@ -11,6 +11,7 @@
 // the source and the volume name that are not UTF-8 become U+FFFD.
 std::string ifoOverviewJson(const DiscOverview& overview);
 
-// The same on the report's stream, written a title at a time; it ends where the output
-// stops.
-void ifoPrintOverviewJson(Output& out, const DiscOverview& overview);
+// The same on the report's stream, written a title at a time. When the output budget
+// cuts it, the document is closed where its printed text ends, with "truncated": true
+// (CUT); it ends where the output stops when the stream fails.
+ViewOutcome ifoPrintOverviewJson(Output& out, const DiscOverview& overview);

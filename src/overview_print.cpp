@@ -150,16 +150,20 @@ void ifoPrintOverview(Output& out, const DiscOverview& overview) {
       format<"%d title set%s">(overview.titleSets, overview.titleSets == 1 ? "" : "s");
   const std::size_t count = overview.titles.size();
   const std::string titles = format<"%d title%s">(count, count == 1 ? "" : "s");
+  const std::string source = printableName(overview.source);
   if (overview.volume) {
-    out.print<"%s: volume %s, %s, %s\n">(overview.source, *overview.volume, sets, titles);
+    out.print<"%s: volume %s, %s, %s\n">(source, *overview.volume, sets, titles);
   } else {
-    out.print<"%s: %s, %s\n">(overview.source, sets, titles);
+    out.print<"%s: %s, %s\n">(source, sets, titles);
   }
   out.print<"\n">();
   // clang-format off
   out.print<"Title  Set/T       Length Chap Ang Cells  Video                     Audio         Subpictures\n">();
   // clang-format on
   for (const TitleOverview& title : overview.titles) {
+    if (out.stopped()) {
+      return;  // the budget is spent: the rest would be formatted for nothing
+    }
     printRow(out, title);
   }
   out.print<"\n">();
@@ -181,23 +185,26 @@ void ifoPrintOverview(Output& out, const DiscOverview& overview) {
 
 ViewOutcome ifoPrintChapters(Output& out, const DiscOverview& overview, unsigned number) {
   const TitleOverview* title = ifoFindTitle(overview, number);
+  const std::string source = printableName(overview.source);
   if (title == nullptr) {
     if (overview.titles.empty()) {
-      out.error<"ifo-report: %s: no title %d (the disc has no titles)\n">(overview.source, number);
+      out.error<"ifo-report: %s: no title %d (the disc has no titles)\n">(source, number);
     } else {
       const std::string titles = ifoNumberRange(1, static_cast<unsigned>(overview.titles.size()));
-      out.error<"ifo-report: %s: no title %d (the disc has %s)\n">(overview.source, number,
+      out.error<"ifo-report: %s: no title %d (the disc has %s)\n">(source, number,
                                                                    std::string_view(titles));
     }
     return ViewOutcome::FAILED;
   }
   if (!title->chapterStarts) {
-    out.error<"ifo-report: %s: the chapters of title %d could not be read\n">(overview.source,
-                                                                              number);
+    out.error<"ifo-report: %s: the chapters of title %d could not be read\n">(source, number);
     return ViewOutcome::FAILED;
   }
   unsigned chapter = 0;
   for (const FrameCount& start : *title->chapterStarts) {
+    if (out.stopped()) {
+      break;
+    }
     ++chapter;
     const std::uint64_t ms = ifoMilliseconds(start);
     out.print<"CHAPTER%02d=%02d:%02d:%02d.%03d\n">(chapter, ms / 3600000, ms / 60000 % 60,

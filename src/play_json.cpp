@@ -166,16 +166,33 @@ std::string ifoPlayJson(const PlayTrace& trace) {
   return document;
 }
 
-void ifoPrintPlayJson(Output& out, const PlayTrace& trace) {
+ViewOutcome ifoPrintPlayJson(Output& out, const PlayTrace& trace) {
   try {
     std::string piece;
     JsonWriter json(piece, JsonWriter::Layout::INDENTED);
+    // What the printed text has open: a piece the budget drops is undone from it.
+    std::optional<JsonWriter::Checkpoint> printed;
     writeDocument(json, piece, trace, [&] {
       out.print<"%s">(piece);
+      if (out.stopped()) {
+        return false;
+      }
       piece.clear();
-      return !out.stopped();
+      printed = json.checkpoint();
+      return true;
     });
+    if (out.cutAtBudget()) {
+      if (printed) {
+        piece.clear();
+        json.restore(std::move(*printed));
+      }
+      json.closeTruncated();
+      piece.push_back('\n');
+      out.printPastBudget(piece);
+      return ViewOutcome::CUT;
+    }
   } catch (const std::bad_alloc&) {
     out.located<"%s/%d: memory squeeze (json)\n">(SourceLocation::current());
   }
+  return ViewOutcome::PRINTED;
 }

@@ -118,6 +118,8 @@ SourceError imageError(const ImageError& error, const std::string& folder) {
       return SourceError{.failure = SourceFailure::DAMAGED};
     case ImageFailure::NO_VIDEO_TS:
       return SourceError{.failure = SourceFailure::NO_VIDEO_TS};
+    case ImageFailure::OVERRUN:
+      return SourceError{.failure = SourceFailure::OVERRUN, .number = IMAGE_SECTOR_CEILING};
     case ImageFailure::NO_INFORMATION:
       break;
   }
@@ -151,6 +153,9 @@ Opened imageSource(std::string_view argument, SourceKind kind, std::shared_ptr<D
     }
     file.claimedPastTheEnd = cut;
     source->files.push_back(std::move(file));
+  }
+  if (image.overrun()) {
+    return imageError({.failure = ImageFailure::OVERRUN}, image.folder());
   }
   return source;
 }
@@ -313,7 +318,7 @@ OpenedSource fromDescriptor(Output& out, std::string_view argument,
     }
   }
   InformationFile file;
-  file.name = sourceName(argument);
+  file.name = printableName(sourceName(argument));
   file.location = FileLocation::from(descriptor->get(), start);
   file.settings.backupNote = std::move(backupNote);
   file.descriptor = std::move(descriptor);
@@ -399,7 +404,7 @@ OpenedSource openPath(Output& out, std::string_view argument, bool asDisc, std::
     return standing;
   }
   InformationFile file;
-  file.name = argument;
+  file.name = printableName(argument);
   file.location = FileLocation::from(fd, 0);
   file.settings.backupNote = ifoLooseFileBackupNote(argument);
   file.descriptor = std::move(descriptor);
@@ -630,13 +635,14 @@ std::string groupedDigits(std::uint64_t number) {
 }  // namespace
 
 void printSourceError(Output& out, std::string_view given, const SourceError& error) {
-  const std::string_view argument = sourceName(given);
+  // The names a disc gives (VIDEO_TS, VTS_01_0.IFO, in any case) print as they are.
+  const std::string argument = printableName(sourceName(given));
   switch (error.failure) {
     case SourceFailure::OPEN_FAILED:
       out.error<"ifo-report: %s: %s\n">(argument, std::strerror(error.error));
       break;
     case SourceFailure::FILE_OPEN_FAILED:
-      out.error<"error opening file %s.\n">(given);
+      out.error<"error opening file %s.\n">(printableName(given));
       out.error<"ifo-report: %s: %s\n">(argument, std::string_view(error.reason));
       break;
     case SourceFailure::PAST_CEILING: {
@@ -672,6 +678,11 @@ void printSourceError(Output& out, std::string_view given, const SourceError& er
       out.error<
           "ifo-report: %s: the UDF file system is damaged: its descriptors make no "
           "sense\n">(argument);
+      break;
+    case SourceFailure::OVERRUN:
+      out.error<
+          "ifo-report: %s: the UDF file system is damaged: its descriptors lead past %d "
+          "sectors\n">(argument, error.number);
       break;
     case SourceFailure::NO_VIDEO_TS:
       out.error<"ifo-report: %s: no VIDEO_TS folder on the disc\n">(argument);
@@ -755,23 +766,23 @@ void printSourceError(Output& out, std::string_view given, const SourceError& er
 std::string ifoLooseFileBackupNote(std::string_view path) {
   const std::optional<std::string> backup = siblingBackup(path);
   return backup ? format<"ifo-report: note: the backup %s holds the same tables; try it\n">(
-                      backup->c_str())
+                      printableName(*backup))
                 : std::string();
 }
 
 std::string bannerName(const Source& source, const SourceFile& file) {
   if (!source.fileFolder) {
-    return source.argument + ": " + file.name;
+    return printableName(source.argument) + ": " + file.name;
   }
   const std::size_t slash = file.name.find_last_of('/');
-  return *source.fileFolder +
+  return printableName(*source.fileFolder) +
          (slash == std::string::npos ? file.name : file.name.substr(slash + 1));
 }
 
 std::variant<InformationFile, SourceError> openDiscFile(std::shared_ptr<const Source> source,
                                                         const SourceFile& file) {
   InformationFile opened;
-  opened.name = source->argument + ": " + file.name;
+  opened.name = printableName(source->argument) + ": " + file.name;
   if (file.location) {
     opened.location = *file.location;
     opened.settings.discSectors = true;

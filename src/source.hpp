@@ -92,6 +92,7 @@ enum class SourceFailure : std::uint8_t {
   NO_UDF,                 // an image or drive with no UDF file system
   UNREADABLE,             // its descriptors lie in sectors that cannot be read (sector, error)
   DAMAGED,                // its descriptors make no sense
+  OVERRUN,                // its descriptors lead past `number` sectors
   NO_VIDEO_TS,            // a disc without VIDEO_TS
   NO_INFORMATION,         // a VIDEO_TS without information files (name: the folder)
   NO_DISC,                // a folder with neither VIDEO_TS nor information files

@@ -5,12 +5,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "descriptor.hpp"
+#include "fixture/run.hpp"
 #include "fixture/temp_file.hpp"
 #include "fixture/udf_images.hpp"
 #include "image_records.hpp"
@@ -304,30 +308,6 @@ TEST(DiscImage, ContiguousBlocksMakeOneExtent) {
   }
 }
 
-TEST(DiscImage, HostileNamesPrintAsText) {
-  const struct {
-    std::string name;
-    std::string printed;
-  } cases[] = {
-      {"MY DISC", "MY DISC"},
-      {"caf\xC3\xA9", "caf\xC3\xA9"},                // UTF-8 letters stay
-      {"a\x1B[2Jb", "a\\x1b[2Jb"},                   // an escape sequence does not
-      {std::string("a\0b", 3), "a\\x00b"},           // nor a NUL
-      {"\xC0\x80", "\\xc0\\x80"},                    // an overlong NUL
-      {"\xC2\x9B", "\\xc2\\x9b"},                    // a C1 control
-      {"\xE2\x82", "\\xe2\\x82"},                    // a cut sequence
-      {"\xED\xA0\x80", "\\xed\\xa0\\x80"},           // a surrogate
-      {"\xFF\x7F", "\\xff\\x7f"},                    // never UTF-8; DEL
-      {"back\\slash", "back\\\\slash"},              // so an escape cannot be forged
-      {"\xF0\x9F\x93\x80", "\xF0\x9F\x93\x80"},      // a 4-byte letter stays
-      {"\xF4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // past U+10FFFF
-      {"\xC3(", "\\xc3("},                           // a lead byte without its follower
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(printableName(c.name), c.printed);
-  }
-}
-
 TEST(DiscImage, InformationFileNamesInAnyCase) {
   const struct {
     const char* name;
@@ -612,24 +592,24 @@ TEST(DiscImage, FuzzFindingsStayFixed) {
     SCOPED_TRACE(entry.path().filename().string());
     const std::vector<std::uint8_t> records = fileBytes(entry.path().string());
     std::size_t size = 0;
-    std::vector<std::uint8_t> image;
+    // A sparse file, as the fuzzer's image is: a size record may make it a gigabyte.
+    const fixture::TempFile file(std::vector<std::uint8_t>{});
+    const Descriptor fd(::open(file.path().c_str(), O_RDWR));
     for (const image_records::Sector& sector : image_records::sectorsOf(records, size)) {
-      image.resize(std::max(image.size(), size));
-      std::copy(sector.bytes.begin(), sector.bytes.end(),
-                image.begin() + static_cast<std::ptrdiff_t>(sector.number * 2048));
+      ASSERT_EQ(::pwrite(fd.get(), sector.bytes.data(), sector.bytes.size(),
+                         static_cast<off_t>(sector.number * 2048)),
+                static_cast<ssize_t>(sector.bytes.size()));
     }
-    image.resize(size);
-    const fixture::TempFile file(image);
-    const Descriptor fd(::open(file.path().c_str(), O_RDONLY));
+    ASSERT_EQ(::ftruncate(fd.get(), static_cast<off_t>(size)), 0);
     std::string diagnostics;
     std::string report;
     Output out(report, diagnostics);
-    auto opened = DiscImage::open(out, fd.get(), image.size());
+    auto opened = DiscImage::open(out, fd.get(), size);
     if (const auto* disc = std::get_if<DiscImage>(&opened)) {
       for (const ImageEntry& name : disc->entries()) {
         if (const auto location = disc->locate(name.name)) {
           for (const Extent& extent : location->extents) {
-            EXPECT_LE(extent.position + extent.length, image.size());
+            EXPECT_LE(extent.position + extent.length, size);
           }
         }
       }
@@ -637,6 +617,212 @@ TEST(DiscImage, FuzzFindingsStayFixed) {
     ++replayed;
   }
   EXPECT_GT(replayed, 0U);
+}
+
+}  // namespace
+
+namespace {
+
+// Hostile images, each made from a fixture image by editing a few of its descriptors,
+// run through the built tool: none hangs, none takes much memory or time, and each
+// says what it is in its first line. Peak memory and time are the child's, measured.
+TEST(DiscImage, HostileImagesEndQuicklyInBoundedMemory) {
+  SKIP_WITHOUT_GENISOIMAGE();
+  using fixture::NEXT_EXTENT;
+  using fixture::ShortAllocation;
+  using fixture::UdfEditor;
+  constexpr std::uint32_t GIGABYTE_ENTRY = 0x3FFFF800;  // the largest extent, 1 GiB less 2 KiB
+  constexpr std::uint64_t SPARSE_IMAGE = std::uint64_t{1100} << 20;
+  // The image grown (sparse) to 1100 MiB, so that a gigabyte's extent lies inside it.
+  const auto growToSparse = [&](UdfEditor& image) {
+    image.append(SPARSE_IMAGE / 2048 - image.partitionStart() - image.append(0));
+  };
+  // The VIDEO_TS directory's file entry, its extents followed by a chain of allocation
+  // extents that `chain` writes at blocks it appends.
+  const auto chainDirectory = [](UdfEditor& image, std::uint32_t blocks,
+                                 const std::function<void(UdfEditor&, std::uint32_t)>& chain) {
+    const std::uint32_t directory = image.fileEntry("VIDEO_TS");
+    std::vector<ShortAllocation> allocations = image.allocations(directory);
+    const std::uint32_t first = image.append(blocks);
+    allocations.push_back({NEXT_EXTENT | 2048, first});
+    image.setAllocations(directory, image.size(directory), allocations);
+    chain(image, first);
+  };
+  // VTS_01_0.IFO's descriptors: a chain of `extents` allocation extents of 252 empty
+  // descriptors each, then its data in one gigabyte extent.
+  const auto floodFile = [](UdfEditor& image, std::uint32_t extents) {
+    const std::uint32_t file = image.fileEntry("VTS_01_0.IFO");
+    const std::uint32_t data = image.allocations(file).at(0).block;
+    const std::uint32_t first = image.append(extents + 1);
+    image.setAllocations(file, GIGABYTE_ENTRY, {{NEXT_EXTENT | 2048, first}});
+    for (std::uint32_t i = 0; i < extents; ++i) {
+      std::vector<ShortAllocation> flood(252);
+      flood.push_back({NEXT_EXTENT | 2048, first + i + 1});
+      image.writeAllocationExtent(first + i, flood);
+    }
+    image.writeAllocationExtent(first + extents, {{GIGABYTE_ENTRY, data}});
+  };
+  const std::string overrun = ": the UDF file system is damaged: its descriptors lead past " +
+                              std::to_string(IMAGE_SECTOR_CEILING) + " sectors";
+  const struct {
+    const char* what;
+    std::function<void(UdfEditor&)> edit;
+    std::vector<std::string> options;
+    int status;
+    std::string firstLine;  // after "ifo-report: IMAGE", or the whole line when empty
+  } cases[] = {
+      {"a chain of allocation extents that points at itself",
+       [&](UdfEditor& image) {
+         chainDirectory(image, 1, [](UdfEditor& edited, std::uint32_t at) {
+           edited.writeAllocationExtent(at, {{NEXT_EXTENT | 2048, at}});
+         });
+       },
+       {},
+       255,
+       overrun},
+      {"two allocation extents that point at each other",
+       [&](UdfEditor& image) {
+         chainDirectory(image, 2, [](UdfEditor& edited, std::uint32_t at) {
+           edited.writeAllocationExtent(at, {{NEXT_EXTENT | 2048, at + 1}});
+           edited.writeAllocationExtent(at + 1, {{NEXT_EXTENT | 2048, at}});
+         });
+       },
+       {"--titles"},
+       255,
+       overrun},
+      {"a zero-length extent before the chain that points at itself",
+       [&](UdfEditor& image) {
+         chainDirectory(image, 1, [](UdfEditor& edited, std::uint32_t at) {
+           edited.writeAllocationExtent(at, {{0, 0}, {NEXT_EXTENT | 2048, at}});
+         });
+       },
+       {"--commands"},
+       255,
+       overrun},
+      {"VIDEO_TS's file entry a gigabyte long, in an 1100 MiB image",
+       [&](UdfEditor& image) {
+         growToSparse(image);
+         image.setEntryLength("VIDEO_TS", GIGABYTE_ENTRY);
+       },
+       {},
+       255,
+       overrun},
+      {"VTS_01_0.IFO's file entry a gigabyte long, in an 1100 MiB image",
+       [&](UdfEditor& image) {
+         growToSparse(image);
+         image.setEntryLength("VTS_01_0.IFO", GIGABYTE_ENTRY);
+       },
+       {"--titles"},
+       255,
+       overrun},
+      {"the VIDEO_TS directory a gigabyte long, in an 1100 MiB image",
+       [&](UdfEditor& image) {
+         growToSparse(image);
+         const std::uint32_t directory = image.fileEntry("VIDEO_TS");
+         const std::uint32_t block = image.allocations(directory).at(0).block;
+         image.setAllocations(directory, GIGABYTE_ENTRY, {{GIGABYTE_ENTRY, block}});
+       },
+       {},
+       255,
+       overrun},
+      {"a VIDEO_TS directory of 2,000,000 entries (128 MB)",
+       [&](UdfEditor& image) {
+         // 64-byte entries, 32 a block, each naming VTS_01_0.IFO's file entry; written
+         // as far as the ceiling and a little more, the rest sparse.
+         constexpr std::uint64_t ENTRIES = 2'000'000;
+         const std::uint32_t file = image.fileEntry("VTS_01_0.IFO");
+         const std::uint32_t directory = image.fileEntry("VIDEO_TS");
+         const std::uint32_t first = image.append(ENTRIES / 32);
+         for (std::uint32_t block = first; block < first + IMAGE_SECTOR_CEILING + 64; ++block) {
+           std::vector<std::uint8_t> bytes;
+           for (int i = 0; i < 32; ++i) {
+             std::vector<std::uint8_t> entry(64);
+             entry[0] = 1;  // tag 257: a file identifier
+             entry[1] = 1;
+             entry[2] = 2;    // descriptor version
+             entry[16] = 1;   // file version
+             entry[19] = 13;  // its name's length
+             putLe32(entry, 20, 2048);
+             putLe32(entry, 24, file);
+             entry[36] = 13;  // implementation use, so the entry fills 64 bytes
+             entry[38 + 13] = 8;
+             std::copy_n("VTS_01_0.IFO", 12, entry.begin() + 38 + 14);
+             UdfEditor::seal(entry, block, 48);
+             bytes.insert(bytes.end(), entry.begin(), entry.end());
+           }
+           image.write(block, bytes);
+         }
+         image.setAllocations(directory, ENTRIES * 64,
+                              {{static_cast<std::uint32_t>(ENTRIES * 64), first}});
+       },
+       {"--titles"},
+       255,
+       overrun},
+      {"40,320 empty allocation descriptors before VTS_01_0.IFO's gigabyte extent",
+       [&](UdfEditor& image) {
+         floodFile(image, 160);
+         growToSparse(image);
+       },
+       {"--titles"},
+       255,
+       overrun},
+      {"15,120 empty allocation descriptors in 60 extents before the gigabyte extent",
+       [&](UdfEditor& image) {
+         floodFile(image, 60);
+         growToSparse(image);
+       },
+       {"--titles"},
+       0,
+       ""},
+      {"VTS_01_0.IFO's size 2^63",
+       [&](UdfEditor& image) {
+         const std::uint32_t file = image.fileEntry("VTS_01_0.IFO");
+         image.setAllocations(file, std::uint64_t{1} << 63, image.allocations(file));
+       },
+       {"--titles"},
+       0,
+       ""},
+      {"VTS_01_0.IFO's size 2^64 - 1",
+       [&](UdfEditor& image) {
+         const std::uint32_t file = image.fileEntry("VTS_01_0.IFO");
+         image.setAllocations(file, UINT64_MAX, image.allocations(file));
+       },
+       {"-t", "1"},
+       0,
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Image image("two_titlesets");
+    ASSERT_EQ(image.made, "");
+    std::vector<std::string> args = c.options;
+    args.push_back(image.path);
+    const fixture::Run original = fixture::runTool(args);
+    {
+      UdfEditor editor(image.path);
+      c.edit(editor);
+      ASSERT_EQ(editor.why(), "");
+    }
+    const fixture::Run run = fixture::runTool(args);
+    // Measured apart: the leak checker of a sanitized build cannot run under the tracing
+    // that reads the peak, and fails the traced run's status.
+    const auto start = std::chrono::steady_clock::now();
+    const fixture::Run measured = fixture::runToolMeasured(args);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.status, c.status) << run.err;
+    const std::string firstLine = run.err.substr(0, run.err.find('\n'));
+    EXPECT_EQ(firstLine, c.firstLine.empty() ? "" : "ifo-report: " + image.path + c.firstLine);
+    if (c.status == 0) {
+      // The file read as the extents hold it: the report of the unedited image.
+      EXPECT_EQ(run.out, original.out);
+    } else {
+      EXPECT_EQ(run.out, "");
+    }
+    if (measured.peakResidentKiB != 0) {
+      EXPECT_LE(measured.peakResidentKiB, 64U * 1024);
+    }
+    EXPECT_LT(took.count(), 2.0);
+  }
 }
 
 }  // namespace

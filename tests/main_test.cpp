@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
+#include <optional>
 #include <vector>
 
 #include "command_line.hpp"
@@ -898,6 +900,77 @@ TEST(Views, JsonDocumentsMatchTheirSchemas) {
       nlohmann::json cut = document;
       cut.erase(cut.begin());
       EXPECT_FALSE(schema_check::faults(cut, *schema).empty());
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A JSON view that the output budget cuts is still one document: closed where its
+// printed text ends, with "truncated": true, matching its schema, its titles or commands
+// a prefix of the whole document's; status 255, and the warning on standard error. A
+// budget the document fits in leaves it as it is.
+TEST(Views, AJsonDocumentCutByTheBudgetIsClosedAndSaysSo) {
+  const std::string root = std::string(IFO_SOURCE_DIR);
+  const std::string disc = root + "/tests/authored/menu_langs";
+  const auto schemaOf = [&](const char* name) {
+    return nlohmann::json::parse(fixture::readFile(root + "/docs/" + name).value());
+  };
+  const auto runOf = [&](const char* view, std::optional<std::uint64_t> budget) {
+    std::vector<const char*> args{"ifo-report", view, "--json", disc.c_str()};
+    int status = 0;
+    fixture::Run run = fixture::capture([&](Output& out) {
+      status = ifoDump(out, static_cast<int>(args.size()), args.data(), {.budget = budget});
+    });
+    run.status = status;
+    return run;
+  };
+  for (const auto& [view, schemaName, list] :
+       {std::tuple{"--titles", "titles.schema.json", "titles"},
+        std::tuple{"--commands", "commands.schema.json", "program_chains"}}) {
+    SCOPED_TRACE(view);
+    const nlohmann::json schema = schemaOf(schemaName);
+    const fixture::Run whole = runOf(view, std::nullopt);
+    ASSERT_EQ(whole.status, 0);
+    const nlohmann::json full = nlohmann::json::parse(whole.out);
+    ASSERT_FALSE(full.contains("truncated"));
+    const std::uint64_t size = whole.out.size();
+    for (const std::uint64_t budget : {std::uint64_t{0}, std::uint64_t{40}, std::uint64_t{200},
+                                       size / 3, size / 2, size - 1, size, size + 100}) {
+      SCOPED_TRACE(budget);
+      const fixture::Run cut = runOf(view, budget);
+      if (budget >= size) {
+        EXPECT_EQ(cut.status, 0);
+        EXPECT_EQ(cut.out, whole.out);
+        EXPECT_EQ(cut.err, whole.err);
+        continue;
+      }
+      EXPECT_EQ(cut.status, 255);
+      EXPECT_NE(cut.err.find("ifo-report: warning: report cut after "), std::string::npos)
+          << cut.err;
+      ASSERT_TRUE(nlohmann::json::accept(cut.out)) << cut.out;
+      ASSERT_EQ(cut.out.back(), '\n');
+      const nlohmann::json document = nlohmann::json::parse(cut.out);
+      EXPECT_EQ(document.value("truncated", false), true);
+      EXPECT_EQ(schema_check::faults(document, schema), std::vector<std::string>{});
+      EXPECT_EQ(document.at("source"), full.at("source"));
+      // Whole entries of the full document, in order; the last one's commands a prefix.
+      const nlohmann::json& entries = document.at(list);
+      ASSERT_LE(entries.size(), full.at(list).size());
+      for (std::size_t i = 0; i < entries.size(); ++i) {
+        const nlohmann::json& expected = full.at(list).at(i);
+        if (i + 1 < entries.size() || !entries[i].contains("commands")) {
+          EXPECT_EQ(entries[i], expected) << i;
+          continue;
+        }
+        const nlohmann::json& commands = entries[i].at("commands");
+        ASSERT_LE(commands.size(), expected.at("commands").size());
+        for (std::size_t k = 0; k < commands.size(); ++k) {
+          EXPECT_EQ(commands[k], expected.at("commands").at(k)) << i << " " << k;
+        }
+      }
     }
   }
 }

@@ -10,11 +10,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 
 #include "fixture/expected_text.hpp"
 #include "fixture/run.hpp"
+#include "fixture/temp_file.hpp"
 
 namespace {
 
@@ -227,6 +230,85 @@ TEST(OutputErrors, InterruptedAndShortWritesAreContinued) {
   EXPECT_FALSE(failed);
   EXPECT_EQ(received.size(), expected.size());
   EXPECT_TRUE(received == expected);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PrintableName, HostileNamesPrintAsText) {
+  const struct {
+    std::string name;
+    std::string printed;
+  } cases[] = {
+      {"MY DISC", "MY DISC"},
+      {"caf\xC3\xA9", "caf\xC3\xA9"},                         // UTF-8 letters stay
+      {"a\x1B[2Jb", "a\\x1b[2Jb"},                            // an escape sequence does not
+      {std::string("a\0b", 3), "a\\x00b"},                    // nor a NUL
+      {"\xC0\x80", "\\xc0\\x80"},                             // an overlong NUL
+      {"\xC2\x9B", "\\xc2\\x9b"},                             // a C1 control
+      {"\xE2\x82", "\\xe2\\x82"},                             // a cut sequence
+      {"\xED\xA0\x80", "\\xed\\xa0\\x80"},                    // a surrogate
+      {"\xFF\x7F", "\\xff\\x7f"},                             // never UTF-8; DEL
+      {"back\\slash", "back\\\\slash"},                       // so an escape cannot be forged
+      {"\xF0\x9F\x93\x80", "\xF0\x9F\x93\x80"},               // a 4-byte letter stays
+      {"\xF4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},           // past U+10FFFF
+      {"\xC3(", "\\xc3("},                                    // a lead byte without its follower
+      {"dir/a\x1b\x07\nb.iso", "dir/a\\x1b\\x07\\x0ab.iso"},  // ESC, BEL, newline
+      {"/tmp/my disc/VIDEO_TS", "/tmp/my disc/VIDEO_TS"},     // a plain path as it is
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(printableName(c.name), c.printed);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A folder whose name holds ESC, BEL and a newline: the banner, the disc line and a
+// diagnostic spell it escaped, each on its one line; the JSON names it as it is.
+TEST(PrintableName, AHostilePathPrintsEscapedInBannersDiscLinesAndDiagnostics) {
+  const fixture::TempDirectory work;
+  const std::string name = "a\x1b\x07\nb";
+  const std::string folder = work.file(name);
+  std::filesystem::create_directory(folder);
+  for (const char* file : {"VIDEO_TS.IFO", "VTS_01_0.IFO"}) {
+    std::filesystem::copy_file(std::string(IFO_SOURCE_DIR) + "/tests/authored/pal_16x9/" + file,
+                               folder + "/" + file);
+  }
+  const std::string shown = work.path() + "/a\\x1b\\x07\\x0ab";
+
+  const fixture::Run titles = fixture::runTool({"--titles", folder, folder});
+  EXPECT_EQ(titles.status, 0);
+  EXPECT_EQ(titles.out.substr(0, titles.out.find('\n')), "==> " + shown + " <==");
+  EXPECT_NE(titles.out.find("\n" + shown + ": 1 title set, "), std::string::npos);
+  EXPECT_EQ(titles.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(titles.out.find('\x07'), std::string::npos);
+
+  const fixture::Run missing = fixture::runTool({folder + "/VTS_02_0.IFO"});
+  EXPECT_EQ(missing.status, 255);
+  EXPECT_EQ(missing.err, "error opening file " + shown +
+                             "/VTS_02_0.IFO.\n"
+                             "ifo-report: " +
+                             shown + "/VTS_02_0.IFO: No such file or directory\n");
+
+  const fixture::Run noTitle = fixture::runTool({"--chapters", "9", folder});
+  EXPECT_EQ(noTitle.err.substr(0, noTitle.err.find('\n')),
+            "ifo-report: " + shown + ": no title 9 (the disc has 1 to 2)");
+
+  const fixture::Run all = fixture::runTool({"--all", folder});
+  EXPECT_EQ(all.status, 0);
+  EXPECT_EQ(all.out.substr(0, all.out.find('\n')), "==> " + shown + ": VIDEO_TS.IFO <==");
+  EXPECT_EQ(all.out.find('\x1b'), std::string::npos);
+
+  const fixture::Run noSet = fixture::runTool({"-t", "5", folder});
+  EXPECT_EQ(noSet.err, "ifo-report: " + shown + ": no title set 5 (the disc has 1)\n");
+
+  const fixture::Run json = fixture::runTool({"--titles", "--json", folder});
+  EXPECT_EQ(json.status, 0);
+  EXPECT_EQ(nlohmann::json::parse(json.out).at("source"), folder);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -801,15 +802,27 @@ TEST(OverviewJson, PiecesMakeTheWholeDocument) {
 TEST(OverviewJson, ADocumentStopsAtItsBudget) {
   const DiscOverview overview = build(decoyDisc()).overview;
   const std::string whole = ifoOverviewJson(overview);
+  const nlohmann::json full = nlohmann::json::parse(whole);
+  // The document's head, up to its titles' array, goes out whole even past the budget.
+  const std::size_t head = whole.find("\"titles\": [") + 11;
   for (const std::size_t budget : {std::size_t{64}, whole.size() / 2}) {
     SCOPED_TRACE(budget);
+    ViewOutcome outcome = ViewOutcome::PRINTED;
     const fixture::Run run = fixture::capture([&](Output& out) {
       out.setBudget(budget);
-      ifoPrintOverviewJson(out, overview);
+      outcome = ifoPrintOverviewJson(out, overview);
     });
-    EXPECT_LE(run.out.size(), budget);
+    EXPECT_EQ(outcome, ViewOutcome::CUT);
     EXPECT_LT(run.out.size(), whole.size());
-    EXPECT_TRUE(whole.starts_with(run.out));
+    // Closed where it stood: the printed text within the budget, a few bytes to close it.
+    EXPECT_LE(run.out.size(), std::max(budget, head) + 64);
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    EXPECT_EQ(document.value("truncated", false), true);
+    const nlohmann::json& titles = document.at("titles");
+    ASSERT_LT(titles.size(), full.at("titles").size());
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+      EXPECT_EQ(titles[i], full.at("titles")[i]) << i;
+    }
   }
 }
 

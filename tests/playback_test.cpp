@@ -654,4 +654,33 @@ TEST(PlaybackJson, TracesAndPathsMatchTheirSchemas) {
   EXPECT_EQ(film["steps"][6]["where"]["line"], 1);
 }
 
+// A trace cut at its budget is closed where its printed text ends, with "truncated": true
+// and the steps it holds as the whole document has them; it matches its schema.
+TEST(PlaybackJson, ATraceStopsAtItsBudget) {
+  const Played played = play(fixture::playDisc(warningsThenMenu()), playAndExtras());
+  const std::string whole = ifoPlayJson(played.trace);
+  const nlohmann::json full = nlohmann::json::parse(whole);
+  const nlohmann::json playSchema = schema("play.schema.json");
+  for (const std::size_t budget : {std::size_t{64}, whole.size() / 2}) {
+    SCOPED_TRACE(budget);
+    ViewOutcome outcome = ViewOutcome::PRINTED;
+    const fixture::Run run = fixture::capture([&](Output& out) {
+      out.setBudget(budget);
+      outcome = ifoPrintPlayJson(out, played.trace);
+    });
+    EXPECT_EQ(outcome, ViewOutcome::CUT);
+    EXPECT_LT(run.out.size(), whole.size());
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    EXPECT_EQ(document.value("truncated", false), true);
+    EXPECT_EQ(schema_check::faults(document, playSchema), std::vector<std::string>{});
+    const nlohmann::json& steps = document.at("steps");
+    ASSERT_LT(steps.size(), full.at("steps").size());
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      EXPECT_EQ(steps[i], full.at("steps")[i]) << i;
+    }
+  }
+  // Whole, it is the document ifoPlayJson writes.
+  EXPECT_EQ(fixture::capture([&](Output& out) { ifoPrintPlayJson(out, played.trace); }).out, whole);
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
-// libFuzzer target: the input, as the sectors of a small disc image (image_records.hpp),
+// libFuzzer target: the input, as the sectors of a disc image (image_records.hpp; a small
+// input may stand for a large sparse image),
 // through the disc image and source modules: the file system opened, VIDEO_TS listed,
 // every information file located, its bytes read where the locations say, and each one
 // loaded and reported from the image. The image becomes a real descriptor, as a file on
@@ -24,7 +25,8 @@ namespace {
 
 constexpr std::uint64_t OUTPUT_BUDGET = std::uint64_t{1} << 20;
 
-// Every byte a location names lies inside the image: read them all.
+// Every extent a location names lies inside the image: its first and last blocks are
+// read (every byte between lies inside as they do; an image may stand for a gigabyte).
 void readWhere(const FileLocation& location, std::uint64_t imageSize) {
   std::vector<std::uint8_t> block(2048);
   std::uint64_t total = 0;
@@ -33,9 +35,10 @@ void readWhere(const FileLocation& location, std::uint64_t imageSize) {
       __builtin_trap();  // a location past the image: a finding
     }
     total += extent.length;
-    for (std::uint64_t done = 0; done < extent.length; done += block.size()) {
+    const std::uint64_t last = extent.length > block.size() ? extent.length - block.size() : 0;
+    for (const std::uint64_t at : {std::uint64_t{0}, last}) {
       (void)!::pread(location.fd, block.data(), block.size(),
-                     static_cast<off_t>(extent.position + done));
+                     static_cast<off_t>(extent.position + at));
     }
   }
   if (location.size && *location.size != total) {
@@ -48,7 +51,7 @@ void readWhere(const FileLocation& location, std::uint64_t imageSize) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::size_t imageSize = 0;
   const auto sectors = image_records::sectorsOf({data, size}, imageSize);
-  // A sparse file: the zeros between the sectors cost nothing.
+  // A sparse file: the zeros between the sectors, and past them, cost nothing.
   const int memory = ::memfd_create("image", MFD_CLOEXEC);
   const Descriptor sink(::open("/dev/null", O_WRONLY | O_CLOEXEC));
   if (memory < 0 || sink.get() < 0 || ::ftruncate(memory, static_cast<off_t>(imageSize)) != 0) {

@@ -3,7 +3,10 @@
 // zeros between them. A record is a 2-byte little-endian sector number and the sector's
 // 2048 bytes; a last record cut short ends the image inside its sector. Sectors not
 // named are zero; the image ends after the highest sector named; a sector named twice
-// holds the later record.
+// holds the later record. A record numbered SIZE_RECORD names no sector: its first four
+// bytes (little-endian) give the image at least that many sectors, up to
+// MOST_IMAGE_SECTORS, so that a small input stands for a large sparse image whose
+// sectors it does not hold read as zeros (a file entry or a directory a gigabyte long).
 #pragma once
 
 #include <algorithm>
@@ -21,6 +24,11 @@ inline constexpr std::size_t RECORD = 2 + SECTOR;
 // number cannot make every run write hundreds of megabytes of zeros.
 inline constexpr std::size_t MOST_SECTORS = 4096;
 
+inline constexpr std::size_t SIZE_RECORD = 0xFFFF;
+// 1.25 GiB: a gigabyte's extent fits, and the image (a sparse file, its holes read as
+// zeros without memory of their own) stays under the fuzzer's RSS limit whatever is read.
+inline constexpr std::size_t MOST_IMAGE_SECTORS = std::size_t{640} << 10;
+
 struct Sector {
   std::size_t number;
   std::span<const std::uint8_t> bytes;  // 2048, or fewer in a last record cut short
@@ -31,17 +39,36 @@ inline std::vector<Sector> sectorsOf(std::span<const std::uint8_t> records, std:
   std::vector<Sector> sectors;
   size = 0;
   for (std::size_t at = 0; at + 2 < records.size(); at += RECORD) {
-    const std::size_t number = (records[at] | std::size_t{records[at + 1]} << 8) % MOST_SECTORS;
+    const std::size_t named = records[at] | std::size_t{records[at + 1]} << 8;
     const std::size_t length = std::min(SECTOR, records.size() - at - 2);
+    if (named == SIZE_RECORD) {
+      std::size_t claimed = 0;
+      for (std::size_t i = 0; i < 4 && i < length; ++i) {
+        claimed |= std::size_t{records[at + 2 + i]} << (8 * i);
+      }
+      size = std::max(size, std::min(claimed, MOST_IMAGE_SECTORS) * SECTOR);
+      continue;
+    }
+    const std::size_t number = named % MOST_SECTORS;
     sectors.push_back({number, records.subspan(at + 2, length)});
     size = std::max(size, number * SECTOR + length);
   }
   return sectors;
 }
 
-// The records of `image`'s sectors that are not all zero.
-inline std::vector<std::uint8_t> compress(std::span<const std::uint8_t> image) {
+// The records of `image`'s sectors that are not all zero; with `sectors` past the
+// image's, a size record first, that makes the image that long.
+inline std::vector<std::uint8_t> compress(std::span<const std::uint8_t> image,
+                                          std::size_t sectors = 0) {
   std::vector<std::uint8_t> records;
+  if (sectors * SECTOR > image.size()) {
+    records.push_back(SIZE_RECORD & 0xFF);
+    records.push_back(SIZE_RECORD >> 8);
+    for (std::size_t i = 0; i < 4; ++i) {
+      records.push_back(static_cast<std::uint8_t>(sectors >> (8 * i)));
+    }
+    records.resize(records.size() + SECTOR - 4);
+  }
   for (std::size_t sector = 0; sector * SECTOR < image.size() && sector < MOST_SECTORS; ++sector) {
     const auto bytes =
         image.subspan(sector * SECTOR, std::min(SECTOR, image.size() - sector * SECTOR));

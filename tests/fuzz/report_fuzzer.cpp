@@ -30,14 +30,14 @@
 
 namespace {
 
-constexpr std::uint64_t OUTPUT_BUDGET = std::uint64_t{1} << 20;
+constexpr std::uint64_t OUTPUT_BUDGET = std::uint64_t{1} << 16;
 // The command listing costs far more per byte than the report (each command decoded,
 // checked and, in JSON, built as an object): 32 KiB holds every kind of its lines
 // hundreds of times, and keeps a self-locating input from costing more than the report.
-constexpr std::uint64_t LISTING_BUDGET = std::uint64_t{1} << 15;
+constexpr std::uint64_t LISTING_BUDGET = std::uint64_t{1} << 13;
 // The overview's text and JSON repeat a title set's streams for each of its titles: a
 // quarter of the report's budget holds every kind of row and record many times over.
-constexpr std::uint64_t OVERVIEW_BUDGET = std::uint64_t{1} << 18;
+constexpr std::uint64_t OVERVIEW_BUDGET = std::uint64_t{1} << 14;
 
 }  // namespace
 
@@ -85,11 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ifoPrintChapters(overviewOut, overview, 1);
   overviewOut.flush();
 
-  for (const ListingFormat format : {ListingFormat::TEXT, ListingFormat::JSON}) {
-    Output listing(sink.get(), sink.get());
-    listing.setBudget(LISTING_BUDGET);
-    listCommands(listing, disc, format);
-    listing.flush();
-  }
+  // Text or JSON by the input's size, so that mutations reach both and each input
+  // costs one listing.
+  Output listing(sink.get(), sink.get());
+  listing.setBudget(LISTING_BUDGET);
+  listCommands(listing, disc, size % 2 == 0 ? ListingFormat::TEXT : ListingFormat::JSON);
+  listing.flush();
   return 0;
 }

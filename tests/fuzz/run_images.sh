@@ -3,8 +3,9 @@
 #
 # Builds the disc image fuzzer with clang (ASan + UBSan) in build/fuzz, seeds it with
 # small UDF images that genisoimage makes from the authored fixtures (its plain UDF mode,
-# each information file with its .BUP beside it), written as the fuzzer's sector records,
-# and fuzzes for SECONDS. The fuzzer mutates the images' descriptors and information
+# each information file with its .BUP beside it) and hostile images edited from one of
+# them (tests/fuzz/hostile_seeds.cpp), written as the fuzzer's sector records, and
+# fuzzes for SECONDS. The fuzzer mutates the images' descriptors and information
 # files alike. Findings go to build/fuzz/image-findings/, the grown corpus stays in
 # build/fuzz/image-corpus/, libFuzzer's output in build/fuzz/image-fuzzer.log.
 #
@@ -22,7 +23,7 @@ if [[ ! -f $build/build.ninja ]]; then
   cmake -S . -B "$build" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DIFO_FUZZ=ON
 fi
-cmake --build "$build" --target disc_image_fuzzer image_seed -j "${JOBS:-$(nproc)}"
+cmake --build "$build" --target disc_image_fuzzer image_seed hostile_seeds -j "${JOBS:-$(nproc)}"
 
 work=${WORK_DIR:-$build}
 seeds=$work/image-seeds
@@ -51,6 +52,10 @@ for folder in "$authored"/*/; do
   done
 done
 rm -rf "$trees"
+# Hostile images edited from one of them: descriptor chains that point back at
+# themselves, a file entry or directory a gigabyte long (a small input standing for a
+# sparse image), a directory of 2,000,000 entries, a flood of empty descriptors.
+"$build/tests/fuzz/hostile_seeds" "$seeds"
 seed_count=$(find "$seeds" -type f | wc -l)
 echo "fuzz images: $seed_count seeds, $seconds s"
 

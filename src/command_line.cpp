@@ -22,7 +22,7 @@ std::optional<std::uint32_t> numberIn(std::string_view text, std::uint32_t lowes
   return value;
 }
 
-enum class Takes : std::uint8_t { NOTHING, TITLE_SET, CHAPTERS, REGION, LANGUAGE };
+enum class Takes : std::uint8_t { NOTHING, TITLE_SET, CHAPTERS, FORMAT, TITLE, REGION, LANGUAGE };
 
 struct OptionName {
   std::string_view longName;
@@ -32,10 +32,12 @@ struct OptionName {
 
 constexpr OptionName LONG_OPTIONS[] = {
     {"--title-set", Takes::TITLE_SET, nullptr},
-    {"--chapters", Takes::CHAPTERS, nullptr},
     {"--all", Takes::NOTHING, &Options::all},
     {"--backup", Takes::NOTHING, &Options::backup},
     {"--titles", Takes::NOTHING, &Options::titles},
+    {"--title", Takes::TITLE, nullptr},
+    {"--chapters", Takes::CHAPTERS, nullptr},
+    {"--format", Takes::FORMAT, nullptr},
     {"--json", Takes::NOTHING, &Options::json},
     {"--commands", Takes::NOTHING, &Options::commands},
     {"--play", Takes::NOTHING, &Options::play},
@@ -76,6 +78,12 @@ std::optional<CommandLineError> takeValue(Options& options, Takes takes, std::st
       return CommandLineError{Refusal::BAD_TITLE_SET, std::string(option), std::string(value)};
     }
     options.titleSet = *number;
+  } else if (takes == Takes::FORMAT) {
+    const std::optional<ChapterFormat> format = ifoChapterFormat(value);
+    if (!format) {
+      return CommandLineError{Refusal::BAD_FORMAT, std::string(option), std::string(value)};
+    }
+    options.format = *format;
   } else if (takes == Takes::REGION) {
     const std::optional<std::uint32_t> number = numberIn(value, 1, 8);
     if (!number) {
@@ -92,7 +100,7 @@ std::optional<CommandLineError> takeValue(Options& options, Takes takes, std::st
     if (!number) {
       return CommandLineError{Refusal::BAD_CHAPTERS, std::string(option), std::string(value)};
     }
-    options.chapters = *number;
+    (takes == Takes::TITLE ? options.title : options.chapters) = *number;
   }
   return std::nullopt;
 }
@@ -177,7 +185,10 @@ void printRefusal(Output& out, const CommandLineError& error) {
       out.error<"ifo-report: unknown option '%s'\n">(std::string_view(error.option));
       break;
     case Refusal::MISSING_VALUE:
-      if (error.option == "--region") {
+      if (error.option == "--format") {
+        out.error<"ifo-report: option '%s' needs a format: ogm, matroska, ffmetadata or json\n">(
+            std::string_view(error.option));
+      } else if (error.option == "--region") {
         out.error<"ifo-report: option '%s' needs a number from 1 to 8\n">(
             std::string_view(error.option));
       } else if (error.option == "--language") {
@@ -197,6 +208,10 @@ void printRefusal(Output& out, const CommandLineError& error) {
       break;
     case Refusal::BAD_CHAPTERS:
       out.error<"ifo-report: option '%s' needs a number from 1 up, not '%s'\n">(
+          std::string_view(error.option), std::string_view(error.value));
+      break;
+    case Refusal::BAD_FORMAT:
+      out.error<"ifo-report: option '%s' needs ogm, matroska, ffmetadata or json, not '%s'\n">(
           std::string_view(error.option), std::string_view(error.value));
       break;
     case Refusal::BAD_REGION:
@@ -254,8 +269,13 @@ void printHelp(Output& out) {
       "                                            ifo-report --backup disc.iso\n"
       "      --titles       an overview of the disc's titles\n"
       "                                            ifo-report --titles disc.iso\n"
-      "      --chapters N   the chapters of title N (1 up)\n"
+      "      --title N      title N (1 up) in full: streams, chapters, cells\n"
+      "                                            ifo-report --title 1 disc.iso\n"
+      "      --chapters N   the chapters of title N (1 up) as a chapter file\n"
       "                                            ifo-report --chapters 1 disc.iso\n"
+      "      --format F     the chapter file's format: ogm (the default), matroska,\n"
+      "                     ffmetadata or json\n"
+      "                     ifo-report --chapters 1 --format matroska disc.iso\n"
       "      --json         the overview, the command listing or the trace as JSON\n"
       "                                            ifo-report --titles --json disc.iso\n"
       "      --commands     the disc's navigation commands\n"

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "chapter_file.hpp"
 #include "output.hpp"
 
 struct Options {
@@ -18,6 +19,8 @@ struct Options {
   bool backup = false;                    // --backup: the .BUP instead of the .IFO
   bool titles = false;                    // --titles: the overview of the disc's titles
   std::optional<std::uint32_t> chapters;  // --chapters N: N from 1 up
+  std::optional<ChapterFormat> format;    // --format F: the chapter file's format
+  std::optional<std::uint32_t> title;     // --title N: N from 1 up
   bool json = false;                      // --json
   bool commands = false;                  // --commands
   bool play = false;                      // --play: the trace of playback from insertion
@@ -33,7 +36,8 @@ enum class Refusal : std::uint8_t {
   UNKNOWN_OPTION,     // an option the tool does not have
   MISSING_VALUE,      // the command line ends where the option's value should be
   BAD_TITLE_SET,      // not a number from 0 to 99
-  BAD_CHAPTERS,       // not a number from 1 up
+  BAD_CHAPTERS,       // not a number from 1 up (--chapters, --title)
+  BAD_FORMAT,         // not a chapter file format
   BAD_REGION,         // not a number from 1 to 8
   BAD_LANGUAGE,       // not two lowercase letters
   VALUE_NOT_ALLOWED,  // "--all=1": the option takes no value
@@ -52,10 +56,10 @@ using ParsedCommandLine = std::variant<Options, CommandLineError>;
 // Reads the arguments after the program's name. Options stand before or after the
 // sources; "--" ends them, and everything after it is a source; a lone "-" is a source.
 // "--title-set N", "--title-set=N", "-t N" and "-tN" are one option; so are
-// "--chapters N" and "--chapters=N", and so with --region and --language. A long option
-// may be shortened to any beginning that is no other's ("--tit" is ambiguous, "--titles"
-// and "--title-" are not), as getopt_long takes them. The first refused argument ends
-// the reading.
+// "--chapters N" and "--chapters=N", and so on for --format, --title, --region and
+// --language. A long option may be shortened to any beginning that is no other's ("--tit"
+// is ambiguous, "--titles" and "--title-" are not; "--title" is an option of its own), as
+// getopt_long takes them. The first refused argument ends the reading.
 ParsedCommandLine parseCommandLine(std::span<const char* const> arguments);
 
 // The refusal's two lines on standard error: what is wrong, and where to look.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "attributes.hpp"
+#include "chapter_file.hpp"
 #include "command_line.hpp"
 #include "command_listing.hpp"
 #include "command_listing_print.hpp"
@@ -26,6 +27,7 @@
 #include "playback.hpp"
 #include "source.hpp"
 #include "tables.hpp"
+#include "title_print.hpp"
 
 namespace {
 
@@ -223,7 +225,8 @@ void printBanner(Output& out, std::string_view name, bool first) {
   out.print<"==> %s <==\n">(name);
 }
 
-// One of the views over a whole disc: --titles, --chapters N, --commands or --play.
+// One of the views over a whole disc: --titles, --title N, --chapters N, --commands or
+// --play.
 ViewOutcome viewDisc(Output& out, const Options& options, std::shared_ptr<const Source> source,
                      const Limits& limits) {
   out.setBudget(limits.budget.value_or(ifoOutputBudget(source->bytes(options.backup))));
@@ -244,9 +247,18 @@ ViewOutcome viewDisc(Output& out, const Options& options, std::shared_ptr<const 
     return listCommands(out, disc, options.json ? ListingFormat::JSON : ListingFormat::TEXT)
         .outcome;
   }
-  DiscOverview overview = ifoBuildOverview(out, disc, options.chapters);
+  // One title's view needs its title set alone.
+  // The rows print no cell lists: they are left unread.
+  const OverviewDetail detail =
+      options.titles && !options.json ? OverviewDetail::ROWS : OverviewDetail::FULL;
+  DiscOverview overview =
+      ifoBuildOverview(out, disc, options.title ? options.title : options.chapters, detail);
+  if (options.title) {
+    return ifoPrintTitle(out, overview, *options.title);
+  }
   if (options.chapters) {
-    return ifoPrintChapters(out, overview, *options.chapters);
+    return ifoPrintChapterFile(out, overview, *options.chapters,
+                               options.format.value_or(ChapterFormat::OGM));
   }
   const PlayOptions play{.region = options.region, .language = options.language};
   const PlayTrace trace = ifoPlay(disc, overview, play, ifoNoMenuButtons);
@@ -319,19 +331,16 @@ int runReports(Output& out, const Options& options, const Limits& limits) {
 
 // Options that make no sense together, refused as the command line's other faults are.
 std::optional<std::string> conflict(const Options& options) {
-  const int views = int{options.titles} + int{options.chapters.has_value()} + int{options.commands};
+  const int views = int{options.titles} + int{options.title.has_value()} +
+                    int{options.chapters.has_value()} + int{options.commands} + int{options.play};
   if (views > 1) {
-    return "options '--titles', '--chapters' and '--commands' are each a view of their own: "
-           "give one";
-  }
-  if (options.play && views > 0) {
-    return "option '--play' is a view of its own: give it without '--titles', '--chapters' or "
-           "'--commands'";
+    return "options '--titles', '--title', '--chapters', '--commands' and '--play' are each a "
+           "view of their own: give one";
   }
   if ((options.region || options.language) && !options.play && !options.titles) {
     return "options '--region' and '--language' go with '--play' or '--titles'";
   }
-  if ((views == 1 || options.play) && (options.titleSet || options.all)) {
+  if (views == 1 && (options.titleSet || options.all)) {
     return "options '--title-set' and '--all' choose files to report; a view covers the whole "
            "disc";
   }
@@ -340,6 +349,9 @@ std::optional<std::string> conflict(const Options& options) {
   }
   if (options.json && !options.titles && !options.commands && !options.play) {
     return "option '--json' goes with '--titles', '--commands' or '--play'";
+  }
+  if (options.format && !options.chapters) {
+    return "option '--format' goes with '--chapters'";
   }
   if (options.json && options.sources.size() > 1) {
     return "option '--json' writes one document: give one SOURCE";
@@ -375,7 +387,8 @@ int ifoDump(Output& out, int argc, const char* const argv[], const Limits& limit
     out.error<USAGE>();
     return finished(out, EXIT_FAILED);
   }
-  const bool view = options.titles || options.chapters || options.commands || options.play;
+  const bool view =
+      options.titles || options.title || options.chapters || options.commands || options.play;
   const int status = view ? runViews(out, options, limits) : runReports(out, options, limits);
   return finished(out, status);
 }

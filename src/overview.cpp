@@ -15,6 +15,7 @@
 #include "main_title.hpp"
 #include "part_of_title.hpp"
 #include "pgc_layout.hpp"
+#include "stream_attributes.hpp"
 #include "title_search.hpp"
 #include "view_text.hpp"
 
@@ -36,9 +37,6 @@ constexpr std::size_t MAX_SUBPICTURE_STREAMS = 32;
 
 // A program chain and its cell playback entries.
 constexpr std::size_t CHAIN_TIME_AT = 0x04;
-constexpr std::size_t CELL_TIME_AT = 0x04;
-constexpr std::size_t CELL_FIRST_SECTOR_AT = 0x08;
-constexpr std::size_t CELL_LAST_SECTOR_AT = 0x14;
 
 constexpr std::uint64_t TICKS_PER_SECOND = 30000;
 
@@ -46,48 +44,10 @@ std::uint64_t ticksPerFrame(FrameRate rate) {
   return rate == FrameRate::PAL_25 ? 1200 : 1001;
 }
 
-// A playback time as a count of frames; its rate is unknown only for an all-zero field,
-// which is no time at any rate.
-struct Time {
-  std::uint64_t frames = 0;
-  std::optional<FrameRate> rate;
-};
+using Time = PlaybackTime;
 
 std::uint64_t ticksOf(const Time& time) {
   return time.rate ? time.frames * ticksPerFrame(*time.rate) : 0;
-}
-
-std::optional<unsigned> bcd(std::uint8_t byte) {
-  const unsigned tens = byte >> 4U;
-  const unsigned units = byte & 0x0FU;
-  if (tens > 9 || units > 9) {
-    return std::nullopt;
-  }
-  return tens * 10 + units;
-}
-
-// Hours, minutes, seconds as BCD bytes; frames in bits 5-0 of the fourth, the rate in
-// bits 7-6 (1: 25 a second, 3: 30). Nothing for digits or a rate the layout has not.
-std::optional<Time> decodeTime(ByteView bytes, std::size_t at) {
-  const std::uint8_t frameByte = bytes.u8(at + 3);
-  if (bytes.be32(at) == 0) {
-    return Time{};
-  }
-  const unsigned rateBits = frameByte >> 6U;
-  if (rateBits != 1 && rateBits != 3) {
-    return std::nullopt;
-  }
-  const std::optional<unsigned> hours = bcd(bytes.u8(at));
-  const std::optional<unsigned> minutes = bcd(bytes.u8(at + 1));
-  const std::optional<unsigned> seconds = bcd(bytes.u8(at + 2));
-  const std::optional<unsigned> frames = bcd(frameByte & 0x3FU);
-  if (!hours || !minutes || !seconds || !frames) {
-    return std::nullopt;
-  }
-  const FrameRate rate = rateBits == 1 ? FrameRate::PAL_25 : FrameRate::NTSC_30;
-  const std::uint64_t perSecond = rate == FrameRate::PAL_25 ? 25 : 30;
-  const std::uint64_t wholeSeconds = (std::uint64_t{*hours} * 60 + *minutes) * 60 + *seconds;
-  return Time{wholeSeconds * perSecond + *frames, rate};
 }
 
 // A sum of times; times of two rates make a sum that has no frame count.
@@ -131,6 +91,7 @@ struct CellRef {
 struct Chain {
   bool readable = false;
   std::size_t recordAt = 0;  // where its record lies, to tell two numbers for one record
+  std::shared_ptr<const ChainFacts> facts;  // what the titles' facts take from it
   Time time;
   unsigned cells = 0;
   std::vector<std::uint8_t> entryCells;     // by program, the whole entries of its map
@@ -148,7 +109,8 @@ bool hasDuplicates(std::vector<CellRef> cells) {
   return std::adjacent_find(cells.begin(), cells.end()) != cells.end();
 }
 
-Chain decodeChain(Output& out, ByteView chainTable, unsigned number) {
+Chain decodeChain(Output& out, ByteView chainTable, unsigned number,
+                  const CellAddressMap& addresses, bool withCells) {
   Chain chain;
   ByteView located;
   if (ifoGetPGC(out, chainTable, static_cast<int>(number) - 1, located) != 0) {
@@ -160,7 +122,7 @@ Chain decodeChain(Output& out, ByteView chainTable, unsigned number) {
   }
   const ByteView pgc = *checked;
   chain.recordAt = pgc.origin();
-  const std::optional<Time> time = decodeTime(pgc, CHAIN_TIME_AT);
+  const std::optional<Time> time = ifoPlaybackTime(pgc, CHAIN_TIME_AT);
   if (!time) {
     return chain;
   }
@@ -184,6 +146,13 @@ Chain decodeChain(Output& out, ByteView chainTable, unsigned number) {
   if (wholeEntries(out, playback) < chain.cells) {
     return chain;
   }
+  // The facts of the titles that play it, read in the same walk; the position entries
+  // that lie inside.
+  ByteView cellPosition;
+  ifoGetCellPosition(pgc, cellPosition);
+  const EntryList positions("cell position table", "cells", cellPosition, 0, CELL_POSITION_SIZE,
+                            chain.cells);
+  ChainFacts facts = ifoChainHead(number, pgc, chain.cells, withCells);
   // Sized once: the cells lie wholly inside the table, so the count is bounded by it.
   chain.cellStarts.reserve(std::size_t{chain.cells} + 1);
   chain.counted.reserve(chain.cells);
@@ -192,19 +161,22 @@ Chain decodeChain(Output& out, ByteView chainTable, unsigned number) {
   for (std::size_t i = 0; i < chain.cells; ++i) {
     const ByteView cell = playback.entry(i);
     chain.cellStarts.push_back(sum);
-    const unsigned blockMode = cell.u8(0) >> 6U;
-    const unsigned blockType = (cell.u8(0) >> 4U) & 0x03U;
-    if (blockType == 1 && (blockMode == 2 || blockMode == 3)) {
+    const CellPlayback entry = ifoCellPlayback(cell);
+    const std::optional<CellPosition> position =
+        i < positions.whole() ? std::optional(ifoCellPosition(positions.entry(i))) : std::nullopt;
+    if (entry.blockType == 1 && (entry.blockMode == 2 || entry.blockMode == 3)) {
+      ifoAddCell(facts, cell, entry, std::nullopt, position, addresses);
       continue;  // another angle of the block's first cell
     }
-    const std::optional<Time> cellTime = decodeTime(cell, CELL_TIME_AT);
+    const std::optional<Time> cellTime = ifoPlaybackTime(cell, CELL_TIME_AT);
     if (!cellTime) {
       return chain;
     }
+    ifoAddCell(facts, cell, entry, cellTime, position, addresses);
     sum.add(*cellTime);
     cellTicks += ticksOf(*cellTime);
     chain.zeroLength = chain.zeroLength || cellTime->frames == 0;
-    const CellRef ref{cell.be32(CELL_FIRST_SECTOR_AT), cell.be32(CELL_LAST_SECTOR_AT)};
+    const CellRef ref{entry.firstSector, entry.lastSector};
     if (!chain.counted.empty() && ref.first <= chain.counted.back().last) {
       chain.outOfOrder = true;
     }
@@ -218,6 +190,8 @@ Chain decodeChain(Output& out, ByteView chainTable, unsigned number) {
   chain.lengthDiffers = difference > TICKS_PER_SECOND;
   // In disc order no cell can come twice.
   chain.repeated = chain.outOfOrder && hasDuplicates(chain.counted);
+  ifoEndChain(facts);
+  chain.facts = std::make_shared<const ChainFacts>(std::move(facts));
   chain.readable = true;
   return chain;
 }
@@ -237,17 +211,20 @@ struct SetTitle {
   bool lengthDiffers = false;
   std::size_t countedCells = 0;
   std::vector<PlayedCell> playedCells;  // in play order, while the title set is loaded
+  std::shared_ptr<const TitleFacts> facts;
 };
 
 // One title set while it is loaded: its tables and the chains decoded so far.
 class TitleSet {
  public:
-  TitleSet(Output& out, const ifo_t& ifo) : out_(out), ifo_(ifo) {
+  TitleSet(Output& out, const ifo_t& ifo, bool withCells)
+      : out_(out), ifo_(ifo), withCells_(withCells) {
     if (const std::optional<ByteView> ptt = ifoSlot(ifo, SLOT_TITLE_INDEX)) {
       ptt_ = *ptt;
       titlesWhole_ = wholeEntries(out, ifoPttTitleOffsets(*ptt_));
     }
     chainTable_ = ifoSlot(ifo, SLOT_TITLE_PGCIT);
+    addresses_ = ifoCellAddressMap(ifoSlot(ifo, SLOT_TITLE_CELL_ADDR));
     if (chainTable_) {
       chains_.resize(ifoSearchEntries("title program chain table", *chainTable_).count);
       visits_.resize(chains_.size());
@@ -283,22 +260,26 @@ class TitleSet {
     }
     std::unique_ptr<Chain>& slot = chains_[number - 1];
     if (!slot) {
-      slot = std::make_unique<Chain>(decodeChain(out_, *chainTable_, number));
+      slot =
+          std::make_unique<Chain>(decodeChain(out_, *chainTable_, number, addresses_, withCells_));
     }
     return slot->readable ? slot.get() : nullptr;
   }
 
   SetTitle decodeTitle(unsigned k, std::optional<unsigned> chapters);
   VideoAttributes decodeVideo() const;
-  std::vector<AudioStream> decodeAudio() const;
-  std::vector<SubpictureStream> decodeSubpictures() const;
+  std::vector<AudioStream> decodeAudio();
+  std::vector<SubpictureStream> decodeSubpictures();
 
   Output& out_;
   const ifo_t& ifo_;
+  bool withCells_ = true;  // the titles' facts keep their cell lists
   std::optional<ByteView> ptt_;
   std::size_t titlesWhole_ = 0;
   std::optional<ByteView> chainTable_;
+  CellAddressMap addresses_;
   std::vector<std::unique_ptr<Chain>> chains_;
+  TitleSetStreams streams_;  // the records as the title's facts read them
   // By chain number: the title being decoded that last played the chain, and where in
   // that title's chains it stands; decodeTitle's scratch, reused from title to title so
   // that looking a chain up costs no allocation.
@@ -350,9 +331,7 @@ VideoAttributes TitleSet::decodeVideo() const {
   return video;
 }
 
-std::vector<AudioStream> TitleSet::decodeAudio() const {
-  static constexpr const char* CODINGS[] = {"AC3",  nullptr, "MPEG-1", "MPEG-2",
-                                            "LPCM", nullptr, "DTS",    "SDDS"};
+std::vector<AudioStream> TitleSet::decodeAudio() {
   const ByteView header = ifoHeader(ifo_);
   const ByteView records(
       header.bytes().subspan(AUDIO_RECORDS_AT, AUDIO_RECORD_SIZE * MAX_AUDIO_STREAMS),
@@ -360,25 +339,31 @@ std::vector<AudioStream> TitleSet::decodeAudio() const {
   const EntryList list("audio attributes", "audio streams", records, 0, AUDIO_RECORD_SIZE,
                        header.be16(AUDIO_COUNT_AT));
   std::vector<AudioStream> streams;
-  forEachEntry(out_, list, [&](ByteView record, std::size_t) {
+  forEachEntry(out_, list, [&](ByteView bytes, std::size_t) {
+    const AudioRecord record = ifoAudioRecord(bytes);
     AudioStream stream;
-    const std::uint8_t byte0 = record.u8(0);
-    const std::uint8_t byte1 = record.u8(1);
-    if (const char* coding = CODINGS[byte0 >> 5U]) {
-      stream.coding = coding;
+    if (record.coding) {
+      stream.coding = ifoAudioCodingName(*record.coding);
     }
-    stream.language = streamLanguage(record, (byte0 >> 2U) & 0x03U);
-    const unsigned sampleRate = (byte1 >> 4U) & 0x03U;
-    if (sampleRate <= 1) {
-      stream.sampleRateHz = sampleRate == 0 ? 48000 : 96000;
+    stream.language = streamLanguage(bytes, record.languageType);
+    stream.sampleRateHz = ifoSampleRateHz(record);
+    stream.channels = record.channels;
+    stream.quantizationBits = ifoQuantizationBits(record);
+    stream.dynamicRangeControl = ifoDynamicRangeControl(record);
+    if (const char* extension = ifoAudioCodeExtensionName(record.codeExtension)) {
+      stream.codeExtension = extension;
     }
-    stream.channels = (byte1 & 0x07U) + 1;
+    if (const char* mode = ifoApplicationModeName(record.applicationMode)) {
+      stream.applicationMode = mode;
+    }
+    stream.multichannelExtension = record.multichannelExtension;
     streams.push_back(std::move(stream));
+    streams_.audio.push_back(record);
   });
   return streams;
 }
 
-std::vector<SubpictureStream> TitleSet::decodeSubpictures() const {
+std::vector<SubpictureStream> TitleSet::decodeSubpictures() {
   const ByteView header = ifoHeader(ifo_);
   const ByteView records(header.bytes().subspan(SUBPICTURE_RECORDS_AT,
                                                 SUBPICTURE_RECORD_SIZE * MAX_SUBPICTURE_STREAMS),
@@ -386,9 +371,15 @@ std::vector<SubpictureStream> TitleSet::decodeSubpictures() const {
   const EntryList list("sub-picture attributes", "sub-picture streams", records, 0,
                        SUBPICTURE_RECORD_SIZE, header.be16(SUBPICTURE_COUNT_AT));
   std::vector<SubpictureStream> streams;
-  forEachEntry(out_, list, [&](ByteView record, std::size_t) {
-    streams.push_back({streamLanguage(record, record.u8(0) & 0x03U)});
+  forEachEntry(out_, list, [&](ByteView bytes, std::size_t) {
+    const SubpictureRecord record = ifoSubpictureRecord(bytes);
+    SubpictureStream stream{streamLanguage(bytes, record.languageType), std::nullopt};
+    if (const char* extension = ifoSubpictureCodeExtensionName(record.codeExtension)) {
+      stream.codeExtension = extension;
+    }
+    streams.push_back(std::move(stream));
   });
+  streams_.subpictures = streams.size();
   return streams;
 }
 
@@ -421,6 +412,9 @@ SetTitle TitleSet::decodeTitle(unsigned k, std::optional<unsigned> chapters) {
   std::vector<Sum> chainStarts;  // by played chain: the chains before it
   std::vector<Sum> starts;
   starts.reserve(wanted);  // at most MAX_CHAPTERS
+  std::vector<ChapterEntry> chapterEntries;
+  chapterEntries.reserve(wanted);
+  std::vector<std::shared_ptr<const ChainFacts>> playedChains;
   Sum length;
   bool readable = true;
   const std::size_t whole = forEachEntry(out_, entries, [&](ByteView entry, std::size_t) {
@@ -441,6 +435,7 @@ SetTitle TitleSet::decodeTitle(unsigned k, std::optional<unsigned> chapters) {
     if (!seen) {
       visit = {decoding_, static_cast<std::uint32_t>(played.size())};
       played.push_back(chain);
+      playedChains.push_back(chain->facts);
       chainStarts.push_back(length);
       length.add(chain->time);
     }
@@ -453,6 +448,7 @@ SetTitle TitleSet::decodeTitle(unsigned k, std::optional<unsigned> chapters) {
       readable = false;  // an entry cell past the chain's cells
       return false;
     }
+    chapterEntries.push_back({number, program});
     Sum chapterStart = chainStarts[visit.played];
     chapterStart.add(chain->cellStarts[entryCell - 1]);
     starts.push_back(chapterStart);
@@ -514,6 +510,8 @@ SetTitle TitleSet::decodeTitle(unsigned k, std::optional<unsigned> chapters) {
     }
   }
   title.cells = cells;
+  title.facts = std::make_shared<const TitleFacts>(
+      ifoTitleFacts(std::move(playedChains), chapterEntries, streams_));
   // Cells in disc order cannot come twice; otherwise two chain numbers for one record
   // play its cells twice, and distinct records are compared cell by cell.
   if (title.outOfOrder && !title.repeated) {
@@ -553,6 +551,7 @@ void fillFromSet(TitleOverview& row, TitleSet& set, const SetTitle& decoded, Tit
   row.length = decoded.length;
   row.cells = decoded.cells;
   row.chapterStarts = decoded.chapterStarts;
+  row.facts = decoded.facts;
   if (decoded.outOfOrder) {
     row.flags.push_back(FLAG_OUT_OF_ORDER);
   }
@@ -599,6 +598,35 @@ std::string ifoTitleName(const TitleOverview& title) {
   return format<"title %d of title set %d">(title.titleInSet, title.titleSet);
 }
 
+std::string ifoSizeText(std::uint64_t sectors) {
+  constexpr std::uint64_t SECTOR = 2048;
+  constexpr std::uint64_t KIB = 1024;
+  constexpr std::uint64_t MIB = KIB * 1024;
+  constexpr std::uint64_t GIB = MIB * 1024;
+  // 2^53 sectors at most: a 32-bit sector number spans far fewer, so no product wraps.
+  const std::uint64_t bytes = std::min<std::uint64_t>(sectors, std::uint64_t{1} << 53U) * SECTOR;
+  if (bytes < MIB) {
+    return format<"%d KiB">((bytes + KIB / 2) / KIB);
+  }
+  if (bytes < GIB) {
+    const std::uint64_t tenths = (bytes * 10 + MIB / 2) / MIB;
+    return format<"%d.%d MiB">(tenths / 10, tenths % 10);
+  }
+  const std::uint64_t hundredths = (bytes / KIB * 100 + MIB / 2) / MIB;
+  return format<"%d.%02d GiB">(hundredths / 100, hundredths % 100);
+}
+
+std::optional<std::uint64_t> ifoMeanBitRate(const TitleOverview& title) {
+  if (!title.facts || !title.length || title.length->frames == 0) {
+    return std::nullopt;
+  }
+  // In double: sectors × 16384 bits over the length's 1/30000 s ticks; exact enough for
+  // a mean, and no product can wrap.
+  const double bits = static_cast<double>(title.facts->sectors) * 2048.0 * 8.0;
+  const double seconds = static_cast<double>(ifoTicks(*title.length)) / 30000.0;
+  return static_cast<std::uint64_t>(bits / seconds + 0.5);
+}
+
 std::string ifoLengthText(const FrameCount& length) {
   const std::uint64_t ms = ifoMilliseconds(length);
   return format<"%d:%02d:%02d.%03d">(ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
@@ -606,7 +634,62 @@ std::string ifoLengthText(const FrameCount& length) {
 
 namespace {
 
-DiscOverview buildOverview(Output& out, const Disc& disc, std::optional<unsigned> onlyTitle) {
+// The menu language units of a file's menu program chain unit table, each with the
+// menus its chains are the entries of, once each and in the order of their types; null
+// without the table. Units that locate the same language unit read it once, and all
+// the units together read at most four entries for each 8 bytes of the table: a
+// hostile table of overlapping units costs its size, not its square, and the units past
+// that bound have no menus read (null). Read quietly: the command listing is the view
+// that reports a cut menu table.
+std::optional<std::vector<MenuLanguageUnit>> menuLanguagesOf(const ifo_t& ifo) {
+  static constexpr const char* MENUS[] = {nullptr,       nullptr, "title", "root",
+                                          "sub-picture", "audio", "angle", "chapter"};
+  const std::optional<ByteView> table = ifoSlot(ifo, SLOT_MENU_PGCIT);
+  if (!table) {
+    return std::nullopt;
+  }
+  std::string quietReport;
+  std::string quietDiagnostics;
+  Output quiet(quietReport, quietDiagnostics);
+  std::map<std::size_t, std::optional<std::vector<std::string>>> menusAt;  // by offset
+  std::size_t budget = 4 * (table->size() / 8 + 1);                        // entries left to read
+  std::vector<MenuLanguageUnit> units;
+  const EntryList entries = ifoSearchEntries("menu program chain unit table", *table);
+  forEachEntry(quiet, entries, [&](ByteView entry, std::size_t i) {
+    MenuLanguageUnit unit{ifoUnitLanguage(entry), {}};
+    const std::optional<ByteView> lu = ifoLocatedRecord(quiet, *table, entry, i);
+    if (lu) {
+      auto [found, added] = menusAt.try_emplace(lu->origin());
+      if (added && ifoLanguageUnitFits(quiet, *lu)) {
+        const EntryList chains = ifoSearchEntries("language unit", *lu);
+        if (chains.whole() <= budget) {
+          budget -= chains.whole();
+          unsigned types = 0;  // bit n for menu type n
+          forEachEntry(quiet, chains, [&](ByteView chain, std::size_t) {
+            const std::optional<unsigned> type = ifoEntryMenuType(chain);
+            if (type && *type < std::size(MENUS)) {
+              types |= 1U << *type;
+            }
+          });
+          found->second.emplace();
+          for (unsigned type = 0; type < std::size(MENUS); ++type) {
+            if ((types >> type & 1U) != 0 && MENUS[type] != nullptr) {
+              found->second->emplace_back(MENUS[type]);
+            }
+          }
+        }
+      } else if (added) {
+        found->second.emplace();  // a unit whose header is cut has no chains
+      }
+      unit.menus = found->second;
+    }
+    units.push_back(std::move(unit));
+  });
+  return units;
+}
+
+DiscOverview buildOverview(Output& out, const Disc& disc, std::optional<unsigned> onlyTitle,
+                           OverviewDetail detail) {
   DiscOverview overview;
   overview.source = disc.source;
   overview.volume = disc.volume;
@@ -621,6 +704,8 @@ DiscOverview buildOverview(Output& out, const Disc& disc, std::optional<unsigned
     if (manager && ifoIsVMG(*manager) == 0) {
       overview.fromManager = true;
       overview.titleSets = ifoHeader(*manager).be16(TITLE_SET_COUNT_AT);
+      overview.manager = ifoManagerFacts(ifoHeader(*manager));
+      overview.managerMenuLanguages = menuLanguagesOf(*manager);
       if (const std::optional<ByteView> search = ifoSlot(*manager, SLOT_TITLE_INDEX)) {
         const EntryList entries = ifoTitleSearchEntries(*search, "titles");
         // Grown once: the rows are large, and growing them by doubling touches twice the
@@ -634,6 +719,7 @@ DiscOverview buildOverview(Output& out, const Disc& disc, std::optional<unsigned
           row.chapters = title.chapters;
           row.titleSet = title.titleSet;
           row.titleInSet = title.titleInSet;
+          row.prohibited = ifoUserOperationNames(ifoTitleSearchProhibited(title.type));
           bySet[row.titleSet].push_back(overview.titles.size());
           overview.titles.push_back(std::move(row));
         });
@@ -681,7 +767,9 @@ DiscOverview buildOverview(Output& out, const Disc& disc, std::optional<unsigned
       }
       continue;
     }
-    TitleSet set(out, *ifo);
+    TitleSet set(out, *ifo, detail == OverviewDetail::FULL);
+    overview.titleSetFacts.push_back(
+        {number, ifoTitleSetCategory(ifoHeader(*ifo)), menuLanguagesOf(*ifo)});
     if (!overview.fromManager) {
       // Its own titles, from its part-of-title table.
       for (std::size_t k = 1; k <= set.titlesWhole() && k <= 0xFFFF; ++k) {
@@ -733,9 +821,10 @@ DiscOverview buildOverview(Output& out, const Disc& disc, std::optional<unsigned
 
 }  // namespace
 
-DiscOverview ifoBuildOverview(Output& out, const Disc& disc, std::optional<unsigned> onlyTitle) {
+DiscOverview ifoBuildOverview(Output& out, const Disc& disc, std::optional<unsigned> onlyTitle,
+                              OverviewDetail detail) {
   try {
-    return buildOverview(out, disc, onlyTitle);
+    return buildOverview(out, disc, onlyTitle, detail);
   } catch (const std::bad_alloc&) {
     out.located<"%s/%d: memory squeeze (overview)\n">(SourceLocation::current());
     DiscOverview overview;

@@ -19,16 +19,9 @@
 #include "disc.hpp"
 #include "output.hpp"
 #include "play_step.hpp"
-
-// The frame rate of a playback time: 25 frames a second, or 30 labels a second each
-// lasting 1001/30000 s.
-enum class FrameRate : std::uint8_t { PAL_25, NTSC_30 };
-
-// A length as an exact count of frames at its rate.
-struct FrameCount {
-  std::uint64_t frames = 0;
-  FrameRate rate = FrameRate::PAL_25;
-};
+#include "playback_time.hpp"
+#include "title_detail.hpp"
+#include "title_facts.hpp"
 
 // The same length in milliseconds, rounded to the nearest; in seconds, as near as a
 // double holds it.
@@ -49,10 +42,16 @@ struct AudioStream {
   std::optional<std::string> coding;    // "AC3", "MPEG-1", "MPEG-2", "LPCM", "DTS", "SDDS"
   unsigned channels = 0;
   std::optional<unsigned> sampleRateHz;
+  std::optional<unsigned> quantizationBits;    // LPCM: 16, 20, 24
+  std::optional<bool> dynamicRangeControl;     // null where the record does not say
+  std::optional<std::string> codeExtension;    // "director's comments", ...
+  std::optional<std::string> applicationMode;  // "karaoke", "surround"
+  bool multichannelExtension = false;
 };
 
 struct SubpictureStream {
   std::optional<std::string> language;
+  std::optional<std::string> codeExtension;  // "forced", ...
 };
 
 // What the main title is chosen by, beside the flags.
@@ -87,6 +86,10 @@ struct TitleOverview {
   std::shared_ptr<const std::vector<AudioStream>> audio;
   std::shared_ptr<const std::vector<SubpictureStream>> subpictures;
   std::vector<std::string> flags;  // in the order of the flag list below
+  // The user operations its title search entry prohibits; empty without one.
+  std::vector<std::string> prohibited;
+  // Its streams, cells, chapters and restrictions; null when the title was not read.
+  std::shared_ptr<const TitleFacts> facts;
   // Its title set's file is on the disc, or its other copy is, but cannot be read: one of
   // the flags names the file and says why.
   bool titleSetUnreadable = false;
@@ -115,6 +118,21 @@ struct MainTitle {
   std::vector<PlayStep> playPath;
 };
 
+// A menu language unit: its language and the menu types its chains are the entries of.
+struct MenuLanguageUnit {
+  std::string language;
+  // "title", "root", "sub-picture", "audio", "angle", "chapter"; null when not read
+  // (a unit that locates no language unit, or one past the reading's bound).
+  std::optional<std::vector<std::string>> menus;
+};
+
+// A title set's own facts.
+struct TitleSetOverview {
+  unsigned number = 0;
+  std::uint32_t category = 0;                                  // 1: karaoke
+  std::optional<std::vector<MenuLanguageUnit>> menuLanguages;  // null without a menu table
+};
+
 struct DiscOverview {
   std::string source;
   std::optional<std::string> volume;
@@ -122,6 +140,10 @@ struct DiscOverview {
   bool fromManager = false;
   std::vector<TitleOverview> titles;
   MainTitle mainTitle;
+  // The video manager's own facts; null without a video manager.
+  std::optional<ManagerFacts> manager;
+  std::optional<std::vector<MenuLanguageUnit>> managerMenuLanguages;
+  std::vector<TitleSetOverview> titleSetFacts;  // of the title sets read, ascending
 };
 
 // The flags, in the order a title lists them.
@@ -141,12 +163,23 @@ inline constexpr unsigned MAX_CHAPTERS = 999;
 // once and released before the next. Warnings for cut lists go to `out`, and so does the
 // line of each file that the disc names but that cannot be read. With `onlyTitle`, of
 // the title sets the video manager names only that title's is read (the chapters of one
-// title need no other); the other titles' rows are left unread.
+// title need no other); the other titles' rows are left unread. With ROWS, the titles'
+// facts hold no cell lists (their rows print none, and a disc of many cells reads faster).
+enum class OverviewDetail : std::uint8_t { ROWS, FULL };
 DiscOverview ifoBuildOverview(Output& out, const Disc& disc,
-                              std::optional<unsigned> onlyTitle = std::nullopt);
+                              std::optional<unsigned> onlyTitle = std::nullopt,
+                              OverviewDetail detail = OverviewDetail::FULL);
 
 // "title N", or "title K of title set S" for a title without a number of its own.
 std::string ifoTitleName(const TitleOverview& title);
+
+// The bytes of `sectors` of 2048 bytes, for people: "980 KiB", "3.9 MiB", "4.37 GiB",
+// rounded to the nearest.
+std::string ifoSizeText(std::uint64_t sectors);
+
+// A title's bytes (its sectors, each once) a second of its length, rounded to the
+// nearest; null when either is unknown or the length is 0.
+std::optional<std::uint64_t> ifoMeanBitRate(const TitleOverview& title);
 
 // A length as h:mm:ss.mmm, rounded to the millisecond.
 std::string ifoLengthText(const FrameCount& length);

@@ -37,6 +37,297 @@ void video(JsonWriter& json, const VideoAttributes& attributes) {
   json.endObject();
 }
 
+void optionalBoolean(JsonWriter& json, const std::optional<bool>& value) {
+  if (value) {
+    json.boolean(*value);
+  } else {
+    json.null();
+  }
+}
+
+void strings(JsonWriter& json, const std::vector<std::string>& values) {
+  json.beginArray();
+  for (const std::string& value : values) {
+    json.string(value);
+  }
+  json.endArray();
+}
+
+void menuLanguages(JsonWriter& json, const std::optional<std::vector<MenuLanguageUnit>>& units) {
+  if (!units) {
+    json.null();
+    return;
+  }
+  json.beginArray();
+  for (const MenuLanguageUnit& unit : *units) {
+    json.beginObject();
+    json.key("language");
+    json.string(unit.language);
+    json.key("menus");
+    if (unit.menus) {
+      strings(json, *unit.menus);
+    } else {
+      json.null();
+    }
+    json.endObject();
+  }
+  json.endArray();
+}
+
+void disc(JsonWriter& json, const DiscOverview& overview) {
+  json.beginObject();
+  json.key("regions");
+  if (overview.manager) {
+    json.beginArray();
+    for (const unsigned region : overview.manager->regions) {
+      json.number(std::uint64_t{region});
+    }
+    json.endArray();
+    json.key("provider_id");
+    json.string(overview.manager->providerId);
+    json.key("category");
+    json.number(std::uint64_t{overview.manager->category});
+  } else {
+    json.null();
+    json.key("provider_id");
+    json.null();
+    json.key("category");
+    json.null();
+  }
+  json.key("menu_languages");
+  menuLanguages(json, overview.managerMenuLanguages);
+  json.key("title_sets");
+  json.beginArray();
+  for (const TitleSetOverview& set : overview.titleSetFacts) {
+    json.beginObject();
+    json.key("title_set");
+    json.number(std::uint64_t{set.number});
+    json.key("category");
+    json.number(std::uint64_t{set.category});
+    json.key("menu_languages");
+    menuLanguages(json, set.menuLanguages);
+    json.endObject();
+  }
+  json.endArray();
+  json.endObject();
+}
+
+const TitleAudioStream* enabledAudio(const TitleOverview& row, std::size_t stream) {
+  for (const TitleAudioStream& enabled : row.facts->audio) {
+    if (enabled.stream == stream) {
+      return &enabled;
+    }
+  }
+  return nullptr;
+}
+
+const TitleSubpictureStream* enabledSubpicture(const TitleOverview& row, std::size_t stream) {
+  for (const TitleSubpictureStream& enabled : row.facts->subpictures) {
+    if (enabled.stream == stream) {
+      return &enabled;
+    }
+  }
+  return nullptr;
+}
+
+void audioStream(JsonWriter& json, const TitleOverview& row, std::size_t i) {
+  const AudioStream& stream = (*row.audio)[i];
+  json.beginObject();
+  json.key("language");
+  json.optional(stream.language);
+  json.key("coding");
+  json.optional(stream.coding);
+  json.key("channels");
+  json.number(std::uint64_t{stream.channels});
+  json.key("sample_rate_hz");
+  json.optional(stream.sampleRateHz);
+  json.key("quantization_bits");
+  json.optional(stream.quantizationBits);
+  json.key("dynamic_range_control");
+  optionalBoolean(json, stream.dynamicRangeControl);
+  json.key("code_extension");
+  json.optional(stream.codeExtension);
+  json.key("application_mode");
+  json.optional(stream.applicationMode);
+  json.key("multichannel_extension");
+  json.boolean(stream.multichannelExtension);
+  const TitleAudioStream* enabled = row.facts ? enabledAudio(row, i) : nullptr;
+  json.key("enabled");
+  if (row.facts) {
+    json.boolean(enabled != nullptr);
+  } else {
+    json.null();
+  }
+  json.key("stream_number");
+  json.optional(enabled ? std::optional<unsigned>(enabled->number) : std::nullopt);
+  json.key("stream_id");
+  json.optional(enabled ? enabled->streamId : std::nullopt);
+  json.endObject();
+}
+
+void subpictureStream(JsonWriter& json, const TitleOverview& row, std::size_t i) {
+  const SubpictureStream& stream = (*row.subpictures)[i];
+  json.beginObject();
+  json.key("language");
+  json.optional(stream.language);
+  json.key("code_extension");
+  json.optional(stream.codeExtension);
+  const TitleSubpictureStream* enabled = row.facts ? enabledSubpicture(row, i) : nullptr;
+  json.key("enabled");
+  if (row.facts) {
+    json.boolean(enabled != nullptr);
+  } else {
+    json.null();
+  }
+  json.key("stream_ids");
+  if (enabled != nullptr) {
+    json.beginObject();
+    json.key("four_by_three");
+    json.number(std::uint64_t{ifoSubpictureStreamId(enabled->fourByThree)});
+    json.key("wide");
+    json.number(std::uint64_t{ifoSubpictureStreamId(enabled->wide)});
+    json.key("letterbox");
+    json.number(std::uint64_t{ifoSubpictureStreamId(enabled->letterbox)});
+    json.key("pan_scan");
+    json.number(std::uint64_t{ifoSubpictureStreamId(enabled->panScan)});
+    json.endObject();
+  } else {
+    json.null();
+  }
+  json.endObject();
+}
+
+// The title's size, restrictions, chapters and cells: the facts of version 2.
+void facts(JsonWriter& json, const TitleOverview& row) {
+  const TitleFacts* facts = row.facts.get();
+  json.key("size");
+  if (facts != nullptr) {
+    json.beginObject();
+    json.key("sectors");
+    json.number(facts->sectors);
+    json.key("bytes");
+    json.number(facts->sectors * 2048);
+    json.key("mean_bit_rate_bps");
+    json.optional(ifoMeanBitRate(row));
+    json.endObject();
+  } else {
+    json.null();
+  }
+  json.key("no_skip");
+  optionalBoolean(json, facts ? std::optional<bool>(facts->noSkip) : std::nullopt);
+  json.key("prohibited");
+  json.beginObject();
+  json.key("title");
+  strings(json, row.prohibited);
+  json.key("program_chains");
+  if (facts != nullptr) {
+    json.beginArray();
+    for (const auto& chain : facts->chains) {
+      json.beginObject();
+      json.key("program_chain");
+      json.number(std::uint64_t{chain->chain});
+      json.key("operations");
+      strings(json, chain->prohibited);
+      json.endObject();
+    }
+    json.endArray();
+  } else {
+    json.null();
+  }
+  json.endObject();
+  json.key("chapter_list");
+  if (facts != nullptr) {
+    json.beginArray();
+    for (std::size_t i = 0; i < facts->chapters.size(); ++i) {
+      const TitleChapter& chapter = facts->chapters[i];
+      const FrameCount* start =
+          row.chapterStarts && i < row.chapterStarts->size() ? &(*row.chapterStarts)[i] : nullptr;
+      json.beginObject();
+      json.key("chapter");
+      json.number(std::uint64_t{i + 1});
+      json.key("program_chain");
+      json.number(std::uint64_t{chapter.chain});
+      json.key("program");
+      json.number(std::uint64_t{chapter.program});
+      json.key("first_cell");
+      json.number(std::uint64_t{chapter.firstCell});
+      json.key("start_frames");
+      if (start != nullptr) {
+        json.number(start->frames);
+        json.key("start_s");
+        json.number(ifoSeconds(*start));
+      } else {
+        json.null();
+        json.key("start_s");
+        json.null();
+      }
+      json.key("angles");
+      json.number(std::uint64_t{chapter.angles});
+      json.endObject();
+    }
+    json.endArray();
+  } else {
+    json.null();
+  }
+  json.key("cell_list");
+  if (facts != nullptr) {
+    json.beginArray();
+    for (const auto& chain : facts->chains) {
+      for (const TitleCell& cell : chain->cells) {
+        json.beginObject();
+        json.key("program_chain");
+        json.number(std::uint64_t{cell.chain});
+        json.key("cell");
+        json.number(std::uint64_t{cell.cell});
+        json.key("vob_id");
+        json.optional(cell.vobId);
+        json.key("cell_id");
+        json.optional(cell.cellId);
+        json.key("first_sector");
+        json.number(std::uint64_t{cell.firstSector});
+        json.key("last_sector");
+        json.number(std::uint64_t{cell.lastSector});
+        json.key("sectors");
+        json.number(cell.lastSector >= cell.firstSector
+                        ? std::uint64_t{cell.lastSector} - cell.firstSector + 1
+                        : 0);
+        json.key("frames");
+        if (cell.time) {
+          json.number(cell.time->frames);
+          json.key("length_s");
+          // An all-zero time has no rate of its own: it is no time at any rate.
+          json.number(cell.time->rate ? ifoSeconds({cell.time->frames, *cell.time->rate}) : 0.0);
+        } else {
+          json.null();
+          json.key("length_s");
+          json.null();
+        }
+        json.key("block");
+        if (cell.block != nullptr) {
+          json.string(cell.block);
+        } else {
+          json.null();
+        }
+        const bool infinite = cell.stillTime == STILL_INFINITE;
+        json.key("still_s");
+        json.number(std::uint64_t{infinite ? 0U : cell.stillTime});
+        json.key("still_infinite");
+        json.boolean(infinite);
+        json.key("seamless");
+        json.boolean(cell.seamless);
+        json.key("interleaved");
+        json.boolean(cell.interleaved);
+        json.key("command");
+        json.number(std::uint64_t{cell.command});
+        json.endObject();
+      }
+    }
+    json.endArray();
+  } else {
+    json.null();
+  }
+}
+
 void title(JsonWriter& json, const TitleOverview& row) {
   json.beginObject();
   json.key("title");
@@ -86,17 +377,8 @@ void title(JsonWriter& json, const TitleOverview& row) {
   json.key("audio");
   if (row.audio) {
     json.beginArray();
-    for (const AudioStream& stream : *row.audio) {
-      json.beginObject();
-      json.key("language");
-      json.optional(stream.language);
-      json.key("coding");
-      json.optional(stream.coding);
-      json.key("channels");
-      json.number(std::uint64_t{stream.channels});
-      json.key("sample_rate_hz");
-      json.optional(stream.sampleRateHz);
-      json.endObject();
+    for (std::size_t i = 0; i < row.audio->size(); ++i) {
+      audioStream(json, row, i);
     }
     json.endArray();
   } else {
@@ -105,11 +387,8 @@ void title(JsonWriter& json, const TitleOverview& row) {
   json.key("subpictures");
   if (row.subpictures) {
     json.beginArray();
-    for (const SubpictureStream& stream : *row.subpictures) {
-      json.beginObject();
-      json.key("language");
-      json.optional(stream.language);
-      json.endObject();
+    for (std::size_t i = 0; i < row.subpictures->size(); ++i) {
+      subpictureStream(json, row, i);
     }
     json.endArray();
   } else {
@@ -121,6 +400,7 @@ void title(JsonWriter& json, const TitleOverview& row) {
     json.string(flag);
   }
   json.endArray();
+  facts(json, row);
   json.endObject();
 }
 
@@ -138,6 +418,8 @@ void writeDocument(JsonWriter& json, std::string& text, const DiscOverview& over
   json.optional(overview.volume);
   json.key("title_sets");
   json.number(std::uint64_t{overview.titleSets});
+  json.key("disc");
+  disc(json, overview);
   json.key("titles");
   json.beginArray();
   if (!emit()) {

@@ -7,17 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "view_text.hpp"
-
 namespace {
 
-// The columns after the numbers: where Video, Audio and Subpictures begin.
-constexpr std::size_t VIDEO_COLUMN = 42;
-constexpr std::size_t AUDIO_COLUMN = 68;
-constexpr std::size_t SUBPICTURE_COLUMN = 82;
-constexpr std::size_t SUBPICTURES_PER_LINE = 5;
-constexpr std::size_t FLAGS_INDENT = 7;
-constexpr std::size_t LINE_WIDTH = 100;
+// The numbers, then Size and Video; the streams and notes follow on lines of their own,
+// indented, each wrapped before the line's width.
+constexpr std::size_t VIDEO_COLUMN = 53;
+constexpr std::size_t CONTINUATION_INDENT = 7;
+constexpr std::size_t LINE_WIDTH = 80;
 
 const char* const UNKNOWN = "?";
 
@@ -49,98 +45,201 @@ std::string videoText(const std::shared_ptr<const VideoAttributes>& video) {
                                textOr(video->resolution, UNKNOWN));
 }
 
-// The audio column, a stream a line; "?" when not read, "-" when there is none. Each
-// line is written straight into the row's line, so a row costs no string of its own.
-std::size_t audioLineCount(const TitleOverview& title) {
-  return title.audio && !title.audio->empty() ? title.audio->size() : 1;
-}
+// `label` and the items given to add(), separated by `separator` (", "), on lines that
+// end before LINE_WIDTH; a continued line starts under the first item. An item waits
+// until the next one or the end, which tell whether its separator follows it on its line.
+// The line is built in one string, reused from item to item.
+// The strings a list is built in, kept from list to list and row to row.
+struct ListText {
+  std::string line;
+  std::string item;
+  std::string pending;
+};
 
-void appendAudioLine(std::string& line, const TitleOverview& title, std::size_t i) {
-  if (!title.audio) {
-    line += UNKNOWN;
-    return;
+class WrappedList {
+ public:
+  WrappedList(Output& out, ListText& text, std::string_view label,
+              std::string_view separator = ", ")
+      : out_(out),
+        separator_(separator),
+        line_(text.line),
+        item_(text.item),
+        pending_(text.pending) {
+    line_.assign(CONTINUATION_INDENT, ' ');
+    line_ += label;
+    continued_ = line_.size();
   }
-  if (title.audio->empty()) {
-    line += '-';
-    return;
-  }
-  const AudioStream& stream = (*title.audio)[i];
-  formatInto<"%s %s %dch">(line, languageOrDash(stream.language), textOr(stream.coding, UNKNOWN),
-                           stream.channels);
-}
 
-// The sub-picture column, SUBPICTURES_PER_LINE languages a line.
-std::size_t subpictureLineCount(const TitleOverview& title) {
-  if (!title.subpictures || title.subpictures->empty()) {
-    return 1;
+  // The next item's text, to be built in place before add().
+  std::string& item() {
+    item_.clear();
+    return item_;
   }
-  return (title.subpictures->size() + SUBPICTURES_PER_LINE - 1) / SUBPICTURES_PER_LINE;
-}
+  void add() {
+    place(false);
+    std::swap(pending_, item_);
+    hasPending_ = true;
+  }
+  void end() {
+    place(true);
+    out_.print<"%s\n">(std::string_view(line_));
+  }
 
-void appendSubpictureLine(std::string& line, const TitleOverview& title, std::size_t i) {
-  if (!title.subpictures) {
-    line += UNKNOWN;
-    return;
-  }
-  if (title.subpictures->empty()) {
-    line += '-';
-    return;
-  }
-  const std::size_t first = i * SUBPICTURES_PER_LINE;
-  const std::size_t end = std::min(title.subpictures->size(), first + SUBPICTURES_PER_LINE);
-  for (std::size_t j = first; j < end; ++j) {
-    if (j > first) {
-      line += ' ';
+ private:
+  // Places the waiting item: with its separator unless it is the last; on a new line
+  // when its text and its separator's mark (without the blank) would pass the width.
+  void place(bool last) {
+    if (!hasPending_) {
+      return;
     }
-    line += languageOrDash((*title.subpictures)[j].language);
+    const std::size_t visible = pending_.size() + (last ? 0 : separator_.size() - 1);
+    if (placed_ > 0 && line_.size() + visible > LINE_WIDTH) {
+      while (line_.back() == ' ') {
+        line_.pop_back();
+      }
+      out_.print<"%s\n">(std::string_view(line_));
+      line_.assign(continued_, ' ');
+    }
+    line_ += pending_;
+    if (!last) {
+      line_ += separator_;
+    }
+    ++placed_;
+    hasPending_ = false;
+  }
+
+  Output& out_;
+  std::string_view separator_;
+  std::string& line_;
+  std::string& item_;
+  std::string& pending_;
+  std::size_t continued_ = 0;
+  bool hasPending_ = false;
+  std::size_t placed_ = 0;
+};
+
+// A stream id as the video objects carry it, "0x80"; "off" for a stream the title does
+// not enable; "?" when the title's chains were not read. Appended to `text`.
+void appendStreamId(std::string& text, const TitleOverview& title, std::size_t stream, bool audio) {
+  if (!title.facts) {
+    text += UNKNOWN;
+    return;
+  }
+  if (audio) {
+    for (const TitleAudioStream& enabled : title.facts->audio) {
+      if (enabled.stream == stream) {
+        if (enabled.streamId) {
+          formatInto<"0x%02x">(text, *enabled.streamId);
+        } else {
+          text += UNKNOWN;
+        }
+        return;
+      }
+    }
+    text += "off";
+    return;
+  }
+  const bool wide = title.video && title.video->aspectRatio == "16:9";
+  for (const TitleSubpictureStream& enabled : title.facts->subpictures) {
+    if (enabled.stream == stream) {
+      formatInto<"0x%02x">(text, ifoSubpictureStreamId(wide ? enabled.wide : enabled.fourByThree));
+      return;
+    }
+  }
+  text += "off";
+}
+
+// The code extension where it tells a stream apart: "normal" does not.
+void appendExtension(std::string& item, const std::optional<std::string>& extension) {
+  if (extension && *extension != "normal") {
+    item += " (";
+    item += *extension;
+    item += ')';
   }
 }
 
-void printRow(Output& out, const TitleOverview& title) {
+void printStreams(Output& out, ListText& text, const TitleOverview& title) {
+  // A title set that was not read has no stream lines: its row says "?" already.
+  if (title.audio && !title.audio->empty()) {
+    WrappedList list(out, text, "audio: ");
+    for (std::size_t i = 0; i < title.audio->size(); ++i) {
+      const AudioStream& stream = (*title.audio)[i];
+      std::string& item = list.item();
+      appendStreamId(item, title, i, true);
+      formatInto<" %s %s %dch">(item, languageOrDash(stream.language),
+                                textOr(stream.coding, UNKNOWN), stream.channels);
+      appendExtension(item, stream.codeExtension);
+      list.add();
+    }
+    list.end();
+  }
+  if (title.subpictures && !title.subpictures->empty()) {
+    WrappedList list(out, text, "subpictures: ");
+    for (std::size_t i = 0; i < title.subpictures->size(); ++i) {
+      const SubpictureStream& stream = (*title.subpictures)[i];
+      std::string& item = list.item();
+      appendStreamId(item, title, i, false);
+      item += ' ';
+      item += languageOrDash(stream.language);
+      appendExtension(item, stream.codeExtension);
+      list.add();
+    }
+    list.end();
+  }
+}
+
+// "no skip" and the chapters with angles, on one line when there are any.
+void printNotes(Output& out, ListText& text, const TitleOverview& title) {
+  if (!title.facts) {
+    return;
+  }
+  const bool angles = std::any_of(title.facts->chapters.begin(), title.facts->chapters.end(),
+                                  [](const TitleChapter& chapter) { return chapter.angles > 1; });
+  if (!title.facts->noSkip && !angles) {
+    return;
+  }
+  WrappedList list(out, text, "", "; ");
+  if (title.facts->noSkip) {
+    list.item() = "no skip";
+    list.add();
+  }
+  if (angles) {
+    std::string& item = list.item();
+    for (std::size_t i = 0; i < title.facts->chapters.size(); ++i) {
+      const TitleChapter& chapter = title.facts->chapters[i];
+      if (chapter.angles > 1) {
+        formatInto<"%schapter %d (%d)">(item, item.empty() ? "angles: " : ", ", i + 1,
+                                        chapter.angles);
+      }
+    }
+    list.add();
+  }
+  list.end();
+}
+
+void printRow(Output& out, ListText& text, const TitleOverview& title) {
   const std::string setAndTitle = format<"%d/%d">(title.titleSet, title.titleInSet);
   const std::string length = title.length ? ifoLengthText(*title.length) : UNKNOWN;
   const std::string titleNumber = title.title ? format<"%d">(*title.title) : std::string("-");
   const std::string angles = number(title.angles);
   const std::string cells = number(title.cells);
-  std::string line = format<"%5s %6s %12s %4d %3s %5s">(
+  const std::string size = title.facts ? ifoSizeText(title.facts->sectors) : UNKNOWN;
+  std::string line = format<"%5s %6s %12s %4d %3s %5s %10s">(
       std::string_view(titleNumber), std::string_view(setAndTitle), std::string_view(length),
-      title.chapters, std::string_view(angles), std::string_view(cells));
+      title.chapters, std::string_view(angles), std::string_view(cells), std::string_view(size));
   padTo(line, VIDEO_COLUMN);
   line += videoText(title.video);
-
-  const std::size_t audioLines = audioLineCount(title);
-  const std::size_t subpictureLines = subpictureLineCount(title);
-  for (std::size_t i = 0; i < audioLines || i < subpictureLines; ++i) {
-    if (i > 0) {
-      line.clear();
-    }
-    if (i < audioLines) {
-      padTo(line, AUDIO_COLUMN);
-      appendAudioLine(line, title, i);
-    }
-    if (i < subpictureLines) {
-      padTo(line, SUBPICTURE_COLUMN);
-      appendSubpictureLine(line, title, i);
-    }
-    out.print<"%s\n">(std::string_view(line));
-  }
-
-  // The flags under the row, wrapped before the line's width.
-  if (title.flags.empty()) {
-    return;
-  }
-  line = std::string(FLAGS_INDENT, ' ') + "flags: ";
-  const std::size_t continued = line.size();
-  for (std::size_t i = 0; i < title.flags.size(); ++i) {
-    const std::string flag = title.flags[i] + (i + 1 < title.flags.size() ? "," : "");
-    if (i > 0 && line.size() + 1 + flag.size() > LINE_WIDTH) {
-      out.print<"%s\n">(std::string_view(line));
-      line = std::string(continued, ' ') + flag;
-    } else {
-      line += (i > 0 ? " " : "") + flag;
-    }
-  }
   out.print<"%s\n">(std::string_view(line));
+  printStreams(out, text, title);
+  printNotes(out, text, title);
+  if (!title.flags.empty()) {
+    WrappedList list(out, text, "flags: ");
+    for (const std::string& flag : title.flags) {
+      list.item() = flag;
+      list.add();
+    }
+    list.end();
+  }
 }
 
 }  // namespace
@@ -157,14 +256,13 @@ void ifoPrintOverview(Output& out, const DiscOverview& overview) {
     out.print<"%s: %s, %s\n">(source, sets, titles);
   }
   out.print<"\n">();
-  // clang-format off
-  out.print<"Title  Set/T       Length Chap Ang Cells  Video                     Audio         Subpictures\n">();
-  // clang-format on
+  out.print<"Title  Set/T       Length Chap Ang Cells       Size  Video\n">();
+  ListText text;
   for (const TitleOverview& title : overview.titles) {
     if (out.stopped()) {
       return;  // the budget is spent: the rest would be formatted for nothing
     }
-    printRow(out, title);
+    printRow(out, text, title);
   }
   out.print<"\n">();
   const MainTitle& main = overview.mainTitle;
@@ -181,35 +279,4 @@ void ifoPrintOverview(Output& out, const DiscOverview& overview) {
   for (const MainTitleReason& reason : main.reasons) {
     out.print<"  %s\n">(std::string_view(reason.text));
   }
-}
-
-ViewOutcome ifoPrintChapters(Output& out, const DiscOverview& overview, unsigned number) {
-  const TitleOverview* title = ifoFindTitle(overview, number);
-  const std::string source = printableName(overview.source);
-  if (title == nullptr) {
-    if (overview.titles.empty()) {
-      out.error<"ifo-report: %s: no title %d (the disc has no titles)\n">(source, number);
-    } else {
-      const std::string titles = ifoNumberRange(1, static_cast<unsigned>(overview.titles.size()));
-      out.error<"ifo-report: %s: no title %d (the disc has %s)\n">(source, number,
-                                                                   std::string_view(titles));
-    }
-    return ViewOutcome::FAILED;
-  }
-  if (!title->chapterStarts) {
-    out.error<"ifo-report: %s: the chapters of title %d could not be read\n">(source, number);
-    return ViewOutcome::FAILED;
-  }
-  unsigned chapter = 0;
-  for (const FrameCount& start : *title->chapterStarts) {
-    if (out.stopped()) {
-      break;
-    }
-    ++chapter;
-    const std::uint64_t ms = ifoMilliseconds(start);
-    out.print<"CHAPTER%02d=%02d:%02d:%02d.%03d\n">(chapter, ms / 3600000, ms / 60000 % 60,
-                                                   ms / 1000 % 60, ms % 1000);
-    out.print<"CHAPTER%02dNAME=Chapter %02d\n">(chapter, chapter);
-  }
-  return ViewOutcome::PRINTED;
 }

@@ -16,7 +16,8 @@ std::uint32_t ifoTitleSearchEnd(ByteView table) {
 }
 
 TitleSearchEntry ifoTitleSearchEntry(ByteView entry) {
-  return {.angles = entry.u8(0x01),
+  return {.type = entry.u8(0x00),
+          .angles = entry.u8(0x01),
           .chapters = entry.be16(0x02),
           .titleSet = entry.u8(0x06),
           .titleInSet = entry.u8(0x07)};

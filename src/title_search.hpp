@@ -16,6 +16,7 @@ std::uint32_t ifoTitleSearchEnd(ByteView table);
 
 // One title of the disc, as its entry describes it.
 struct TitleSearchEntry {
+  std::uint8_t type = 0;    // byte 0x00: bits 1-0 prohibit user operations 1 and 0
   unsigned angles = 0;      // byte 0x01
   unsigned chapters = 0;    // 0x02, 16 bits
   unsigned titleSet = 0;    // 0x06

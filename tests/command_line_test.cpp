@@ -57,6 +57,20 @@ TEST(ParseCommandLine, AcceptsEveryFormOfEveryOption) {
       {"--chapters=N, the largest",
        {"--chapters=4294967295", "d"},
        with({"d"}, [](Options& o) { o.chapters = 4294967295U; })},
+      {"--title N", {"--title", "3", "d"}, with({"d"}, [](Options& o) { o.title = 3; })},
+      {"--title=N is not --title-set",
+       {"--title=12", "d"},
+       with({"d"}, [](Options& o) { o.title = 12; })},
+      {"--format F",
+       {"--chapters", "1", "--format", "matroska", "d"},
+       with({"d"},
+            [](Options& o) {
+              o.chapters = 1;
+              o.format = ChapterFormat::MATROSKA;
+            })},
+      {"--format=F, each word",
+       {"--format=ogm", "--format=json", "--format=ffmetadata", "d"},
+       with({"d"}, [](Options& o) { o.format = ChapterFormat::FFMETADATA; })},
       {"the flags",
        {"--titles", "--json", "--commands", "d"},
        with({"d"}, [](Options& o) { o.titles = o.json = o.commands = true; })},
@@ -113,6 +127,8 @@ TEST(ParseCommandLine, AcceptsEveryFormOfEveryOption) {
     EXPECT_EQ(got.sources, want.sources);
     EXPECT_EQ(got.titleSet, want.titleSet);
     EXPECT_EQ(got.chapters, want.chapters);
+    EXPECT_EQ(got.format, want.format);
+    EXPECT_EQ(got.title, want.title);
     EXPECT_EQ(got.all, want.all);
     EXPECT_EQ(got.backup, want.backup);
     EXPECT_EQ(got.titles, want.titles);
@@ -137,21 +153,36 @@ TEST(ParseCommandLine, RefusesWithWhatIsWrongThenWhereToLook) {
       {{"d", "--json=1"}, "ifo-report: option '--json' takes no value\n"},
       {{"-x"}, "ifo-report: unknown option '-x'\n"},
       {{"-ha"}, "ifo-report: unknown option '-ha'\n"},
+      {{"--title"}, "ifo-report: option '--title' needs a number from 1 up\n"},
+      {{"--title", "0"}, "ifo-report: option '--title' needs a number from 1 up, not '0'\n"},
+      {{"--format", "mkv"},
+       "ifo-report: option '--format' needs ogm, matroska, ffmetadata or json, not 'mkv'\n"},
+      {{"--format=OGM"},
+       "ifo-report: option '--format' needs ogm, matroska, ffmetadata or json, not 'OGM'\n"},
+      {{"--format"},
+       "ifo-report: option '--format' needs a format: ogm, matroska, ffmetadata or json\n"},
       {{"--titlesx"}, "ifo-report: unknown option '--titlesx'\n"},
       {{"--title-sets"}, "ifo-report: unknown option '--title-sets'\n"},
       // The beginning of more than one long option: each of them, in the --help order.
-      {{"--t"}, "ifo-report: option '--t' is ambiguous; possibilities: '--title-set' '--titles'\n"},
-      {{"--title"},
-       "ifo-report: option '--title' is ambiguous; possibilities: '--title-set' '--titles'\n"},
+      {{"--t"},
+       "ifo-report: option '--t' is ambiguous; possibilities: '--title-set' '--titles' "
+       "'--title'\n"},
+      {{"--titl"},
+       "ifo-report: option '--titl' is ambiguous; possibilities: '--title-set' '--titles' "
+       "'--title'\n"},
       {{"--ti=2", "d"},
-       "ifo-report: option '--ti' is ambiguous; possibilities: '--title-set' '--titles'\n"},
+       "ifo-report: option '--ti' is ambiguous; possibilities: '--title-set' '--titles' "
+       "'--title'\n"},
       {{"--c", "d"},
        "ifo-report: option '--c' is ambiguous; possibilities: '--chapters' '--commands'\n"},
       // Once a beginning names one option, the refusal names it in full.
       {{"d", "--a=1"}, "ifo-report: option '--all' takes no value\n"},
       {{"--title-=x"}, "ifo-report: option '--title-set' needs a number from 0 to 99, not 'x'\n"},
       {{"d", "--tit"},
-       "ifo-report: option '--tit' is ambiguous; possibilities: '--title-set' '--titles'\n"},
+       "ifo-report: option '--tit' is ambiguous; possibilities: '--title-set' '--titles' "
+       "'--title'\n"},
+      {{"--f", "mkv"},
+       "ifo-report: option '--format' needs ogm, matroska, ffmetadata or json, not 'mkv'\n"},
       {{"d", "--chap"}, "ifo-report: option '--chapters' needs a number from 1 up\n"},
       {{"--ch", "0"}, "ifo-report: option '--chapters' needs a number from 1 up, not '0'\n"},
       {{"--bogus=3"}, "ifo-report: unknown option '--bogus'\n"},
@@ -206,7 +237,12 @@ TEST(ParseCommandLine, HelpNamesEveryOptionAndEveryKindOfSource) {
                            "--all",
                            "--backup",
                            "--titles",
+                           "--title N",
                            "--chapters N",
+                           "--format F",
+                           "ogm",
+                           "matroska",
+                           "ffmetadata",
                            "--json",
                            "--commands",
                            "--play",

@@ -182,16 +182,18 @@ std::string reportOf(const std::string& path) {
 
 const std::string A = "ifo-report: ";
 
-const std::string TITLES_HEAD =
-    "Title  Set/T       Length Chap Ang Cells  Video                     Audio         "
-    "Subpictures\n";
+// The rows of two_titlesets; the sizes are its cells' sectors as the fixed report lists
+// them (set 1: 0x00 to 0x79; set 2: 0x00 to 0x2c and 0x2d to 0xa6), in KiB.
+const std::string TITLES_HEAD = "Title  Set/T       Length Chap Ang Cells       Size  Video\n";
 const std::string TITLE_1 =
-    "    1    1/1  0:00:02.002    2   1     2  MPEG-2 NTSC 4:3 720x480   en AC3 2ch    -\n";
-const std::string TITLE_1_UNKNOWN =
-    "    1    1/1            ?    2   1     ?  ?                         ?             ?\n";
+    "    1    1/1  0:00:02.002    2   1     2    244 KiB  MPEG-2 NTSC 4:3 720x480\n       audio: "
+    "0x80 en AC3 2ch\n";
+const std::string TITLE_1_UNKNOWN = "    1    1/1            ?    2   1     ?          ?  ?\n";
 const std::string TITLES_2_AND_3 =
-    "    2    2/1  0:00:02.002    1   1     1  MPEG-2 NTSC 16:9 720x480  ja AC3 2ch    -\n"
-    "    3    2/2  0:00:02.002    1   1     1  MPEG-2 NTSC 16:9 720x480  ja AC3 2ch    -\n";
+    "    2    2/1  0:00:02.002    1   1     1     90 KiB  MPEG-2 NTSC 16:9 720x480\n       audio: "
+    "0x80 ja AC3 2ch\n"
+    "    3    2/2  0:00:02.002    1   1     1    244 KiB  MPEG-2 NTSC 16:9 720x480\n       audio: "
+    "0x80 ja AC3 2ch\n";
 
 // A path that is not there gets the system's reason, for every view and every
 // selection, as the fixed report does; a file that is neither an information file nor an
@@ -338,13 +340,11 @@ TEST(Failures, AMissingInformationFileBesideItsBackupSaysTryBackup) {
   const std::string titles =
       "half: 2 title sets, 3 titles\n"
       "\n"
-      "Title  Set/T       Length Chap Ang Cells  Video                     Audio         "
-      "Subpictures\n"
-      "    1    1/1  0:00:02.002    2   1     2  MPEG-2 NTSC 4:3 720x480   en AC3 2ch    -\n"
-      "    2    2/1            ?    1   1     ?  ?                         ?             ?\n" +
-      flag +
-      "    3    2/2            ?    1   1     ?  ?                         ?             ?\n" +
-      flag +
+      "Title  Set/T       Length Chap Ang Cells       Size  Video\n"
+      "    1    1/1  0:00:02.002    2   1     2    244 KiB  MPEG-2 NTSC 4:3 720x480\n       audio: "
+      "0x80 en AC3 2ch\n"
+      "    2    2/1            ?    1   1     ?          ?  ?\n" +
+      flag + "    3    2/2            ?    1   1     ?          ?  ?\n" + flag +
       "\n"
       "Main title: 1\n"
       "  no play path was found: the menu's buttons are unknown: menu VOBs are not read\n"
@@ -416,11 +416,11 @@ TEST(Failures, ACutImageSaysWhatItLacks) {
                                 "(the image holds 0 of its 18,432 bytes)\n";
   const auto secondFlagged = [](const std::string& source, const std::string& flag) {
     return source + ": volume TWO, 2 title sets, 3 titles\n\n" + TITLES_HEAD + TITLE_1 +
-           "    2    2/1            ?    1   1     ?  ?                         ?             ?\n"
+           "    2    2/1            ?    1   1     ?          ?  ?\n"
            "       flags: " +
            flag +
            "\n"
-           "    3    2/2            ?    1   1     ?  ?                         ?             ?\n"
+           "    3    2/2            ?    1   1     ?          ?  ?\n"
            "       flags: " +
            flag +
            "\n"
@@ -569,9 +569,12 @@ TEST(Failures, AFileOnTheDiscThatCannotBeReadSaysWhatHappened) {
        {"--titles", "disc.iso"},
        0,
        "disc.iso: volume TWO, 2 title sets, 3 titles\n\n" + TITLES_HEAD +
-           "    -    1/1  0:00:02.002    2   ?     2  MPEG-2 NTSC 4:3 720x480   en AC3 2ch    -\n"
-           "    -    2/1  0:00:02.002    1   ?     1  MPEG-2 NTSC 16:9 720x480  ja AC3 2ch    -\n"
-           "    -    2/2  0:00:02.002    1   ?     1  MPEG-2 NTSC 16:9 720x480  ja AC3 2ch    -\n"
+           "    -    1/1  0:00:02.002    2   ?     2    244 KiB  MPEG-2 NTSC 4:3 720x480\n       "
+           "audio: 0x80 en AC3 2ch\n"
+           "    -    2/1  0:00:02.002    1   ?     1     90 KiB  MPEG-2 NTSC 16:9 720x480\n       "
+           "audio: 0x80 ja AC3 2ch\n"
+           "    -    2/2  0:00:02.002    1   ?     1    244 KiB  MPEG-2 NTSC 16:9 720x480\n       "
+           "audio: 0x80 ja AC3 2ch\n"
            "\n"
            "Main title: title 1 of title set 1\n"
            "  no play path was found: no video manager: nothing plays at insertion\n"
@@ -598,9 +601,12 @@ TEST(Failures, AFileOnTheDiscThatCannotBeReadSaysWhatHappened) {
        {"--titles", "hollow.iso"},
        0,
        "hollow.iso: volume HOLLOW, 2 title sets, 3 titles\n\n" + TITLES_HEAD +
-           "    -    1/1  0:00:02.002    2   ?     2  MPEG-2 NTSC 4:3 720x480   en AC3 2ch    -\n"
-           "    -    2/1  0:00:02.002    1   ?     1  MPEG-2 NTSC 16:9 720x480  ja AC3 2ch    -\n"
-           "    -    2/2  0:00:02.002    1   ?     1  MPEG-2 NTSC 16:9 720x480  ja AC3 2ch    -\n"
+           "    -    1/1  0:00:02.002    2   ?     2    244 KiB  MPEG-2 NTSC 4:3 720x480\n       "
+           "audio: 0x80 en AC3 2ch\n"
+           "    -    2/1  0:00:02.002    1   ?     1     90 KiB  MPEG-2 NTSC 16:9 720x480\n       "
+           "audio: 0x80 ja AC3 2ch\n"
+           "    -    2/2  0:00:02.002    1   ?     1    244 KiB  MPEG-2 NTSC 16:9 720x480\n       "
+           "audio: 0x80 ja AC3 2ch\n"
            "\n"
            "Main title: title 1 of title set 1\n"
            "  no play path was found: no video manager: nothing plays at insertion\n"
@@ -691,17 +697,19 @@ TEST(Failures, AViewsWarningsNameTheirFile) {
     lines += A + "short: VIDEO_TS/VTS_02_0.IFO: " + table + " lies past the end of the file\n";
   }
   const std::string unreadable = "       flags: unreadable\n";
-  const std::string titles =
-      "short: 2 title sets, 3 titles\n\n" + TITLES_HEAD + TITLE_1 +
-      "    2    2/1            ?    1   1     ?  MPEG-2 NTSC 16:9 720x480  ja AC3 2ch    -\n" +
-      unreadable +
-      "    3    2/2            ?    1   1     ?  MPEG-2 NTSC 16:9 720x480  ja AC3 2ch    -\n" +
-      unreadable +
-      "\n"
-      "Main title: 1\n"
-      "  no play path was found: the menu's buttons are unknown: menu VOBs are not read\n"
-      "  title 1 is the only title whose cells could be measured\n"
-      "  2 titles flagged as unreadable\n";
+  const std::string titles = "short: 2 title sets, 3 titles\n\n" + TITLES_HEAD + TITLE_1 +
+                             "    2    2/1            ?    1   1     ?          ?  MPEG-2 NTSC "
+                             "16:9 720x480\n       audio: ? ja AC3 2ch\n" +
+                             unreadable +
+                             "    3    2/2            ?    1   1     ?          ?  MPEG-2 NTSC "
+                             "16:9 720x480\n       audio: ? ja AC3 2ch\n" +
+                             unreadable +
+                             "\n"
+                             "Main title: 1\n"
+                             "  no play path was found: the menu's buttons are unknown: menu "
+                             "VOBs are not read\n"
+                             "  title 1 is the only title whose cells could be measured\n"
+                             "  2 titles flagged as unreadable\n";
   const auto run = [&](const std::vector<std::string>& args) {
     return fixture::runToolWith(args, {.directory = work.path()});
   };

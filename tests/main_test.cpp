@@ -8,14 +8,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <tuple>
-#include <optional>
 #include <vector>
 
+#include "chapter_file.hpp"
 #include "command_line.hpp"
 #include "command_listing.hpp"
 #include "command_listing_print.hpp"
@@ -593,7 +594,8 @@ Viewed viewOf(Disc disc, const std::string& name, View view, unsigned chapter = 
     DiscOverview overview = ifoBuildOverview(out, disc);
     ifoChooseByPlay(overview, ifoPlay(disc, overview, {}, ifoNoMenuButtons));
     if (view == View::CHAPTERS) {
-      viewed.failed = ifoPrintChapters(out, overview, chapter) == ViewOutcome::FAILED;
+      viewed.failed =
+          ifoPrintChapterFile(out, overview, chapter, ChapterFormat::OGM) == ViewOutcome::FAILED;
     } else if (view == View::TITLES_JSON) {
       ifoPrintOverviewJson(out, overview);
     } else {
@@ -653,16 +655,13 @@ TEST(Views, ThroughTheDriver) {
   ASSERT_NE(mixedTitles.out, mixedTitlesBackup.out);  // the run can tell the copies apart
 
   const std::string twoViewsRefused = refusedLine(
-      "options '--titles', '--chapters' and '--commands' are each a view of their own: give "
-      "one");
+      "options '--titles', '--title', '--chapters', '--commands' and '--play' are each a view "
+      "of their own: give one");
   const std::string viewWithFiles = refusedLine(
       "options '--title-set' and '--all' choose files to report; a view covers the whole disc");
   const std::string jsonAlone =
       refusedLine("option '--json' goes with '--titles', '--commands' or '--play'");
   const std::string jsonTwice = refusedLine("option '--json' writes one document: give one SOURCE");
-  const std::string playWithAView = refusedLine(
-      "option '--play' is a view of its own: give it without '--titles', '--chapters' or "
-      "'--commands'");
   const std::string regionAlone =
       refusedLine("options '--region' and '--language' go with '--play' or '--titles'");
   const std::string policy =
@@ -692,7 +691,7 @@ TEST(Views, ThroughTheDriver) {
        0,
        "play ntsc_4x3: region 3, language fr; " + ntscPlay.substr(ntscPlay.find(policy)),
        ""},
-      {"--play with --titles", {"--play", "--titles", "ntsc_4x3"}, {}, 255, "", playWithAView},
+      {"--play with --titles", {"--play", "--titles", "ntsc_4x3"}, {}, 255, "", twoViewsRefused},
       {"--region without --play", {"--region", "2", "ntsc_4x3"}, {}, 255, "", regionAlone},
       {"--titles --json",
        {"--titles", "--json", "ntsc_4x3"},

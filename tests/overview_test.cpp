@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "chapter_file.hpp"
 #include "corpus_cases.hpp"
 #include "fixture/discs.hpp"
 #include "fixture/run.hpp"
@@ -22,6 +23,7 @@
 #include "fixture/title_discs.hpp"
 #include "overview_json.hpp"
 #include "overview_print.hpp"
+#include "title_print.hpp"
 
 namespace {
 
@@ -215,8 +217,9 @@ TEST(OverviewAuthored, NtscLengthsAreNotShort) {
 
 TEST(OverviewChapters, MuxerFormatExactly) {
   const DiscOverview overview = build(fixture::authoredDisc("pal_16x9")).overview;
-  const fixture::Run run = fixture::capture(
-      [&](Output& out) { EXPECT_EQ(ifoPrintChapters(out, overview, 1), ViewOutcome::PRINTED); });
+  const fixture::Run run = fixture::capture([&](Output& out) {
+    EXPECT_EQ(ifoPrintChapterFile(out, overview, 1, ChapterFormat::OGM), ViewOutcome::PRINTED);
+  });
   // dvdauthor's chapter points of title 1: 0.000 and 1.000 s.
   EXPECT_EQ(run.out,
             "CHAPTER01=00:00:00.000\n"
@@ -228,8 +231,9 @@ TEST(OverviewChapters, MuxerFormatExactly) {
 
 TEST(OverviewChapters, NtscChapterPointsToTheMillisecond) {
   const DiscOverview overview = build(fixture::authoredDisc("ntsc_4x3")).overview;
-  const fixture::Run run = fixture::capture(
-      [&](Output& out) { EXPECT_EQ(ifoPrintChapters(out, overview, 1), ViewOutcome::PRINTED); });
+  const fixture::Run run = fixture::capture([&](Output& out) {
+    EXPECT_EQ(ifoPrintChapterFile(out, overview, 1, ChapterFormat::OGM), ViewOutcome::PRINTED);
+  });
   // Chapter points at 0.000, 1.001, 2.002 and 3.003 s (dvdauthor's GOP-snapped ones).
   EXPECT_EQ(run.out,
             "CHAPTER01=00:00:00.000\nCHAPTER01NAME=Chapter 01\n"
@@ -242,7 +246,8 @@ TEST(OverviewChapters, AbsentTitleIsAnError) {
   const DiscOverview overview = build(fixture::authoredDisc("pal_16x9")).overview;
   for (const unsigned number : {0U, 3U}) {
     const fixture::Run run = fixture::capture([&](Output& out) {
-      EXPECT_EQ(ifoPrintChapters(out, overview, number), ViewOutcome::FAILED);
+      EXPECT_EQ(ifoPrintChapterFile(out, overview, number, ChapterFormat::OGM),
+                ViewOutcome::FAILED);
     });
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "ifo-report: pal_16x9: no title " + std::to_string(number) +
@@ -250,8 +255,9 @@ TEST(OverviewChapters, AbsentTitleIsAnError) {
   }
   const DiscOverview empty =
       build(fixture::discOf({{VIDEO_MANAGER, fixture::videoManagerImage(0, {})}})).overview;
-  const fixture::Run run = fixture::capture(
-      [&](Output& out) { EXPECT_EQ(ifoPrintChapters(out, empty, 1), ViewOutcome::FAILED); });
+  const fixture::Run run = fixture::capture([&](Output& out) {
+    EXPECT_EQ(ifoPrintChapterFile(out, empty, 1, ChapterFormat::OGM), ViewOutcome::FAILED);
+  });
   EXPECT_EQ(run.err, "ifo-report: DISC: no title 1 (the disc has no titles)\n");
 }
 
@@ -339,27 +345,34 @@ TEST(OverviewDecoy, TextExactly) {
   EXPECT_EQ(textOf(overview),
       "DECOY: 2 title sets, 8 titles\n"
       "\n"
-      "Title  Set/T       Length Chap Ang Cells  Video                     Audio         Subpictures\n"
-      "    1    1/1  0:10:00.000    2   1     2  MPEG-2 PAL 16:9 720x576   en AC3 6ch    en fr\n"
-      "                                                                    de DTS 6ch\n"
-      "    2    1/2  1:40:00.000    1   1     3  MPEG-2 PAL 16:9 720x576   en AC3 6ch    en fr\n"
-      "                                                                    de DTS 6ch\n"
+      "Title  Set/T       Length Chap Ang Cells       Size  Video\n"
+      "    1    1/1  0:10:00.000    2   1     2    3.9 MiB  MPEG-2 PAL 16:9 720x576\n"
+      "       audio: 0x80 en AC3 6ch, 0x89 de DTS 6ch\n"
+      "       subpictures: 0x20 en, 0x21 fr\n"
+      "    2    1/2  1:40:00.000    1   1     3   58.6 MiB  MPEG-2 PAL 16:9 720x576\n"
+      "       audio: 0x80 en AC3 6ch, 0x89 de DTS 6ch\n"
+      "       subpictures: 0x20 en, 0x21 fr\n"
       "       flags: cells out of order\n"
-      "    3    1/3  1:20:00.000    2   1     2  MPEG-2 PAL 16:9 720x576   en AC3 6ch    en fr\n"
-      "                                                                    de DTS 6ch\n"
-      "    4    1/4  1:20:00.000    1   1     2  MPEG-2 PAL 16:9 720x576   en AC3 6ch    en fr\n"
-      "                                                                    de DTS 6ch\n"
+      "    3    1/3  1:20:00.000    2   1     2   39.1 MiB  MPEG-2 PAL 16:9 720x576\n"
+      "       audio: 0x80 en AC3 6ch, 0x89 de DTS 6ch\n"
+      "       subpictures: 0x20 en, 0x21 fr\n"
+      "    4    1/4  1:20:00.000    1   1     2   39.1 MiB  MPEG-2 PAL 16:9 720x576\n"
+      "       audio: 0x80 en AC3 6ch, 0x89 de DTS 6ch\n"
+      "       subpictures: 0x20 en, 0x21 fr\n"
       "       flags: same cells as title 3\n"
-      "    5    2/1            ?    1   1     ?  ?                         ?             ?\n"
+      "    5    2/1            ?    1   1     ?          ?  ?\n"
       "       flags: title set missing\n"
-      "    6    1/5  0:00:00.000    1   1     2  MPEG-2 PAL 16:9 720x576   en AC3 6ch    en fr\n"
-      "                                                                    de DTS 6ch\n"
+      "    6    1/5  0:00:00.000    1   1     2      4 KiB  MPEG-2 PAL 16:9 720x576\n"
+      "       audio: 0x80 en AC3 6ch, 0x89 de DTS 6ch\n"
+      "       subpictures: 0x20 en, 0x21 fr\n"
       "       flags: zero-length cells\n"
-      "    7    1/6  1:35:00.000    1   1     3  MPEG-2 PAL 16:9 720x576   en AC3 6ch    en fr\n"
-      "                                                                    de DTS 6ch\n"
+      "    7    1/6  1:35:00.000    1   1     3   29.3 MiB  MPEG-2 PAL 16:9 720x576\n"
+      "       audio: 0x80 en AC3 6ch, 0x89 de DTS 6ch\n"
+      "       subpictures: 0x20 en, 0x21 fr\n"
       "       flags: cells out of order, cells repeated\n"
-      "    8    1/7  0:30:00.000    1   1     1  MPEG-2 PAL 16:9 720x576   en AC3 6ch    en fr\n"
-      "                                                                    de DTS 6ch\n"
+      "    8    1/7  0:30:00.000    1   1     1   19.5 MiB  MPEG-2 PAL 16:9 720x576\n"
+      "       audio: 0x80 en AC3 6ch, 0x89 de DTS 6ch\n"
+      "       subpictures: 0x20 en, 0x21 fr\n"
       "       flags: length differs from its cells\n"
       "\n"
       "Main title: 2\n"
@@ -372,8 +385,9 @@ TEST(OverviewDecoy, TextExactly) {
 
 TEST(OverviewDecoy, ChaptersOfAMultiChapterTitle) {
   const DiscOverview overview = build(decoyDisc()).overview;
-  const fixture::Run run = fixture::capture(
-      [&](Output& out) { EXPECT_EQ(ifoPrintChapters(out, overview, 3), ViewOutcome::PRINTED); });
+  const fixture::Run run = fixture::capture([&](Output& out) {
+    EXPECT_EQ(ifoPrintChapterFile(out, overview, 3, ChapterFormat::OGM), ViewOutcome::PRINTED);
+  });
   EXPECT_EQ(run.out,
             "CHAPTER01=00:00:00.000\nCHAPTER01NAME=Chapter 01\n"
             "CHAPTER02=00:40:00.000\nCHAPTER02NAME=Chapter 02\n");
@@ -529,7 +543,8 @@ TEST(OverviewLengths, MillisecondsRoundToTheNearest) {
     set.chains = {{c.time, {{c.time, 1, 2}}}};
     set.titles = {{{{1, 1}}}};
     const std::string text = textOf(build(listedDisc(set)).overview);
-    EXPECT_NE(text.find("\n    1    1/1  " + c.text + "    1   1     1  MPEG-2 "),
+    // Its cell spans sectors 1 and 2: 4 KiB.
+    EXPECT_NE(text.find("\n    1    1/1  " + c.text + "    1   1     1      4 KiB  MPEG-2 "),
               std::string::npos)
         << text;
   }
@@ -552,7 +567,8 @@ TEST(OverviewLengths, ATitleMixingRatesHasNoLength) {
   EXPECT_EQ(reasonTexts(overview.mainTitle),
             (std::vector<std::string>{"title 2 is the only title whose cells could be measured",
                                       "1 title of unknown length"}));
-  EXPECT_NE(textOf(overview).find("\n    1    1/1            ?    2   1     2  MPEG-2 "),
+  // Sectors 1 to 19: 38 KiB.
+  EXPECT_NE(textOf(overview).find("\n    1    1/1            ?    2   1     2     38 KiB  MPEG-2 "),
             std::string::npos);
 }
 
@@ -643,11 +659,12 @@ TEST(OverviewFlags, CellsOutOfOrderWithinAndAcrossChains) {
   }
 }
 
-// Flags that would pass column 100 go on to the next line, under the first flag. Two
+// Flags that would pass column 80 go on to the next line, under the first flag. Two
 // titles play one chain of 10 minutes whose cells are out of order and repeated and last
 // 15 s (and, in the first case, one of them none): the second title has every flag of
-// its cells and "same cells as title 1", whose line would end at column 121, and 102.
-TEST(OverviewFlags, TheFlagLineWrapsBeforeColumn100) {
+// its cells and "same cells as title 1", whose line would end at column 121, and 102;
+// the second case's first line ends at column 80 exactly.
+TEST(OverviewFlags, TheFlagLineWrapsBeforeColumn80) {
   const OverviewCell cell{palTime(0, 0, 5), 100, 199};
   const OverviewCell before{palTime(0, 0, 5), 0, 99};
   const struct {
@@ -655,9 +672,8 @@ TEST(OverviewFlags, TheFlagLineWrapsBeforeColumn100) {
     std::string flags;
   } cases[] = {
       {{cell, {0, 0, 99}, cell},
-       "       flags: cells out of order, cells repeated, zero-length cells, length differs "
-       "from its cells,\n"
-       "              same cells as title 1\n"},
+       "       flags: cells out of order, cells repeated, zero-length cells,\n"
+       "              length differs from its cells, same cells as title 1\n"},
       {{cell, before, cell},
        "       flags: cells out of order, cells repeated, length differs from its cells,\n"
        "              same cells as title 1\n"},
@@ -667,9 +683,7 @@ TEST(OverviewFlags, TheFlagLineWrapsBeforeColumn100) {
     set.chains = {{palTime(0, 10, 0), c.cells}};
     set.titles = {{{{1, 1}}}, {{{1, 1}}}};
     const std::string text = textOf(build(listedDisc(set)).overview);
-    EXPECT_NE(text.find("MPEG-2 PAL 16:9 720x576   -             -\n" + c.flags + "\n"),
-              std::string::npos)
-        << text;
+    EXPECT_NE(text.find("MPEG-2 PAL 16:9 720x576\n" + c.flags + "\n"), std::string::npos) << text;
   }
 }
 
@@ -678,23 +692,44 @@ TEST(OverviewFlags, TheFlagLineWrapsBeforeColumn100) {
 // The document of pal_16x9, written from the field list and MANIFEST.md: 3 s clips at
 // 25 frames a second, chapter points at 0 and 1 s.
 TEST(OverviewJson, Pal16x9Exactly) {
-  const nlohmann::ordered_json expected = nlohmann::ordered_json::parse(R"({
+  // Each stream as authored: AC3 stereo at 48 kHz, no code extension, enabled in both
+  // titles as stream 0x80 and 0x81; sub-pictures 0x20 and 0x21.
+  const char* const streams = R"(
+       "audio": [{"language": "en", "coding": "AC3", "channels": 2, "sample_rate_hz": 48000,
+                  "quantization_bits": null, "dynamic_range_control": null,
+                  "code_extension": null, "application_mode": null,
+                  "multichannel_extension": false, "enabled": true, "stream_number": 0,
+                  "stream_id": 128},
+                 {"language": "de", "coding": "AC3", "channels": 2, "sample_rate_hz": 48000,
+                  "quantization_bits": null, "dynamic_range_control": null,
+                  "code_extension": null, "application_mode": null,
+                  "multichannel_extension": false, "enabled": true, "stream_number": 1,
+                  "stream_id": 129}],
+       "subpictures": [{"language": "en", "code_extension": null, "enabled": true},
+                       {"language": "fr", "code_extension": null, "enabled": true}],)";
+  const nlohmann::ordered_json expected = nlohmann::ordered_json::parse(std::string(R"({
     "schema": "ifo-report/titles/2", "source": "pal_16x9", "volume": null, "title_sets": 1,
     "titles": [
       {"title": 1, "title_set": 1, "title_in_set": 1, "angles": 1, "chapters": 2,
        "length_s": 3.0, "frames": 75, "frame_rate": "25", "program_chains": [1], "cells": 2,
        "chapter_starts_s": [0.0, 1.0],
-       "video": {"mpeg": 2, "tv_system": "PAL", "aspect_ratio": "16:9", "resolution": "720x576"},
-       "audio": [{"language": "en", "coding": "AC3", "channels": 2, "sample_rate_hz": 48000},
-                 {"language": "de", "coding": "AC3", "channels": 2, "sample_rate_hz": 48000}],
-       "subpictures": [{"language": "en"}, {"language": "fr"}], "flags": []},
+       "video": {"mpeg": 2, "tv_system": "PAL", "aspect_ratio": "16:9", "resolution": "720x576"},)") +
+                                                                        streams + R"(
+       "flags": [],
+       "chapter_list": [
+         {"chapter": 1, "program_chain": 1, "program": 1, "first_cell": 1, "start_frames": 0,
+          "start_s": 0.0, "angles": 1},
+         {"chapter": 2, "program_chain": 1, "program": 2, "first_cell": 2, "start_frames": 25,
+          "start_s": 1.0, "angles": 1}]},
       {"title": 2, "title_set": 1, "title_in_set": 2, "angles": 1, "chapters": 1,
        "length_s": 3.0, "frames": 75, "frame_rate": "25", "program_chains": [2], "cells": 1,
        "chapter_starts_s": [0.0],
-       "video": {"mpeg": 2, "tv_system": "PAL", "aspect_ratio": "16:9", "resolution": "720x576"},
-       "audio": [{"language": "en", "coding": "AC3", "channels": 2, "sample_rate_hz": 48000},
-                 {"language": "de", "coding": "AC3", "channels": 2, "sample_rate_hz": 48000}],
-       "subpictures": [{"language": "en"}, {"language": "fr"}], "flags": []}
+       "video": {"mpeg": 2, "tv_system": "PAL", "aspect_ratio": "16:9", "resolution": "720x576"},)" +
+                                                                        streams + R"(
+       "flags": [],
+       "chapter_list": [
+         {"chapter": 1, "program_chain": 2, "program": 1, "first_cell": 1, "start_frames": 0,
+          "start_s": 0.0, "angles": 1}]}
     ],
     "main_title": {"title": 1, "name": "title 1", "evidence": "length", "between": [],
       "reasons": [
@@ -704,7 +739,23 @@ TEST(OverviewJson, Pal16x9Exactly) {
       "play_path": []}
   })");
   const std::string text = ifoOverviewJson(build(fixture::authoredDisc("pal_16x9")).overview);
-  EXPECT_EQ(nlohmann::ordered_json::parse(text), expected);
+  nlohmann::ordered_json got = nlohmann::ordered_json::parse(text);
+  // What the authoring tool chose and MANIFEST.md does not say: the provider, the
+  // sectors, the stream numbers for other displays than wide, the operations.
+  got.erase("disc");
+  for (nlohmann::ordered_json& title : got["titles"]) {
+    std::vector<unsigned> wide;
+    for (nlohmann::ordered_json& stream : title["subpictures"]) {
+      wide.push_back(stream["stream_ids"]["wide"].get<unsigned>());
+      stream.erase("stream_ids");
+    }
+    EXPECT_EQ(wide, (std::vector<unsigned>{0x20, 0x21}));
+    ASSERT_EQ(title["cell_list"].size(), title["cells"].get<std::size_t>());
+    for (const char* field : {"size", "cell_list", "no_skip", "prohibited"}) {
+      title.erase(field);
+    }
+  }
+  EXPECT_EQ(got, expected);
   // Lengths as numbers with a fraction, as the field list writes them.
   EXPECT_NE(text.find("\"length_s\": 3.0,"), std::string::npos);
 }
@@ -717,11 +768,15 @@ TEST(OverviewJson, MissingTitleSetExactly) {
       "MY_VOLUME");
   const nlohmann::ordered_json expected = nlohmann::ordered_json::parse(R"({
     "schema": "ifo-report/titles/2", "source": "DISC", "volume": "MY_VOLUME", "title_sets": 3,
+    "disc": {"regions": [1, 2, 3, 4, 5, 6, 7, 8], "provider_id": "", "category": 0,
+             "menu_languages": null, "title_sets": []},
     "titles": [
       {"title": 1, "title_set": 3, "title_in_set": 4, "angles": 2, "chapters": 5,
        "length_s": null, "frames": null, "frame_rate": null, "program_chains": null,
        "cells": null, "chapter_starts_s": null, "video": null, "audio": null,
-       "subpictures": null, "flags": ["title set missing"]}
+       "subpictures": null, "flags": ["title set missing"], "size": null, "no_skip": null,
+       "prohibited": {"title": [], "program_chains": null}, "chapter_list": null,
+       "cell_list": null}
     ],
     "main_title": {"title": null, "name": null, "evidence": "length", "between": [],
       "reasons": [{"code": "none-ranked", "text": "the one title has no length to rank"},
@@ -739,21 +794,47 @@ TEST(OverviewJson, TitleSetAloneExactly) {
                 {palTime(0, 0, 4), {{palTime(0, 0, 4), 200, 299}}}};
   set.titles = {{{{1, 1}}}, {{{2, 1}}}};
   const Disc disc = fixture::discOf({{2, fixture::titleSetImage(set)}});
+  const std::string audio = R"(
+       "audio": [{"language": "en", "coding": "AC3", "channels": 2, "sample_rate_hz": 48000,
+                  "quantization_bits": null, "dynamic_range_control": null,
+                  "code_extension": null, "application_mode": null,
+                  "multichannel_extension": false, "enabled": true, "stream_number": 0,
+                  "stream_id": 128}],)";
   const nlohmann::ordered_json expected = nlohmann::ordered_json::parse(R"({
     "schema": "ifo-report/titles/2", "source": "DISC", "volume": null, "title_sets": 1,
+    "disc": {"regions": null, "provider_id": null, "category": null, "menu_languages": null,
+             "title_sets": [{"title_set": 2, "category": 0, "menu_languages": null}]},
     "titles": [
       {"title": null, "title_set": 2, "title_in_set": 1, "angles": null, "chapters": 1,
        "length_s": 8.0, "frames": 200, "frame_rate": "25", "program_chains": [1], "cells": 1,
        "chapter_starts_s": [0.0],
-       "video": {"mpeg": 2, "tv_system": "PAL", "aspect_ratio": "16:9", "resolution": "720x576"},
-       "audio": [{"language": "en", "coding": "AC3", "channels": 2, "sample_rate_hz": 48000}],
-       "subpictures": [], "flags": []},
+       "video": {"mpeg": 2, "tv_system": "PAL", "aspect_ratio": "16:9", "resolution": "720x576"},)" +
+                                                                        audio + R"(
+       "subpictures": [], "flags": [],
+       "size": {"sectors": 100, "bytes": 204800, "mean_bit_rate_bps": 204800},
+       "no_skip": false,
+       "prohibited": {"title": [], "program_chains": [{"program_chain": 1, "operations": []}]},
+       "chapter_list": [{"chapter": 1, "program_chain": 1, "program": 1, "first_cell": 1,
+                         "start_frames": 0, "start_s": 0.0, "angles": 1}],
+       "cell_list": [{"program_chain": 1, "cell": 1, "vob_id": 1, "cell_id": 1,
+                      "first_sector": 100, "last_sector": 199, "sectors": 100, "frames": 200,
+                      "length_s": 8.0, "block": null, "still_s": 0, "still_infinite": false,
+                      "seamless": false, "interleaved": false, "command": 0}]},
       {"title": null, "title_set": 2, "title_in_set": 2, "angles": null, "chapters": 1,
        "length_s": 4.0, "frames": 100, "frame_rate": "25", "program_chains": [2], "cells": 1,
        "chapter_starts_s": [0.0],
-       "video": {"mpeg": 2, "tv_system": "PAL", "aspect_ratio": "16:9", "resolution": "720x576"},
-       "audio": [{"language": "en", "coding": "AC3", "channels": 2, "sample_rate_hz": 48000}],
-       "subpictures": [], "flags": []}
+       "video": {"mpeg": 2, "tv_system": "PAL", "aspect_ratio": "16:9", "resolution": "720x576"},)" +
+                                                                        audio + R"(
+       "subpictures": [], "flags": [],
+       "size": {"sectors": 100, "bytes": 204800, "mean_bit_rate_bps": 409600},
+       "no_skip": false,
+       "prohibited": {"title": [], "program_chains": [{"program_chain": 2, "operations": []}]},
+       "chapter_list": [{"chapter": 1, "program_chain": 2, "program": 1, "first_cell": 1,
+                         "start_frames": 0, "start_s": 0.0, "angles": 1}],
+       "cell_list": [{"program_chain": 2, "cell": 1, "vob_id": 1, "cell_id": 1,
+                      "first_sector": 200, "last_sector": 299, "sectors": 100, "frames": 100,
+                      "length_s": 4.0, "block": null, "still_s": 0, "still_infinite": false,
+                      "seamless": false, "interleaved": false, "command": 0}]}
     ],
     "main_title": {"title": null, "name": "title 1 of title set 2", "evidence": "length",
       "between": [],
@@ -764,6 +845,207 @@ TEST(OverviewJson, TitleSetAloneExactly) {
       "play_path": []}
   })");
   EXPECT_EQ(nlohmann::ordered_json::parse(ifoOverviewJson(build(disc).overview)), expected);
+}
+
+// The angle disc as the fixture library builds it (tests/fixture/title_discs.hpp).
+TEST(OverviewJson, AngleDiscExactly) {
+  const std::string audio = R"(
+       "audio": [{"language": "en", "coding": "AC3", "channels": 2, "sample_rate_hz": 48000,
+                  "quantization_bits": null, "dynamic_range_control": null,
+                  "code_extension": null, "application_mode": null,
+                  "multichannel_extension": false, "enabled": true, "stream_number": 0,
+                  "stream_id": 128}],
+       "subpictures": [], "flags": [],)";
+  const std::string video = R"(
+       "video": {"mpeg": 2, "tv_system": "PAL", "aspect_ratio": "4:3", "resolution": "720x576"},)";
+  const auto cell = [](unsigned chain, unsigned number, unsigned first, unsigned last,
+                       unsigned frames, const char* block, bool seamless, bool interleaved) {
+    return format<
+        "{\"program_chain\": %d, \"cell\": %d, \"vob_id\": 1, \"cell_id\": %d, "
+        "\"first_sector\": %d, \"last_sector\": %d, \"sectors\": %d, \"frames\": %d, "
+        "\"length_s\": %d.0, \"block\": %s, \"still_s\": 0, \"still_infinite\": false, "
+        "\"seamless\": %s, \"interleaved\": %s, \"command\": 0}">(
+        chain, number, chain == 2 ? 2 : number, first, last, last - first + 1, frames, frames / 25,
+        block, seamless ? "true" : "false", interleaved ? "true" : "false");
+  };
+  const nlohmann::ordered_json expected = nlohmann::ordered_json::parse(
+      R"({
+    "schema": "ifo-report/titles/2", "source": "ANGLES", "volume": null, "title_sets": 1,
+    "disc": {"regions": [1, 2, 3, 4, 5, 6, 7, 8], "provider_id": "", "category": 0,
+             "menu_languages": null,
+             "title_sets": [{"title_set": 1, "category": 0, "menu_languages": null}]},
+    "titles": [
+      {"title": 1, "title_set": 1, "title_in_set": 1, "angles": 3, "chapters": 3,
+       "length_s": 40.0, "frames": 1000, "frame_rate": "25", "program_chains": [1],
+       "cells": 5, "chapter_starts_s": [0.0, 10.0, 30.0],)" +
+      video + audio + R"(
+       "size": {"sectors": 2600, "bytes": 5324800, "mean_bit_rate_bps": 1064960},
+       "no_skip": false,
+       "prohibited": {"title": [], "program_chains": [{"program_chain": 1, "operations": []}]},
+       "chapter_list": [
+         {"chapter": 1, "program_chain": 1, "program": 1, "first_cell": 1, "start_frames": 0,
+          "start_s": 0.0, "angles": 1},
+         {"chapter": 2, "program_chain": 1, "program": 2, "first_cell": 2,
+          "start_frames": 250, "start_s": 10.0, "angles": 3},
+         {"chapter": 3, "program_chain": 1, "program": 3, "first_cell": 5,
+          "start_frames": 750, "start_s": 30.0, "angles": 1}],
+       "cell_list": [)" +
+      cell(1, 1, 0, 999, 250, "null", true, false) + ", " +
+      cell(1, 2, 1000, 1399, 500, "\"angle block first\"", true, true) + ", " +
+      cell(1, 3, 1100, 1499, 500, "\"angle block\"", true, true) + ", " +
+      cell(1, 4, 1200, 1599, 500, "\"angle block last\"", true, true) + ", " +
+      cell(1, 5, 1600, 2599, 250, "null", true, false) +
+      R"(]},
+      {"title": 2, "title_set": 1, "title_in_set": 2, "angles": 1, "chapters": 1,
+       "length_s": 20.0, "frames": 500, "frame_rate": "25", "program_chains": [2],
+       "cells": 1, "chapter_starts_s": [0.0],)" +
+      video + audio + R"(
+       "size": {"sectors": 200, "bytes": 409600, "mean_bit_rate_bps": 163840},
+       "no_skip": false,
+       "prohibited": {"title": [], "program_chains": [{"program_chain": 2, "operations": []}]},
+       "chapter_list": [{"chapter": 1, "program_chain": 2, "program": 1, "first_cell": 1,
+                         "start_frames": 0, "start_s": 0.0, "angles": 1}],
+       "cell_list": [)" +
+      cell(2, 1, 1000, 1399, 500, "null", false, false) +
+      R"(]}
+    ],
+    "main_title": {"title": 1, "name": "title 1", "evidence": "length", "between": [],
+      "reasons": [
+        {"code": "longest",
+         "text": "title 1 is the longest of 2 titles by what their cells hold, 0:00:40.000"},
+        {"code": "next-longest", "text": "next longest: title 2, 0:00:20.000"}],
+      "play_path": []}
+  })");
+  EXPECT_EQ(nlohmann::ordered_json::parse(ifoOverviewJson(build(fixture::angleDisc()).overview)),
+            expected);
+}
+
+// The disc of code extensions, forced sub-pictures and prohibited operations.
+TEST(OverviewJson, RestrictedDiscExactly) {
+  const auto audio = [](const char* language, const char* coding, unsigned channels, unsigned rate,
+                        const char* bits, const char* drc, const char* extension,
+                        const char* number, const char* id) {
+    return format<
+        "{\"language\": \"%s\", \"coding\": \"%s\", \"channels\": %d, "
+        "\"sample_rate_hz\": %d, \"quantization_bits\": %s, "
+        "\"dynamic_range_control\": %s, \"code_extension\": %s, "
+        "\"application_mode\": null, \"multichannel_extension\": false, "
+        "\"enabled\": %s, \"stream_number\": %s, \"stream_id\": %s}">(
+        language, coding, channels, rate, bits, drc, extension,
+        std::string_view(number) == "null" ? "false" : "true", number, id);
+  };
+  const auto subpicture = [](const char* language, const char* extension, const char* ids) {
+    return format<
+        "{\"language\": \"%s\", \"code_extension\": \"%s\", \"enabled\": %s, "
+        "\"stream_ids\": %s}">(language, extension,
+                               std::string_view(ids) == "null" ? "false" : "true", ids);
+  };
+  const auto ids = [](unsigned fourByThree, unsigned wide, unsigned letterbox, unsigned panScan) {
+    return format<"{\"four_by_three\": %d, \"wide\": %d, \"letterbox\": %d, \"pan_scan\": %d}">(
+        0x20 + fourByThree, 0x20 + wide, 0x20 + letterbox, 0x20 + panScan);
+  };
+  const std::string film =
+      R"(
+      {"title": 1, "title_set": 1, "title_in_set": 1, "angles": 1, "chapters": 1,
+       "length_s": 30.03, "frames": 900, "frame_rate": "30000/1001", "program_chains": [1],
+       "cells": 2, "chapter_starts_s": [0.0],
+       "video": {"mpeg": 2, "tv_system": "NTSC", "aspect_ratio": "16:9",
+                 "resolution": "720x480"},
+       "audio": [)" +
+      audio("en", "AC3", 6, 48000, "null", "null", "\"normal\"", "0", "128") + ", " +
+      audio("en", "AC3", 2, 48000, "null", "null", "\"director's comments\"", "1", "129") + ", " +
+      audio("fr", "DTS", 6, 48000, "null", "null", "null", "null", "null") + ", " +
+      audio("de", "LPCM", 2, 96000, "24", "false", "\"visually impaired\"", "0", "160") +
+      R"(],
+       "subpictures": [)" +
+      subpicture("en", "normal", ids(0, 0, 1, 2).c_str()) + ", " +
+      subpicture("en", "forced", ids(3, 3, 4, 5).c_str()) + ", " +
+      subpicture("fr", "closed caption", "null") + ", " +
+      subpicture("de", "director's comments", ids(6, 6, 6, 6).c_str()) +
+      R"(],
+       "flags": [],
+       "size": {"sectors": 15000, "bytes": 30720000, "mean_bit_rate_bps": 8183816},
+       "no_skip": false,
+       "prohibited": {"title": [], "program_chains": [{"program_chain": 1, "operations": []}]},
+       "chapter_list": [{"chapter": 1, "program_chain": 1, "program": 1, "first_cell": 1,
+                         "start_frames": 0, "start_s": 0.0, "angles": 1}],
+       "cell_list": [
+         {"program_chain": 1, "cell": 1, "vob_id": 1, "cell_id": 1, "first_sector": 0,
+          "last_sector": 4999, "sectors": 5000, "frames": 300, "length_s": 10.01,
+          "block": null, "still_s": 0, "still_infinite": false, "seamless": false,
+          "interleaved": false, "command": 0},
+         {"program_chain": 1, "cell": 2, "vob_id": 1, "cell_id": 2, "first_sector": 5000,
+          "last_sector": 14999, "sectors": 10000, "frames": 600, "length_s": 20.02,
+          "block": null, "still_s": 0, "still_infinite": false, "seamless": false,
+          "interleaved": false, "command": 1}]})";
+  const std::string trailer =
+      R"(
+      {"title": 2, "title_set": 1, "title_in_set": 2, "angles": 1, "chapters": 1,
+       "length_s": 15.015, "frames": 450, "frame_rate": "30000/1001", "program_chains": [2],
+       "cells": 1, "chapter_starts_s": [0.0],
+       "video": {"mpeg": 2, "tv_system": "NTSC", "aspect_ratio": "16:9",
+                 "resolution": "720x480"},
+       "audio": [)" +
+      audio("en", "AC3", 6, 48000, "null", "null", "\"normal\"", "0", "128") + ", " +
+      audio("en", "AC3", 2, 48000, "null", "null", "\"director's comments\"", "null", "null") +
+      ", " + audio("fr", "DTS", 6, 48000, "null", "null", "null", "null", "null") + ", " +
+      audio("de", "LPCM", 2, 96000, "24", "false", "\"visually impaired\"", "null", "null") +
+      R"(],
+       "subpictures": [)" +
+      subpicture("en", "normal", "null") + ", " + subpicture("en", "forced", "null") + ", " +
+      subpicture("fr", "closed caption", "null") + ", " +
+      subpicture("de", "director's comments", "null") + R"(],
+       "flags": [],
+       "size": {"sectors": 1000, "bytes": 2048000, "mean_bit_rate_bps": 1091175},
+       "no_skip": true,
+       "prohibited": {"title": ["time play", "chapter play"],
+                      "program_chains": [{"program_chain": 2, "operations": [
+                        "stop", "next chapter", "fast forward", "title menu call",
+                        "root menu call"]}]},
+       "chapter_list": [{"chapter": 1, "program_chain": 2, "program": 1, "first_cell": 1,
+                         "start_frames": 0, "start_s": 0.0, "angles": 1}],
+       "cell_list": [
+         {"program_chain": 2, "cell": 1, "vob_id": 1, "cell_id": 1, "first_sector": 15000,
+          "last_sector": 15999, "sectors": 1000, "frames": 450, "length_s": 15.015,
+          "block": null, "still_s": 5, "still_infinite": false, "seamless": false,
+          "interleaved": false, "command": 0}]})";
+  // Region 2 alone: the mask at 0x23 is 0xFD.
+  const nlohmann::ordered_json expected = nlohmann::ordered_json::parse(R"({
+    "schema": "ifo-report/titles/2", "source": "RESTRICTED", "volume": null, "title_sets": 1,
+    "disc": {"regions": [2], "provider_id": "IFO-REPORT TEST", "category": 16580608,
+             "menu_languages": null,
+             "title_sets": [{"title_set": 1, "category": 0, "menu_languages": null}]},
+    "titles": [)" + film + "," + trailer + R"(],
+    "main_title": {"title": 1, "name": "title 1", "evidence": "length", "between": [],
+      "reasons": [
+        {"code": "longest",
+         "text": "title 1 is the longest of 2 titles by what their cells hold, 0:00:30.030"},
+        {"code": "next-longest", "text": "next longest: title 2, 0:00:15.015"}],
+      "play_path": []}
+  })");
+  EXPECT_EQ(
+      nlohmann::ordered_json::parse(ifoOverviewJson(build(fixture::restrictedDisc()).overview)),
+      expected);
+}
+
+// The menu language units and the menus their chains are the entries of, as
+// MANIFEST.md says menu_langs was authored: en then fr, each with a root and an audio
+// menu (and the chapter menu the authoring tool added, as the command listing shows).
+TEST(OverviewJson, MenuLanguagesAsAuthored) {
+  const nlohmann::ordered_json document = nlohmann::ordered_json::parse(
+      ifoOverviewJson(build(fixture::authoredDisc("menu_langs")).overview));
+  const nlohmann::ordered_json& sets = document["disc"]["title_sets"];
+  ASSERT_EQ(sets.size(), 1U);
+  const nlohmann::ordered_json& units = sets[0]["menu_languages"];
+  ASSERT_EQ(units.size(), 2U);
+  EXPECT_EQ(units[0]["language"], "en");
+  EXPECT_EQ(units[1]["language"], "fr");
+  for (const nlohmann::ordered_json& unit : units) {
+    const std::vector<std::string> menus = unit["menus"];
+    EXPECT_NE(std::find(menus.begin(), menus.end(), "root"), menus.end());
+    EXPECT_NE(std::find(menus.begin(), menus.end(), "audio"), menus.end());
+  }
+  EXPECT_EQ(document["disc"]["menu_languages"], nullptr);  // the video manager has none
 }
 
 // Language bytes that are not printable ASCII, and a volume name that is not UTF-8.
@@ -840,6 +1122,9 @@ TEST(OverviewJson, DocumentsMatchTheSchema) {
       {"two_titlesets", fixture::authoredDisc("two_titlesets")},
       {"large_tables", fixture::authoredDisc("large_tables")},
       {"decoy", decoyDisc()},
+      {"angles", fixture::angleDisc()},
+      {"restricted", fixture::restrictedDisc()},
+      {"menu_langs", fixture::authoredDisc("menu_langs")},
       {"hostile", fixture::discOf({{1, fixture::titleSetImage(hostile)}}, "\xFF\xFE")},
       {"empty", fixture::discOf({{VIDEO_MANAGER, fixture::videoManagerImage(0, {})}})},
   };
@@ -901,8 +1186,9 @@ TEST(OverviewHostile, UnreadableTitlesGetNulls) {
     EXPECT_EQ(reasonTexts(overview.mainTitle),
               (std::vector<std::string>{"the one title has no length to rank",
                                         "1 title flagged as unreadable"}));
-    const fixture::Run run = fixture::capture(
-        [&](Output& out) { EXPECT_EQ(ifoPrintChapters(out, overview, 1), ViewOutcome::FAILED); });
+    const fixture::Run run = fixture::capture([&](Output& out) {
+      EXPECT_EQ(ifoPrintChapterFile(out, overview, 1, ChapterFormat::OGM), ViewOutcome::FAILED);
+    });
     EXPECT_EQ(run.err, "ifo-report: DISC: the chapters of title 1 could not be read\n");
   }
 }
@@ -985,6 +1271,54 @@ TEST(OverviewHostile, NinetyNineTitlesShareOneCell) {
 
 // Every file of the regression corpus as a video manager and as a title set, and as a
 // title set alone: the overview, its text and its JSON, which stays valid UTF-8.
+// Menu language units that locate one language unit read it once; units that locate
+// overlapping ones, each claiming 65535 entries to the end of the table, are read up to
+// the bound of four entries for each 8 bytes of the table, and the rest are null.
+TEST(OverviewHostile, MenuUnitsThatOverlap) {
+  {
+    OverviewTitleSet set;
+    set.chains = {{palTime(0, 0, 5), {{palTime(0, 0, 5), 1, 2}}}};
+    set.titles = {{{{1, 1}}}};
+    std::vector<fixture::SearchEntry> units;
+    units.push_back({.category = 0x656E0000,  // "en"
+                     .record = fixture::languageUnit({{.category = 0x83000000}}),
+                     .offset = 0x08 + 8 * 1000});
+    for (int i = 1; i < 1000; ++i) {
+      units.push_back({.category = 0x656E0000, .offset = 0x08 + 8 * 1000});
+    }
+    set.menuTable = fixture::menuProgramChainUnitTable(units);
+    const Built built = build(fixture::discOf({{1, fixture::titleSetImage(set)}}));
+    const auto& menus = built.overview.titleSetFacts.at(0).menuLanguages;
+    ASSERT_TRUE(menus);
+    ASSERT_EQ(menus->size(), 1000U);
+    for (const MenuLanguageUnit& unit : *menus) {
+      EXPECT_EQ(unit.language, "en");
+      EXPECT_EQ(unit.menus, std::vector<std::string>{"root"});
+    }
+  }
+  {
+    constexpr std::size_t UNITS = 1000;
+    constexpr std::size_t GRID = 8000;  // bytes after the unit entries, all 0xFF
+    fixture::Bytes table(0x08 + 8 * UNITS + GRID, 0xFF);
+    table.be16(0x00, UNITS).be32(0x04, static_cast<std::uint32_t>(table.size() - 1));
+    for (std::size_t i = 0; i < UNITS; ++i) {
+      table.be32(0x08 + 8 * i, 0x656E0000)
+          .be32(0x0C + 8 * i, static_cast<std::uint32_t>(0x08 + 8 * UNITS + 8 * i));
+    }
+    OverviewTitleSet set;
+    set.menuTable = table;
+    const Built built = build(fixture::discOf({{1, fixture::titleSetImage(set)}}));
+    const auto& menus = built.overview.titleSetFacts.at(0).menuLanguages;
+    ASSERT_TRUE(menus);
+    ASSERT_EQ(menus->size(), UNITS);
+    EXPECT_TRUE(menus->front().menus);  // read: its entries name no menu type of 2 to 7
+    EXPECT_EQ(menus->front().menus, std::vector<std::string>{});
+    // Unit i claims 999 - i entries: the first few spend the bound of 4 × 16008 / 8, and
+    // those after them that claim more than is left are not read.
+    EXPECT_FALSE((*menus)[UNITS / 2].menus);
+  }
+}
+
 TEST(OverviewHostile, CorpusFilesAsDiscs) {
   for (const corpus::Case& item : corpus::cases()) {
     SCOPED_TRACE(item.name);
@@ -996,9 +1330,281 @@ TEST(OverviewHostile, CorpusFilesAsDiscs) {
       const DiscOverview overview = build(fixture::discOf(files)).overview;
       EXPECT_TRUE(nlohmann::json::accept(ifoOverviewJson(overview)));
       static_cast<void>(textOf(overview));
-      static_cast<void>(fixture::capture([&](Output& out) { ifoPrintChapters(out, overview, 1); }));
+      static_cast<void>(fixture::capture(
+          [&](Output& out) { ifoPrintChapterFile(out, overview, 1, ChapterFormat::OGM); }));
     }
   }
+}
+
+// ---------------------------------------------------------------- a title in full
+
+// A title's cells, chain after chain.
+std::vector<TitleCell> cellsOf(const TitleFacts& facts) {
+  std::vector<TitleCell> cells;
+  for (const auto& chain : facts.chains) {
+    cells.insert(cells.end(), chain->cells.begin(), chain->cells.end());
+  }
+  return cells;
+}
+
+std::string titleTextOf(const DiscOverview& overview, unsigned number) {
+  return fixture::capture([&](Output& out) {
+           EXPECT_EQ(ifoPrintTitle(out, overview, number), ViewOutcome::PRINTED);
+         })
+      .out;
+}
+
+// What MANIFEST.md says was authored, in the new fields: still_cells' LPCM stream and
+// still times, pal_16x9's two audio and two sub-picture streams as the title maps them,
+// large_tables' 198 cells.
+TEST(OverviewFacts, AuthoredDiscsAsAuthored) {
+  {
+    const DiscOverview overview = build(fixture::authoredDisc("still_cells")).overview;
+    const TitleOverview& title = overview.titles.at(0);
+    ASSERT_TRUE(title.audio && title.facts);
+    const AudioStream& lpcm = title.audio->at(0);
+    EXPECT_EQ(lpcm.coding, "LPCM");
+    EXPECT_EQ(lpcm.quantizationBits, 16U);
+    EXPECT_EQ(lpcm.sampleRateHz, 48000U);
+    EXPECT_EQ(lpcm.channels, 2U);
+    EXPECT_EQ(lpcm.language, "it");
+    ASSERT_EQ(title.facts->audio.size(), 1U);
+    EXPECT_EQ(title.facts->audio[0].streamId, 0xA0U);
+    std::vector<unsigned> stills;
+    for (const TitleCell& cell : cellsOf(*title.facts)) {
+      stills.push_back(cell.stillTime);
+    }
+    EXPECT_EQ(stills, (std::vector<unsigned>{5, STILL_INFINITE, 3, 0}));
+    // Chapter 2 starts still_b's first cell, chapter 3 its third.
+    ASSERT_EQ(title.facts->chapters.size(), 3U);
+    EXPECT_EQ(title.facts->chapters[1].firstCell, 2U);
+    EXPECT_EQ(title.facts->chapters[2].firstCell, 4U);
+  }
+  {
+    const DiscOverview overview = build(fixture::authoredDisc("pal_16x9")).overview;
+    for (const TitleOverview& title : overview.titles) {
+      ASSERT_TRUE(title.facts);
+      ASSERT_EQ(title.facts->audio.size(), 2U);
+      EXPECT_EQ(title.facts->audio[0].streamId, 0x80U);
+      EXPECT_EQ(title.facts->audio[1].streamId, 0x81U);
+      ASSERT_EQ(title.facts->subpictures.size(), 2U);
+      // Shown wide, as a 16:9 title is: streams 0x20 and 0x21.
+      EXPECT_EQ(ifoSubpictureStreamId(title.facts->subpictures[0].wide), 0x20U);
+      EXPECT_EQ(ifoSubpictureStreamId(title.facts->subpictures[1].wide), 0x21U);
+      EXPECT_EQ(title.subpictures->at(0).language, "en");
+      EXPECT_EQ(title.subpictures->at(1).language, "fr");
+    }
+  }
+  {
+    const DiscOverview overview = build(fixture::authoredDisc("large_tables")).overview;
+    const TitleOverview& title = overview.titles.at(0);
+    ASSERT_TRUE(title.facts);
+    const std::vector<TitleCell> cells = cellsOf(*title.facts);
+    EXPECT_EQ(cells.size(), 198U);
+    EXPECT_EQ(title.facts->chapters.size(), 99U);
+    EXPECT_EQ(title.facts->audio.at(0).streamId, 0xC0U);  // MPEG-1
+    // No cell is in an angle block, and the cells follow each other on the disc.
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      EXPECT_EQ(cells[i].block, nullptr);
+      if (i > 0) {
+        EXPECT_EQ(cells[i].firstSector, cells[i - 1].lastSector + 1);
+      }
+    }
+  }
+}
+
+TEST(OverviewFacts, TitlesRowsWithAnglesAndRestrictions) {
+  // clang-format off
+  EXPECT_EQ(textOf(build(fixture::angleDisc()).overview),
+      "ANGLES: 1 title set, 2 titles\n"
+      "\n"
+      "Title  Set/T       Length Chap Ang Cells       Size  Video\n"
+      "    1    1/1  0:00:40.000    3   3     5    5.1 MiB  MPEG-2 PAL 4:3 720x576\n"
+      "       audio: 0x80 en AC3 2ch\n"
+      "       angles: chapter 2 (3)\n"
+      "    2    1/2  0:00:20.000    1   1     1    400 KiB  MPEG-2 PAL 4:3 720x576\n"
+      "       audio: 0x80 en AC3 2ch\n"
+      "\n"
+      "Main title: 1\n"
+      "  title 1 is the longest of 2 titles by what their cells hold, 0:00:40.000\n"
+      "  next longest: title 2, 0:00:20.000\n");
+  EXPECT_EQ(textOf(build(fixture::restrictedDisc()).overview),
+      "RESTRICTED: 1 title set, 2 titles\n"
+      "\n"
+      "Title  Set/T       Length Chap Ang Cells       Size  Video\n"
+      "    1    1/1  0:00:30.030    1   1     2   29.3 MiB  MPEG-2 NTSC 16:9 720x480\n"
+      "       audio: 0x80 en AC3 6ch, 0x81 en AC3 2ch (director's comments),\n"
+      "              off fr DTS 6ch, 0xa0 de LPCM 2ch (visually impaired)\n"
+      "       subpictures: 0x20 en, 0x23 en (forced), off fr (closed caption),\n"
+      "                    0x26 de (director's comments)\n"
+      "    2    1/2  0:00:15.015    1   1     1    2.0 MiB  MPEG-2 NTSC 16:9 720x480\n"
+      "       audio: 0x80 en AC3 6ch, off en AC3 2ch (director's comments),\n"
+      "              off fr DTS 6ch, off de LPCM 2ch (visually impaired)\n"
+      "       subpictures: off en, off en (forced), off fr (closed caption),\n"
+      "                    off de (director's comments)\n"
+      "       no skip\n"
+      "\n"
+      "Main title: 1\n"
+      "  title 1 is the longest of 2 titles by what their cells hold, 0:00:30.030\n"
+      "  next longest: title 2, 0:00:15.015\n");
+  // clang-format on
+}
+
+TEST(OverviewFacts, ATitleInFull) {
+  // clang-format off
+  EXPECT_EQ(titleTextOf(build(fixture::angleDisc()).overview, 1),
+      "ANGLES: title 1 (title 1 of title set 1)\n"
+      "Length: 0:00:40.000, 1000 frames at 25 a second\n"
+      "Chapters: 3, angles: 3, cells: 5, program chains: 1\n"
+      "Size: 2600 sectors, 5324800 bytes (5.1 MiB), 1065 kbit/s on average\n"
+      "Video: MPEG-2 PAL 4:3 720x576\n"
+      "Flags: none\n"
+      "\n"
+      "Audio\n"
+      "   # Id   Lang Coding Ch  Rate Bits DRC Mode     Extension\n"
+      "   1 0x80 en   AC3     2 48000    - -   -        -\n"
+      "\n"
+      "Subpictures\n"
+      "  none\n"
+      "\n"
+      "Chapters\n"
+      "     #        Start Chain Program Cell Angles\n"
+      "     1  0:00:00.000     1       1    1      1\n"
+      "     2  0:00:10.000     1       2    2      3\n"
+      "     3  0:00:30.000     1       3    5      1\n"
+      "\n"
+      "Cells\n"
+      "  program chain 1\n"
+      "  Cell   VOB  Id    First     Last Sectors      Length Still Cmd\n"
+      "     1     1   1        0      999    1000 0:00:10.000     -   -  seamless\n"
+      "     2     1   2     1000     1399     400 0:00:20.000     -   -\n"
+      "         angle block first, seamless, interleaved\n"
+      "     3     1   3     1100     1499     400 0:00:20.000     -   -\n"
+      "         angle block, seamless, interleaved\n"
+      "     4     1   4     1200     1599     400 0:00:20.000     -   -\n"
+      "         angle block last, seamless, interleaved\n"
+      "     5     1   5     1600     2599    1000 0:00:10.000     -   -  seamless\n"
+      "\n"
+      "Prohibited user operations\n"
+      "  title: none\n"
+      "  program chain 1: none\n");
+  EXPECT_EQ(titleTextOf(build(fixture::restrictedDisc()).overview, 2),
+      "RESTRICTED: title 2 (title 2 of title set 1)\n"
+      "Length: 0:00:15.015, 450 frames at 30000/1001 a second\n"
+      "Chapters: 1, angles: 1, cells: 1, program chains: 1\n"
+      "Size: 1000 sectors, 2048000 bytes (2.0 MiB), 1091 kbit/s on average\n"
+      "Video: MPEG-2 NTSC 16:9 720x480\n"
+      "Flags: none\n"
+      "\n"
+      "Audio\n"
+      "   # Id   Lang Coding Ch  Rate Bits DRC Mode     Extension\n"
+      "   1 0x80 en   AC3     6 48000    - -   -        normal\n"
+      "   2 off  en   AC3     2 48000    - -   -        director's comments\n"
+      "   3 off  fr   DTS     6 48000    - -   -        -\n"
+      "   4 off  de   LPCM    2 96000   24 no  -        visually impaired\n"
+      "\n"
+      "Subpictures\n"
+      "   # 4:3  Wide Letterbox Pan-scan Lang Extension\n"
+      "   1 off  -    -         -        en   normal\n"
+      "   2 off  -    -         -        en   forced\n"
+      "   3 off  -    -         -        fr   closed caption\n"
+      "   4 off  -    -         -        de   director's comments\n"
+      "\n"
+      "Chapters\n"
+      "     #        Start Chain Program Cell Angles\n"
+      "     1  0:00:00.000     2       1    1      1\n"
+      "\n"
+      "Cells\n"
+      "  program chain 2\n"
+      "  Cell   VOB  Id    First     Last Sectors      Length Still Cmd\n"
+      "     1     1   1    15000    15999    1000 0:00:15.015    5s   -\n"
+      "\n"
+      "Prohibited user operations\n"
+      "  title: time play, chapter play\n"
+      "  program chain 2: stop, next chapter, fast forward, title menu call,\n"
+      "                   root menu call\n");
+  // clang-format on
+  // Title 1's sub-pictures by display, and its cell command.
+  const std::string film = titleTextOf(build(fixture::restrictedDisc()).overview, 1);
+  EXPECT_NE(film.find("   1 0x20 0x20 0x21      0x22     en   normal\n"
+                      "   2 0x23 0x23 0x24      0x25     en   forced\n"
+                      "   3 off  -    -         -        fr   closed caption\n"
+                      "   4 0x26 0x26 0x26      0x26     de   director's comments\n"),
+            std::string::npos)
+      << film;
+  EXPECT_NE(film.find("     2     1   2     5000    14999   10000 0:00:20.020     -   1\n"),
+            std::string::npos)
+      << film;
+}
+
+TEST(OverviewFacts, AbsentTitleIsAnError) {
+  const DiscOverview overview = build(fixture::angleDisc()).overview;
+  const fixture::Run run = fixture::capture(
+      [&](Output& out) { EXPECT_EQ(ifoPrintTitle(out, overview, 3), ViewOutcome::FAILED); });
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "ifo-report: ANGLES: no title 3 (the disc has 1 to 2)\n");
+}
+
+// Titles that play the same chain share its facts: a disc of many titles naming one
+// long chain costs the chain once, not once a title.
+TEST(OverviewFacts, TitlesShareTheirChainsFacts) {
+  OverviewTitleSet set;
+  set.chains = {
+      {palTime(0, 0, 10), {{palTime(0, 0, 5), 0, 99}, {palTime(0, 0, 5), 100, 199}}, {1, 2}}};
+  set.titles = {{{{1, 1}}}, {{{1, 1}, {1, 2}}}};
+  const DiscOverview overview =
+      build(withManager(set, {{.angles = 1, .chapters = 1, .titleSet = 1, .titleInSet = 1},
+                              {.angles = 1, .chapters = 2, .titleSet = 1, .titleInSet = 2}}))
+          .overview;
+  ASSERT_EQ(overview.titles.size(), 2U);
+  const TitleFacts& first = *overview.titles[0].facts;
+  const TitleFacts& second = *overview.titles[1].facts;
+  ASSERT_EQ(first.chains.size(), 1U);
+  ASSERT_EQ(second.chains.size(), 1U);
+  EXPECT_EQ(first.chains[0].get(), second.chains[0].get());
+  EXPECT_EQ(first.chapters.size(), 1U);
+  EXPECT_EQ(second.chapters.size(), 2U);
+  EXPECT_EQ(second.chapters[1].firstCell, 2U);
+  EXPECT_EQ(first.sectors, 200U);
+}
+
+// Every line of the rows and of each title in full fits a terminal of 80 columns.
+TEST(OverviewFacts, EveryLineFitsEightyColumns) {
+  std::vector<std::pair<std::string, DiscOverview>> discs = {
+      {"decoy", build(decoyDisc()).overview},
+      {"angles", build(fixture::angleDisc()).overview},
+      {"restricted", build(fixture::restrictedDisc()).overview}};
+  for (const char* name :
+       {"ntsc_4x3", "pal_16x9", "two_titlesets", "menu_langs", "large_tables", "still_cells"}) {
+    discs.emplace_back(name, build(fixture::authoredDisc(name)).overview);
+  }
+  for (const auto& [name, overview] : discs) {
+    std::string text = textOf(overview);
+    for (unsigned number = 1; number <= overview.titles.size(); ++number) {
+      text += titleTextOf(overview, number);
+    }
+    std::size_t start = 0;
+    while (start < text.size()) {
+      const std::size_t end = text.find('\n', start);
+      ASSERT_NE(end, std::string::npos);
+      EXPECT_LE(end - start, 80U) << name << ": " << text.substr(start, end - start);
+      start = end + 1;
+    }
+  }
+}
+
+// The disc's own facts: the regions it allows and its provider.
+TEST(OverviewFacts, TheDisc) {
+  const DiscOverview overview = build(fixture::restrictedDisc()).overview;
+  ASSERT_TRUE(overview.manager);
+  EXPECT_EQ(overview.manager->regions, std::vector<unsigned>{2});
+  EXPECT_EQ(overview.manager->providerId, "IFO-REPORT TEST");
+  ASSERT_EQ(overview.titleSetFacts.size(), 1U);
+  EXPECT_EQ(overview.titleSetFacts[0].category, 0U);
+  // A title set alone has no video manager.
+  const DiscOverview alone =
+      build(fixture::discOf({{1, fixture::titleSetImage(OverviewTitleSet{})}})).overview;
+  EXPECT_FALSE(alone.manager);
 }
 
 }  // namespace

@@ -596,8 +596,8 @@ TEST(Sources, WhatCannotBeReportedSaysWhy) {
       {"--titles --commands",
        {"--titles", "--commands", "disc.iso"},
        a +
-           "options '--titles', '--chapters' and '--commands' are each a view of their own: "
-           "give one\n" +
+           "options '--titles', '--title', '--chapters', '--commands' and '--play' are each a "
+           "view of their own: give one\n" +
            TRY_HELP},
   };
   for (const RefusalCase& c : cases) {

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "byte_view.hpp"
+#include "chapter_file.hpp"
 #include "command_listing.hpp"
 #include "command_listing_print.hpp"
 #include "descriptor.hpp"
@@ -27,6 +28,7 @@
 #include "overview_print.hpp"
 #include "play_json.hpp"
 #include "playback.hpp"
+#include "title_print.hpp"
 
 namespace {
 
@@ -82,7 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ifoChooseByPlay(overview, trace);
   ifoPrintOverview(overviewOut, overview);
   ifoPrintOverviewJson(overviewOut, overview);
-  ifoPrintChapters(overviewOut, overview, 1);
+  for (const ChapterFormat format : {ChapterFormat::OGM, ChapterFormat::MATROSKA,
+                                     ChapterFormat::FFMETADATA, ChapterFormat::JSON}) {
+    ifoPrintChapterFile(overviewOut, overview, 1, format);
+  }
+  ifoPrintTitle(overviewOut, overview, 1);
   overviewOut.flush();
 
   // Text or JSON by the input's size, so that mutations reach both and each input

@@ -1,6 +1,7 @@
 #include "command_listing.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <unordered_set>
@@ -10,6 +11,7 @@
 #include "chain_tables.hpp"
 #include "entry_list.hpp"
 #include "ifo_main.hpp"
+#include "menu_buttons.hpp"
 #include "part_of_title.hpp"
 #include "pgc_layout.hpp"
 #include "title_search.hpp"
@@ -18,6 +20,7 @@ namespace {
 
 constexpr std::size_t FIRST_PLAY_OFFSET_AT = 0x84;  // in the video manager's header, 32 bits
 constexpr unsigned MAX_BUTTONS = 36;
+constexpr std::size_t CELL_COMMAND_AT = 3;  // in a cell playback entry
 
 // Bounds on the work of walks that hostile tables make quadratic (search entries that
 // locate the same huge language unit, or overlapping ones; part-of-title offsets that
@@ -157,9 +160,24 @@ void checkTitleSetTitle(const ChainContext& ctx, const NavCommand& command,
   }
 }
 
+// A link after a setting, checked as a link of the domain is.
+void checkCombinedLink(const ChainContext& ctx, const CommandLink& link,
+                       std::vector<std::string>& problems) {
+  NavCommand asLink;
+  asLink.chain = link.chain;
+  asLink.program = link.program;
+  asLink.cell = link.cell;
+  asLink.chapter = link.chapter;
+  checkLinkTargets(ctx, asLink, problems);
+}
+
 std::vector<std::string> checkCommand(const ChainContext& ctx, const NavCommand& command,
                                       CommandList list, std::size_t listLength) {
-  std::vector<std::string> problems;
+  // What the bytes get wrong by themselves comes first.
+  std::vector<std::string> problems = command.problems;
+  if (command.link) {
+    checkCombinedLink(ctx, *command.link, problems);
+  }
   switch (command.reach) {
     case CommandReach::SAME_LIST:
       if (command.line && (*command.line == 0 || *command.line > listLength)) {
@@ -235,6 +253,33 @@ std::vector<std::string> checkCommand(const ChainContext& ctx, const NavCommand&
   return problems;
 }
 
+// For each cell command, from 0, the cells whose playback entry (byte 3) names it.
+std::vector<std::vector<unsigned>> cellsRunning(ByteView pgc, std::size_t cellCommands) {
+  std::vector<std::vector<unsigned>> cells(cellCommands);
+  ByteView playback;
+  const int count = ifoGetCellPlayback(pgc, playback);
+  if (count <= 0) {
+    return cells;
+  }
+  const std::size_t whole =
+      playback.wholeEntries(0, CELL_PLAYBACK_SIZE, static_cast<std::size_t>(count));
+  for (std::size_t c = 0; c < whole; ++c) {
+    const unsigned number = playback.u8(CELL_PLAYBACK_SIZE * c + CELL_COMMAND_AT);
+    if (number != 0 && number <= cellCommands) {
+      cells[number - 1].push_back(static_cast<unsigned>(c + 1));
+    }
+  }
+  return cells;
+}
+
+// The button a command selects: SetHL_BTNN's, or a link's (after a setting too).
+std::optional<unsigned> selectedButton(const NavCommand& command) {
+  if (command.link && command.link->button) {
+    return command.link->button;
+  }
+  return command.button;
+}
+
 // Decodes and checks the commands of one chain, handing each to `take` as it is read.
 template <class Take>
 void readCommands(Output& out, ByteView pgc, ChainContext& ctx, Take&& take) {
@@ -248,6 +293,8 @@ void readCommands(Output& out, ByteView pgc, ChainContext& ctx, Take&& take) {
   if (!commandLists) {
     return;
   }
+  const std::vector<std::vector<unsigned>> cellsByCommand =
+      cellsRunning(pgc, commandLists->cell.whole());
   const EntryList lists[] = {commandLists->pre, commandLists->post, commandLists->cell};
   const CommandList names[] = {CommandList::PRE, CommandList::POST, CommandList::CELL};
   for (std::size_t l = 0; l < std::size(lists); ++l) {
@@ -261,34 +308,132 @@ void readCommands(Output& out, ByteView pgc, ChainContext& ctx, Take&& take) {
       }
       command.decoded = decodeNavCommand(command.bytes);
       command.problems = checkCommand(ctx, command.decoded, command.list, length);
+      if (command.list == CommandList::CELL) {
+        command.cells = cellsByCommand[i];
+      }
       take(command);
     });
   }
 }
 
+// The menu VOB of one file and what finds a cell's VOBUs in it.
+struct MenuReading {
+  MenuVob& vob;
+  const std::vector<std::uint32_t>* map;  // sorted; null when the file has none
+};
+
+// A command of the chain that selects a button, for the checks against the buttons the
+// chain's VOBUs bring.
+struct ButtonReference {
+  CommandList list;
+  unsigned line;
+  unsigned button;
+};
+
+// The checks of a button beyond its highlight's own: its command's targets in the chain's
+// domain, and the button it selects among the menu's.
+std::vector<std::string> checkButton(const ChainContext& ctx, const Button& button,
+                                     const NavCommand& command, unsigned buttons) {
+  // A button's command stands in no list: a Goto's line is not counted.
+  std::vector<std::string> problems =
+      checkCommand(ctx, command, CommandList::PRE, std::numeric_limits<std::size_t>::max());
+  if (const std::optional<unsigned> selected = selectedButton(command);
+      selected && *selected > buttons) {
+    problems.push_back(format<"no button %d in this menu (buttons: %d)">(*selected, buttons));
+  }
+  if (button.autoAction > 1) {
+    problems.push_back(format<"auto-action %d: the field is 0 or 1">(button.autoAction));
+  }
+  return problems;
+}
+
 // Where each listed chain goes: to the sink, its heading, then each command as it is
-// read, so that memory holds one command however large the disc, and a listing cut at
-// its budget stops reading.
+// read, then a menu chain's buttons, VOBU by VOBU, so that memory holds one command or
+// one VOBU's buttons however large the disc, and a listing cut at its budget stops
+// reading.
 class ChainWalk {
  public:
   explicit ChainWalk(ListingSink& sink) : sink_(sink) {}
 
-  void chain(Output& out, const ListedChain& chain, ByteView pgc, ChainContext& ctx) {
+  void chain(Output& out, const ListedChain& chain, ByteView pgc, ChainContext& ctx,
+             MenuReading* menu = nullptr) {
     ++summary_.chains;
     sink_.chain(chain);
+    std::vector<ButtonReference> references;
     readCommands(out, pgc, ctx, [&](const ListedCommand& command) {
       ++summary_.commands;
       summary_.problems += command.problems.size();
+      if (const std::optional<unsigned> button = selectedButton(command.decoded);
+          button && *button != 0) {
+        references.push_back({command.list, command.line, *button});
+      }
       sink_.command(command);
     });
+    if (menu != nullptr && !out.stopped()) {
+      readButtons(out, pgc, ctx, *menu, references);
+    }
     sink_.chainEnd();
   }
+
+  void note(std::string_view text) { sink_.note(text); }
 
   ListingSummary summary() const { return summary_; }
 
  private:
+  void readButtons(Output& out, ByteView pgc, const ChainContext& ctx, MenuReading& menu,
+                   const std::vector<ButtonReference>& references) {
+    unsigned mostButtons = 0;
+    const ChainButtons found =
+        readChainButtons(out, pgc, menu.map, menu.vob, allowance_, [&](const MenuVobu& vobu) {
+          ListedHighlight listed{.cell = vobu.cell,
+                                 .vobuSector = vobu.sector,
+                                 .highlight = vobu.highlight,
+                                 .problems = vobu.problems.highlight,
+                                 .buttons = {}};
+          listed.highlight.buttons.clear();
+          mostButtons = std::max(mostButtons, vobu.highlight.buttonCount);
+          for (std::size_t b = 0; b < vobu.highlight.buttons.size(); ++b) {
+            const Button& button = vobu.highlight.buttons[b];
+            ListedButton entry{.button = button,
+                               .decoded = decodeNavCommand(button.command),
+                               .problems = vobu.problems.buttons[b]};
+            for (std::string& problem :
+                 checkButton(ctx, button, entry.decoded, vobu.highlight.buttonCount)) {
+              entry.problems.push_back(std::move(problem));
+            }
+            summary_.problems += entry.problems.size();
+            listed.buttons.push_back(std::move(entry));
+          }
+          out.extendBudget(BUDGET_PER_LISTED_VOBU);
+          summary_.buttons += listed.buttons.size();
+          summary_.problems += listed.problems.size();
+          sink_.highlight(listed);
+        });
+    std::vector<std::string> problems = found.problems;
+    // A VOBU that could not be read may hold the buttons: nothing is said of them then.
+    if (found.vobusListed != 0 && found.vobusWithButtons == 0 && found.vobusUnreadable == 0 &&
+        !references.empty()) {
+      const ButtonReference& first = references.front();
+      problems.push_back(
+          format<"%s %d selects button %d, but the VOBUs of the chain's cells carry no buttons">(
+              ifoCommandListName(first.list), first.line, first.button));
+    } else if (found.vobusWithButtons != 0) {
+      for (const ButtonReference& reference : references) {
+        if (reference.button > mostButtons) {
+          problems.push_back(format<"%s %d selects button %d, but the menu has %d buttons">(
+              ifoCommandListName(reference.list), reference.line, reference.button, mostButtons));
+        }
+      }
+    }
+    summary_.problems += problems.size();
+    if (!problems.empty()) {
+      sink_.menuProblems(problems);
+    }
+  }
+
   ListingSink& sink_;
   ListingSummary summary_;
+  VobuAllowance allowance_;
 };
 
 void listFirstPlay(Output& out, const ifo_t& ifo, const DiscFacts& facts, ChainWalk& walk) {
@@ -310,7 +455,7 @@ void listFirstPlay(Output& out, const ifo_t& ifo, const DiscFacts& facts, ChainW
 }
 
 void listMenus(Output& out, const ifo_t& ifo, std::optional<unsigned> titleSet,
-               const DiscFacts& facts, ChainWalk& walk) {
+               const DiscFacts& facts, ChainWalk& walk, MenuReading* menu) {
   const std::optional<ByteView> table = ifoSlot(ifo, SLOT_MENU_PGCIT);
   if (!table) {
     return;
@@ -343,9 +488,60 @@ void listMenus(Output& out, const ifo_t& ifo, std::optional<unsigned> titleSet,
                                     .titleSet = titleSet,
                                     .domainName = "language unit",
                                     .domainChains = entries.whole()};
-                   walk.chain(out, chain, pgc, ctx);
+                   walk.chain(out, chain, pgc, ctx, menu);
                  });
                });
+}
+
+constexpr std::size_t MENU_VOBU_MAP_AT = 0xDC;  // in the header of either kind of file
+
+// The menus of one file with their buttons: its menu VOB, found on the disc, and its
+// menu VOBU address map (which a video manager's loader does not load: it is read here,
+// and only when the VOB is there). A VOB the disc does not hold is one note.
+void listFileMenus(Output& out, const Disc& disc, const ifo_t& ifo, unsigned number,
+                   const DiscFacts& facts, ChainWalk& walk, bool& notedNoVobs) {
+  const std::optional<unsigned> titleSet =
+      number == VIDEO_MANAGER ? std::nullopt : std::optional<unsigned>(number);
+  if (!ifoSlot(ifo, SLOT_MENU_PGCIT)) {
+    return;
+  }
+  std::optional<MenuVob> vob;
+  if (!disc.menuVob) {
+    if (!notedNoVobs) {
+      walk.note("the disc's menu VOBs are not at hand: the buttons of its menus are not read");
+      notedNoVobs = true;
+    }
+  } else {
+    vob = disc.menuVob(out, number);
+    if (!vob) {
+      const std::string whose =
+          titleSet ? format<"title set %d's">(*titleSet) : std::string("the video manager's");
+      walk.note(format<"%s is not on the disc: the buttons of %s menus are not read">(
+          std::string_view(ifoMenuVobName(number)), std::string_view(whose)));
+    }
+  }
+  if (!vob) {
+    listMenus(out, ifo, titleSet, facts, walk, nullptr);
+    return;
+  }
+  std::vector<std::uint8_t> loadedMap;
+  std::optional<ByteView> map = ifoSlot(ifo, SLOT_MENU_VOBU_MAP);
+  if (number == VIDEO_MANAGER) {
+    map.reset();
+    const std::uint32_t sector = ifoHeader(ifo).be32(MENU_VOBU_MAP_AT);
+    if (sector != 0 && disc.loadTable) {
+      loadedMap = disc.loadTable(
+          out, number,
+          TableRequest{.sector = sector, .name = "menu VOBU address map", .endAddressAt = 0});
+      if (!loadedMap.empty()) {
+        map = ByteView(loadedMap);
+      }
+    }
+  }
+  const std::vector<std::uint32_t> sorted =
+      map ? sortedVobuMap(*map) : std::vector<std::uint32_t>{};
+  MenuReading reading{.vob = *vob, .map = map ? &sorted : nullptr};
+  listMenus(out, ifo, titleSet, facts, walk, &reading);
 }
 
 // For each chain of the title table, from 1, the titles and chapters that name it.
@@ -476,12 +672,13 @@ ListingSummary ifoWalkCommands(Output& out, const Disc& disc, ListingSink& sink)
     out.error<"%s">(std::string_view(file.line));
   }
   bool anyLoaded = false;
+  bool notedNoVobs = false;
   if (disc.hasManager) {
     if (const std::unique_ptr<ifo_t> ifo = disc.load(out, VIDEO_MANAGER)) {
       if (ifoIsVMG(*ifo) == 0) {
         anyLoaded = true;
         listFirstPlay(out, *ifo, facts, walk);
-        listMenus(out, *ifo, std::nullopt, facts, walk);
+        listFileMenus(out, disc, *ifo, VIDEO_MANAGER, facts, walk, notedNoVobs);
       } else {
         out.warn<"%s is not a video manager's information file; its commands are passed over">(
             std::string_view(ifoInformationFileName(VIDEO_MANAGER)));
@@ -495,7 +692,7 @@ ListingSummary ifoWalkCommands(Output& out, const Disc& disc, ListingSink& sink)
     if (const std::unique_ptr<ifo_t> ifo = disc.load(out, number)) {
       if (ifoIsVTS(*ifo) == 0 && number < facts.titleSets.size()) {
         anyLoaded = true;
-        listMenus(out, *ifo, number, facts, walk);
+        listFileMenus(out, disc, *ifo, number, facts, walk, notedNoVobs);
         listTitles(out, *ifo, number, facts, walk);
       } else {
         out.warn<"%s is not a title set's information file; its commands are passed over">(

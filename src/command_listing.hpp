@@ -18,6 +18,7 @@
 
 #include "disc.hpp"
 #include "nav_command.hpp"
+#include "nav_pack.hpp"
 #include "output.hpp"
 
 enum class ChainDomain : std::uint8_t { FIRST_PLAY, MANAGER_MENU, TITLE_SET_MENU, TITLE_SET_TITLE };
@@ -29,6 +30,23 @@ struct ListedCommand {
   std::array<std::uint8_t, NAV_COMMAND_SIZE> bytes{};
   NavCommand decoded;
   std::vector<std::string> problems;
+  std::vector<unsigned> cells;  // a cell command: the cells that run it, ascending
+};
+
+// One button of a menu VOBU, its command decoded and checked.
+struct ListedButton {
+  Button button;
+  NavCommand decoded;
+  std::vector<std::string> problems;  // of its neighbours, rectangle and command
+};
+
+// The highlight of a menu VOBU that brings buttons, with its buttons.
+struct ListedHighlight {
+  unsigned cell = 0;  // from 1 within the chain
+  std::uint32_t vobuSector = 0;
+  Highlight highlight;  // its buttons are in `buttons`
+  std::vector<std::string> problems;
+  std::vector<ListedButton> buttons;
 };
 
 // A title whose part-of-title entries name the chain, and which of its chapters do.
@@ -78,6 +96,7 @@ struct DiscFacts {
 struct ListingSummary {
   std::size_t commands = 0;
   std::size_t chains = 0;
+  std::size_t buttons = 0;
   std::size_t problems = 0;
   // PRINTED after a listing, findings or not; FAILED when no information file of the
   // disc loaded as what its name says it is.
@@ -101,7 +120,15 @@ class ListingSink {
   virtual ~ListingSink() = default;
   virtual void chain(const ListedChain& chain) = 0;
   virtual void command(const ListedCommand& command) = 0;
+  // A menu chain's buttons, after its commands: each VOBU that brings buttons, then the
+  // problems of the chain's menu as a whole (sectors that are no navigation pack, a
+  // chain that selects buttons its VOBUs do not have).
+  virtual void highlight(const ListedHighlight& highlight) = 0;
+  virtual void menuProblems(const std::vector<std::string>& problems) = 0;
   virtual void chainEnd() = 0;
+  // A line about the disc's menus, before the chains it concerns: "VTS_01_0.VOB is not
+  // on the disc: the buttons of title set 1's menus are not read".
+  virtual void note(std::string_view note) = 0;
 };
 
 // Both passes: every chain of the disc, with its commands decoded and checked, handed to

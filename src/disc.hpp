@@ -12,6 +12,7 @@
 
 #include "file_names.hpp"
 #include "ifo_main.hpp"
+#include "menu_vob.hpp"
 #include "output.hpp"
 
 // How a view over a disc ended. Views return it; the driver alone turns it into the
@@ -44,6 +45,15 @@ struct Disc {
   // on `out`; null when it is not there or cannot be read. Each call loads afresh, so a
   // view holds one file at a time.
   std::function<std::unique_ptr<ifo_t>(Output& out, unsigned number)> load;
+  // The menu VOB of file `number` where it lies on the disc; nothing when the disc does
+  // not hold it (or it cannot be opened: said on `out`). Empty for a disc whose VOBs are
+  // not at hand, such as one built of information files alone.
+  std::function<std::optional<MenuVob>(Output& out, unsigned number)> menuVob;
+  // Loads one more table of file `number` as the loader loads the others, for a table
+  // its kind does not load (the video manager's menu VOBU address map); empty when it
+  // cannot. Empty for a disc built of loaded tables alone.
+  std::function<std::vector<std::uint8_t>(Output& out, unsigned number, const TableRequest& table)>
+      loadTable;
 
   // File `number`'s reason why it cannot be read, or null.
   const UnusableFile* unusableFile(unsigned number) const {

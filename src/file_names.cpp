@@ -6,7 +6,11 @@ namespace {
 
 constexpr std::string_view IFO_EXTENSION = ".IFO";
 constexpr std::string_view BUP_EXTENSION = ".BUP";
+constexpr std::string_view VOB_EXTENSION = ".VOB";
 constexpr std::size_t STEM_LENGTH = 8;  // "VIDEO_TS", "VTS_01_0"
+
+// The file number a stem names, "VIDEO_TS" or "VTS_NN_0" in any case.
+std::optional<unsigned> stemNumber(std::string_view stem);
 
 }  // namespace
 
@@ -34,6 +38,20 @@ bool isBackupName(std::string_view name) {
          equalsIgnoringCase(name.substr(name.size() - BUP_EXTENSION.size()), BUP_EXTENSION);
 }
 
+std::string ifoMenuVobName(unsigned number) {
+  std::string name = ifoInformationFileName(number);
+  name.replace(STEM_LENGTH, VOB_EXTENSION.size(), VOB_EXTENSION);
+  return name;
+}
+
+std::optional<unsigned> menuVobNumber(std::string_view name) {
+  if (name.size() != STEM_LENGTH + VOB_EXTENSION.size() ||
+      !equalsIgnoringCase(name.substr(STEM_LENGTH), VOB_EXTENSION)) {
+    return std::nullopt;
+  }
+  return stemNumber(name.substr(0, STEM_LENGTH));
+}
+
 std::optional<InformationFileName> informationFileName(std::string_view name) {
   if (name.size() != STEM_LENGTH + IFO_EXTENSION.size()) {
     return std::nullopt;
@@ -45,22 +63,33 @@ std::optional<InformationFileName> informationFileName(std::string_view name) {
   } else if (!equalsIgnoringCase(extension, IFO_EXTENSION)) {
     return std::nullopt;
   }
-  const std::string_view stem = name.substr(0, STEM_LENGTH);
+  const std::optional<unsigned> number = stemNumber(name.substr(0, STEM_LENGTH));
+  if (!number) {
+    return std::nullopt;
+  }
+  parsed.number = *number;
+  return parsed;
+}
+
+namespace {
+
+std::optional<unsigned> stemNumber(std::string_view stem) {
   if (equalsIgnoringCase(stem, VIDEO_TS_FOLDER)) {
-    parsed.number = VIDEO_MANAGER;
-    return parsed;
+    return VIDEO_MANAGER;
   }
   const auto digit = [](char c) { return c >= '0' && c <= '9'; };
   if (!equalsIgnoringCase(stem.substr(0, 4), "VTS_") || !digit(stem[4]) || !digit(stem[5]) ||
       !equalsIgnoringCase(stem.substr(6), "_0")) {
     return std::nullopt;
   }
-  parsed.number = static_cast<unsigned>((stem[4] - '0') * 10 + (stem[5] - '0'));
-  if (parsed.number == VIDEO_MANAGER) {
+  const auto number = static_cast<unsigned>((stem[4] - '0') * 10 + (stem[5] - '0'));
+  if (number == VIDEO_MANAGER) {
     return std::nullopt;
   }
-  return parsed;
+  return number;
 }
+
+}  // namespace
 
 void keepPreferredSpelling(std::optional<std::string>& kept, std::string_view candidate,
                            std::string_view upperCase) {

@@ -18,6 +18,12 @@ inline constexpr std::string_view VIDEO_TS_FOLDER = "VIDEO_TS";
 // backup. `number` is VIDEO_MANAGER or a title set.
 std::string ifoInformationFileName(unsigned number, bool backup = false);
 
+// The menu VOB beside an information file: VIDEO_TS.VOB, VTS_01_0.VOB.
+std::string ifoMenuVobName(unsigned number);
+
+// Whether `name` is a menu VOB, in any case: the file number whose menus it holds.
+std::optional<unsigned> menuVobNumber(std::string_view name);
+
 // Whether two names are the same but for the case of their ASCII letters, as DVD-Video
 // names are matched on discs and in folders.
 bool equalsIgnoringCase(std::string_view a, std::string_view b);

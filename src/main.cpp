@@ -23,6 +23,7 @@
 #include "overview_json.hpp"
 #include "overview_print.hpp"
 #include "pgc.hpp"
+#include "play_buttons.hpp"
 #include "play_json.hpp"
 #include "playback.hpp"
 #include "source.hpp"
@@ -261,7 +262,7 @@ ViewOutcome viewDisc(Output& out, const Options& options, std::shared_ptr<const 
                                options.format.value_or(ChapterFormat::OGM));
   }
   const PlayOptions play{.region = options.region, .language = options.language};
-  const PlayTrace trace = ifoPlay(disc, overview, play, ifoNoMenuButtons);
+  const PlayTrace trace = ifoPlay(disc, overview, play, ifoDiscButtons(disc));
   if (options.play) {
     if (options.json) {
       return ifoPrintPlayJson(out, trace);

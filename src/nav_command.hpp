@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 inline constexpr std::size_t NAV_COMMAND_SIZE = 8;
 
@@ -27,10 +28,24 @@ enum class CommandReach : std::uint8_t {
   HIGHLIGHTED_BUTTON,  // SetHL_BTNN with its button given
 };
 
+// A link that runs after a setting in the same command (types 2 to 6): checked as any
+// link of the chain's domain is.
+struct CommandLink {
+  std::string_view op;  // "LinkPGCN", "LinkTailPGC", ...
+  std::optional<unsigned> chain;
+  std::optional<unsigned> program;
+  std::optional<unsigned> cell;
+  std::optional<unsigned> chapter;
+  std::optional<unsigned> button;  // the button it highlights; 0 is not kept
+};
+
 struct NavCommand {
-  std::string_view op = "unknown";  // the operation's name, "unknown" for a form not decoded
-  std::string text;                 // the decoded text, "not decoded" for what is not
-  bool fullyDecoded = false;        // false when any part of the text says "not decoded"
+  // The operation's name, "unknown" for a form not decoded. A command that sets and links
+  // is named for its setting; one of types 4 to 6 without a setting for its link.
+  std::string_view op = "unknown";
+  std::string text;  // the decoded text, "not decoded" for what is not
+  // False when any part of the text says "not decoded", or an operand names no register.
+  bool fullyDecoded = false;
   CommandReach reach = CommandReach::NONE;
   // The numbers the command points at; only those it names are set.
   std::optional<unsigned> line;
@@ -42,6 +57,10 @@ struct NavCommand {
   std::optional<unsigned> titleSet;
   std::optional<unsigned> menuType;
   std::optional<unsigned> button;
+  std::optional<CommandLink> link;  // a link after the command's setting
+  // What the bytes themselves get wrong (a register operand byte that names no
+  // register), whatever the disc around them.
+  std::vector<std::string> problems;
 };
 
 NavCommand decodeNavCommand(std::span<const std::uint8_t, NAV_COMMAND_SIZE> bytes);

@@ -79,6 +79,10 @@ void Output::setBudget(std::uint64_t bytes) {
   budget_ = bytes > spent_ ? bytes : spent_;
 }
 
+void Output::extendBudget(std::uint64_t bytes) {
+  budget_ = bytes > UINT64_MAX - budget_ ? UINT64_MAX : budget_ + bytes;
+}
+
 void Output::writeReport(std::string_view text) {
   if (text.empty()) {
     return;

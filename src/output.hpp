@@ -150,6 +150,8 @@ class Output {
   // At most `bytes` of report and diagnostics in all, counted from the first byte this
   // Output wrote; the warning that announces the cut comes on top.
   void setBudget(std::uint64_t bytes);
+  // Widens the budget by `bytes`, for a view that reads more of the disc as it goes.
+  void extendBudget(std::uint64_t bytes);
 
   // True once the report has stopped: at its budget, or when it could not be written.
   bool stopped() const { return stopped_; }

@@ -29,6 +29,7 @@ struct Listing {
     std::uint64_t bytes = 0;
   };
   std::map<std::pair<unsigned, bool>, Entry> files;
+  std::map<unsigned, std::string> menuVobs;  // by file number
   std::optional<std::string> videoTs;
 };
 
@@ -44,6 +45,7 @@ std::optional<Listing> listFolder(const std::string& path, int& error) {
   }
   std::map<std::pair<unsigned, bool>, std::optional<std::string>> files;
   std::map<std::string, std::uint64_t> sizes;
+  std::map<unsigned, std::optional<std::string>> menuVobs;
   Listing listing;
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::string name = entry->d_name;
@@ -59,11 +61,16 @@ std::optional<Listing> listFolder(const std::string& path, int& error) {
       if (const auto file = informationFileName(name)) {
         keepPreferredSpelling(files[{file->number, file->backup}], name, upperCaseName(*file));
         sizes[name] = static_cast<std::uint64_t>(status.st_size);
+      } else if (const auto number = menuVobNumber(name)) {
+        keepPreferredSpelling(menuVobs[*number], name, ifoMenuVobName(*number));
       }
     }
   }
   for (auto& [key, name] : files) {
     listing.files[key] = {*name, sizes[*name]};
+  }
+  for (auto& [number, name] : menuVobs) {
+    listing.menuVobs[number] = *name;
   }
   return listing;
 }
@@ -103,6 +110,10 @@ Opened folderSource(std::string_view argument, const std::string& path) {
   for (const auto& [key, entry] : listing->files) {
     source->files.push_back({key.first, key.second, joined(inside, entry.name),
                              joined(folder, entry.name), entry.bytes, std::nullopt});
+  }
+  for (const auto& [number, name] : listing->menuVobs) {
+    source->menuVobs.push_back(
+        {number, false, joined(inside, name), joined(folder, name), 0, std::nullopt});
   }
   return source;
 }
@@ -156,6 +167,32 @@ Opened imageSource(std::string_view argument, SourceKind kind, std::shared_ptr<D
   }
   if (image.overrun()) {
     return imageError({.failure = ImageFailure::OVERRUN}, image.folder());
+  }
+  // The menu VOBs, located now that the library's handle is open: looked up in the
+  // spelling of their information file, then in upper and in lower case. One whose
+  // descriptors lead too far is not on the disc as far as the listing goes.
+  std::map<unsigned, std::string> spellings;  // a name of each file number, .IFO first
+  for (const auto& [key, name] : names) {
+    spellings.emplace(key.first, *name);
+  }
+  for (const auto& [number, name] : spellings) {
+    const bool lowerCase = std::islower(static_cast<unsigned char>(name.back())) != 0;
+    std::string spelled = name.substr(0, name.size() - 3) + (lowerCase ? "vob" : "VOB");
+    std::string lower = ifoMenuVobName(number);
+    for (char& c : lower) {
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    for (const std::string& candidate : {spelled, ifoMenuVobName(number), lower}) {
+      if (std::optional<FileLocation> location = image.locate(candidate)) {
+        source->menuVobs.push_back({number,
+                                    false,
+                                    image.folder() + "/" + printableName(candidate),
+                                    {},
+                                    0,
+                                    std::move(location)});
+        break;
+      }
+    }
   }
   return source;
 }
@@ -415,6 +452,15 @@ OpenedSource openPath(Output& out, std::string_view argument, bool asDisc, std::
 
 std::string_view sourceName(std::string_view argument) {
   return argument == "-" ? std::string_view("standard input") : argument;
+}
+
+const SourceFile* Source::findMenuVob(unsigned number) const {
+  for (const SourceFile& file : menuVobs) {
+    if (file.number == number) {
+      return &file;
+    }
+  }
+  return nullptr;
 }
 
 const SourceFile* Source::find(unsigned number, bool backup) const {
@@ -962,6 +1008,50 @@ Disc discOf(std::shared_ptr<const Source> source, bool backup, std::uint64_t mem
       out.error<"%s">(std::string_view(namedLines(lines, information.name)));
     }
     return ifo;
+  };
+  disc.loadTable = [source, backup, memoryCeiling](
+                       Output& out, unsigned number,
+                       const TableRequest& request) -> std::vector<std::uint8_t> {
+    const SourceFile* file = source->find(number, backup);
+    if (file == nullptr) {
+      return {};
+    }
+    auto opened = openDiscFile(source, *file);
+    if (const auto* error = std::get_if<SourceError>(&opened)) {
+      printSourceError(out, source->argument, *error);
+      return {};
+    }
+    const InformationFile& information = std::get<InformationFile>(opened);
+    LoadSettings settings = information.settings;
+    settings.memoryCeiling = memoryCeiling;
+    ReadContext ctx{.out = out, .file = information.location, .settings = settings};
+    LoadedBytes storage;
+    std::array<TableBytes, 1> loaded{};
+    ifoReadTables(ctx, std::span(&request, 1), loaded, storage);
+    if (!loaded[0]) {
+      return {};
+    }
+    return {loaded[0]->begin(), loaded[0]->end()};
+  };
+  disc.menuVob = [source](Output& out, unsigned number) -> std::optional<MenuVob> {
+    const SourceFile* file = source->findMenuVob(number);
+    if (file == nullptr) {
+      return std::nullopt;
+    }
+    const std::string name = ifoMenuVobName(number);
+    if (file->location) {
+      LoadSettings settings;
+      settings.discSectors = true;  // an unreadable sector is named as the disc's too
+      return MenuVob(name, *file->location, settings, source);
+    }
+    const int fd = ::open(file->path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      out.warn<"%s: %s; its buttons are not read">(std::string_view(file->name),
+                                                   std::strerror(errno));
+      return std::nullopt;
+    }
+    auto descriptor = std::make_shared<const Descriptor>(fd);
+    return MenuVob(name, FileLocation::from(fd, 0), LoadSettings{}, std::move(descriptor));
   };
   return disc;
 }

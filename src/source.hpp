@@ -53,12 +53,17 @@ struct Source {
   // named, never located.
   std::vector<SourceFile> unreadable;
   std::shared_ptr<Descriptor> device;  // an image's descriptor, owned
+  // The menu VOBs the disc holds beside its information files (VIDEO_TS.VOB,
+  // VTS_nn_0.VOB), by number: a folder's by path, an image's by location.
+  std::vector<SourceFile> menuVobs;
   // A folder that stands for the information file given as the argument: the argument
   // up to its last slash ("VIDEO_TS/", or "" for a bare name), which a banner joins with
   // the name of the file reported.
   std::optional<std::string> fileFolder;
   // The one that wins for (number, backup), or null.
   const SourceFile* find(unsigned number, bool backup) const;
+  // The menu VOB of file `number`, or null when the disc does not hold it.
+  const SourceFile* findMenuVob(unsigned number) const;
   // The title sets with an .IFO or a .BUP, ascending; listed ones that cannot be read
   // count with `listed`.
   std::vector<unsigned> titleSets(bool listed = false) const;

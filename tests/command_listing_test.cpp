@@ -4,18 +4,27 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "command_listing_print.hpp"
 #include "disc.hpp"
+#include "fixture/authored_menus.hpp"
 #include "fixture/command_discs.hpp"
 #include "fixture/discs.hpp"
 #include "fixture/ifo_builder.hpp"
+#include "fixture/menu_vobs.hpp"
 #include "fixture/program_chain.hpp"
 #include "fixture/table_builders.hpp"
+#include "fixture/temp_file.hpp"
+#include "fixture/udf_images.hpp"
+#include "format.hpp"
 #include "output.hpp"
+#include "source.hpp"
 
 namespace {
 
@@ -52,6 +61,8 @@ TEST(CommandListing, ProblemDiscGetsExactlyItsProblemsUnderTheirCommands) {
       "first-play program chain\n"
       "\tpre 1\t30 06 00 00 00 42 00 00\tJumpSS the video manager's title menu\n"
       "\n"
+      "VIDEO_TS.VOB is not on the disc: the buttons of the video manager's menus are not read\n"
+      "\n"
       "video manager menu, language unit 1 (en), program chain 1: entry of the title menu\n"
       "\tpre 1\t00 01 00 00 00 00 00 03\tGoto 3\n"
       "\t\tproblem: no line 3 in the pre commands (lines: 2)\n"
@@ -76,7 +87,7 @@ TEST(CommandListing, ProblemDiscGetsExactlyItsProblemsUnderTheirCommands) {
       "\tpost 2\t30 06 00 01 00 42 00 00\tJumpSS the video manager's title menu\n"
       "\tpost 3\t30 02 00 00 00 01 00 00\tJumpTT 1\n"
       "\n"
-      "commands: 14, program chains: 3, problems: 7\n");
+      "commands: 14, program chains: 3, buttons: 0, problems: 7\n");
   EXPECT_EQ(listing.diagnostics, "");
   EXPECT_EQ(listing.summary.problems, 7U);
   EXPECT_EQ(listing.summary.outcome, ViewOutcome::PRINTED);  // problems are findings
@@ -109,12 +120,37 @@ TEST(CommandListing, TitleSetTargetsPastTheirEnd) {
   EXPECT_EQ(listing.diagnostics, "");
 }
 
+// The new forms are checked as the old: a link after a setting as any link, a type 4 to
+// 6 command's link, and every register operand byte.
+TEST(CommandListing, CombinedFormsAndRegistersAreChecked) {
+  const fixture::DiscFiles files = fixture::titleSetWithTitleCommands({
+      .pre = {{0x71, 0x04, 0x00, 0x05, 0x01, 0x00, 0x00, 0x08},   // GPRM5 = 256; LinkPGCN 8
+              {0x56, 0x07, 0x00, 0x00, 0x0c, 0x00, 0x08, 0x02},   // SetHL_BTNN 3; LinkCN 2
+              {0x00, 0xa1, 0x00, 0x3a, 0x00, 0x01, 0x00, 0x05},   // if (register 0x3a == 1)
+              {0x71, 0x06, 0x00, 0x02, 0x00, 0x03, 0x00, 0x01}},  // GPRM2 = 3; LinkPGN 1
+  });
+  const Listing listing = listed(fixture::discOf(files));
+  EXPECT_EQ(problemLines(listing.report),
+            (std::vector<std::string>{
+                "no program chain 8 in the title program chain table (chains: 1)",
+                "no cell 2 in the chain (cells: 1)",
+                "register 0x3a: a register operand is 0x00-0x0f (GPRM0-15) or 0x80-0x97 "
+                "(SPRM0-23)",
+                "no line 5 in the pre commands (lines: 4)",
+            }));
+  EXPECT_NE(listing.report.find("\tpre 1\t71 04 00 05 01 00 00 08\tGPRM5 = 256; LinkPGCN 8\n"),
+            std::string::npos);
+  EXPECT_EQ(listing.diagnostics, "");
+}
+
 // What reaches each title chain, in runs of chapters; a language code that does not
 // print; a chain without commands; the checks of the video manager's own menus.
 TEST(CommandListing, HeadingsSayWhatReachesEachChain) {
   const Listing listing = listed(fixture::discOf(fixture::headingDiscFiles()));
   EXPECT_EQ(
       listing.report,
+      "VIDEO_TS.VOB is not on the disc: the buttons of the video manager's menus are not read\n"
+      "\n"
       "video manager menu, language unit 1 (0x0001), program chain 1: entry of the title menu\n"
       "\tpre 1\t30 06 00 00 00 43 00 00\tJumpSS the video manager's root menu\n"
       "\t\tproblem: no root menu in the video manager\n"
@@ -131,7 +167,7 @@ TEST(CommandListing, HeadingsSayWhatReachesEachChain) {
       "title set 1 title, program chain 3: no chapter names it\n"
       "\tno commands\n"
       "\n"
-      "commands: 4, program chains: 4, problems: 1\n");
+      "commands: 4, program chains: 4, buttons: 0, problems: 1\n");
   EXPECT_EQ(listing.diagnostics, "");
 }
 
@@ -158,7 +194,7 @@ TEST(CommandListing, CellCommandsAreTheCellList) {
   });
   const Listing listing = listed(fixture::discOf(files));
   EXPECT_NE(listing.report.find("\tpre 1\t00 01 00 00 00 00 00 01\tGoto 1\n"
-                                "\tcell 1\t00 01 00 00 00 00 00 02\tGoto 2\n"
+                                "\tcell 1\t00 01 00 00 00 00 00 02\tGoto 2\trun by no cell\n"
                                 "\t\tproblem: no line 2 in the cell commands (lines: 1)\n"),
             std::string::npos)
       << listing.report;
@@ -202,7 +238,7 @@ TEST(CommandListing, ABadTitleLosesOnlyItself) {
             "title set 1 title, program chain 1: title 2 (not a title of the disc), chapter 1\n"
             "\tno commands\n"
             "\n"
-            "commands: 0, program chains: 1, problems: 0\n");
+            "commands: 0, program chains: 1, buttons: 0, problems: 0\n");
   EXPECT_NE(listing.diagnostics.find("chapters of title 1 lie past the end of the table\n"),
             std::string::npos)
       << listing.diagnostics;
@@ -223,9 +259,13 @@ TEST(CommandListing, TwoTitleSetsListsEveryChainInDiscOrder) {
   EXPECT_EQ(headings,
             (std::vector<std::string>{
                 "first-play program chain",
+                "VIDEO_TS.VOB is not on the disc: the buttons of the video manager's menus are "
+                "not read",
                 "video manager menu, language unit 1 (en), program chain 1: entry of "
                 "the title menu",
                 "title set 1 title, program chain 1: title 1 (disc title 1), chapters 1, 2",
+                "VTS_02_0.VOB is not on the disc: the buttons of title set 2's menus are not "
+                "read",
                 "title set 2 menu, language unit 1 (en), program chain 1: entry of the "
                 "root menu",
                 "title set 2 menu, language unit 1 (en), program chain 2: entry of the "
@@ -252,16 +292,19 @@ TEST(CommandListing, CutCommandTableWarnsOnceAndListsWhatIsThere) {
 TEST(CommandListing, SmallDiscAsJson) {
   const Listing listing = listed(fixture::discOf(fixture::smallDiscFiles()), ListingFormat::JSON);
   EXPECT_EQ(listing.report,
-            "{\"schema\":\"ifo-report/commands/1\",\"source\":\"DISC\",\"program_chains\":[\n"
+            "{\"schema\":\"ifo-report/commands/2\",\"source\":\"DISC\",\"program_chains\":[\n"
             "{\"domain\":\"first-play\",\"title_set\":null,\"language\":null,\"pgc\":1,"
             "\"commands\":[{\"list\":\"pre\",\"line\":1,\"hex\":\"3002000000010000\","
-            "\"op\":\"JumpTT\",\"text\":\"JumpTT 1\",\"problems\":[]}]},\n"
+            "\"op\":\"JumpTT\",\"text\":\"JumpTT 1\",\"problems\":[]}],\"buttons\":[],"
+            "\"problems\":[]},\n"
             "{\"domain\":\"vts-menu\",\"title_set\":1,\"language\":\"fr\",\"pgc\":1,"
-            "\"commands\":[]},\n"
+            "\"commands\":[],\"buttons\":[],\"problems\":[]},\n"
             "{\"domain\":\"vts-title\",\"title_set\":1,\"language\":null,\"pgc\":1,"
             "\"commands\":[{\"list\":\"post\",\"line\":1,\"hex\":\"3001000000000000\","
-            "\"op\":\"Exit\",\"text\":\"Exit\",\"problems\":[]}]}\n"
-            "]}\n");
+            "\"op\":\"Exit\",\"text\":\"Exit\",\"problems\":[]}],\"buttons\":[],"
+            "\"problems\":[]}\n"
+            "],\"notes\":[\"VTS_01_0.VOB is not on the disc: the buttons of title set 1's menus "
+            "are not read\"]}\n");
   EXPECT_EQ(listing.diagnostics, "");
 }
 
@@ -271,7 +314,7 @@ TEST(CommandListing, ProblemsAndSourceInJson) {
              ListingFormat::JSON);
   // The source's byte that is not UTF-8 becomes U+FFFD; its quotes are escaped.
   EXPECT_TRUE(listing.report.starts_with(
-      "{\"schema\":\"ifo-report/commands/1\",\"source\":\"disc \xef\xbf\xbd\\\"name\\\"\","));
+      "{\"schema\":\"ifo-report/commands/2\",\"source\":\"disc \xef\xbf\xbd\\\"name\\\"\","));
   EXPECT_NE(listing.report.find("\"op\":\"Goto\",\"text\":\"Goto 3\",\"problems\":[\"no line 3 in "
                                 "the pre commands (lines: 2)\"]"),
             std::string::npos);
@@ -317,10 +360,381 @@ TEST(CommandListing, WhatCannotBeListedIsPassedOverWithOneWarning) {
 TEST(CommandListing, DiscWithoutLoadableFilesFailsTheListing) {
   const Listing listing = listed(fixture::discOf({{1, std::vector<std::uint8_t>{}}}));
   EXPECT_EQ(listing.summary.outcome, ViewOutcome::FAILED);
-  EXPECT_EQ(listing.report, "commands: 0, program chains: 0, problems: 0\n");
+  EXPECT_EQ(listing.report, "commands: 0, program chains: 0, buttons: 0, problems: 0\n");
   EXPECT_EQ(listing.diagnostics,
             "ifo-report: warning: VTS_01_0.IFO is not a title set's information file; its "
             "commands are passed over\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A disc's source as the tool opens it, listed.
+Listing listedFolder(const std::string& path, ListingFormat format = ListingFormat::TEXT) {
+  Listing listing;
+  Output out(listing.report, listing.diagnostics);
+  auto opened = openSource(out, path);
+  if (!std::holds_alternative<std::shared_ptr<const Source>>(opened)) {
+    ADD_FAILURE() << "no disc";
+    return listing;
+  }
+  const Disc disc = discOf(std::get<std::shared_ptr<const Source>>(opened), false);
+  listing.summary = listCommands(out, disc, format);
+  out.flush();
+  return listing;
+}
+
+// An authored disc laid out with its menu VOBs, listed from the folder or from its image.
+Listing listedWithMenus(const std::string& authored, ListingFormat format = ListingFormat::TEXT,
+                        bool image = false) {
+  const fixture::TempDirectory work;
+  fixture::layOutDiscWithMenus(authored, work.file("disc"));
+  if (!image) {
+    return listedFolder(work.file("disc"), format);
+  }
+  const std::string made = fixture::makeImage(work.file("disc"), work.file("disc.iso"), "MENUS");
+  EXPECT_EQ(made, "");
+  return listedFolder(work.file("disc.iso"), format);
+}
+
+std::size_t problemCount(const std::vector<std::string>& lines) {
+  return static_cast<std::size_t>(std::count_if(
+      lines.begin(), lines.end(),
+      [](const std::string& line) { return line.find("problem: ") != std::string::npos; }));
+}
+
+// The lines of a listing that the buttons bring: each VOBU's, each button's, and the
+// problems under them.
+std::vector<std::string> buttonLines(const std::string& report) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < report.size()) {
+    const std::size_t end = report.find('\n', at);
+    const std::string line = report.substr(at, end - at);
+    if (line.starts_with("\tcell ") || line.starts_with("\t\tbutton ") ||
+        line.starts_with("\t\tproblem: ") || line.starts_with("\t\t\tproblem: ") ||
+        line.starts_with("\tproblem: ")) {
+      lines.push_back(line);
+    }
+    at = end + 1;
+  }
+  return lines;
+}
+
+// spu_menu_*.xml's two buttons, with the commands compiled from the fixture's .xml.
+std::vector<std::string> twoButtons(unsigned sector, std::string_view b1, std::string_view b2) {
+  return {
+      format<"\tcell 1, VOBU at sector %d: buttons 2, groups 1, button offset 0, forced select "
+             "none, forced activate none">(sector),
+      format<"\t\tbutton 1\tx 100-300, y 100-160\tup none, down 2, left none, right none\t"
+             "auto-action 0\tcolour set 1\t%s">(b1),
+      format<"\t\tbutton 2\tx 100-300, y 200-260\tup 1, down none, left none, right none\t"
+             "auto-action 0\tcolour set 1\t%s">(b2),
+  };
+}
+
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const std::vector<std::string>& part : parts) {
+    all.insert(all.end(), part.begin(), part.end());
+  }
+  return all;
+}
+
+struct AuthoredMenusCase {
+  std::string_view fixture;
+  std::vector<std::string> lines;
+  std::size_t buttons;
+};
+
+TEST(CommandListing, TheAuthoredMenusListExactlyTheirButtonsInEveryFormOfTheDisc) {
+  constexpr std::string_view TT1 = "30 03 00 00 00 01 00 00\tJumpVTS_TT 1";
+  constexpr std::string_view TT2 = "30 03 00 00 00 02 00 00\tJumpVTS_TT 2";
+  const AuthoredMenusCase cases[] = {
+      {"pal_16x9", twoButtons(0, TT1, TT2), 2},
+      {"still_cells", twoButtons(0, TT1, "30 05 00 03 00 01 00 00\tJumpVTS_PTT title 1, chapter 3"),
+       2},
+      {"two_titlesets",
+       joined({twoButtons(0, "30 02 00 00 00 01 00 00\tJumpTT 1",
+                          "30 06 00 01 02 83 00 00\tJumpSS title set 2, title 1, its root menu"),
+               twoButtons(0, TT1, TT2)}),
+       4},
+      {"menu_langs",
+       joined({twoButtons(0, TT1, "20 04 00 00 00 00 00 02\tLinkPGCN 2"),
+               twoButtons(24, "71 01 00 0f 00 01 00 0d\tGPRM15 = 1; LinkTailPGC",
+                          "20 04 00 00 00 00 00 01\tLinkPGCN 1"),
+               twoButtons(48, TT1, "20 04 00 00 00 00 00 02\tLinkPGCN 2"),
+               twoButtons(111, "71 01 00 0f 00 01 00 0d\tGPRM15 = 1; LinkTailPGC",
+                          "20 04 00 00 00 00 00 01\tLinkPGCN 1")}),
+       8},
+  };
+  for (const AuthoredMenusCase& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const Listing folder = listedWithMenus(std::string(c.fixture));
+    EXPECT_EQ(buttonLines(folder.report), c.lines);
+    EXPECT_EQ(folder.summary.buttons, c.buttons);
+    EXPECT_EQ(folder.summary.problems, 0U);
+    EXPECT_EQ(folder.diagnostics, "");
+    EXPECT_EQ(folder.report.find("is not on the disc"), std::string::npos);
+    if (!fixture::genisoimagePath().empty()) {
+      const Listing image = listedWithMenus(std::string(c.fixture), ListingFormat::TEXT, true);
+      EXPECT_EQ(image.report, folder.report);
+      EXPECT_EQ(image.diagnostics, "");
+    }
+  }
+}
+
+struct ProblemMenuCase {
+  fixture::HostileMenu kind;
+  std::vector<std::string> lines;  // the button lines and the problems among them
+  std::string diagnostics;
+};
+
+// Discs built with the writer, each with one fault: the listing lists exactly its
+// problems, where they belong.
+TEST(CommandListing, AProblemMenuListsExactlyItsProblems) {
+  using fixture::HostileMenu;
+  constexpr std::string_view TT1 = "30 03 00 00 00 01 00 00\tJumpVTS_TT 1";
+  constexpr std::string_view TT2 = "30 03 00 00 00 02 00 00\tJumpVTS_TT 2";
+  std::vector<std::string> forty = twoButtons(0, TT1, TT2);
+  forty[0].replace(forty[0].find("buttons 2"), 9, "buttons 40");
+  forty.insert(forty.begin() + 1, "\t\tproblem: 40 buttons: 1 button groups hold at most 36 each");
+  // The table holds 36: the 34 entries the writer left zero are listed as they are.
+  for (unsigned n = 3; n <= 36; ++n) {
+    forty.push_back(format<"\t\tbutton %d\tx 0-0, y 0-0\tup none, down none, left none, right none"
+                           "\tauto-action 0\tcolour set 0\t00 00 00 00 00 00 00 00\tNop">(n));
+  }
+  std::vector<std::string> neighbours = twoButtons(0, TT1, TT2);
+  neighbours[1] = format<
+      "\t\tbutton 1\tx 100-300, y 100-160\tup 3, down 4, left 5, right 6\tauto-action 0"
+      "\tcolour set 1\t%s">(TT1);
+  neighbours.insert(neighbours.begin() + 2,
+                    {"\t\t\tproblem: up neighbour 3: no such button (buttons: 2)",
+                     "\t\t\tproblem: down neighbour 4: no such button (buttons: 2)",
+                     "\t\t\tproblem: left neighbour 5: no such button (buttons: 2)",
+                     "\t\t\tproblem: right neighbour 6: no such button (buttons: 2)"});
+  const ProblemMenuCase cases[] = {
+      {HostileMenu::PACK_WITHOUT_START_CODES,
+       {"\tproblem: cell 1: the VOBU at sector 0 is not a navigation pack: no system header (00 "
+        "00 01 bb) at 0x00e"},
+       ""},
+      {HostileMenu::BUTTON_COUNT_OVER_36, forty, ""},
+      {HostileMenu::NEIGHBOURS_PAST_THE_COUNT, neighbours, ""},
+      {HostileMenu::VOBU_MAP_PAST_THE_VOB,
+       joined({twoButtons(0, TT1, TT2),
+               {"\tproblem: cell 1: its VOBUs from sector 1000000 on (1 of them) lie past the "
+                "end of VTS_01_0.VOB"}}),
+       ""},
+      {HostileMenu::VOB_CUT_SHORT,
+       {"\tproblem: cell 1: the VOBU at sector 0 is not a navigation pack: 1000 bytes, not a "
+        "whole sector of 2048"},
+       ""},
+  };
+  for (const ProblemMenuCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    const fixture::TempDirectory work;
+    fixture::writeFolder(fixture::hostileMenuDisc(c.kind), work.path());
+    const Listing listing = listedFolder(work.path());
+    EXPECT_EQ(buttonLines(listing.report), c.lines);
+    EXPECT_EQ(listing.summary.problems, problemCount(c.lines));
+    EXPECT_EQ(listing.diagnostics, c.diagnostics);
+  }
+}
+
+// A chain that selects a button its VOBUs do not have, and one whose VOBUs carry none.
+TEST(CommandListing, AChainThatSelectsButtonsItsMenuLacksIsAProblem) {
+  const fixture::TempDirectory work;
+  fixture::DiscFolder folder = fixture::authoredDiscFolder("pal_16x9");
+  // The root menu's SetSTN (pre 1) made SetHL_BTNN button 3, of 2.
+  std::vector<std::uint8_t>& ifo = folder["VTS_01_0.IFO"].bytes;
+  const std::vector<std::uint8_t> setStn{0x51, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00};
+  const auto at = std::search(ifo.begin(), ifo.end(), setStn.begin(), setStn.end());
+  ASSERT_NE(at, ifo.end());
+  const std::vector<std::uint8_t> highlight{0x56, 0x00, 0x00, 0x00, 0x0c, 0x00, 0x00, 0x00};
+  std::copy(highlight.begin(), highlight.end(), at);
+  fixture::writeFolder(folder, work.path());
+  const Listing three = listedFolder(work.path());
+  EXPECT_NE(three.report.find("\tpre 1\t56 00 00 00 0c 00 00 00\tSetHL_BTNN button 3\n"),
+            std::string::npos);
+  EXPECT_NE(three.report.find("\tproblem: pre 1 selects button 3, but the menu has 2 buttons\n"),
+            std::string::npos)
+      << three.report;
+
+  // The same chain over a VOB whose pack has no highlight.
+  folder["VTS_01_0.VOB"].bytes = fixture::menuVob(ifo, {});
+  fixture::writeFolder(folder, work.path());
+  const Listing none = listedFolder(work.path());
+  EXPECT_NE(none.report.find("\tproblem: pre 1 selects button 3, but the VOBUs of the chain's "
+                             "cells carry no buttons\n"),
+            std::string::npos)
+      << none.report;
+  EXPECT_EQ(none.summary.buttons, 0U);
+}
+
+// A button's own faults and its command's, under it.
+TEST(CommandListing, AButtonsFaultsAreUnderIt) {
+  const fixture::TempDirectory work;
+  fixture::DiscFolder folder = fixture::authoredDiscFolder("pal_16x9");
+  std::vector<fixture::AuthoredMenuVob> vobs = fixture::authoredMenuVobs("pal_16x9");
+  fixture::HighlightSpec& highlight = vobs.front().highlights.begin()->second;
+  highlight.buttons[0].autoAction = 2;
+  highlight.buttons[0].yEnd = 600;
+  highlight.buttons[1].command = {0x30, 0x03, 0, 0, 0, 0x07, 0, 0};  // JumpVTS_TT 7 of 2
+  highlight.forcedActivate = 1;
+  highlight.selectionEndTime = 450000;
+  folder["VTS_01_0.VOB"].bytes =
+      fixture::menuVob(folder["VTS_01_0.IFO"].bytes, vobs.front().highlights);
+  fixture::writeFolder(folder, work.path());
+  const Listing listing = listedFolder(work.path());
+  EXPECT_EQ(buttonLines(listing.report),
+            (std::vector<std::string>{
+                "\tcell 1, VOBU at sector 0: buttons 2, groups 1, button offset 0, forced select "
+                "none, forced activate 1, selection end time 450000",
+                "\t\tbutton 1\tx 100-300, y 100-600\tup none, down 2, left none, right none\t"
+                "auto-action 2\tcolour set 1\t30 03 00 00 00 01 00 00\tJumpVTS_TT 1",
+                "\t\t\tproblem: rectangle x 100-300, y 100-600: outside the 720x576 picture",
+                "\t\t\tproblem: auto-action 2: the field is 0 or 1",
+                "\t\tbutton 2\tx 100-300, y 200-260\tup 1, down none, left none, right none\t"
+                "auto-action 0\tcolour set 1\t30 03 00 00 00 07 00 00\tJumpVTS_TT 7",
+                "\t\t\tproblem: no title 7 in title set 1 (titles: 2)",
+            }));
+  EXPECT_EQ(listing.summary.problems, 3U);
+  EXPECT_EQ(listing.summary.buttons, 2U);
+}
+
+// The video manager's menu VOBU map is at header word 0xDC, which the loader of a video
+// manager does not load: the listing reads it, and lists a VOBU that only the map names.
+TEST(CommandListing, TheVideoManagersVobuMapNamesItsVobus) {
+  const fixture::TempDirectory work;
+  fixture::DiscFolder folder = fixture::authoredDiscFolder("two_titlesets");
+  std::vector<std::uint8_t>& ifo = folder["VIDEO_TS.IFO"].bytes;
+  ifo = fixture::withMenuVobus(ifo, {0, 5, 11}, 0, 11, 23);
+  std::vector<fixture::AuthoredMenuVob> vobs = fixture::authoredMenuVobs("two_titlesets");
+  std::vector<std::uint8_t>& vob = folder["VIDEO_TS.VOB"].bytes;
+  vob = fixture::menuVob(ifo, vobs.front().highlights);
+  // The VOBU at sector 5 brings new commands: its first button's is JumpTT 2.
+  fixture::HighlightSpec later = vobs.front().highlights.begin()->second;
+  later.status = 3;
+  later.buttons[0].command = {0x30, 0x02, 0, 0, 0, 0x02, 0, 0};
+  const fixture::Bytes pack = fixture::navigationPack(5, later);
+  std::copy(pack.span().begin(), pack.span().end(), vob.begin() + 5 * 2048);
+  fixture::writeFolder(folder, work.path());
+  const Listing listing = listedFolder(work.path());
+  EXPECT_NE(listing.report.find("\tcell 1, VOBU at sector 5: buttons 2"), std::string::npos)
+      << listing.report;
+  EXPECT_NE(listing.report.find("\t30 02 00 00 00 02 00 00\tJumpTT 2\n"), std::string::npos);
+  EXPECT_EQ(listing.summary.buttons, 6U);
+  EXPECT_EQ(listing.summary.problems, 0U);
+  EXPECT_EQ(listing.diagnostics, "");
+}
+
+// With two button groups, each group's buttons from its part of the table (18 each),
+// numbered within their group.
+TEST(CommandListing, ButtonGroupsAreListedByGroup) {
+  const fixture::TempDirectory work;
+  fixture::DiscFolder folder = fixture::authoredDiscFolder("pal_16x9");
+  std::vector<fixture::AuthoredMenuVob> vobs = fixture::authoredMenuVobs("pal_16x9");
+  fixture::HighlightSpec& highlight = vobs.front().highlights.begin()->second;
+  highlight.buttonMode = 0x2000;
+  highlight.buttonCount = 2;
+  highlight.buttons.resize(20);
+  highlight.buttons[18] = highlight.buttons[0];
+  highlight.buttons[19] = highlight.buttons[1];
+  folder["VTS_01_0.VOB"].bytes =
+      fixture::menuVob(folder["VTS_01_0.IFO"].bytes, vobs.front().highlights);
+  fixture::writeFolder(folder, work.path());
+  const Listing listing = listedFolder(work.path());
+  std::vector<std::string> numbers;
+  for (const std::string& line : buttonLines(listing.report)) {
+    if (line.starts_with("\t\tbutton ")) {
+      numbers.push_back(line.substr(9, line.find('\t', 2) - 9));
+    }
+  }
+  EXPECT_EQ(numbers, (std::vector<std::string>{"1 of group 1", "2 of group 1", "1 of group 2",
+                                               "2 of group 2"}));
+  EXPECT_NE(listing.report.find("buttons 2, groups 2,"), std::string::npos);
+  EXPECT_EQ(listing.summary.buttons, 4U);
+  EXPECT_EQ(listing.summary.problems, 0U);
+}
+
+// A menu VOB the disc does not hold is one line; the listing goes on.
+TEST(CommandListing, AMissingMenuVobIsOneLine) {
+  const fixture::TempDirectory work;
+  fixture::DiscFolder folder = fixture::authoredDiscFolder("two_titlesets");
+  folder.erase("VTS_02_0.VOB");
+  fixture::writeFolder(folder, work.path());
+  const Listing listing = listedFolder(work.path());
+  EXPECT_NE(listing.report.find("\nVTS_02_0.VOB is not on the disc: the buttons of title set 2's "
+                                "menus are not read\n\ntitle set 2 menu,"),
+            std::string::npos)
+      << listing.report;
+  EXPECT_EQ(listing.summary.buttons, 2U);  // the video manager's menu's
+  EXPECT_EQ(listing.summary.problems, 0U);
+  EXPECT_EQ(listing.diagnostics, "");
+}
+
+// A disc whose menu VOBs are not at hand at all (built of its information files alone)
+// says so once, before its first menus.
+TEST(CommandListing, VobsNotAtHandAreOneLine) {
+  Disc disc = fixture::authoredDisc("two_titlesets");
+  disc.menuVob = nullptr;
+  const Listing listing = listed(disc);
+  constexpr std::string_view NOTE =
+      "the disc's menu VOBs are not at hand: the buttons of its menus are not read\n\n";
+  const std::size_t at = listing.report.find(NOTE);
+  ASSERT_NE(at, std::string::npos) << listing.report;
+  EXPECT_EQ(listing.report.find(NOTE, at + 1), std::string::npos);
+  EXPECT_EQ(listing.report.substr(at + NOTE.size(), 24), "video manager menu, lang");
+  EXPECT_EQ(listing.report.find("is not on the disc"), std::string::npos);
+}
+
+// 10^6 VOBUs claimed over a 4 GB sparse VOB: read up to the ceiling, one warning, within
+// the budget and quickly.
+TEST(CommandListing, AMillionVobusStayUnderTheCeiling) {
+  const fixture::TempDirectory work;
+  fixture::writeFolder(fixture::hostileMenuDisc(fixture::HostileMenu::MILLION_VOBUS), work.path());
+  const auto start = std::chrono::steady_clock::now();
+  const Listing listing = listedFolder(work.path());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(listing.diagnostics,
+            "ifo-report: warning: the menus' VOBU address maps list more than 16384 VOBUs; the "
+            "buttons of the first 16384 are read\n");
+  EXPECT_EQ(listing.summary.buttons, 2U);
+  EXPECT_NE(listing.report.find("\tproblem: cell 1: 16383 VOBUs are not navigation packs, the "
+                                "first at sector 2: no pack header (00 00 01 ba) at 0x000\n"),
+            std::string::npos);
+  EXPECT_LT(listing.report.size(), std::size_t{1} << 16);
+}
+
+// Cell commands say which cells run them.
+TEST(CommandListing, ACellCommandSaysWhichCellsRunIt) {
+  fixture::IfoBuilder vts = fixture::IfoBuilder::titleSet();
+  fixture::ProgramChain chain{
+      .commands = fixture::CommandTable{.cell = {{0x20, 0x01, 0, 0, 0, 0, 0, 0x02},
+                                                 {0x20, 0x01, 0, 0, 0, 0, 0, 0x0d},
+                                                 {0x30, 0x01, 0, 0, 0, 0, 0, 0}}},
+      .programMap = {1},
+      .cellPlayback =
+          {{.command = 1}, {.command = 2}, {.command = 1}, {.command = 0}, {.command = 1}},
+  };
+  vts.slot(SLOT_TITLE_INDEX, 1,
+           fixture::partOfTitleTable({{.chapters = {{.programChain = 1, .program = 1}}}}))
+      .slot(SLOT_TITLE_PGCIT, 2,
+            fixture::titleProgramChainTable(
+                {{.category = 0x81000000, .record = fixture::programChain(chain)}}));
+  const Disc disc = fixture::discOf({{1, vts.image()}});
+  const Listing text = listed(disc);
+  EXPECT_NE(text.report.find("\tcell 1\t20 01 00 00 00 00 00 02\tLinkNextC\trun by cells 1, 3, 5\n"
+                             "\tcell 2\t20 01 00 00 00 00 00 0d\tLinkTailPGC\trun by cell 2\n"
+                             "\tcell 3\t30 01 00 00 00 00 00 00\tExit\trun by no cell\n"),
+            std::string::npos)
+      << text.report;
+  const Listing json = listed(disc, ListingFormat::JSON);
+  EXPECT_NE(json.report.find("\"text\":\"LinkNextC\",\"problems\":[],\"cells\":[1,3,5]}"),
+            std::string::npos)
+      << json.report;
+  EXPECT_NE(json.report.find("\"text\":\"Exit\",\"problems\":[],\"cells\":[]}"), std::string::npos);
 }
 
 }  // namespace

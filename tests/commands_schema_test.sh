@@ -1,7 +1,7 @@
 #!/bin/bash
 # The JSON of the command listing of each test disc, validated against its schema with a
 # real validator. Usage: commands_schema_test.sh COMMANDS_JSON SCHEMA DISC...
-# (DISC: an authored fixture's name, or "problem"). Exits 77 (skipped) when Python's
+# (DISC: an authored fixture's name, menus:NAME for it with its menu VOBs, or "problem"). Exits 77 (skipped) when Python's
 # jsonschema is missing.
 set -u
 generator=$1
@@ -18,6 +18,8 @@ status=0
 for disc in "$@"; do
   if [ "$disc" = problem ]; then
     "$generator" problem >"$work/$disc.json" || { echo "$disc: no listing"; status=1; continue; }
+  elif [ "${disc#menus:}" != "$disc" ]; then
+    "$generator" menus "${disc#menus:}" >"$work/$disc.json" || { echo "$disc: no listing"; status=1; continue; }
   else
     "$generator" authored "$disc" >"$work/$disc.json" || { echo "$disc: no listing"; status=1; continue; }
   fi

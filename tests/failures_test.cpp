@@ -347,16 +347,18 @@ TEST(Failures, AMissingInformationFileBesideItsBackupSaysTryBackup) {
       flag + "    3    2/2            ?    1   1     ?          ?  ?\n" + flag +
       "\n"
       "Main title: 1\n"
-      "  no play path was found: the menu's buttons are unknown: menu VOBs are not read\n"
+      "  no play path was found: the menu's buttons are unknown: VIDEO_TS.VOB is not on the "
+      "disc\n"
       "  title 1 is the only title whose cells could be measured\n"
       "  2 titles whose title set cannot be read\n";
   // The listing of the whole disc up to title set 2's chains, then its summary without
   // them.
   const std::string whole = viewOf({"--commands", "two"});
-  const std::size_t second = whole.find("title set 2 ");
+  // Title set 2's part begins with the line that says its menu VOB is not there.
+  const std::size_t second = whole.find("VTS_02_0.VOB is not on the disc");
   ASSERT_NE(second, std::string::npos);
   const std::string commands =
-      whole.substr(0, second) + "commands: 4, program chains: 3, problems: 0\n";
+      whole.substr(0, second) + "commands: 4, program chains: 3, buttons: 0, problems: 0\n";
   const std::vector<Row> rows{
       {"--commands", {"--commands", "half"}, 0, commands, line},
       {"--titles", {"--titles", "half"}, 0, titles, line},
@@ -426,7 +428,8 @@ TEST(Failures, ACutImageSaysWhatItLacks) {
            "\n"
            "\n"
            "Main title: 1\n"
-           "  no play path was found: the menu's buttons are unknown: menu VOBs are not read\n"
+           "  no play path was found: the menu's buttons are unknown: VIDEO_TS.VOB is not on the "
+           "disc\n"
            "  title 1 is the only title whose cells could be measured\n"
            "  2 titles whose title set cannot be read\n";
   };
@@ -497,7 +500,8 @@ TEST(Failures, AFileOnTheDiscThatCannotBeReadSaysWhatHappened) {
            "       flags: " + flag + "\n" + TITLES_2_AND_3 +
            "\n"
            "Main title: 2\n"
-           "  no play path was found: the menu's buttons are unknown: menu VOBs are not read\n"
+           "  no play path was found: the menu's buttons are unknown: VIDEO_TS.VOB is not on the "
+           "disc\n"
            "  title 2 is the longest of 2 titles by what their cells hold, 0:00:02.002\n"
            "  1 title whose title set cannot be read\n"
            "  as long as title 3; the lower number is taken\n";
@@ -510,10 +514,10 @@ TEST(Failures, AFileOnTheDiscThatCannotBeReadSaysWhatHappened) {
   ASSERT_NE(commands.find(firstChains), std::string::npos);
   std::string withoutFirst = commands;
   withoutFirst.erase(withoutFirst.find(firstChains), firstChains.size());
-  const std::string summary = "commands: 9, program chains: 7, problems: 0\n";
+  const std::string summary = "commands: 9, program chains: 7, buttons: 0, problems: 0\n";
   ASSERT_TRUE(withoutFirst.ends_with(summary));
   withoutFirst.replace(withoutFirst.size() - summary.size(), summary.size(),
-                       "commands: 8, program chains: 6, problems: 0\n");
+                       "commands: 8, program chains: 6, buttons: 0, problems: 0\n");
   // Without the video manager the chains of the title sets are listed, their titles
   // unnumbered on the disc.
   std::string withoutManager = commands.substr(commands.find("title set 1 title"));
@@ -524,7 +528,7 @@ TEST(Failures, AFileOnTheDiscThatCannotBeReadSaysWhatHappened) {
                            "(the video manager cannot be read)");
   }
   withoutManager.replace(withoutManager.size() - summary.size(), summary.size(),
-                         "commands: 6, program chains: 5, problems: 0\n");
+                         "commands: 6, program chains: 5, buttons: 0, problems: 0\n");
   const std::string managerHeader = std::to_string(sources().managerStart / SECTOR_SIZE);
   const std::vector<Row> rows{
       {"--titles, a title set's file entry",
@@ -706,8 +710,8 @@ TEST(Failures, AViewsWarningsNameTheirFile) {
                              unreadable +
                              "\n"
                              "Main title: 1\n"
-                             "  no play path was found: the menu's buttons are unknown: menu "
-                             "VOBs are not read\n"
+                             "  no play path was found: the menu's buttons are unknown: "
+                             "VIDEO_TS.VOB is not on the disc\n"
                              "  title 1 is the only title whose cells could be measured\n"
                              "  2 titles flagged as unreadable\n";
   const auto run = [&](const std::vector<std::string>& args) {
@@ -737,7 +741,7 @@ TEST(Failures, AJumpIntoAMissingTitleSetIsAProblem) {
             "\tpre 1\t30 02 00 00 00 01 00 00\tJumpTT 1\n"
             "\t\tproblem: no title set 1 on the disc (title 1 lies in it)\n"
             "\n"
-            "commands: 1, program chains: 1, problems: 1\n");
+            "commands: 1, program chains: 1, buttons: 0, problems: 1\n");
   EXPECT_EQ(run.err, "");
 
   // Its title set's .BUP beside it, the .IFO gone: the problem says so, and what to try.
@@ -750,7 +754,7 @@ TEST(Failures, AJumpIntoAMissingTitleSetIsAProblem) {
             "\t\tproblem: title set 1 cannot be read: VTS_01_0.IFO: missing; its backup is "
             "there: try --backup\n"
             "\n"
-            "commands: 1, program chains: 1, problems: 1\n");
+            "commands: 1, program chains: 1, buttons: 0, problems: 1\n");
   EXPECT_EQ(backup.err, A + folder.path() +
                             ": VTS_01_0.IFO is missing, but its backup VTS_01_0.BUP is there: try "
                             "--backup\n");

@@ -15,6 +15,17 @@ TEST(FileNames, SpelledAsDvdVideoSpellsThem) {
   EXPECT_EQ(ifoInformationFileName(LAST_TITLE_SET, true), "VTS_99_0.BUP");
 }
 
+TEST(FileNames, AMenuVobBesideEachInformationFile) {
+  EXPECT_EQ(ifoMenuVobName(VIDEO_MANAGER), "VIDEO_TS.VOB");
+  EXPECT_EQ(ifoMenuVobName(12), "VTS_12_0.VOB");
+  EXPECT_EQ(menuVobNumber("VIDEO_TS.VOB"), VIDEO_MANAGER);
+  EXPECT_EQ(menuVobNumber("vts_03_0.vob"), 3U);
+  // A title's VOBs and other files hold no menus.
+  for (const char* name : {"VTS_03_1.VOB", "VTS_00_0.VOB", "VTS_03_0.IFO", "VTS_3_0.VOB", ""}) {
+    EXPECT_FALSE(menuVobNumber(name).has_value()) << name;
+  }
+}
+
 TEST(FileNames, TheBackupsExtensionInAnyCase) {
   for (const char* name : {"VTS_01_0.BUP", "vts_01_0.bup", "VTS_01_0.Bup", "x.bUP"}) {
     EXPECT_TRUE(isBackupName(name)) << name;

@@ -21,15 +21,18 @@
 #include "command_listing.hpp"
 #include "command_listing_print.hpp"
 #include "corpus_cases.hpp"
+#include "fixture/authored_menus.hpp"
 #include "fixture/discs.hpp"
 #include "fixture/expected_text.hpp"
 #include "fixture/ifo_builder.hpp"
+#include "fixture/menu_vobs.hpp"
 #include "fixture/run.hpp"
 #include "fixture/table_builders.hpp"
 #include "fixture/temp_file.hpp"
 #include "overview.hpp"
 #include "overview_json.hpp"
 #include "overview_print.hpp"
+#include "play_buttons.hpp"
 #include "playback.hpp"
 #include "schema_check.hpp"
 
@@ -592,7 +595,7 @@ Viewed viewOf(Disc disc, const std::string& name, View view, unsigned chapter = 
       return;
     }
     DiscOverview overview = ifoBuildOverview(out, disc);
-    ifoChooseByPlay(overview, ifoPlay(disc, overview, {}, ifoNoMenuButtons));
+    ifoChooseByPlay(overview, ifoPlay(disc, overview, {}, ifoDiscButtons(disc)));
     if (view == View::CHAPTERS) {
       viewed.failed =
           ifoPrintChapterFile(out, overview, chapter, ChapterFormat::OGM) == ViewOutcome::FAILED;
@@ -900,6 +903,39 @@ TEST(Views, JsonDocumentsMatchTheirSchemas) {
       cut.erase(cut.begin());
       EXPECT_FALSE(schema_check::faults(cut, *schema).empty());
     }
+  }
+}
+
+// The listing of the authored discs with their menu VOBs, whose buttons the document
+// carries, and of a disc whose menu has problems, against the same schema.
+TEST(Views, TheCommandsDocumentWithButtonsMatchesItsSchema) {
+  const nlohmann::json schema = nlohmann::json::parse(
+      fixture::readFile(std::string(IFO_SOURCE_DIR) + "/docs/commands.schema.json").value());
+  const fixture::TempDirectory work;
+  std::vector<std::string> folders;
+  for (const char* disc : {"pal_16x9", "two_titlesets", "still_cells", "menu_langs"}) {
+    folders.push_back(fixture::layOutDiscWithMenus(disc, work.file(disc)));
+  }
+  folders.push_back(work.file("hostile"));
+  std::filesystem::create_directory(folders.back());
+  fixture::writeFolder(fixture::hostileMenuDisc(fixture::HostileMenu::NEIGHBOURS_PAST_THE_COUNT),
+                       folders.back());
+  for (const std::string& folder : folders) {
+    SCOPED_TRACE(folder);
+    const fixture::Run run = runTool({"--commands", "--json", folder});
+    ASSERT_EQ(run.status, 0);
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    EXPECT_FALSE(document["program_chains"][1]["buttons"].empty() &&
+                 document["program_chains"][2]["buttons"].empty());
+    EXPECT_EQ(schema_check::faults(document, schema), std::vector<std::string>{});
+    // A button without its command's text does not match.
+    nlohmann::json cut = document;
+    for (nlohmann::json& chain : cut["program_chains"]) {
+      for (nlohmann::json& vobu : chain["buttons"]) {
+        vobu["buttons"][0].erase("text");
+      }
+    }
+    EXPECT_FALSE(schema_check::faults(cut, schema).empty());
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -107,6 +108,20 @@ TEST(OutputBudget, DiagnosticsCountAndCanPassItThemselves) {
   });
   EXPECT_EQ(run.out, "0123456789");
   EXPECT_EQ(run.err, "ifo-report: warning: one\n" + reportCutWarning(10, 40));
+}
+
+// A view that reads more of the disc as it goes widens its budget; it never wraps.
+TEST(OutputBudget, AWidenedBudgetHoldsMore) {
+  const auto run = fixture::capture([](Output& out) {
+    out.setBudget(10);
+    out.print<"%s">("0123456789");
+    out.extendBudget(5);
+    out.print<"%s">("abcde");
+    out.extendBudget(UINT64_MAX);  // saturates
+    out.print<"%s">("fgh");
+  });
+  EXPECT_EQ(run.out, "0123456789abcdefgh");
+  EXPECT_EQ(run.err, "");
 }
 
 // A line longer than the block is written on its own, and is held to the budget too.

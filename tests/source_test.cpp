@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "fixture/authored_menus.hpp"
 #include "fixture/run.hpp"
 #include "fixture/temp_file.hpp"
 #include "fixture/udf_images.hpp"
@@ -604,6 +606,77 @@ TEST(Source, AnInformationFileWithBadSectorsStaysOne) {
   EXPECT_EQ(probed.status, 0);
   EXPECT_EQ(probed.out, "information file\n");
   EXPECT_EQ(probed.err, "");
+}
+
+}  // namespace
+
+namespace {
+
+// The menu VOBs of the authored discs, written beside their information files, are
+// found in every form of the disc, in either case, and read where they lie.
+TEST(Source, EveryFormOfADiscOffersItsMenuVobs) {
+  SKIP_WITHOUT_GENISOIMAGE();
+  for (const char* authored : {"two_titlesets", "menu_langs", "ntsc_4x3"}) {
+    SCOPED_TRACE(authored);
+    const fixture::TempDirectory work;
+    fixture::layOutDiscWithMenus(authored, work.file("upper"));
+    fixture::layOutDiscWithMenus(authored, work.file("lower"), /*lowerCase=*/true);
+    ASSERT_EQ(fixture::makeImage(work.file("upper"), work.file("upper.iso"), "MENUS"), "");
+    ASSERT_EQ(fixture::makeImage(work.file("lower"), work.file("lower.iso"), "MENUS"), "");
+    std::vector<unsigned> withVob;
+    for (const fixture::AuthoredMenuVob& vob : fixture::authoredMenuVobs(authored)) {
+      withVob.push_back(vob.file);
+    }
+    // A drive too, where the machine lets a loop device stand for one.
+    const fixture::LoopDevice drive(work.file("upper.iso"));
+    std::vector<std::string> forms{work.file("upper"),     work.file("upper") + "/VIDEO_TS",
+                                   work.file("lower"),     work.file("upper.iso"),
+                                   work.file("lower.iso"), "-"};
+    if (!drive.device().empty()) {
+      forms.push_back(drive.device());
+    }
+    for (const std::string& form : forms) {
+      SCOPED_TRACE(form);
+      std::string report;
+      std::string diagnostics;
+      Output out(report, diagnostics);
+      Opened result =
+          form == "-" ? openDescriptor(out, "-",
+                                       ::open(work.file("upper.iso").c_str(), O_RDONLY | O_CLOEXEC))
+                      : openSource(out, form);
+      const std::shared_ptr<const Source> source = opened(result);
+      ASSERT_TRUE(source);
+      std::vector<unsigned> found;
+      for (const SourceFile& file : source->menuVobs) {
+        found.push_back(file.number);
+      }
+      EXPECT_EQ(found, withVob);
+      const ::Disc disc = discOf(source, false);
+      for (const fixture::AuthoredMenuVob& vob : fixture::authoredMenuVobs(authored)) {
+        const std::vector<std::uint8_t> bytes = fixture::authoredMenuVobBytes(authored, vob);
+        std::optional<MenuVob> menuVob = disc.menuVob(out, vob.file);
+        ASSERT_TRUE(menuVob.has_value());
+        EXPECT_EQ(menuVob->name(), ifoMenuVobName(vob.file));
+        const std::uint32_t last = static_cast<std::uint32_t>(bytes.size() / 2048 - 1);
+        for (const std::uint32_t sector : {0U, last}) {
+          const std::optional<std::vector<std::uint8_t>> read = menuVob->sector(out, sector);
+          ASSERT_TRUE(read.has_value());
+          EXPECT_TRUE(std::equal(read->begin(), read->end(), bytes.begin() + sector * 2048L,
+                                 bytes.begin() + (sector + 1) * 2048L));
+          EXPECT_EQ(read->size(), 2048U);
+        }
+        // Past its end the VOB holds nothing.
+        EXPECT_EQ(menuVob->sector(out, last + 1), std::vector<std::uint8_t>{});
+        EXPECT_EQ(menuVob->sectorsRead(), 3U);
+      }
+      for (unsigned number = VIDEO_MANAGER; number <= 2; ++number) {
+        if (std::find(withVob.begin(), withVob.end(), number) == withVob.end()) {
+          EXPECT_FALSE(disc.menuVob(out, number).has_value()) << number;
+        }
+      }
+      EXPECT_EQ(diagnostics, "");
+    }
+  }
 }
 
 }  // namespace

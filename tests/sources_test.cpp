@@ -19,9 +19,11 @@
 
 #include "descriptor.hpp"
 #include "disc_image.hpp"
+#include "fixture/authored_menus.hpp"
 #include "fixture/run.hpp"
 #include "fixture/temp_file.hpp"
 #include "fixture/udf_images.hpp"
+#include "format.hpp"
 #include "misc.hpp"
 
 namespace {
@@ -642,6 +644,37 @@ TEST(Sources, ALoopDeviceReportsAsTheLooseFile) {
     const ToolRun run = fixture::runTool({"-t", std::to_string(i), loop.device()});
     expectReportsAs(run, loose, loop.device() + ": VIDEO_TS/" + file);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// An unreadable sector of a menu VOB on an image: one warning with both numberings, its
+// VOBU passed over, and the listing goes on; in a folder, the file's numbering alone.
+TEST(Sources, AnUnreadableMenuVobSectorIsOneWarning) {
+  SKIP_WITHOUT_GENISOIMAGE();
+  const fixture::TempDirectory work;
+  const std::string videoTs = fixture::layOutDiscWithMenus("pal_16x9", work.file("disc"));
+  ASSERT_EQ(fixture::makeImage(work.file("disc"), work.file("disc.iso"), "MENUS"), "");
+  const std::optional<FileLocation> vob = whereOnDisc(work.file("disc.iso"), "VTS_01_0.VOB");
+  ASSERT_TRUE(vob);
+  const std::uint64_t first = vob->firstByte() / SECTOR_SIZE;
+
+  const ToolRun image = runFaulted({"--commands", work.file("disc.iso")}, work.file("disc.iso"),
+                                   std::to_string(first));
+  EXPECT_EQ(image.status, 0);
+  EXPECT_EQ(image.err, format<"ifo-report: warning: VTS_01_0.VOB: sector 0x0 (disc sector 0x%x) "
+                              "unreadable (Input/output error); its VOBU is not read\n">(first));
+  EXPECT_NE(image.out.find("commands: 7, program chains: 5, buttons: 0, problems: 0\n"),
+            std::string::npos)
+      << image.out;
+
+  const ToolRun folder = runFaulted({"--commands", videoTs}, videoTs + "/VTS_01_0.VOB", "0");
+  EXPECT_EQ(folder.err,
+            "ifo-report: warning: VTS_01_0.VOB: sector 0x0 unreadable (Input/output "
+            "error); its VOBU is not read\n");
+  EXPECT_EQ(folder.out, image.out);
 }
 
 }  // namespace

@@ -3,14 +3,20 @@
 // one of the two through): through the title overview (its text, its JSON and its
 // chapters) and the command listing (text and JSON). The bytes become a real
 // descriptor, so the loader's seeks, short reads and size queries run as they do on a
-// file; the report and its diagnostics go to /dev/null.
+// file, and the listing reads them as the menu VOBs too; the report and its diagnostics
+// go to /dev/null. Last, each sector of the bytes as
+// a navigation pack of a menu VOB, as found and with its start codes set.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string_view>
 
 #include "byte_view.hpp"
@@ -21,7 +27,10 @@
 #include "disc.hpp"
 #include "ifo_main.hpp"
 #include "main.hpp"
+#include "menu_vob.hpp"
 #include "misc.hpp"
+#include "nav_command.hpp"
+#include "nav_pack.hpp"
 #include "output.hpp"
 #include "overview.hpp"
 #include "overview_json.hpp"
@@ -40,6 +49,45 @@ constexpr std::uint64_t LISTING_BUDGET = std::uint64_t{1} << 13;
 // The overview's text and JSON repeat a title set's streams for each of its titles: a
 // quarter of the report's budget holds every kind of row and record many times over.
 constexpr std::uint64_t OVERVIEW_BUDGET = std::uint64_t{1} << 14;
+
+// The highlight of one sector, its checks and its buttons' commands.
+void readNavPackOf(ByteView sector) {
+  const NavPackReading reading = readNavPack(sector);
+  if (!reading.highlight) {
+    return;
+  }
+  const HighlightProblems problems = checkHighlight(*reading.highlight);
+  if (problems.buttons.size() != reading.highlight->buttons.size()) {
+    __builtin_trap();  // one list of problems per button read
+  }
+  for (const Button& button : reading.highlight->buttons) {
+    const NavCommand command = decodeNavCommand(button.command);
+    if (command.text.empty()) {
+      __builtin_trap();  // every command has a text, "not decoded" at the least
+    }
+  }
+}
+
+// Mutations seldom write four start codes in their places: each sector is read as found
+// (its faults), then with them set (its highlight and buttons).
+void readNavPacks(std::span<const std::uint8_t> data) {
+  for (std::size_t at = 0; at < data.size(); at += NAV_PACK_SIZE) {
+    const std::span<const std::uint8_t> found =
+        data.subspan(at, std::min(NAV_PACK_SIZE, data.size() - at));
+    readNavPackOf(ByteView(found));
+    std::array<std::uint8_t, NAV_PACK_SIZE> sector{};
+    std::copy(found.begin(), found.end(), sector.begin());
+    constexpr std::array<std::uint8_t, 7> PCI{0x00, 0x00, 0x01, 0xBF, 0x03, 0xD4, 0x00};
+    constexpr std::array<std::uint8_t, 7> DSI{0x00, 0x00, 0x01, 0xBF, 0x03, 0xFA, 0x01};
+    constexpr std::array<std::uint8_t, 4> PACK{0x00, 0x00, 0x01, 0xBA};
+    constexpr std::array<std::uint8_t, 4> SYSTEM{0x00, 0x00, 0x01, 0xBB};
+    std::copy(PACK.begin(), PACK.end(), sector.begin() + PACK_HEADER_AT);
+    std::copy(SYSTEM.begin(), SYSTEM.end(), sector.begin() + SYSTEM_HEADER_AT);
+    std::copy(PCI.begin(), PCI.end(), sector.begin() + PCI_PACKET_AT);
+    std::copy(DSI.begin(), DSI.end(), sector.begin() + DSI_PACKET_AT);
+    readNavPackOf(ByteView(sector));
+  }
+}
 
 }  // namespace
 
@@ -71,6 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   disc.load = [&file](Output& output, unsigned) {
     return ifoInit(output, FileLocation::from(file.get(), 0));
   };
+  // The same bytes as every menu VOB: the listing reads them at the sectors the menu
+  // cells and VOBU maps name, a sector per VOBU.
+  disc.menuVob = [&file](Output&, unsigned) -> std::optional<MenuVob> {
+    return MenuVob("FUZZ.VOB", FileLocation::from(file.get(), 0), LoadSettings{});
+  };
 
   // Outputs of their own, so that a report stopped at its budget does not stop the
   // overview's and the listing's walks.
@@ -97,5 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   listing.setBudget(LISTING_BUDGET);
   listCommands(listing, disc, size % 2 == 0 ? ListingFormat::TEXT : ListingFormat::JSON);
   listing.flush();
+
+  readNavPacks(std::span<const std::uint8_t>(data, size));
   return 0;
 }

@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "fixture/menu_vobs.hpp"
 #include "fixture/play_discs.hpp"
 #include "fixture/run.hpp"
 #include "fixture/temp_file.hpp"
@@ -681,6 +683,46 @@ TEST(PlaybackJson, ATraceStopsAtItsBudget) {
   }
   // Whole, it is the document ifoPlayJson writes.
   EXPECT_EQ(fixture::capture([&](Output& out) { ifoPrintPlayJson(out, played.trace); }).out, whole);
+}
+
+// ---------------------------------------------------------------- menu VOBs
+
+// The warnings and the menu as a folder whose VIDEO_TS.VOB holds the title menu's
+// navigation pack with its two buttons: the tool reads them and presses Play.
+TEST(PlaybackMenuVobs, TheButtonsOfTheMenuVob) {
+  std::map<unsigned, std::vector<std::uint8_t>> files = fixture::playDiscFiles(warningsThenMenu());
+  // The menu cell's one VOBU at sector 0 of the VOB, as the menu VOBU map lists it.
+  files[VIDEO_MANAGER] = fixture::withMenuVobus(files[VIDEO_MANAGER], {0}, 0, 0, 0);
+  fixture::HighlightSpec highlight;
+  highlight.buttons = {{.xEnd = 10, .yEnd = 10, .command = jumpTitle(3)},
+                       {.xStart = 20, .xEnd = 30, .yEnd = 10, .command = jumpTitle(4)}};
+  fixture::DiscFolder folder;
+  folder["VIDEO_TS.IFO"].bytes = files[VIDEO_MANAGER];
+  folder["VTS_01_0.IFO"].bytes = files[1];
+  folder["VIDEO_TS.VOB"].bytes = fixture::menuVob(files[VIDEO_MANAGER], {{{}, highlight}});
+  const fixture::TempDirectory work;
+  std::filesystem::create_directory(work.file("DISC"));
+  fixture::writeFolder(folder, work.file("DISC"));
+  const fixture::Run play = fixture::runToolWith({"--play", "DISC"}, {.directory = work.path()});
+  EXPECT_EQ(play.status, 0);
+  EXPECT_NE(
+      play.out.find("cell 1: menu cell 1: 2 buttons, button 1 selected -> SPRM8 = button 1\n"),
+      std::string::npos)
+      << play.out << play.err;
+  EXPECT_NE(play.out.find("the viewer presses Enter on button 1: JumpTT 3\n"), std::string::npos);
+  EXPECT_NE(play.out.find("\nstop: the film: title 3, 1:40:00.000,"), std::string::npos);
+  const fixture::Run titles =
+      fixture::runToolWith({"--titles", "--json", "DISC"}, {.directory = work.path()});
+  const nlohmann::json document = nlohmann::json::parse(titles.out);
+  EXPECT_EQ(document["main_title"]["evidence"], "play-path");
+  EXPECT_EQ(document["main_title"]["title"], 3);
+  // Without the VOB the trace names it where it stops.
+  std::filesystem::remove(work.file("DISC/VIDEO_TS.VOB"));
+  const fixture::Run without = fixture::runToolWith({"--play", "DISC"}, {.directory = work.path()});
+  EXPECT_NE(without.out.find("\nstop: the menu's buttons are unknown: VIDEO_TS.VOB is not on the "
+                             "disc\n"),
+            std::string::npos)
+      << without.out;
 }
 
 }  // namespace

@@ -470,6 +470,7 @@ TEST(PlaybackCommands, RegistersAsTheEncodingSays) {
     const char* what;
     std::vector<Command> pre;
     std::vector<std::string> effects;
+    PlayStop stop = PlayStop::ENDED;
   } cases[] = {
       {"a sum wraps at 16 bits",
        {{0x71, 0, 0, 1, 0xFF, 0xFF, 0, 0}, {0x73, 0, 0, 1, 0, 2, 0, 0}},
@@ -498,6 +499,20 @@ TEST(PlaybackCommands, RegistersAsTheEncodingSays) {
         {0x71, 0, 0, 1, 0, 1, 0, 0},
         {0x71, 0, 0, 2, 0, 2, 0, 0}},
        {"", "GPRM1 = 1", "GPRM2 = 2"}},
+      // The set-compare-link forms of types 4 to 6, as the encoding's examples give them.
+      {"type 4: set, then compare and link",
+       {{0x71, 0, 0, 2, 0, 4, 0, 0}, {0x93, 0xA2, 0x00, 0x01, 0x00, 0x05, 0x04, 0x0D}},
+       {"GPRM2 = 4", "GPRM2 = 5"}},
+      {"type 6: compare and set, then link",
+       {{0x71, 0, 0, 3, 0x04, 0x00, 0, 0}, {0xD1, 0x2A, 0x00, 0x07, 0x03, 0x88, 0x00, 0x0D}},
+       {"GPRM3 = 1024", "GPRM10 = 7"}},
+      {"type 5: the condition fails, nothing is set and nothing links",
+       {{0xA1, 0x34, 0x81, 0x00, 0x00, 0x01, 0x00, 0x01}},
+       {""}},
+      {"type 5: the condition holds, then LinkTopC finds no cell in the first-play chain",
+       {{0x71, 0, 0, 1, 0, 1, 0, 0}, {0xA1, 0x34, 0x81, 0x00, 0x00, 0x01, 0x00, 0x01}},
+       {"GPRM1 = 1", "GPRM4 = 15"},
+       PlayStop::NOWHERE},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -511,7 +526,7 @@ TEST(PlaybackCommands, RegistersAsTheEncodingSays) {
       }
     }
     EXPECT_EQ(effects, c.effects);
-    EXPECT_EQ(played.trace.stop, PlayStop::ENDED) << played.trace.stopText;
+    EXPECT_EQ(played.trace.stop, c.stop) << played.trace.stopText;
   }
 }
 

@@ -33,7 +33,7 @@ constexpr std::size_t CELL_COMMAND_AT = 0x03;
 constexpr std::size_t CELL_TIME_AT = 0x04;
 constexpr std::size_t CELL_FIRST_SECTOR_AT = 0x08;
 constexpr std::size_t CELL_LAST_VOBU_AT = 0x10;
-constexpr std::size_t CHAIN_STILL_AT = 0xA3;
+constexpr std::size_t CHAIN_STILL_AT = 0xA2;
 constexpr std::uint8_t STILL_FOREVER = 0xFF;
 
 constexpr std::size_t GPRM_COUNT = 16;

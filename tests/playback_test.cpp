@@ -385,6 +385,30 @@ TEST(PlaybackStops, MenuWithNoButtonsAndAnInfiniteStill) {
             std::string::npos);
 }
 
+// The chain's still time is its byte 0xA2; the byte after it, the playback mode, holds
+// nothing a menu waits for.
+TEST(PlaybackStops, MenuChainStillTimeIsByte0xA2) {
+  struct Case {
+    std::uint8_t stillTime;
+    std::uint8_t playbackMode;
+    bool waits;
+  };
+  for (const Case& c : {Case{0xFF, 0x00, true}, Case{0x00, 0xFF, false}}) {
+    PlayDisc disc;
+    disc.firstPlay.commands = fixture::CommandTable{.pre = {JUMP_ROOT_MENU_OF_SET_1}};
+    PlayTitleSet set = setOf({playChain({palTime(1, 30, 0)}, 5000)});
+    fixture::ProgramChain menu = playChain({0}, 0);
+    menu.stillTime = c.stillTime;
+    menu.playbackMode = c.playbackMode;
+    set.menus = {{0x83, menu}};
+    disc.titleSets = {set};
+    disc.titles = titlesOf(1);
+    const Played played = play(fixture::playDisc(disc), {});
+    EXPECT_EQ(played.trace.stop == PlayStop::MENU_WAITS, c.waits)
+        << "still " << int{c.stillTime} << ", mode " << int{c.playbackMode};
+  }
+}
+
 TEST(PlaybackStops, ButtonCommandNotDecoded) {
   Buttons buttons;
   buttons.cells[{PlayDomain::MANAGER_MENU, 0, 1, 1}] = buttonsOf({button(1, NOT_DECODED)});

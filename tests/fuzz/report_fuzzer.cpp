@@ -35,6 +35,8 @@
 #include "overview.hpp"
 #include "overview_json.hpp"
 #include "overview_print.hpp"
+#include "play_json.hpp"
+#include "playback.hpp"
 #include "title_print.hpp"
 
 namespace {
@@ -127,7 +129,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // overview's and the listing's walks.
   Output overviewOut(sink.get(), sink.get());
   overviewOut.setBudget(OVERVIEW_BUDGET);
-  const DiscOverview overview = ifoBuildOverview(overviewOut, disc);
+  DiscOverview overview = ifoBuildOverview(overviewOut, disc);
+  // A short trace: the machine's steps are alike, and a hostile loop costs the limit.
+  const PlayTrace trace = ifoPlay(disc, overview, {.stepLimit = 1000}, ifoNoMenuButtons);
+  ifoPrintPlay(overviewOut, trace);
+  ifoPrintPlayJson(overviewOut, trace);
+  ifoChooseByPlay(overview, trace);
   ifoPrintOverview(overviewOut, overview);
   ifoPrintOverviewJson(overviewOut, overview);
   for (const ChapterFormat format : {ChapterFormat::OGM, ChapterFormat::MATROSKA,

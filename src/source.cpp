@@ -207,12 +207,15 @@ Opened imageSource(std::string_view argument, SourceKind kind, std::shared_ptr<D
       }
     }
   }
-  // Every VOB the directory lists, in the spelling that wins, with the size its extents
-  // hold; one that cannot be located is not listed.
+  // Every VOB the directory lists beside an information file, in the spelling that
+  // wins, with the size its extents hold; one that cannot be located is not listed.
   std::map<std::pair<unsigned, unsigned>, std::optional<std::string>> vobs;
   for (const std::string& name : image.vobNames()) {
     const std::optional<VobFileName> vob = vobFileName(name);
-    keepPreferredSpelling(vobs[{vob->number, vob->part}], name, ifoVobName(vob->number, vob->part));
+    if (spellings.contains(vob->number)) {
+      keepPreferredSpelling(vobs[{vob->number, vob->part}], name,
+                            ifoVobName(vob->number, vob->part));
+    }
   }
   for (const auto& [key, name] : vobs) {
     if (image.overrun()) {

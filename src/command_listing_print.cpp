@@ -210,7 +210,7 @@ class TextListing final : public ListingSink {
                    Breaks breaks = Breaks::CLAUSES) {
     bool first = true;
     while (true) {
-      const std::string_view indent = first ? std::string_view() : continuation;
+      const std::string_view indent = first ? continuation.substr(0, 0) : continuation;
       const std::size_t start = columnAfter(indent);
       // A tab ends an item only past the continuation's column: not the tabs that lead
       // to the text the continuation lines up with.

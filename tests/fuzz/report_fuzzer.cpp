@@ -47,6 +47,10 @@ constexpr std::uint64_t LISTING_BUDGET = std::uint64_t{1} << 13;
 // The overview's text and JSON repeat a title set's streams for each of its titles: a
 // quarter of the report's budget holds every kind of row and record many times over.
 constexpr std::uint64_t OVERVIEW_BUDGET = std::uint64_t{1} << 14;
+// A row of the overview's text is never shorter than its numbers' columns, 51 bytes:
+// past this many rows the text has spent the budget, and nothing after them is printed
+// (the rows, the main title, the JSON and the title in full), so the rest are not read.
+constexpr std::size_t OVERVIEW_ROWS = OVERVIEW_BUDGET / 32 + 1;
 
 // The highlight of one sector, its checks and its buttons' commands.
 void readNavPackOf(ByteView sector) {
@@ -67,9 +71,14 @@ void readNavPackOf(ByteView sector) {
 }
 
 // Mutations seldom write four start codes in their places: each sector is read as found
-// (its faults), then with them set (its highlight and buttons).
+// (its faults), then with them set (its highlight and buttons). The first sectors only:
+// a sector is read alike wherever it lies, and reading all 128 of a large input cost
+// more than its report.
+constexpr std::size_t NAV_PACKS_READ = 8;
+
 void readNavPacks(std::span<const std::uint8_t> data) {
-  for (std::size_t at = 0; at < data.size(); at += NAV_PACK_SIZE) {
+  const std::size_t end = std::min(data.size(), NAV_PACKS_READ * NAV_PACK_SIZE);
+  for (std::size_t at = 0; at < end; at += NAV_PACK_SIZE) {
     const std::span<const std::uint8_t> found =
         data.subspan(at, std::min(NAV_PACK_SIZE, data.size() - at));
     readNavPackOf(ByteView(found));
@@ -123,26 +132,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return MenuVob("FUZZ.VOB", FileLocation::from(file.get(), 0), LoadSettings{});
   };
 
+  // One view over the disc per input, by its last byte: the overview (text, JSON,
+  // chapter files and the title in full), the listing as text, or the listing as JSON.
+  // Each costs far more than the report; one byte lets mutations reach each of them.
   // Outputs of their own, so that a report stopped at its budget does not stop the
   // overview's and the listing's walks.
-  Output overviewOut(sink.get(), sink.get());
-  overviewOut.setBudget(OVERVIEW_BUDGET);
-  const DiscOverview overview = ifoBuildOverview(overviewOut, disc);
-  ifoPrintOverview(overviewOut, overview);
-  ifoPrintOverviewJson(overviewOut, overview);
-  for (const ChapterFormat format : {ChapterFormat::OGM, ChapterFormat::MATROSKA,
-                                     ChapterFormat::FFMETADATA, ChapterFormat::JSON}) {
-    ifoPrintChapterFile(overviewOut, overview, 1, format);
+  const unsigned view = size == 0 ? 0 : data[size - 1] % 3U;
+  if (view == 0) {
+    Output overviewOut(sink.get(), sink.get());
+    overviewOut.setBudget(OVERVIEW_BUDGET);
+    const DiscOverview overview =
+        ifoBuildOverview(overviewOut, disc, std::nullopt, OverviewDetail::FULL, OVERVIEW_ROWS);
+    ifoPrintOverview(overviewOut, overview);
+    ifoPrintOverviewJson(overviewOut, overview);
+    for (const ChapterFormat format : {ChapterFormat::OGM, ChapterFormat::MATROSKA,
+                                       ChapterFormat::FFMETADATA, ChapterFormat::JSON}) {
+      ifoPrintChapterFile(overviewOut, overview, 1, format);
+    }
+    ifoPrintTitle(overviewOut, overview, 1);
+    overviewOut.flush();
+  } else {
+    Output listing(sink.get(), sink.get());
+    listing.setBudget(LISTING_BUDGET);
+    listCommands(listing, disc, view == 1 ? ListingFormat::TEXT : ListingFormat::JSON);
+    listing.flush();
   }
-  ifoPrintTitle(overviewOut, overview, 1);
-  overviewOut.flush();
-
-  // Text or JSON by the input's size, so that mutations reach both and each input
-  // costs one listing.
-  Output listing(sink.get(), sink.get());
-  listing.setBudget(LISTING_BUDGET);
-  listCommands(listing, disc, size % 2 == 0 ? ListingFormat::TEXT : ListingFormat::JSON);
-  listing.flush();
 
   readNavPacks(std::span<const std::uint8_t>(data, size));
   return 0;

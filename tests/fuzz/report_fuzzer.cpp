@@ -144,7 +144,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const DiscOverview overview =
         ifoBuildOverview(overviewOut, disc, std::nullopt, OverviewDetail::FULL, OVERVIEW_ROWS);
     ifoPrintOverview(overviewOut, overview);
-    ifoPrintOverviewJson(overviewOut, overview);
+    // The JSON document writes its head (the disc's facts, every menu language unit of
+    // every file) before it sees the budget: after a text that spent it, that is work
+    // for a closed head only, done on a quarter of the inputs, which keeps it reached.
+    if (!overviewOut.stopped() || size % 4 == 0) {
+      ifoPrintOverviewJson(overviewOut, overview);
+    }
     for (const ChapterFormat format : {ChapterFormat::OGM, ChapterFormat::MATROSKA,
                                        ChapterFormat::FFMETADATA, ChapterFormat::JSON}) {
       ifoPrintChapterFile(overviewOut, overview, 1, format);

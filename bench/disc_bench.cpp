@@ -95,8 +95,8 @@ struct TitleDisc {
   bench::TitleDiscShape shape;
 };
 
-// A 99-title disc as a folder and as an image; true when --titles takes no longer than
-// --all on both.
+// A 99-title disc as a folder and as an image; true when --titles, and the trace of
+// --play, take no longer than --all on both.
 bool titlesAgainstAll(const std::string& report, const TitleDisc& disc, const fs::path& work,
                       int pairs, bench::Streams quiet) {
   const fs::path files = work / (std::string(disc.name) + "-files");
@@ -115,24 +115,26 @@ bool titlesAgainstAll(const std::string& report, const TitleDisc& disc, const fs
   }
   bool pass = true;
   for (const std::string& source : {folder, image}) {
-    const bench::Command titles{report, "--titles", source};
-    const bench::Command all{report, "--all", source};
-    const std::optional<bench::Captured> titlesOut = cleanRun(titles, false);
-    const std::optional<bench::Captured> allOut = cleanRun(all, false);
-    if (!titlesOut || !allOut) {
-      pass = false;
-      continue;
+    for (const char* view : {"--titles", "--play"}) {
+      const bench::Command titles{report, view, source};
+      const bench::Command all{report, "--all", source};
+      const std::optional<bench::Captured> titlesOut = cleanRun(titles, false);
+      const std::optional<bench::Captured> allOut = cleanRun(all, false);
+      if (!titlesOut || !allOut) {
+        pass = false;
+        continue;
+      }
+      std::printf("%s: %s writes %zu bytes, --all %zu bytes\n", disc.name, view,
+                  titlesOut->outBytes, allOut->outBytes);
+      const bench::Pairing pairing = bench::pairUp(titles, all, pairs, quiet);
+      if (!pairing.ok) {
+        pass = false;
+        continue;
+      }
+      const std::string title = std::string(disc.name) + ", " + view + " against --all on the " +
+                                (source == image ? "image" : "folder");
+      pass &= bench::printPairing({title, source, view, "--all"}, pairing, 1.0, 1000.0, "ms");
     }
-    std::printf("%s: --titles writes %zu bytes, --all %zu bytes\n", disc.name, titlesOut->outBytes,
-                allOut->outBytes);
-    const bench::Pairing pairing = bench::pairUp(titles, all, pairs, quiet);
-    if (!pairing.ok) {
-      pass = false;
-      continue;
-    }
-    const std::string title = std::string(disc.name) + ", --titles against --all on the " +
-                              (source == image ? "image" : "folder");
-    pass &= bench::printPairing({title, source, "--titles", "--all"}, pairing, 1.0, 1000.0, "ms");
   }
   return pass;
 }

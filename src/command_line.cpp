@@ -22,7 +22,7 @@ std::optional<std::uint32_t> numberIn(std::string_view text, std::uint32_t lowes
   return value;
 }
 
-enum class Takes : std::uint8_t { NOTHING, TITLE_SET, CHAPTERS, FORMAT, TITLE };
+enum class Takes : std::uint8_t { NOTHING, TITLE_SET, CHAPTERS, FORMAT, TITLE, REGION, LANGUAGE };
 
 struct OptionName {
   std::string_view longName;
@@ -40,6 +40,9 @@ constexpr OptionName LONG_OPTIONS[] = {
     {"--format", Takes::FORMAT, nullptr},
     {"--json", Takes::NOTHING, &Options::json},
     {"--commands", Takes::NOTHING, &Options::commands},
+    {"--play", Takes::NOTHING, &Options::play},
+    {"--region", Takes::REGION, nullptr},
+    {"--language", Takes::LANGUAGE, nullptr},
     {"--help", Takes::NOTHING, &Options::help},
     {"--version", Takes::NOTHING, &Options::version},
 };
@@ -81,6 +84,17 @@ std::optional<CommandLineError> takeValue(Options& options, Takes takes, std::st
       return CommandLineError{Refusal::BAD_FORMAT, std::string(option), std::string(value)};
     }
     options.format = *format;
+  } else if (takes == Takes::REGION) {
+    const std::optional<std::uint32_t> number = numberIn(value, 1, 8);
+    if (!number) {
+      return CommandLineError{Refusal::BAD_REGION, std::string(option), std::string(value)};
+    }
+    options.region = *number;
+  } else if (takes == Takes::LANGUAGE) {
+    if (value.size() != 2 || value[0] < 'a' || value[0] > 'z' || value[1] < 'a' || value[1] > 'z') {
+      return CommandLineError{Refusal::BAD_LANGUAGE, std::string(option), std::string(value)};
+    }
+    options.language = std::string(value);
   } else {
     const std::optional<std::uint32_t> number = numberIn(value, 1, UINT32_MAX);
     if (!number) {
@@ -174,6 +188,12 @@ void printRefusal(Output& out, const CommandLineError& error) {
       if (error.option == "--format") {
         out.error<"ifo-report: option '%s' needs a format: ogm, matroska, ffmetadata or json\n">(
             std::string_view(error.option));
+      } else if (error.option == "--region") {
+        out.error<"ifo-report: option '%s' needs a number from 1 to 8\n">(
+            std::string_view(error.option));
+      } else if (error.option == "--language") {
+        out.error<"ifo-report: option '%s' needs a two-letter language code such as 'en'\n">(
+            std::string_view(error.option));
       } else if (titleSet) {
         out.error<"ifo-report: option '%s' needs a number from 0 to 99\n">(
             std::string_view(error.option));
@@ -193,6 +213,15 @@ void printRefusal(Output& out, const CommandLineError& error) {
     case Refusal::BAD_FORMAT:
       out.error<"ifo-report: option '%s' needs ogm, matroska, ffmetadata or json, not '%s'\n">(
           std::string_view(error.option), std::string_view(error.value));
+      break;
+    case Refusal::BAD_REGION:
+      out.error<"ifo-report: option '%s' needs a number from 1 to 8, not '%s'\n">(
+          std::string_view(error.option), std::string_view(error.value));
+      break;
+    case Refusal::BAD_LANGUAGE:
+      out.error<
+          "ifo-report: option '%s' needs a two-letter language code such as 'en', not "
+          "'%s'\n">(std::string_view(error.option), std::string_view(error.value));
       break;
     case Refusal::VALUE_NOT_ALLOWED:
       out.error<"ifo-report: option '%s' takes no value\n">(std::string_view(error.option));
@@ -247,10 +276,16 @@ void printHelp(Output& out) {
       "      --format F     the chapter file's format: ogm (the default), matroska,\n"
       "                     ffmetadata or json\n"
       "                     ifo-report --chapters 1 --format matroska disc.iso\n"
-      "      --json         the overview or the command listing as JSON\n"
+      "      --json         the overview, the command listing or the trace as JSON\n"
       "                                            ifo-report --titles --json disc.iso\n"
       "      --commands     the disc's navigation commands\n"
       "                                            ifo-report --commands disc.iso\n"
+      "      --play         a trace of playback from insertion, to the film\n"
+      "                                            ifo-report --play disc.iso\n"
+      "      --region N     the player's region for --play and --titles (1 to 8;\n"
+      "                     by default the first the disc allows)\n"
+      "      --language xx  the menu, audio and sub-picture language for --play and\n"
+      "                     --titles (by default the menu language en)\n"
       "  -h, --help         this help             ifo-report --help\n"
       "      --version      the version           ifo-report --version\n"
       "  --                 ends the options; a SOURCE that begins with \"-\" follows it\n"

@@ -23,6 +23,9 @@ struct Options {
   std::optional<std::uint32_t> title;     // --title N: N from 1 up
   bool json = false;                      // --json
   bool commands = false;                  // --commands
+  bool play = false;                      // --play: the trace of playback from insertion
+  std::optional<unsigned> region;         // --region N: 1 to 8
+  std::optional<std::string> language;    // --language xx: two lowercase letters
   bool help = false;                      // --help, -h
   bool version = false;                   // --version
 };
@@ -35,6 +38,8 @@ enum class Refusal : std::uint8_t {
   BAD_TITLE_SET,      // not a number from 0 to 99
   BAD_CHAPTERS,       // not a number from 1 up (--chapters, --title)
   BAD_FORMAT,         // not a chapter file format
+  BAD_REGION,         // not a number from 1 to 8
+  BAD_LANGUAGE,       // not two lowercase letters
   VALUE_NOT_ALLOWED,  // "--all=1": the option takes no value
   AMBIGUOUS_OPTION,   // "--t": the beginning of more than one long option
 };
@@ -42,7 +47,7 @@ enum class Refusal : std::uint8_t {
 struct CommandLineError {
   Refusal refusal = Refusal::UNKNOWN_OPTION;
   std::string option;
-  std::string value;  // the value refused, for BAD_TITLE_SET, BAD_CHAPTERS and BAD_FORMAT
+  std::string value;                      // the value refused, for the BAD_ refusals
   std::vector<std::string> candidates{};  // for AMBIGUOUS_OPTION, each long option in full
 };
 
@@ -51,10 +56,10 @@ using ParsedCommandLine = std::variant<Options, CommandLineError>;
 // Reads the arguments after the program's name. Options stand before or after the
 // sources; "--" ends them, and everything after it is a source; a lone "-" is a source.
 // "--title-set N", "--title-set=N", "-t N" and "-tN" are one option; so are
-// "--chapters N" and "--chapters=N", and so on for --format and --title. A long option
-// may be shortened to any beginning that is no other's ("--tit" is ambiguous, "--titles"
-// and "--title-" are not; "--title" is an option of its own), as getopt_long takes them.
-// The first refused argument ends the reading.
+// "--chapters N" and "--chapters=N", and so on for --format, --title, --region and
+// --language. A long option may be shortened to any beginning that is no other's ("--tit"
+// is ambiguous, "--titles" and "--title-" are not; "--title" is an option of its own), as
+// getopt_long takes them. The first refused argument ends the reading.
 ParsedCommandLine parseCommandLine(std::span<const char* const> arguments);
 
 // The refusal's two lines on standard error: what is wrong, and where to look.

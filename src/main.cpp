@@ -23,6 +23,9 @@
 #include "overview_json.hpp"
 #include "overview_print.hpp"
 #include "pgc.hpp"
+#include "play_buttons.hpp"
+#include "play_json.hpp"
+#include "playback.hpp"
 #include "source.hpp"
 #include "tables.hpp"
 #include "title_print.hpp"
@@ -223,7 +226,8 @@ void printBanner(Output& out, std::string_view name, bool first) {
   out.print<"==> %s <==\n">(name);
 }
 
-// One of the views over a whole disc: --titles, --title N, --chapters N or --commands.
+// One of the views over a whole disc: --titles, --title N, --chapters N, --commands or
+// --play.
 ViewOutcome viewDisc(Output& out, const Options& options, std::shared_ptr<const Source> source,
                      const Limits& limits) {
   out.setBudget(limits.budget.value_or(ifoOutputBudget(source->bytes(options.backup))));
@@ -248,7 +252,7 @@ ViewOutcome viewDisc(Output& out, const Options& options, std::shared_ptr<const 
   // The rows print no cell lists: they are left unread.
   const OverviewDetail detail =
       options.titles && !options.json ? OverviewDetail::ROWS : OverviewDetail::FULL;
-  const DiscOverview overview =
+  DiscOverview overview =
       ifoBuildOverview(out, disc, options.title ? options.title : options.chapters, detail);
   if (options.title) {
     return ifoPrintTitle(out, overview, *options.title);
@@ -257,6 +261,16 @@ ViewOutcome viewDisc(Output& out, const Options& options, std::shared_ptr<const 
     return ifoPrintChapterFile(out, overview, *options.chapters,
                                options.format.value_or(ChapterFormat::OGM));
   }
+  const PlayOptions play{.region = options.region, .language = options.language};
+  const PlayTrace trace = ifoPlay(disc, overview, play, ifoDiscButtons(disc));
+  if (options.play) {
+    if (options.json) {
+      return ifoPrintPlayJson(out, trace);
+    }
+    ifoPrintPlay(out, trace);
+    return ViewOutcome::PRINTED;
+  }
+  ifoChooseByPlay(overview, trace);
   if (options.json) {
     return ifoPrintOverviewJson(out, overview);
   }
@@ -319,10 +333,13 @@ int runReports(Output& out, const Options& options, const Limits& limits) {
 // Options that make no sense together, refused as the command line's other faults are.
 std::optional<std::string> conflict(const Options& options) {
   const int views = int{options.titles} + int{options.title.has_value()} +
-                    int{options.chapters.has_value()} + int{options.commands};
+                    int{options.chapters.has_value()} + int{options.commands} + int{options.play};
   if (views > 1) {
-    return "options '--titles', '--title', '--chapters' and '--commands' are each a view of "
-           "their own: give one";
+    return "options '--titles', '--title', '--chapters', '--commands' and '--play' are each a "
+           "view of their own: give one";
+  }
+  if ((options.region || options.language) && !options.play && !options.titles) {
+    return "options '--region' and '--language' go with '--play' or '--titles'";
   }
   if (views == 1 && (options.titleSet || options.all)) {
     return "options '--title-set' and '--all' choose files to report; a view covers the whole "
@@ -331,8 +348,8 @@ std::optional<std::string> conflict(const Options& options) {
   if (options.titleSet && options.all) {
     return "options '--title-set' and '--all' cannot be given together";
   }
-  if (options.json && !options.titles && !options.commands) {
-    return "option '--json' goes with '--titles' or '--commands'";
+  if (options.json && !options.titles && !options.commands && !options.play) {
+    return "option '--json' goes with '--titles', '--commands' or '--play'";
   }
   if (options.format && !options.chapters) {
     return "option '--format' goes with '--chapters'";
@@ -371,7 +388,8 @@ int ifoDump(Output& out, int argc, const char* const argv[], const Limits& limit
     out.error<USAGE>();
     return finished(out, EXIT_FAILED);
   }
-  const bool view = options.titles || options.title || options.chapters || options.commands;
+  const bool view =
+      options.titles || options.title || options.chapters || options.commands || options.play;
   const int status = view ? runViews(out, options, limits) : runReports(out, options, limits);
   return finished(out, status);
 }

@@ -12,6 +12,7 @@
 #include "chain_tables.hpp"
 #include "entry_list.hpp"
 #include "ifo_main.hpp"
+#include "main_title.hpp"
 #include "part_of_title.hpp"
 #include "pgc_layout.hpp"
 #include "stream_attributes.hpp"
@@ -38,7 +39,6 @@ constexpr std::size_t MAX_SUBPICTURE_STREAMS = 32;
 constexpr std::size_t CHAIN_TIME_AT = 0x04;
 
 constexpr std::uint64_t TICKS_PER_SECOND = 30000;
-constexpr std::uint64_t HASH_FACTOR = 0x100000001B3ULL;  // odd, so powers never vanish
 
 std::uint64_t ticksPerFrame(FrameRate rate) {
   return rate == FrameRate::PAL_25 ? 1200 : 1001;
@@ -94,20 +94,15 @@ struct Chain {
   std::shared_ptr<const ChainFacts> facts;  // what the titles' facts take from it
   Time time;
   unsigned cells = 0;
-  std::vector<std::uint8_t> entryCells;  // by program, the whole entries of its map
-  std::vector<Sum> cellStarts;           // by cell: the counted cells before it
-  std::vector<CellRef> counted;          // the cells that play, angle blocks once
+  std::vector<std::uint8_t> entryCells;     // by program, the whole entries of its map
+  std::vector<Sum> cellStarts;              // by cell: the counted cells before it
+  std::vector<CellRef> counted;             // the cells that play, angle blocks once
+  std::vector<std::uint64_t> countedTicks;  // their lengths
   bool outOfOrder = false;
   bool repeated = false;
   bool zeroLength = false;
   bool lengthDiffers = false;
-  std::uint64_t hash = 0;   // of the counted cells, in order
-  std::uint64_t power = 1;  // HASH_FACTOR to the number of counted cells
 };
-
-std::uint64_t hashCell(const CellRef& cell) {
-  return (std::uint64_t{cell.first} << 32U | cell.last) * 0x9E3779B97F4A7C15ULL + 1;
-}
 
 bool hasDuplicates(std::vector<CellRef> cells) {
   std::sort(cells.begin(), cells.end());
@@ -186,8 +181,7 @@ Chain decodeChain(Output& out, ByteView chainTable, unsigned number,
       chain.outOfOrder = true;
     }
     chain.counted.push_back(ref);
-    chain.hash = chain.hash * HASH_FACTOR + hashCell(ref);
-    chain.power *= HASH_FACTOR;
+    chain.countedTicks.push_back(ticksOf(*cellTime));
   }
   chain.cellStarts.push_back(sum);
   const std::uint64_t chainTicks = ticksOf(chain.time);
@@ -215,8 +209,8 @@ struct SetTitle {
   bool repeated = false;
   bool zeroLength = false;
   bool lengthDiffers = false;
-  std::uint64_t hash = 0;
   std::size_t countedCells = 0;
+  std::vector<PlayedCell> playedCells;  // in play order, while the title set is loaded
   std::shared_ptr<const TitleFacts> facts;
 };
 
@@ -506,8 +500,14 @@ SetTitle TitleSet::decodeTitle(unsigned k, std::optional<unsigned> chapters) {
       }
       previous = &chain->counted.back();
     }
-    title.hash = title.hash * chain->power + chain->hash;
     title.countedCells += chain->counted.size();
+  }
+  title.playedCells.reserve(title.countedCells);
+  for (const Chain* chain : played) {
+    for (std::size_t i = 0; i < chain->counted.size(); ++i) {
+      title.playedCells.push_back(
+          {chain->counted[i].first, chain->counted[i].last, chain->countedTicks[i]});
+    }
   }
   title.cells = cells;
   title.facts = std::make_shared<const TitleFacts>(
@@ -536,13 +536,7 @@ SetTitle TitleSet::decodeTitle(unsigned k, std::optional<unsigned> chapters) {
   return title;
 }
 
-// What a title keeps between its title set's load and the flags that compare titles.
-struct TitleCells {
-  std::uint64_t hash = 0;
-  std::size_t count = 0;
-};
-
-void fillFromSet(TitleOverview& row, TitleSet& set, const SetTitle& decoded, TitleCells& cells) {
+void fillFromSet(TitleOverview& row, TitleSet& set, const SetTitle& decoded, TitleCellKeys& cells) {
   row.video = set.video();
   row.audio = set.audio();
   row.subpictures = set.subpictures();
@@ -570,117 +564,11 @@ void fillFromSet(TitleOverview& row, TitleSet& set, const SetTitle& decoded, Tit
   if (decoded.lengthDiffers) {
     row.flags.push_back(FLAG_LENGTH_DIFFERS);
   }
-  cells = {decoded.hash, decoded.countedCells};
-}
-
-bool hasFlag(const TitleOverview& title, std::string_view flag) {
-  return std::find(title.flags.begin(), title.flags.end(), flag) != title.flags.end();
-}
-
-// "Same cells as title N": titles grouped by title set and by their cell lists' hash
-// and length, each after the first of its group pointing to that first.
-void flagSameCells(std::vector<TitleOverview>& titles, const std::vector<TitleCells>& cells) {
-  // Sectors count within a title set: sets are told apart.
-  std::map<std::tuple<unsigned, std::uint64_t, std::size_t>, std::size_t> first;
-  for (std::size_t i = 0; i < titles.size(); ++i) {
-    if (cells[i].count == 0) {
-      continue;
-    }
-    const auto [at, added] =
-        first.try_emplace({titles[i].titleSet, cells[i].hash, cells[i].count}, i);
-    if (!added) {
-      std::vector<std::string>& flags = titles[i].flags;
-      // After the flags of the title's own cells.
-      const auto before = std::find_if(flags.begin(), flags.end(), [](const std::string& flag) {
-        return flag == FLAG_TITLE_SET_MISSING || flag == FLAG_UNREADABLE;
-      });
-      flags.insert(before, "same cells as " + ifoTitleName(titles[at->second]));
-    }
+  // A title of no length (its times mix rates or are not BCD) is not ranked either.
+  if (decoded.length) {
+    row.evidence.cellTicks = ifoDistinctTicks(decoded.playedCells);
   }
-}
-
-std::string plural(std::size_t count, const char* one, const char* many) {
-  return format<"%d %s">(count, count == 1 ? one : many);
-}
-
-MainTitle chooseMainTitle(const std::vector<TitleOverview>& titles) {
-  MainTitle main;
-  if (titles.empty()) {
-    main.reasons.push_back("the disc lists no titles");
-    return main;
-  }
-  // The flags that rule a title out, and how the reasons count them.
-  static constexpr std::pair<const char*, const char*> EXCLUDING[] = {
-      {FLAG_OUT_OF_ORDER, "flagged as out of order"},
-      {FLAG_REPEATED, "flagged as repeating cells"},
-      {FLAG_ZERO_LENGTH, "flagged with zero-length cells"},
-      {FLAG_TITLE_SET_MISSING, "whose title set is missing"},
-      {FLAG_UNREADABLE, "flagged as unreadable"},
-  };
-  std::vector<std::size_t> candidates;
-  std::size_t unknownLength = 0;
-  for (std::size_t i = 0; i < titles.size(); ++i) {
-    const TitleOverview& title = titles[i];
-    const bool excluded = title.titleSetUnreadable ||
-                          std::any_of(std::begin(EXCLUDING), std::end(EXCLUDING),
-                                      [&](const auto& flag) { return hasFlag(title, flag.first); });
-    if (excluded) {
-      continue;
-    }
-    if (!title.length) {
-      ++unknownLength;
-      continue;
-    }
-    candidates.push_back(i);
-  }
-  // Longest first, ties to the lower number (the earlier row).
-  std::stable_sort(candidates.begin(), candidates.end(), [&](std::size_t a, std::size_t b) {
-    return ifoTicks(*titles[a].length) > ifoTicks(*titles[b].length);
-  });
-
-  std::vector<std::string> counts;
-  for (const auto& excluding : EXCLUDING) {
-    const char* const flag = excluding.first;
-    const char* const words = excluding.second;
-    const auto flagged = static_cast<std::size_t>(std::count_if(
-        titles.begin(), titles.end(), [&](const TitleOverview& t) { return hasFlag(t, flag); }));
-    if (flagged > 0) {
-      counts.push_back(plural(flagged, "title ", "titles ") + words);
-    }
-  }
-  const auto unreadableSets = static_cast<std::size_t>(std::count_if(
-      titles.begin(), titles.end(), [](const TitleOverview& t) { return t.titleSetUnreadable; }));
-  if (unreadableSets > 0) {
-    counts.push_back(plural(unreadableSets, "title", "titles") + " whose title set cannot be read");
-  }
-  if (unknownLength > 0) {
-    counts.push_back(plural(unknownLength, "title", "titles") + " of unknown length");
-  }
-
-  if (candidates.empty()) {
-    main.reasons.push_back(titles.size() == 1 ? "the one title is flagged"
-                                              : "every title is flagged");
-    main.reasons.insert(main.reasons.end(), counts.begin(), counts.end());
-    return main;
-  }
-  const TitleOverview& chosen = titles[candidates.front()];
-  main.title = chosen.title;
-  main.row = candidates.front();
-  main.reasons.push_back(candidates.size() == 1
-                             ? std::string("the only title that plays its cells in disc order")
-                             : "longest of " + plural(candidates.size(), "title", "titles") +
-                                   " that play their cells in disc order");
-  main.reasons.insert(main.reasons.end(), counts.begin(), counts.end());
-  if (candidates.size() > 1) {
-    const TitleOverview& next = titles[candidates[1]];
-    if (ifoTicks(*next.length) == ifoTicks(*chosen.length)) {
-      main.reasons.push_back("as long as " + ifoTitleName(next) + "; the lower number is taken");
-    } else {
-      main.reasons.push_back("next longest: " + ifoTitleName(next) + ", " +
-                             ifoLengthText(*next.length));
-    }
-  }
-  return main;
+  cells = ifoTitleCellKeys(decoded.playedCells);
 }
 
 }  // namespace
@@ -839,7 +727,7 @@ DiscOverview buildOverview(Output& out, const Disc& disc, std::optional<unsigned
     }
   }
 
-  std::vector<TitleCells> cells(overview.titles.size());
+  std::vector<TitleCellKeys> cells(overview.titles.size());
   std::vector<bool> present(256, false);
   for (const unsigned number : disc.titleSets) {
     if (number < present.size()) {
@@ -902,6 +790,23 @@ DiscOverview buildOverview(Output& out, const Disc& disc, std::optional<unsigned
           title.title ? std::optional<unsigned>(title.chapters) : std::nullopt;
       fillFromSet(title, set, set.title(title.titleInSet, chapters), cells[row]);
     }
+    // Titles that play the set's other titles in sequence, found while its cells are here.
+    std::vector<std::span<const PlayedCell>> played;
+    played.reserve(bySet[number].size());
+    for (const std::size_t row : bySet[number]) {
+      const TitleOverview& title = overview.titles[row];
+      const std::optional<unsigned> chapters =
+          title.title ? std::optional<unsigned>(title.chapters) : std::nullopt;
+      const SetTitle& decoded = set.title(title.titleInSet, chapters);
+      played.emplace_back(decoded.readable ? std::span<const PlayedCell>(decoded.playedCells)
+                                           : std::span<const PlayedCell>());
+    }
+    const std::vector<std::vector<std::size_t>> sequences = ifoFindSequences(played);
+    for (std::size_t i = 0; i < sequences.size(); ++i) {
+      for (const std::size_t part : sequences[i]) {
+        overview.titles[bySet[number][i]].evidence.plays.push_back(bySet[number][part]);
+      }
+    }
   }
   if (overview.fromManager) {
     for (std::size_t number = 0; number < bySet.size(); ++number) {
@@ -912,8 +817,8 @@ DiscOverview buildOverview(Output& out, const Disc& disc, std::optional<unsigned
       }
     }
   }
-  flagSameCells(overview.titles, cells);
-  overview.mainTitle = chooseMainTitle(overview.titles);
+  ifoFlagSharedCells(overview.titles, cells);
+  overview.mainTitle = ifoChooseByLength(overview.titles);
   return overview;
 }
 
@@ -927,7 +832,7 @@ DiscOverview ifoBuildOverview(Output& out, const Disc& disc, std::optional<unsig
     out.located<"%s/%d: memory squeeze (overview)\n">(SourceLocation::current());
     DiscOverview overview;
     overview.source = disc.source;
-    overview.mainTitle.reasons.push_back("the disc could not be read: no memory");
+    overview.mainTitle.reasons.push_back({"no-memory", "the disc could not be read: no memory"});
     return overview;
   }
 }

@@ -18,6 +18,7 @@
 
 #include "disc.hpp"
 #include "output.hpp"
+#include "play_step.hpp"
 #include "playback_time.hpp"
 #include "title_detail.hpp"
 #include "title_facts.hpp"
@@ -53,6 +54,19 @@ struct SubpictureStream {
   std::optional<std::string> codeExtension;  // "forced", ...
 };
 
+// What the main title is chosen by, beside the flags.
+struct TitleEvidence {
+  // What the cells hold, each distinct cell once, in 1/30000 s; null when not read.
+  std::optional<std::uint64_t> cellTicks;
+  // The rows of the titles whose cells this title plays in sequence, empty for most.
+  std::vector<std::size_t> plays;
+  // A row that plays the same sectors with another length, and how many titles do.
+  std::optional<std::size_t> sameSectorsAs;
+  std::size_t sameSectorsOthers = 0;
+  // cellTicks, or the shortest length its sectors are played with.
+  std::uint64_t plausibleTicks = 0;
+};
+
 struct TitleOverview {
   // From the title search table; null in a title set listed without its video manager,
   // where the title comes from the set's own part-of-title table.
@@ -79,13 +93,29 @@ struct TitleOverview {
   // Its title set's file is on the disc, or its other copy is, but cannot be read: one of
   // the flags names the file and says why.
   bool titleSetUnreadable = false;
+  TitleEvidence evidence;
+};
+
+// What decides the main title: the path a player follows, the lengths, or neither when
+// titles of the same sectors claim different lengths.
+enum class MainTitleEvidence : std::uint8_t { PLAY_PATH, LENGTH, AMBIGUOUS };
+
+// A reason for the choice: a code of the documented list and its text.
+struct MainTitleReason {
+  std::string code;
+  std::string text;
+  friend bool operator==(const MainTitleReason&, const MainTitleReason&) = default;
 };
 
 struct MainTitle {
   std::optional<unsigned> title;   // its number; null when there is none, or when the
                                    // titles have no numbers (a title set alone)
   std::optional<std::size_t> row;  // its row; null when there is none
-  std::vector<std::string> reasons;
+  MainTitleEvidence evidence = MainTitleEvidence::LENGTH;
+  std::vector<std::size_t> between;  // when ambiguous: the rows the choice is between
+  std::vector<MainTitleReason> reasons;
+  // The steps of playback from insertion, when the disc was played; empty otherwise.
+  std::vector<PlayStep> playPath;
 };
 
 // A menu language unit: its language and the menu types its chains are the entries of.
@@ -121,7 +151,8 @@ inline constexpr const char* FLAG_OUT_OF_ORDER = "cells out of order";
 inline constexpr const char* FLAG_REPEATED = "cells repeated";
 inline constexpr const char* FLAG_ZERO_LENGTH = "zero-length cells";
 inline constexpr const char* FLAG_LENGTH_DIFFERS = "length differs from its cells";
-// "same cells as title N" comes here.
+// "same cells as title N", "same sectors as title N, claims A against B" and
+// "plays titles 2-5" come here.
 inline constexpr const char* FLAG_TITLE_SET_MISSING = "title set missing";
 inline constexpr const char* FLAG_UNREADABLE = "unreadable";
 

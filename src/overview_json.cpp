@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "json_writer.hpp"
+#include "play_json.hpp"
 
 namespace {
 
@@ -436,14 +437,46 @@ void writeDocument(JsonWriter& json, std::string& text, const DiscOverview& over
   json.beginObject();
   json.key("title");
   json.optional(main.title);
+  json.key("name");
+  if (main.row) {
+    json.string(ifoTitleName(overview.titles[*main.row]));
+  } else {
+    json.null();
+  }
+  json.key("evidence");
+  json.string(main.evidence == MainTitleEvidence::PLAY_PATH   ? "play-path"
+              : main.evidence == MainTitleEvidence::AMBIGUOUS ? "ambiguous"
+                                                              : "length");
+  json.key("between");
+  json.beginArray();
+  for (const std::size_t row : main.between) {
+    const TitleOverview& title = overview.titles[row];
+    if (title.title) {
+      json.number(std::uint64_t{*title.title});
+    } else {
+      json.string(ifoTitleName(title));
+    }
+  }
+  json.endArray();
   json.key("reasons");
   json.beginArray();
-  // A title without a number of its own is named in the first reason.
-  if (main.row && !main.title) {
-    json.string(ifoTitleName(overview.titles[*main.row]));
+  for (const MainTitleReason& reason : main.reasons) {
+    json.beginObject();
+    json.key("code");
+    json.string(reason.code);
+    json.key("text");
+    json.string(reason.text);
+    json.endObject();
   }
-  for (const std::string& reason : main.reasons) {
-    json.string(reason);
+  json.endArray();
+  // The path a step at a time, as the titles are written.
+  json.key("play_path");
+  json.beginArray();
+  for (const PlayStep& step : main.playPath) {
+    ifoWritePlayStep(json, step);
+    if (!emit()) {
+      return;
+    }
   }
   json.endArray();
   json.endObject();

@@ -270,10 +270,13 @@ void ifoPrintOverview(Output& out, const DiscOverview& overview) {
     const TitleOverview& chosen = overview.titles[*main.row];
     out.print<"Main title: %s\n">(chosen.title ? format<"%d">(*chosen.title)
                                                : ifoTitleName(chosen));
+  } else if (main.evidence == MainTitleEvidence::AMBIGUOUS && main.between.size() == 2) {
+    out.print<"Main title: ambiguous, %s or %s\n">(ifoTitleName(overview.titles[main.between[0]]),
+                                                   ifoTitleName(overview.titles[main.between[1]]));
   } else {
     out.print<"Main title: none\n">();
   }
-  for (const std::string& reason : main.reasons) {
-    out.print<"  %s\n">(std::string_view(reason));
+  for (const MainTitleReason& reason : main.reasons) {
+    out.print<"  %s\n">(std::string_view(reason.text));
   }
 }

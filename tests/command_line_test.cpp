@@ -74,6 +74,21 @@ TEST(ParseCommandLine, AcceptsEveryFormOfEveryOption) {
       {"the flags",
        {"--titles", "--json", "--commands", "d"},
        with({"d"}, [](Options& o) { o.titles = o.json = o.commands = true; })},
+      {"--play with --region N and --language xx",
+       {"--play", "--region", "2", "--language", "fr", "d"},
+       with({"d"},
+            [](Options& o) {
+              o.play = true;
+              o.region = 2;
+              o.language = "fr";
+            })},
+      {"--region=N, --language=xx",
+       {"--region=8", "--language=ja", "d"},
+       with({"d"},
+            [](Options& o) {
+              o.region = 8;
+              o.language = "ja";
+            })},
       {"--help", {"--help"}, with({}, [](Options& o) { o.help = true; })},
       {"-h", {"-h"}, with({}, [](Options& o) { o.help = true; })},
       {"--version", {"--version"}, with({}, [](Options& o) { o.version = true; })},
@@ -121,6 +136,9 @@ TEST(ParseCommandLine, AcceptsEveryFormOfEveryOption) {
     EXPECT_EQ(got.commands, want.commands);
     EXPECT_EQ(got.help, want.help);
     EXPECT_EQ(got.version, want.version);
+    EXPECT_EQ(got.play, want.play);
+    EXPECT_EQ(got.region, want.region);
+    EXPECT_EQ(got.language, want.language);
   }
 }
 
@@ -184,6 +202,19 @@ TEST(ParseCommandLine, RefusesWithWhatIsWrongThenWhereToLook) {
       {{"--chapters=4294967296"},
        "ifo-report: option '--chapters' needs a number from 1 up, not '4294967296'\n"},
       {{"--chapters"}, "ifo-report: option '--chapters' needs a number from 1 up\n"},
+      {{"--region", "0"}, "ifo-report: option '--region' needs a number from 1 to 8, not '0'\n"},
+      {{"--region=9"}, "ifo-report: option '--region' needs a number from 1 to 8, not '9'\n"},
+      {{"--region", "two"},
+       "ifo-report: option '--region' needs a number from 1 to 8, not 'two'\n"},
+      {{"d", "--region"}, "ifo-report: option '--region' needs a number from 1 to 8\n"},
+      {{"--language", "EN"},
+       "ifo-report: option '--language' needs a two-letter language code such as 'en', not "
+       "'EN'\n"},
+      {{"--language=eng"},
+       "ifo-report: option '--language' needs a two-letter language code such as 'en', not "
+       "'eng'\n"},
+      {{"d", "--language"},
+       "ifo-report: option '--language' needs a two-letter language code such as 'en'\n"},
       // The first refused argument is the one named.
       {{"--bogus", "-t", "100"}, "ifo-report: unknown option '--bogus'\n"},
   };
@@ -214,6 +245,9 @@ TEST(ParseCommandLine, HelpNamesEveryOptionAndEveryKindOfSource) {
                            "ffmetadata",
                            "--json",
                            "--commands",
+                           "--play",
+                           "--region N",
+                           "--language xx",
                            "-h, --help",
                            "--version",
                            "  --  ",

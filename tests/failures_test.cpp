@@ -347,7 +347,9 @@ TEST(Failures, AMissingInformationFileBesideItsBackupSaysTryBackup) {
       flag + "    3    2/2            ?    1   1     ?          ?  ?\n" + flag +
       "\n"
       "Main title: 1\n"
-      "  the only title that plays its cells in disc order\n"
+      "  no play path was found: the menu's buttons are unknown: VIDEO_TS.VOB is not on the "
+      "disc\n"
+      "  title 1 is the only title whose cells could be measured\n"
       "  2 titles whose title set cannot be read\n";
   // The listing of the whole disc up to title set 2's chains, then its summary without
   // them.
@@ -426,7 +428,9 @@ TEST(Failures, ACutImageSaysWhatItLacks) {
            "\n"
            "\n"
            "Main title: 1\n"
-           "  the only title that plays its cells in disc order\n"
+           "  no play path was found: the menu's buttons are unknown: VIDEO_TS.VOB is not on the "
+           "disc\n"
+           "  title 1 is the only title whose cells could be measured\n"
            "  2 titles whose title set cannot be read\n";
   };
   std::string early;
@@ -496,7 +500,9 @@ TEST(Failures, AFileOnTheDiscThatCannotBeReadSaysWhatHappened) {
            "       flags: " + flag + "\n" + TITLES_2_AND_3 +
            "\n"
            "Main title: 2\n"
-           "  longest of 2 titles that play their cells in disc order\n"
+           "  no play path was found: the menu's buttons are unknown: VIDEO_TS.VOB is not on the "
+           "disc\n"
+           "  title 2 is the longest of 2 titles by what their cells hold, 0:00:02.002\n"
            "  1 title whose title set cannot be read\n"
            "  as long as title 3; the lower number is taken\n";
   };
@@ -575,7 +581,9 @@ TEST(Failures, AFileOnTheDiscThatCannotBeReadSaysWhatHappened) {
            "audio: 0x80 ja AC3 2ch\n"
            "\n"
            "Main title: title 1 of title set 1\n"
-           "  longest of 3 titles that play their cells in disc order\n"
+           "  no play path was found: no video manager: nothing plays at insertion\n"
+           "  title 1 of title set 1 is the longest of 3 titles by what their cells hold, "
+           "0:00:02.002\n"
            "  as long as title 1 of title set 2; the lower number is taken\n",
        A + "disc.iso: VIDEO_TS/VIDEO_TS.IFO is on the disc, but its file entry cannot be read; "
            "its copy VIDEO_TS/VIDEO_TS.BUP can: try --backup\n",
@@ -605,7 +613,9 @@ TEST(Failures, AFileOnTheDiscThatCannotBeReadSaysWhatHappened) {
            "audio: 0x80 ja AC3 2ch\n"
            "\n"
            "Main title: title 1 of title set 1\n"
-           "  longest of 3 titles that play their cells in disc order\n"
+           "  no play path was found: no video manager: nothing plays at insertion\n"
+           "  title 1 of title set 1 is the longest of 3 titles by what their cells hold, "
+           "0:00:02.002\n"
            "  as long as title 1 of title set 2; the lower number is taken\n",
        A + "hollow.iso: VIDEO_TS/VIDEO_TS.IFO holds no bytes on the disc; its copy "
            "VIDEO_TS/VIDEO_TS.BUP can: try --backup\n"},
@@ -700,7 +710,9 @@ TEST(Failures, AViewsWarningsNameTheirFile) {
                              unreadable +
                              "\n"
                              "Main title: 1\n"
-                             "  the only title that plays its cells in disc order\n"
+                             "  no play path was found: the menu's buttons are unknown: "
+                             "VIDEO_TS.VOB is not on the disc\n"
+                             "  title 1 is the only title whose cells could be measured\n"
                              "  2 titles flagged as unreadable\n";
   const auto run = [&](const std::vector<std::string>& args) {
     return fixture::runToolWith(args, {.directory = work.path()});

@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <tuple>
-#include <optional>
 #include <vector>
 
 #include "chapter_file.hpp"
@@ -32,6 +32,8 @@
 #include "overview.hpp"
 #include "overview_json.hpp"
 #include "overview_print.hpp"
+#include "play_buttons.hpp"
+#include "playback.hpp"
 #include "schema_check.hpp"
 
 namespace {
@@ -592,7 +594,8 @@ Viewed viewOf(Disc disc, const std::string& name, View view, unsigned chapter = 
       viewed.failed = listCommands(out, disc, format).outcome == ViewOutcome::FAILED;
       return;
     }
-    const DiscOverview overview = ifoBuildOverview(out, disc);
+    DiscOverview overview = ifoBuildOverview(out, disc);
+    ifoChooseByPlay(overview, ifoPlay(disc, overview, {}, ifoDiscButtons(disc)));
     if (view == View::CHAPTERS) {
       viewed.failed =
           ifoPrintChapterFile(out, overview, chapter, ChapterFormat::OGM) == ViewOutcome::FAILED;
@@ -655,12 +658,26 @@ TEST(Views, ThroughTheDriver) {
   ASSERT_NE(mixedTitles.out, mixedTitlesBackup.out);  // the run can tell the copies apart
 
   const std::string twoViewsRefused = refusedLine(
-      "options '--titles', '--title', '--chapters' and '--commands' are each a view of their "
-      "own: give one");
+      "options '--titles', '--title', '--chapters', '--commands' and '--play' are each a view "
+      "of their own: give one");
   const std::string viewWithFiles = refusedLine(
       "options '--title-set' and '--all' choose files to report; a view covers the whole disc");
-  const std::string jsonAlone = refusedLine("option '--json' goes with '--titles' or '--commands'");
+  const std::string jsonAlone =
+      refusedLine("option '--json' goes with '--titles', '--commands' or '--play'");
   const std::string jsonTwice = refusedLine("option '--json' writes one document: give one SOURCE");
+  const std::string regionAlone =
+      refusedLine("options '--region' and '--language' go with '--play' or '--titles'");
+  const std::string policy =
+      "at a menu the forced-select button, else the highlighted one; an auto-action or "
+      "forced-activate button acts as the disc says, else the viewer presses Enter; post "
+      "commands that jump nowhere go on to the chain's next link, else playback ends\n";
+  // ntsc_4x3's first-play chain holds one command, JumpTT 1 (its --commands listing).
+  const std::string ntscPlay =
+      "play ntsc_4x3: region 1 (the first the disc allows), language en; " + policy +
+      "     1  first play, pre 1: JumpTT 1\n"
+      "     2  title 1 (title set 1, chain 1), cell 1: plays title 1, 0:00:04.004 -> the film\n"
+      "stop: the film: title 1, 0:00:04.004, at least half the longest plausible title "
+      "(0:00:04.004)\n";
   const struct {
     const char* what;
     std::vector<std::string> args;
@@ -670,6 +687,15 @@ TEST(Views, ThroughTheDriver) {
     std::string err;
   } cases[] = {
       {"--titles", {"--titles", "pal_16x9"}, {}, 0, palTitles.out, palTitles.err},
+      {"--play", {"--play", "ntsc_4x3"}, {}, 0, ntscPlay, ""},
+      {"--play as region 3 in French",
+       {"--play", "--region", "3", "--language=fr", "ntsc_4x3"},
+       {},
+       0,
+       "play ntsc_4x3: region 3, language fr; " + ntscPlay.substr(ntscPlay.find(policy)),
+       ""},
+      {"--play with --titles", {"--play", "--titles", "ntsc_4x3"}, {}, 255, "", twoViewsRefused},
+      {"--region without --play", {"--region", "2", "ntsc_4x3"}, {}, 255, "", regionAlone},
       {"--titles --json",
        {"--titles", "--json", "ntsc_4x3"},
        {},
@@ -859,11 +885,13 @@ TEST(Views, JsonDocumentsMatchTheirSchemas) {
   };
   const nlohmann::json titles = schemaOf("titles.schema.json");
   const nlohmann::json commands = schemaOf("commands.schema.json");
+  const nlohmann::json play = schemaOf("play.schema.json");
   for (const char* disc :
        {"ntsc_4x3", "pal_16x9", "two_titlesets", "still_cells", "menu_langs", "large_tables"}) {
     SCOPED_TRACE(disc);
     for (const auto& [view, schema] :
-         {std::pair{"--titles", &titles}, std::pair{"--commands", &commands}}) {
+         {std::pair{"--titles", &titles}, std::pair{"--commands", &commands},
+          std::pair{"--play", &play}}) {
       SCOPED_TRACE(view);
       const fixture::Run run =
           runTool({view, "--json", root + "/tests/authored/" + std::string(disc)});

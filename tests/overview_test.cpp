@@ -51,6 +51,14 @@ std::string textOf(const DiscOverview& overview) {
   return fixture::capture([&](Output& out) { ifoPrintOverview(out, overview); }).out;
 }
 
+std::vector<std::string> reasonTexts(const MainTitle& main) {
+  std::vector<std::string> texts;
+  for (const MainTitleReason& reason : main.reasons) {
+    texts.push_back(reason.text);
+  }
+  return texts;
+}
+
 double seconds(const std::optional<FrameCount>& length) {
   return length ? ifoSeconds(*length) : -1.0;
 }
@@ -321,12 +329,14 @@ TEST(OverviewDecoy, FlagsAndTheMainTitle) {
   for (std::size_t i = 0; i < flags.size(); ++i) {
     EXPECT_EQ(overview.titles[i].flags, flags[i]) << "title " << i + 1;
   }
-  EXPECT_EQ(overview.mainTitle.title, 3U);
-  EXPECT_EQ(overview.mainTitle.reasons,
-            (Flags{"longest of 4 titles that play their cells in disc order",
-                   "2 titles flagged as out of order", "1 title flagged as repeating cells",
-                   "1 title flagged with zero-length cells", "1 title whose title set is missing",
-                   "as long as title 4; the lower number is taken"}));
+  // The longest by its cells, out of order or not; title 7's chain claims 1:35 over
+  // 55 minutes of distinct cells, title 8's 30 minutes over 20.
+  EXPECT_EQ(overview.mainTitle.title, 2U);
+  EXPECT_EQ(overview.mainTitle.evidence, MainTitleEvidence::LENGTH);
+  EXPECT_EQ(reasonTexts(overview.mainTitle),
+            (Flags{"title 2 is the longest of 7 titles by what their cells hold, 1:40:00.000",
+                   "its cells are out of order: it is ranked by their length all the same",
+                   "1 title whose title set is missing", "next longest: title 3, 1:20:00.000"}));
 }
 
 // A caller that prints only the first rows reads only those from their title sets: they
@@ -401,13 +411,11 @@ TEST(OverviewDecoy, TextExactly) {
       "       subpictures: 0x20 en, 0x21 fr\n"
       "       flags: length differs from its cells\n"
       "\n"
-      "Main title: 3\n"
-      "  longest of 4 titles that play their cells in disc order\n"
-      "  2 titles flagged as out of order\n"
-      "  1 title flagged as repeating cells\n"
-      "  1 title flagged with zero-length cells\n"
+      "Main title: 2\n"
+      "  title 2 is the longest of 7 titles by what their cells hold, 1:40:00.000\n"
+      "  its cells are out of order: it is ranked by their length all the same\n"
       "  1 title whose title set is missing\n"
-      "  as long as title 4; the lower number is taken\n");
+      "  next longest: title 3, 1:20:00.000\n");
   // clang-format on
 }
 
@@ -428,10 +436,10 @@ TEST(OverviewDecoy, EveryTitleFlaggedNamesNone) {
                            1, {{.angles = 1, .chapters = 1, .titleSet = 1, .titleInSet = 1}})}});
   const DiscOverview overview = build(disc).overview;
   EXPECT_EQ(overview.mainTitle.title, std::nullopt);
-  EXPECT_EQ(
-      overview.mainTitle.reasons,
-      (std::vector<std::string>{"the one title is flagged", "1 title whose title set is missing"}));
-  EXPECT_NE(textOf(overview).find("\nMain title: none\n  the one title is flagged\n"),
+  EXPECT_EQ(reasonTexts(overview.mainTitle),
+            (std::vector<std::string>{"the one title has no length to rank",
+                                      "1 title whose title set is missing"}));
+  EXPECT_NE(textOf(overview).find("\nMain title: none\n  the one title has no length to rank\n"),
             std::string::npos);
 }
 
@@ -592,8 +600,8 @@ TEST(OverviewLengths, ATitleMixingRatesHasNoLength) {
   EXPECT_EQ(mixed.cells, 2U);
   EXPECT_EQ(mixed.flags, std::vector<std::string>{});
   EXPECT_EQ(overview.mainTitle.title, 2U);
-  EXPECT_EQ(overview.mainTitle.reasons,
-            (std::vector<std::string>{"the only title that plays its cells in disc order",
+  EXPECT_EQ(reasonTexts(overview.mainTitle),
+            (std::vector<std::string>{"title 2 is the only title whose cells could be measured",
                                       "1 title of unknown length"}));
   // Sectors 1 to 19: 38 KiB.
   EXPECT_NE(textOf(overview).find("\n    1    1/1            ?    2   1     2     38 KiB  MPEG-2 "),
@@ -759,9 +767,12 @@ TEST(OverviewJson, Pal16x9Exactly) {
          {"chapter": 1, "program_chain": 2, "program": 1, "first_cell": 1, "start_frames": 0,
           "start_s": 0.0, "angles": 1}]}
     ],
-    "main_title": {"title": 1, "reasons": [
-      "longest of 2 titles that play their cells in disc order",
-      "as long as title 2; the lower number is taken"]}
+    "main_title": {"title": 1, "name": "title 1", "evidence": "length", "between": [],
+      "reasons": [
+        {"code": "longest",
+         "text": "title 1 is the longest of 2 titles by what their cells hold, 0:00:03.000"},
+        {"code": "tie", "text": "as long as title 2; the lower number is taken"}],
+      "play_path": []}
   })");
   const std::string text = ifoOverviewJson(build(fixture::authoredDisc("pal_16x9")).overview);
   nlohmann::ordered_json got = nlohmann::ordered_json::parse(text);
@@ -803,8 +814,10 @@ TEST(OverviewJson, MissingTitleSetExactly) {
        "prohibited": {"title": [], "program_chains": null}, "chapter_list": null,
        "cell_list": null}
     ],
-    "main_title": {"title": null, "reasons": ["the one title is flagged",
-                                              "1 title whose title set is missing"]}
+    "main_title": {"title": null, "name": null, "evidence": "length", "between": [],
+      "reasons": [{"code": "none-ranked", "text": "the one title has no length to rank"},
+                  {"code": "title-set-missing", "text": "1 title whose title set is missing"}],
+      "play_path": []}
   })");
   EXPECT_EQ(nlohmann::ordered_json::parse(ifoOverviewJson(build(disc).overview)), expected);
 }
@@ -859,10 +872,13 @@ TEST(OverviewJson, TitleSetAloneExactly) {
                       "length_s": 4.0, "block": null, "still_s": 0, "still_infinite": false,
                       "seamless": false, "interleaved": false, "command": 0}]}
     ],
-    "main_title": {"title": null, "reasons": [
-      "title 1 of title set 2",
-      "longest of 2 titles that play their cells in disc order",
-      "next longest: title 2 of title set 2, 0:00:04.000"]}
+    "main_title": {"title": null, "name": "title 1 of title set 2", "evidence": "length",
+      "between": [],
+      "reasons": [
+        {"code": "longest", "text":
+         "title 1 of title set 2 is the longest of 2 titles by what their cells hold, 0:00:08.000"},
+        {"code": "next-longest", "text": "next longest: title 2 of title set 2, 0:00:04.000"}],
+      "play_path": []}
   })");
   EXPECT_EQ(nlohmann::ordered_json::parse(ifoOverviewJson(build(disc).overview)), expected);
 }
@@ -929,9 +945,12 @@ TEST(OverviewJson, AngleDiscExactly) {
       cell(2, 1, 1000, 1399, 500, "null", false, false) +
       R"(]}
     ],
-    "main_title": {"title": 1, "reasons": [
-      "longest of 2 titles that play their cells in disc order",
-      "next longest: title 2, 0:00:20.000"]}
+    "main_title": {"title": 1, "name": "title 1", "evidence": "length", "between": [],
+      "reasons": [
+        {"code": "longest",
+         "text": "title 1 is the longest of 2 titles by what their cells hold, 0:00:40.000"},
+        {"code": "next-longest", "text": "next longest: title 2, 0:00:20.000"}],
+      "play_path": []}
   })");
   EXPECT_EQ(nlohmann::ordered_json::parse(ifoOverviewJson(build(fixture::angleDisc()).overview)),
             expected);
@@ -1033,9 +1052,12 @@ TEST(OverviewJson, RestrictedDiscExactly) {
              "menu_languages": null,
              "title_sets": [{"title_set": 1, "category": 0, "menu_languages": null}]},
     "titles": [)" + film + "," + trailer + R"(],
-    "main_title": {"title": 1, "reasons": [
-      "longest of 2 titles that play their cells in disc order",
-      "next longest: title 2, 0:00:15.015"]}
+    "main_title": {"title": 1, "name": "title 1", "evidence": "length", "between": [],
+      "reasons": [
+        {"code": "longest",
+         "text": "title 1 is the longest of 2 titles by what their cells hold, 0:00:30.030"},
+        {"code": "next-longest", "text": "next longest: title 2, 0:00:15.015"}],
+      "play_path": []}
   })");
   EXPECT_EQ(
       nlohmann::ordered_json::parse(ifoOverviewJson(build(fixture::restrictedDisc()).overview)),
@@ -1197,9 +1219,9 @@ TEST(OverviewHostile, UnreadableTitlesGetNulls) {
     EXPECT_TRUE(title.video);  // the title set's header was read
     // Ruled out as unreadable, not merely of unknown length.
     EXPECT_EQ(overview.mainTitle.title, std::nullopt);
-    EXPECT_EQ(
-        overview.mainTitle.reasons,
-        (std::vector<std::string>{"the one title is flagged", "1 title flagged as unreadable"}));
+    EXPECT_EQ(reasonTexts(overview.mainTitle),
+              (std::vector<std::string>{"the one title has no length to rank",
+                                        "1 title flagged as unreadable"}));
     const fixture::Run run = fixture::capture([&](Output& out) {
       EXPECT_EQ(ifoPrintChapterFile(out, overview, 1, ChapterFormat::OGM), ViewOutcome::FAILED);
     });
@@ -1440,7 +1462,7 @@ TEST(OverviewFacts, TitlesRowsWithAnglesAndRestrictions) {
       "       audio: 0x80 en AC3 2ch\n"
       "\n"
       "Main title: 1\n"
-      "  longest of 2 titles that play their cells in disc order\n"
+      "  title 1 is the longest of 2 titles by what their cells hold, 0:00:40.000\n"
       "  next longest: title 2, 0:00:20.000\n");
   EXPECT_EQ(textOf(build(fixture::restrictedDisc()).overview),
       "RESTRICTED: 1 title set, 2 titles\n"
@@ -1459,7 +1481,7 @@ TEST(OverviewFacts, TitlesRowsWithAnglesAndRestrictions) {
       "       no skip\n"
       "\n"
       "Main title: 1\n"
-      "  longest of 2 titles that play their cells in disc order\n"
+      "  title 1 is the longest of 2 titles by what their cells hold, 0:00:30.030\n"
       "  next longest: title 2, 0:00:15.015\n");
   // clang-format on
 }

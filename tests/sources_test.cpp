@@ -594,12 +594,12 @@ TEST(Sources, WhatCannotBeReportedSaysWhy) {
       {"--bogus", {"--bogus", "disc.iso"}, a + "unknown option '--bogus'\n" + TRY_HELP},
       {"--json alone",
        {"--json", "disc.iso"},
-       a + "option '--json' goes with '--titles' or '--commands'\n" + TRY_HELP},
+       a + "option '--json' goes with '--titles', '--commands' or '--play'\n" + TRY_HELP},
       {"--titles --commands",
        {"--titles", "--commands", "disc.iso"},
        a +
-           "options '--titles', '--title', '--chapters' and '--commands' are each a view of "
-           "their own: give one\n" +
+           "options '--titles', '--title', '--chapters', '--commands' and '--play' are each a "
+           "view of their own: give one\n" +
            TRY_HELP},
   };
   for (const RefusalCase& c : cases) {

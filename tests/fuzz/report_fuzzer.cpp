@@ -1,8 +1,8 @@
 // libFuzzer target: the input bytes, as an IFO file, through the whole report, then as
 // a disc that holds them as its video manager and as its title set 1 (the kind test lets
-// one of the two through): through the title overview (its text, its JSON and its
-// chapters) and the command listing (text and JSON). The bytes become a real
-// descriptor, so the loader's seeks, short reads and size queries run as they do on a
+// one of the two through): through one view by its last byte, the title overview (the
+// play trace, its text, its JSON and its chapters) or the command listing (text or JSON). The bytes
+// become a real descriptor, so the loader's seeks, short reads and size queries run as they do on a
 // file, and the listing reads them as the menu VOBs too; the report and its diagnostics
 // go to /dev/null. Last, each sector of the bytes as
 // a navigation pack of a menu VOB, as found and with its start codes set.
@@ -35,6 +35,8 @@
 #include "overview.hpp"
 #include "overview_json.hpp"
 #include "overview_print.hpp"
+#include "play_json.hpp"
+#include "playback.hpp"
 #include "title_print.hpp"
 
 namespace {
@@ -50,6 +52,8 @@ constexpr std::uint64_t OVERVIEW_BUDGET = std::uint64_t{1} << 14;
 // A row of the overview's text is never shorter than its numbers' columns, 51 bytes:
 // past this many rows the text has spent the budget, and nothing after them is printed
 // (the rows, the main title, the JSON and the title in full), so the rest are not read.
+// A disc of fewer titles is read whole; on one of more, the play trace and the main
+// title are made from the rows read.
 constexpr std::size_t OVERVIEW_ROWS = OVERVIEW_BUDGET / 32 + 1;
 
 // The highlight of one sector, its checks and its buttons' commands.
@@ -141,8 +145,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (view == 0) {
     Output overviewOut(sink.get(), sink.get());
     overviewOut.setBudget(OVERVIEW_BUDGET);
-    const DiscOverview overview =
+    DiscOverview overview =
         ifoBuildOverview(overviewOut, disc, std::nullopt, OverviewDetail::FULL, OVERVIEW_ROWS);
+    // A short trace: the machine's steps are alike, and a hostile loop costs the limit.
+    const PlayTrace trace = ifoPlay(disc, overview, {.stepLimit = 1000}, ifoNoMenuButtons);
+    ifoPrintPlay(overviewOut, trace);
+    ifoPrintPlayJson(overviewOut, trace);
+    ifoChooseByPlay(overview, trace);
     ifoPrintOverview(overviewOut, overview);
     // The JSON document writes its head (the disc's facts, every menu language unit of
     // every file) before it sees the budget: after a text that spent it, that is work

@@ -372,7 +372,8 @@ TEST(OverviewDecoy, OnlyTheRowsAskedForAreRead) {
   ASSERT_NE(end, std::string::npos);
   EXPECT_EQ(firstText.substr(0, end), wholeText.substr(0, end));
   // Chosen among the rows read.
-  EXPECT_EQ(first.mainTitle.title, 3U);
+  ASSERT_TRUE(first.mainTitle.row);
+  EXPECT_LT(*first.mainTitle.row, 3U);
 }
 
 TEST(OverviewDecoy, TextExactly) {

@@ -689,7 +689,7 @@ std::optional<std::vector<MenuLanguageUnit>> menuLanguagesOf(const ifo_t& ifo) {
 }
 
 DiscOverview buildOverview(Output& out, const Disc& disc, std::optional<unsigned> onlyTitle,
-                           OverviewDetail detail) {
+                           OverviewDetail detail, std::size_t readRows) {
   DiscOverview overview;
   overview.source = disc.source;
   overview.volume = disc.volume;
@@ -782,6 +782,9 @@ DiscOverview buildOverview(Output& out, const Disc& disc, std::optional<unsigned
       }
     }
     for (const std::size_t row : bySet[number]) {
+      if (row >= readRows) {
+        break;  // ascending: the rest are past it too
+      }
       TitleOverview& title = overview.titles[row];
       const std::optional<unsigned> chapters =
           title.title ? std::optional<unsigned>(title.chapters) : std::nullopt;
@@ -822,9 +825,9 @@ DiscOverview buildOverview(Output& out, const Disc& disc, std::optional<unsigned
 }  // namespace
 
 DiscOverview ifoBuildOverview(Output& out, const Disc& disc, std::optional<unsigned> onlyTitle,
-                              OverviewDetail detail) {
+                              OverviewDetail detail, std::size_t readRows) {
   try {
-    return buildOverview(out, disc, onlyTitle, detail);
+    return buildOverview(out, disc, onlyTitle, detail, readRows);
   } catch (const std::bad_alloc&) {
     out.located<"%s/%d: memory squeeze (overview)\n">(SourceLocation::current());
     DiscOverview overview;

@@ -689,7 +689,7 @@ std::optional<std::vector<MenuLanguageUnit>> menuLanguagesOf(const ifo_t& ifo) {
 }
 
 DiscOverview buildOverview(Output& out, const Disc& disc, std::optional<unsigned> onlyTitle,
-                           OverviewDetail detail) {
+                           OverviewDetail detail, std::size_t readRows) {
   DiscOverview overview;
   overview.source = disc.source;
   overview.volume = disc.volume;
@@ -783,6 +783,9 @@ DiscOverview buildOverview(Output& out, const Disc& disc, std::optional<unsigned
       }
     }
     for (const std::size_t row : bySet[number]) {
+      if (row >= readRows) {
+        break;  // ascending: the rest are past it too
+      }
       TitleOverview& title = overview.titles[row];
       const std::optional<unsigned> chapters =
           title.title ? std::optional<unsigned>(title.chapters) : std::nullopt;
@@ -823,9 +826,9 @@ DiscOverview buildOverview(Output& out, const Disc& disc, std::optional<unsigned
 }  // namespace
 
 DiscOverview ifoBuildOverview(Output& out, const Disc& disc, std::optional<unsigned> onlyTitle,
-                              OverviewDetail detail) {
+                              OverviewDetail detail, std::size_t readRows) {
   try {
-    return buildOverview(out, disc, onlyTitle, detail);
+    return buildOverview(out, disc, onlyTitle, detail, readRows);
   } catch (const std::bad_alloc&) {
     out.located<"%s/%d: memory squeeze (overview)\n">(SourceLocation::current());
     DiscOverview overview;

@@ -167,10 +167,15 @@ inline constexpr unsigned MAX_CHAPTERS = 999;
 // the title sets the video manager names only that title's is read (the chapters of one
 // title need no other); the other titles' rows are left unread. With ROWS, the titles'
 // facts hold no cell lists (their rows print none, and a disc of many cells reads faster).
+// With `readRows`, only the first that many rows are read from their title sets; the
+// rest keep what the video manager says of them, for a caller that prints no more of
+// them (an output budget spent before: a title search table of 20,000 entries costs
+// 20,000 titles read). The main title is then chosen among the rows read.
 enum class OverviewDetail : std::uint8_t { ROWS, FULL };
 DiscOverview ifoBuildOverview(Output& out, const Disc& disc,
                               std::optional<unsigned> onlyTitle = std::nullopt,
-                              OverviewDetail detail = OverviewDetail::FULL);
+                              OverviewDetail detail = OverviewDetail::FULL,
+                              std::size_t readRows = SIZE_MAX);
 
 // "title N", or "title K of title set S" for a title without a number of its own.
 std::string ifoTitleName(const TitleOverview& title);

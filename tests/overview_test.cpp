@@ -339,6 +339,43 @@ TEST(OverviewDecoy, FlagsAndTheMainTitle) {
                    "1 title whose title set is missing", "next longest: title 3, 1:20:00.000"}));
 }
 
+// A caller that prints only the first rows reads only those from their title sets: they
+// are as in the whole overview, the rest keep the video manager's numbers alone.
+TEST(OverviewDecoy, OnlyTheRowsAskedForAreRead) {
+  const Disc disc = decoyDisc();
+  const DiscOverview whole = build(disc).overview;
+  DiscOverview first;
+  static_cast<void>(fixture::capture([&](Output& out) {
+    first = ifoBuildOverview(out, disc, std::nullopt, OverviewDetail::FULL, 3);
+  }));
+  ASSERT_EQ(first.titles.size(), whole.titles.size());
+  for (std::size_t i = 0; i < first.titles.size(); ++i) {
+    const TitleOverview& row = first.titles[i];
+    EXPECT_EQ(row.chapters, whole.titles[i].chapters) << "title " << i + 1;
+    if (i < 3) {
+      EXPECT_EQ(seconds(row.length), seconds(whole.titles[i].length)) << "title " << i + 1;
+      EXPECT_EQ(row.cells, whole.titles[i].cells) << "title " << i + 1;
+      EXPECT_EQ(row.flags, whole.titles[i].flags) << "title " << i + 1;
+    } else {
+      EXPECT_FALSE(row.length) << "title " << i + 1;
+      EXPECT_FALSE(row.cells) << "title " << i + 1;
+      // Title 5's set is not on the disc: that is known without reading it.
+      EXPECT_EQ(row.flags,
+                i == 4 ? std::vector<std::string>{"title set missing"} : std::vector<std::string>{})
+          << "title " << i + 1;
+    }
+  }
+  // The text up to the first row not read is the whole overview's.
+  const std::string wholeText = textOf(whole);
+  const std::string firstText = textOf(first);
+  const std::size_t end = wholeText.find("\n    4 ");
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(firstText.substr(0, end), wholeText.substr(0, end));
+  // Chosen among the rows read.
+  ASSERT_TRUE(first.mainTitle.row);
+  EXPECT_LT(*first.mainTitle.row, 3U);
+}
+
 TEST(OverviewDecoy, TextExactly) {
   const DiscOverview overview = build(decoyDisc()).overview;
   // clang-format off

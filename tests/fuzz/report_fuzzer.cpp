@@ -1,8 +1,8 @@
 // libFuzzer target: the input bytes, as an IFO file, through the whole report, then as
 // a disc that holds them as its video manager and as its title set 1 (the kind test lets
-// one of the two through): through the title overview (its text, its JSON and its
-// chapters) and the command listing (text and JSON). The bytes become a real
-// descriptor, so the loader's seeks, short reads and size queries run as they do on a
+// one of the two through): through one view by its last byte, the title overview (the
+// play trace, its text, its JSON and its chapters) or the command listing (text or JSON). The bytes
+// become a real descriptor, so the loader's seeks, short reads and size queries run as they do on a
 // file, and the listing reads them as the menu VOBs too; the report and its diagnostics
 // go to /dev/null. Last, each sector of the bytes as
 // a navigation pack of a menu VOB, as found and with its start codes set.
@@ -49,6 +49,12 @@ constexpr std::uint64_t LISTING_BUDGET = std::uint64_t{1} << 13;
 // The overview's text and JSON repeat a title set's streams for each of its titles: a
 // quarter of the report's budget holds every kind of row and record many times over.
 constexpr std::uint64_t OVERVIEW_BUDGET = std::uint64_t{1} << 14;
+// A row of the overview's text is never shorter than its numbers' columns, 51 bytes:
+// past this many rows the text has spent the budget, and nothing after them is printed
+// (the rows, the main title, the JSON and the title in full), so the rest are not read.
+// A disc of fewer titles is read whole; on one of more, the play trace and the main
+// title are made from the rows read.
+constexpr std::size_t OVERVIEW_ROWS = OVERVIEW_BUDGET / 32 + 1;
 
 // The highlight of one sector, its checks and its buttons' commands.
 void readNavPackOf(ByteView sector) {
@@ -69,9 +75,14 @@ void readNavPackOf(ByteView sector) {
 }
 
 // Mutations seldom write four start codes in their places: each sector is read as found
-// (its faults), then with them set (its highlight and buttons).
+// (its faults), then with them set (its highlight and buttons). The first sectors only:
+// a sector is read alike wherever it lies, and reading all 128 of a large input cost
+// more than its report.
+constexpr std::size_t NAV_PACKS_READ = 8;
+
 void readNavPacks(std::span<const std::uint8_t> data) {
-  for (std::size_t at = 0; at < data.size(); at += NAV_PACK_SIZE) {
+  const std::size_t end = std::min(data.size(), NAV_PACKS_READ * NAV_PACK_SIZE);
+  for (std::size_t at = 0; at < end; at += NAV_PACK_SIZE) {
     const std::span<const std::uint8_t> found =
         data.subspan(at, std::min(NAV_PACK_SIZE, data.size() - at));
     readNavPackOf(ByteView(found));
@@ -125,31 +136,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return MenuVob("FUZZ.VOB", FileLocation::from(file.get(), 0), LoadSettings{});
   };
 
+  // One view over the disc per input, by its last byte: the overview (text, JSON,
+  // chapter files and the title in full), the listing as text, or the listing as JSON.
+  // Each costs far more than the report; one byte lets mutations reach each of them.
   // Outputs of their own, so that a report stopped at its budget does not stop the
   // overview's and the listing's walks.
-  Output overviewOut(sink.get(), sink.get());
-  overviewOut.setBudget(OVERVIEW_BUDGET);
-  DiscOverview overview = ifoBuildOverview(overviewOut, disc);
-  // A short trace: the machine's steps are alike, and a hostile loop costs the limit.
-  const PlayTrace trace = ifoPlay(disc, overview, {.stepLimit = 1000}, ifoNoMenuButtons);
-  ifoPrintPlay(overviewOut, trace);
-  ifoPrintPlayJson(overviewOut, trace);
-  ifoChooseByPlay(overview, trace);
-  ifoPrintOverview(overviewOut, overview);
-  ifoPrintOverviewJson(overviewOut, overview);
-  for (const ChapterFormat format : {ChapterFormat::OGM, ChapterFormat::MATROSKA,
-                                     ChapterFormat::FFMETADATA, ChapterFormat::JSON}) {
-    ifoPrintChapterFile(overviewOut, overview, 1, format);
+  const unsigned view = size == 0 ? 0 : data[size - 1] % 3U;
+  if (view == 0) {
+    Output overviewOut(sink.get(), sink.get());
+    overviewOut.setBudget(OVERVIEW_BUDGET);
+    DiscOverview overview =
+        ifoBuildOverview(overviewOut, disc, std::nullopt, OverviewDetail::FULL, OVERVIEW_ROWS);
+    // A short trace: the machine's steps are alike, and a hostile loop costs the limit.
+    const PlayTrace trace = ifoPlay(disc, overview, {.stepLimit = 1000}, ifoNoMenuButtons);
+    ifoPrintPlay(overviewOut, trace);
+    ifoPrintPlayJson(overviewOut, trace);
+    ifoChooseByPlay(overview, trace);
+    ifoPrintOverview(overviewOut, overview);
+    // The JSON document writes its head (the disc's facts, every menu language unit of
+    // every file) before it sees the budget: after a text that spent it, that is work
+    // for a closed head only, done on a quarter of the inputs, which keeps it reached.
+    if (!overviewOut.stopped() || size % 4 == 0) {
+      ifoPrintOverviewJson(overviewOut, overview);
+    }
+    for (const ChapterFormat format : {ChapterFormat::OGM, ChapterFormat::MATROSKA,
+                                       ChapterFormat::FFMETADATA, ChapterFormat::JSON}) {
+      ifoPrintChapterFile(overviewOut, overview, 1, format);
+    }
+    ifoPrintTitle(overviewOut, overview, 1);
+    overviewOut.flush();
+  } else {
+    Output listing(sink.get(), sink.get());
+    listing.setBudget(LISTING_BUDGET);
+    listCommands(listing, disc, view == 1 ? ListingFormat::TEXT : ListingFormat::JSON);
+    listing.flush();
   }
-  ifoPrintTitle(overviewOut, overview, 1);
-  overviewOut.flush();
-
-  // Text or JSON by the input's size, so that mutations reach both and each input
-  // costs one listing.
-  Output listing(sink.get(), sink.get());
-  listing.setBudget(LISTING_BUDGET);
-  listCommands(listing, disc, size % 2 == 0 ? ListingFormat::TEXT : ListingFormat::JSON);
-  listing.flush();
 
   readNavPacks(std::span<const std::uint8_t>(data, size));
   return 0;

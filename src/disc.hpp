@@ -35,12 +35,24 @@ struct UnusableFile {
   std::string line;
 };
 
+// One of the disc's video object files: VIDEO_TS.VOB, VTS_nn_0.VOB (a title set's
+// menus), VTS_nn_1.VOB to VTS_nn_9.VOB (its titles).
+struct VobFile {
+  unsigned number = VIDEO_MANAGER;  // or a title set
+  unsigned part = MENU_VOB;         // 0 the menus, 1 to 9 the titles
+  std::string name;                 // as the disc spells it, printable
+  std::uint64_t bytes = 0;          // its size, as listed or as its extents hold
+};
+
 struct Disc {
   std::string source;                  // the disc as output names it: the argument as given
   std::optional<std::string> volume;   // the file system's volume name (images and drives)
   bool hasManager = false;             // VIDEO_TS.IFO is on the disc, and can be read
   std::vector<unsigned> titleSets;     // title sets whose file is there and can be, ascending
   std::vector<UnusableFile> unusable;  // ascending by number; in neither of the two above
+  // The disc's VOB files, by number and part; null for a disc whose VOBs are not at
+  // hand, such as one built of information files alone.
+  std::optional<std::vector<VobFile>> vobFiles;
   // Loads file `number` (VIDEO_MANAGER, or one of titleSets) with its read diagnostics
   // on `out`; null when it is not there or cannot be read. Each call loads afresh, so a
   // view holds one file at a time.

@@ -401,6 +401,8 @@ std::variant<DiscImage, ImageError> DiscImage::open(Output& out, int fd, std::ui
     if (entry.d_type == UDF_DT_REG && entry.d_name != nullptr &&
         informationFileName(entry.d_name)) {
       image.entries_.push_back({entry.d_name});
+    } else if (entry.d_type == UDF_DT_REG && entry.d_name != nullptr && vobFileName(entry.d_name)) {
+      image.vobNames_.emplace_back(entry.d_name);
     }
   }
   if (input.phase->overrun) {

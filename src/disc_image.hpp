@@ -63,6 +63,9 @@ class DiscImage {
   // The information files of VIDEO_TS (names of the form VIDEO_TS.IFO, VIDEO_TS.BUP,
   // VTS_NN_0.IFO, VTS_NN_0.BUP in any case), in the order of the directory.
   const std::vector<ImageEntry>& entries() const { return entries_; }
+  // The VOB files of VIDEO_TS (VIDEO_TS.VOB, VTS_NN_P.VOB in any case), in the order of
+  // the directory.
+  const std::vector<std::string>& vobNames() const { return vobNames_; }
 
   // Where `name` (one of entries()) lies in the descriptor; nothing when the file cannot
   // be opened. See disc_image.cpp for how hostile sizes and addresses are bounded.
@@ -88,6 +91,7 @@ class DiscImage {
   std::string volume_;
   std::string folder_;
   std::vector<ImageEntry> entries_;
+  std::vector<std::string> vobNames_;
 };
 
 // The size in bytes of what `fd` holds: a block device's from the device, a regular

@@ -12,6 +12,9 @@ constexpr std::size_t STEM_LENGTH = 8;  // "VIDEO_TS", "VTS_01_0"
 // The file number a stem names, "VIDEO_TS" or "VTS_NN_0" in any case.
 std::optional<unsigned> stemNumber(std::string_view stem);
 
+// The file number and part a VOB's stem names: "VIDEO_TS", or "VTS_NN_P" in any case.
+std::optional<VobFileName> vobStem(std::string_view stem);
+
 }  // namespace
 
 std::string ifoInformationFileName(unsigned number, bool backup) {
@@ -38,18 +41,33 @@ bool isBackupName(std::string_view name) {
          equalsIgnoringCase(name.substr(name.size() - BUP_EXTENSION.size()), BUP_EXTENSION);
 }
 
-std::string ifoMenuVobName(unsigned number) {
+std::string ifoVobName(unsigned number, unsigned part) {
   std::string name = ifoInformationFileName(number);
   name.replace(STEM_LENGTH, VOB_EXTENSION.size(), VOB_EXTENSION);
+  if (number != VIDEO_MANAGER) {
+    name[STEM_LENGTH - 1] = static_cast<char>('0' + part % 10);
+  }
   return name;
 }
 
-std::optional<unsigned> menuVobNumber(std::string_view name) {
+std::string ifoMenuVobName(unsigned number) {
+  return ifoVobName(number, MENU_VOB);
+}
+
+std::optional<VobFileName> vobFileName(std::string_view name) {
   if (name.size() != STEM_LENGTH + VOB_EXTENSION.size() ||
       !equalsIgnoringCase(name.substr(STEM_LENGTH), VOB_EXTENSION)) {
     return std::nullopt;
   }
-  return stemNumber(name.substr(0, STEM_LENGTH));
+  return vobStem(name.substr(0, STEM_LENGTH));
+}
+
+std::optional<unsigned> menuVobNumber(std::string_view name) {
+  const std::optional<VobFileName> vob = vobFileName(name);
+  if (!vob || vob->part != MENU_VOB) {
+    return std::nullopt;
+  }
+  return vob->number;
 }
 
 std::optional<InformationFileName> informationFileName(std::string_view name) {
@@ -87,6 +105,23 @@ std::optional<unsigned> stemNumber(std::string_view stem) {
     return std::nullopt;
   }
   return number;
+}
+
+std::optional<VobFileName> vobStem(std::string_view stem) {
+  if (equalsIgnoringCase(stem, VIDEO_TS_FOLDER)) {
+    return VobFileName{};
+  }
+  const char part = stem[STEM_LENGTH - 1];
+  if (part < '0' || part > '9') {
+    return std::nullopt;
+  }
+  std::string menuStem(stem);
+  menuStem[STEM_LENGTH - 1] = '0';
+  const std::optional<unsigned> number = stemNumber(menuStem);
+  if (!number) {
+    return std::nullopt;
+  }
+  return VobFileName{.number = *number, .part = static_cast<unsigned>(part - '0')};
 }
 
 }  // namespace

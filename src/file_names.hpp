@@ -18,8 +18,24 @@ inline constexpr std::string_view VIDEO_TS_FOLDER = "VIDEO_TS";
 // backup. `number` is VIDEO_MANAGER or a title set.
 std::string ifoInformationFileName(unsigned number, bool backup = false);
 
+// The video object files beside an information file: VIDEO_TS.VOB, the video manager's
+// menus; VTS_01_0.VOB, a title set's menus; VTS_01_1.VOB to VTS_01_9.VOB, its titles.
+inline constexpr unsigned MENU_VOB = 0;        // the part that holds the menus
+inline constexpr unsigned LAST_TITLE_VOB = 9;  // a title set's titles are parts 1 to 9
+
+// A VOB's name as DVD-Video spells it: part MENU_VOB of `number` (VIDEO_MANAGER or a
+// title set), or for a title set a part 1 to LAST_TITLE_VOB of its titles.
+std::string ifoVobName(unsigned number, unsigned part);
+
 // The menu VOB beside an information file: VIDEO_TS.VOB, VTS_01_0.VOB.
 std::string ifoMenuVobName(unsigned number);
+
+// Whether `name` is a VOB of the disc, in any case: its file number and part.
+struct VobFileName {
+  unsigned number = VIDEO_MANAGER;
+  unsigned part = MENU_VOB;
+};
+std::optional<VobFileName> vobFileName(std::string_view name);
 
 // Whether `name` is a menu VOB, in any case: the file number whose menus it holds.
 std::optional<unsigned> menuVobNumber(std::string_view name);

@@ -693,6 +693,7 @@ DiscOverview buildOverview(Output& out, const Disc& disc, std::optional<unsigned
   DiscOverview overview;
   overview.source = disc.source;
   overview.volume = disc.volume;
+  overview.vobFiles = disc.vobFiles;
   if (const UnusableFile* manager = disc.unusableFile(VIDEO_MANAGER)) {
     out.error<"%s">(std::string_view(manager->line));
   }

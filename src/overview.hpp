@@ -144,6 +144,8 @@ struct DiscOverview {
   std::optional<ManagerFacts> manager;
   std::optional<std::vector<MenuLanguageUnit>> managerMenuLanguages;
   std::vector<TitleSetOverview> titleSetFacts;  // of the title sets read, ascending
+  // The disc's VOB files, by number and part; null when its VOBs are not at hand.
+  std::optional<std::vector<VobFile>> vobFiles;
 };
 
 // The flags, in the order a title lists them.

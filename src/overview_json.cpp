@@ -74,6 +74,30 @@ void menuLanguages(JsonWriter& json, const std::optional<std::vector<MenuLanguag
   json.endArray();
 }
 
+// The VOB files of file `number` (VIDEO_MANAGER or a title set), by part; null when the
+// disc's VOBs are not at hand.
+void vobFiles(JsonWriter& json, const DiscOverview& overview, unsigned number) {
+  if (!overview.vobFiles) {
+    json.null();
+    return;
+  }
+  json.beginArray();
+  for (const VobFile& file : *overview.vobFiles) {
+    if (file.number != number) {
+      continue;
+    }
+    json.beginObject();
+    json.key("name");
+    json.string(file.name);
+    json.key("part");
+    json.number(std::uint64_t{file.part});
+    json.key("bytes");
+    json.number(file.bytes);
+    json.endObject();
+  }
+  json.endArray();
+}
+
 void disc(JsonWriter& json, const DiscOverview& overview) {
   json.beginObject();
   json.key("regions");
@@ -96,6 +120,8 @@ void disc(JsonWriter& json, const DiscOverview& overview) {
   }
   json.key("menu_languages");
   menuLanguages(json, overview.managerMenuLanguages);
+  json.key("vob_files");
+  vobFiles(json, overview, VIDEO_MANAGER);
   json.key("title_sets");
   json.beginArray();
   for (const TitleSetOverview& set : overview.titleSetFacts) {
@@ -106,6 +132,8 @@ void disc(JsonWriter& json, const DiscOverview& overview) {
     json.number(std::uint64_t{set.category});
     json.key("menu_languages");
     menuLanguages(json, set.menuLanguages);
+    json.key("vob_files");
+    vobFiles(json, overview, set.number);
     json.endObject();
   }
   json.endArray();

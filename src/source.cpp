@@ -29,7 +29,8 @@ struct Listing {
     std::uint64_t bytes = 0;
   };
   std::map<std::pair<unsigned, bool>, Entry> files;
-  std::map<unsigned, std::string> menuVobs;  // by file number
+  std::map<unsigned, std::string> menuVobs;             // by file number
+  std::map<std::pair<unsigned, unsigned>, Entry> vobs;  // every VOB, by number and part
   std::optional<std::string> videoTs;
 };
 
@@ -46,6 +47,7 @@ std::optional<Listing> listFolder(const std::string& path, int& error) {
   std::map<std::pair<unsigned, bool>, std::optional<std::string>> files;
   std::map<std::string, std::uint64_t> sizes;
   std::map<unsigned, std::optional<std::string>> menuVobs;
+  std::map<std::pair<unsigned, unsigned>, std::optional<std::string>> vobs;
   Listing listing;
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::string name = entry->d_name;
@@ -61,8 +63,13 @@ std::optional<Listing> listFolder(const std::string& path, int& error) {
       if (const auto file = informationFileName(name)) {
         keepPreferredSpelling(files[{file->number, file->backup}], name, upperCaseName(*file));
         sizes[name] = static_cast<std::uint64_t>(status.st_size);
-      } else if (const auto number = menuVobNumber(name)) {
-        keepPreferredSpelling(menuVobs[*number], name, ifoMenuVobName(*number));
+      } else if (const auto vob = vobFileName(name)) {
+        if (vob->part == MENU_VOB) {
+          keepPreferredSpelling(menuVobs[vob->number], name, ifoMenuVobName(vob->number));
+        }
+        keepPreferredSpelling(vobs[{vob->number, vob->part}], name,
+                              ifoVobName(vob->number, vob->part));
+        sizes[name] = static_cast<std::uint64_t>(status.st_size);
       }
     }
   }
@@ -71,6 +78,9 @@ std::optional<Listing> listFolder(const std::string& path, int& error) {
   }
   for (auto& [number, name] : menuVobs) {
     listing.menuVobs[number] = *name;
+  }
+  for (auto& [key, name] : vobs) {
+    listing.vobs[key] = {*name, sizes[*name]};
   }
   return listing;
 }
@@ -114,6 +124,9 @@ Opened folderSource(std::string_view argument, const std::string& path) {
   for (const auto& [number, name] : listing->menuVobs) {
     source->menuVobs.push_back(
         {number, false, joined(inside, name), joined(folder, name), 0, std::nullopt});
+  }
+  for (const auto& [key, entry] : listing->vobs) {
+    source->vobFiles.push_back({key.first, key.second, printableName(entry.name), entry.bytes});
   }
   return source;
 }
@@ -192,6 +205,28 @@ Opened imageSource(std::string_view argument, SourceKind kind, std::shared_ptr<D
                                     std::move(location)});
         break;
       }
+    }
+  }
+  // Every VOB the directory lists beside an information file, in the spelling that
+  // wins, with the size its extents hold; one that cannot be located is not listed.
+  std::map<std::pair<unsigned, unsigned>, std::optional<std::string>> vobs;
+  for (const std::string& name : image.vobNames()) {
+    const std::optional<VobFileName> vob = vobFileName(name);
+    if (spellings.contains(vob->number)) {
+      keepPreferredSpelling(vobs[{vob->number, vob->part}], name,
+                            ifoVobName(vob->number, vob->part));
+    }
+  }
+  for (const auto& [key, name] : vobs) {
+    if (image.overrun()) {
+      break;
+    }
+    if (const std::optional<FileLocation> location = image.locate(*name)) {
+      std::uint64_t bytes = 0;
+      for (const Extent& extent : location->extents) {
+        bytes += extent.length;
+      }
+      source->vobFiles.push_back({key.first, key.second, printableName(*name), bytes});
     }
   }
   return source;
@@ -968,6 +1003,7 @@ Disc discOf(std::shared_ptr<const Source> source, bool backup, std::uint64_t mem
   Disc disc;
   disc.source = sourceName(source->argument);
   disc.volume = source->volume;
+  disc.vobFiles = source->vobFiles;
   std::vector<unsigned> numbers{VIDEO_MANAGER};
   const std::vector<unsigned> titleSets = source->titleSets(true);
   numbers.insert(numbers.end(), titleSets.begin(), titleSets.end());

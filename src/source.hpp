@@ -56,6 +56,9 @@ struct Source {
   // The menu VOBs the disc holds beside its information files (VIDEO_TS.VOB,
   // VTS_nn_0.VOB), by number: a folder's by path, an image's by location.
   std::vector<SourceFile> menuVobs;
+  // Every VOB the disc holds beside its information files, by number and part, with its
+  // size: the menu VOBs and the title sets' VTS_nn_1.VOB to VTS_nn_9.VOB.
+  std::vector<VobFile> vobFiles;
   // A folder that stands for the information file given as the argument: the argument
   // up to its last slash ("VIDEO_TS/", or "" for a bare name), which a banner joins with
   // the name of the file reported.

@@ -276,6 +276,27 @@ void printRestrictions(Output& out, const TitleOverview& title) {
   }
 }
 
+// The VOB files of the title's title set, as the disc holds them: VTS_nn_0.VOB its
+// menus, VTS_nn_1.VOB on its titles.
+void printVobFiles(Output& out, const DiscOverview& overview, const TitleOverview& title) {
+  out.print<"\nVOB files of title set %d\n">(title.titleSet);
+  if (!overview.vobFiles) {
+    out.print<"  not at hand\n">();
+    return;
+  }
+  bool any = false;
+  for (const VobFile& file : *overview.vobFiles) {
+    if (file.number == title.titleSet) {
+      out.print<"  %s %14d bytes  %s\n">(std::string_view(file.name), file.bytes,
+                                         file.part == MENU_VOB ? "menus" : "titles");
+      any = true;
+    }
+  }
+  if (!any) {
+    out.print<"  none\n">();
+  }
+}
+
 }  // namespace
 
 ViewOutcome ifoPrintTitle(Output& out, const DiscOverview& overview, unsigned number) {
@@ -297,5 +318,8 @@ ViewOutcome ifoPrintTitle(Output& out, const DiscOverview& overview, unsigned nu
   printChapters(out, *title);
   printCells(out, *title);
   printRestrictions(out, *title);
+  if (title->titleSet != 0) {
+    printVobFiles(out, overview, *title);
+  }
   return ViewOutcome::PRINTED;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "command_listing_print.hpp"
+#include "corpus_cases.hpp"
 #include "disc.hpp"
 #include "fixture/authored_menus.hpp"
 #include "fixture/command_discs.hpp"
@@ -42,13 +43,22 @@ Listing listed(const Disc& disc, ListingFormat format = ListingFormat::TEXT) {
   return listing;
 }
 
+// The commands' problems, each whole: a long one's continuation lines (nine spaces under
+// "problem: ") joined to it again.
 std::vector<std::string> problemLines(const std::string& report) {
   std::vector<std::string> problems;
   constexpr std::string_view MARK = "\t\tproblem: ";
+  constexpr std::string_view CONTINUED = "\n\t\t         ";
   std::size_t at = 0;
   while ((at = report.find(MARK, at)) != std::string::npos) {
-    const std::size_t end = report.find('\n', at);
-    problems.push_back(report.substr(at + MARK.size(), end - at - MARK.size()));
+    std::size_t end = report.find('\n', at);
+    std::string problem = report.substr(at + MARK.size(), end - at - MARK.size());
+    while (report.compare(end, CONTINUED.size(), CONTINUED) == 0) {
+      const std::size_t next = report.find('\n', end + 1);
+      problem += " " + report.substr(end + CONTINUED.size(), next - end - CONTINUED.size());
+      end = next;
+    }
+    problems.push_back(problem);
     at = end;
   }
   return problems;
@@ -56,38 +66,43 @@ std::vector<std::string> problemLines(const std::string& report) {
 
 TEST(CommandListing, ProblemDiscGetsExactlyItsProblemsUnderTheirCommands) {
   const Listing listing = listed(fixture::discOf(fixture::problemDiscFiles()));
-  EXPECT_EQ(
-      listing.report,
-      "first-play program chain\n"
-      "\tpre 1\t30 06 00 00 00 42 00 00\tJumpSS the video manager's title menu\n"
-      "\n"
-      "VIDEO_TS.VOB is not on the disc: the buttons of the video manager's menus are not read\n"
-      "\n"
-      "video manager menu, language unit 1 (en), program chain 1: entry of the title menu\n"
-      "\tpre 1\t00 01 00 00 00 00 00 03\tGoto 3\n"
-      "\t\tproblem: no line 3 in the pre commands (lines: 2)\n"
-      "\tpre 2\t30 02 00 00 00 02 00 00\tJumpTT 2\n"
-      "\t\tproblem: no title 2 on the disc (titles: 1)\n"
-      "\tpost 1\t30 06 00 00 03 83 00 00\tJumpSS title set 3, title 0, its root menu\n"
-      "\t\tproblem: no title set 3 on the disc\n"
-      "\tpost 2\t30 06 00 00 01 83 00 00\tJumpSS title set 1, title 0, its root menu\n"
-      "\t\tproblem: no root menu in title set 1\n"
-      "\tpost 3\t56 00 00 00 04 00 00 00\tSetHL_BTNN button 1\n"
-      "\n"
-      "title set 1 title, program chain 1: title 1 (disc title 1), chapter 1\n"
-      "\tpre 1\t20 04 00 00 00 00 00 02\tLinkPGCN 2\n"
-      "\t\tproblem: no program chain 2 in the title program chain table (chains: 1)\n"
-      "\tpre 2\t20 07 00 00 00 00 00 03\tLinkCN 3\n"
-      "\t\tproblem: no cell 3 in the chain (cells: 1)\n"
-      "\tpre 3\t20 07 00 00 00 00 00 01\tLinkCN 1\n"
-      "\tpre 4\t30 05 00 01 00 01 00 00\tJumpVTS_PTT title 1, chapter 1\n"
-      "\tpre 5\t20 05 00 00 00 00 00 01\tLinkPTTN 1\n"
-      "\tpost 1\t30 08 00 00 01 83 00 00\tCallSS the title set's root menu, resume at cell 1\n"
-      "\t\tproblem: no root menu in title set 1\n"
-      "\tpost 2\t30 06 00 01 00 42 00 00\tJumpSS the video manager's title menu\n"
-      "\tpost 3\t30 02 00 00 00 01 00 00\tJumpTT 1\n"
-      "\n"
-      "commands: 14, program chains: 3, buttons: 0, problems: 7\n");
+  EXPECT_EQ(listing.report,
+            "first-play program chain\n"
+            "\tpre 1\t30 06 00 00 00 42 00 00\tJumpSS the video manager's title menu\n"
+            "\n"
+            "VIDEO_TS.VOB is not on the disc: the buttons of the video manager's menus are\n"
+            "    not read\n"
+            "\n"
+            "video manager menu, language unit 1 (en), program chain 1:\n"
+            "    entry of the title menu\n"
+            "\tpre 1\t00 01 00 00 00 00 00 03\tGoto 3\n"
+            "\t\tproblem: no line 3 in the pre commands (lines: 2)\n"
+            "\tpre 2\t30 02 00 00 00 02 00 00\tJumpTT 2\n"
+            "\t\tproblem: no title 2 on the disc (titles: 1)\n"
+            "\tpost 1\t30 06 00 00 03 83 00 00\tJumpSS title set 3, title 0,\n"
+            "\t\t\t\t\tits root menu\n"
+            "\t\tproblem: no title set 3 on the disc\n"
+            "\tpost 2\t30 06 00 00 01 83 00 00\tJumpSS title set 1, title 0,\n"
+            "\t\t\t\t\tits root menu\n"
+            "\t\tproblem: no root menu in title set 1\n"
+            "\tpost 3\t56 00 00 00 04 00 00 00\tSetHL_BTNN button 1\n"
+            "\n"
+            "title set 1 title, program chain 1: title 1 (disc title 1), chapter 1\n"
+            "\tpre 1\t20 04 00 00 00 00 00 02\tLinkPGCN 2\n"
+            "\t\tproblem: no program chain 2 in the title program chain table\n"
+            "\t\t         (chains: 1)\n"
+            "\tpre 2\t20 07 00 00 00 00 00 03\tLinkCN 3\n"
+            "\t\tproblem: no cell 3 in the chain (cells: 1)\n"
+            "\tpre 3\t20 07 00 00 00 00 00 01\tLinkCN 1\n"
+            "\tpre 4\t30 05 00 01 00 01 00 00\tJumpVTS_PTT title 1, chapter 1\n"
+            "\tpre 5\t20 05 00 00 00 00 00 01\tLinkPTTN 1\n"
+            "\tpost 1\t30 08 00 00 01 83 00 00\tCallSS the title set's root menu,\n"
+            "\t\t\t\t\tresume at cell 1\n"
+            "\t\tproblem: no root menu in title set 1\n"
+            "\tpost 2\t30 06 00 01 00 42 00 00\tJumpSS the video manager's title menu\n"
+            "\tpost 3\t30 02 00 00 00 01 00 00\tJumpTT 1\n"
+            "\n"
+            "commands: 14, program chains: 3, buttons: 0, problems: 7\n");
   EXPECT_EQ(listing.diagnostics, "");
   EXPECT_EQ(listing.summary.problems, 7U);
   EXPECT_EQ(listing.summary.outcome, ViewOutcome::PRINTED);  // problems are findings
@@ -147,27 +162,30 @@ TEST(CommandListing, CombinedFormsAndRegistersAreChecked) {
 // print; a chain without commands; the checks of the video manager's own menus.
 TEST(CommandListing, HeadingsSayWhatReachesEachChain) {
   const Listing listing = listed(fixture::discOf(fixture::headingDiscFiles()));
-  EXPECT_EQ(
-      listing.report,
-      "VIDEO_TS.VOB is not on the disc: the buttons of the video manager's menus are not read\n"
-      "\n"
-      "video manager menu, language unit 1 (0x0001), program chain 1: entry of the title menu\n"
-      "\tpre 1\t30 06 00 00 00 43 00 00\tJumpSS the video manager's root menu\n"
-      "\t\tproblem: no root menu in the video manager\n"
-      "\tpre 2\t30 03 00 00 00 09 00 00\tJumpVTS_TT 9\n"
-      "\n"
-      "title set 1 title, program chain 1: title 1 (disc title 1), chapters 1 to 3, 5; title 2 "
-      "(disc title 2), chapter 1\n"
-      "\tpost 1\t30 01 00 00 00 00 00 00\tExit\n"
-      "\n"
-      "title set 1 title, program chain 2: title 1 (disc title 1), chapter 4; title 3 (not a "
-      "title of the disc), chapter 1\n"
-      "\tpost 1\t30 01 00 00 00 00 00 00\tExit\n"
-      "\n"
-      "title set 1 title, program chain 3: no chapter names it\n"
-      "\tno commands\n"
-      "\n"
-      "commands: 4, program chains: 4, buttons: 0, problems: 1\n");
+  EXPECT_EQ(listing.report,
+            "VIDEO_TS.VOB is not on the disc: the buttons of the video manager's menus are\n"
+            "    not read\n"
+            "\n"
+            "video manager menu, language unit 1 (0x0001), program chain 1:\n"
+            "    entry of the title menu\n"
+            "\tpre 1\t30 06 00 00 00 43 00 00\tJumpSS the video manager's root menu\n"
+            "\t\tproblem: no root menu in the video manager\n"
+            "\tpre 2\t30 03 00 00 00 09 00 00\tJumpVTS_TT 9\n"
+            "\n"
+            "title set 1 title, program chain 1:\n"
+            "    title 1 (disc title 1), chapters 1 to 3, 5;\n"
+            "    title 2 (disc title 2), chapter 1\n"
+            "\tpost 1\t30 01 00 00 00 00 00 00\tExit\n"
+            "\n"
+            "title set 1 title, program chain 2:\n"
+            "    title 1 (disc title 1), chapter 4;\n"
+            "    title 3 (not a title of the disc), chapter 1\n"
+            "\tpost 1\t30 01 00 00 00 00 00 00\tExit\n"
+            "\n"
+            "title set 1 title, program chain 3: no chapter names it\n"
+            "\tno commands\n"
+            "\n"
+            "commands: 4, program chains: 4, buttons: 0, problems: 1\n");
   EXPECT_EQ(listing.diagnostics, "");
 }
 
@@ -259,17 +277,17 @@ TEST(CommandListing, TwoTitleSetsListsEveryChainInDiscOrder) {
   EXPECT_EQ(headings,
             (std::vector<std::string>{
                 "first-play program chain",
-                "VIDEO_TS.VOB is not on the disc: the buttons of the video manager's menus are "
-                "not read",
-                "video manager menu, language unit 1 (en), program chain 1: entry of "
-                "the title menu",
+                "VIDEO_TS.VOB is not on the disc: the buttons of the video manager's menus are",
+                "    not read",
+                "video manager menu, language unit 1 (en), program chain 1:",
+                "    entry of the title menu",
                 "title set 1 title, program chain 1: title 1 (disc title 1), chapters 1, 2",
                 "VTS_02_0.VOB is not on the disc: the buttons of title set 2's menus are not "
                 "read",
                 "title set 2 menu, language unit 1 (en), program chain 1: entry of the "
                 "root menu",
-                "title set 2 menu, language unit 1 (en), program chain 2: entry of the "
-                "chapter menu",
+                "title set 2 menu, language unit 1 (en), program chain 2:",
+                "    entry of the chapter menu",
                 "title set 2 title, program chain 1: title 1 (disc title 2), chapter 1",
                 "title set 2 title, program chain 2: title 2 (disc title 3), chapter 1",
             }));
@@ -404,17 +422,19 @@ std::size_t problemCount(const std::vector<std::string>& lines) {
       [](const std::string& line) { return line.find("problem: ") != std::string::npos; }));
 }
 
-// The lines of a listing that the buttons bring: each VOBU's, each button's, and the
-// problems under them.
+// The lines of a listing that the buttons bring: each VOBU's line and the lines under it
+// (its buttons, theirs, the problems of both), and the menus' own problems.
 std::vector<std::string> buttonLines(const std::string& report) {
   std::vector<std::string> lines;
+  bool underVobu = false;
   std::size_t at = 0;
   while (at < report.size()) {
     const std::size_t end = report.find('\n', at);
     const std::string line = report.substr(at, end - at);
-    if (line.starts_with("\tcell ") || line.starts_with("\t\tbutton ") ||
-        line.starts_with("\t\tproblem: ") || line.starts_with("\t\t\tproblem: ") ||
-        line.starts_with("\tproblem: ")) {
+    underVobu =
+        (underVobu && line.starts_with("\t\t")) ||
+        (line.starts_with("\tcell ") && line.find(", VOBU at sector ") != std::string::npos);
+    if (underVobu || line.starts_with("\tproblem: ") || line.starts_with("\t         ")) {
       lines.push_back(line);
     }
     at = end + 1;
@@ -422,16 +442,38 @@ std::vector<std::string> buttonLines(const std::string& report) {
   return lines;
 }
 
-// spu_menu_*.xml's two buttons, with the commands compiled from the fixture's .xml.
+// Lines given as one text, "\n" between them.
+std::vector<std::string> splitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t end = text.find('\n', at);
+    lines.emplace_back(text.substr(at, end - at));
+    if (end == std::string_view::npos) {
+      return lines;
+    }
+    at = end + 1;
+  }
+}
+
+// spu_menu_*.xml's two buttons, with the commands compiled from the fixture's .xml
+// (each "hex\tdecoded", a "\n" where the decoded text is continued).
 std::vector<std::string> twoButtons(unsigned sector, std::string_view b1, std::string_view b2) {
-  return {
-      format<"\tcell 1, VOBU at sector %d: buttons 2, groups 1, button offset 0, forced select "
-             "none, forced activate none">(sector),
-      format<"\t\tbutton 1\tx 100-300, y 100-160\tup none, down 2, left none, right none\t"
-             "auto-action 0\tcolour set 1\t%s">(b1),
-      format<"\t\tbutton 2\tx 100-300, y 200-260\tup 1, down none, left none, right none\t"
-             "auto-action 0\tcolour set 1\t%s">(b2),
+  std::vector<std::string> lines{
+      format<"\tcell 1, VOBU at sector %d: buttons 2, groups 1, button offset 0">(sector),
+      "\t\tforced select none, forced activate none",
+      "\t\tbutton 1\tx 100-300, y 100-160, colour set 1",
+      "\t\t\tup none, down 2, left none, right none, auto-action 0",
   };
+  for (const std::string& line : splitLines(b1)) {
+    lines.push_back("\t\t\t" + line);
+  }
+  lines.emplace_back("\t\tbutton 2\tx 100-300, y 200-260, colour set 1");
+  lines.emplace_back("\t\t\tup 1, down none, left none, right none, auto-action 0");
+  for (const std::string& line : splitLines(b2)) {
+    lines.push_back("\t\t\t" + line);
+  }
+  return lines;
 }
 
 std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
@@ -457,7 +499,8 @@ TEST(CommandListing, TheAuthoredMenusListExactlyTheirButtonsInEveryFormOfTheDisc
        2},
       {"two_titlesets",
        joined({twoButtons(0, "30 02 00 00 00 01 00 00\tJumpTT 1",
-                          "30 06 00 01 02 83 00 00\tJumpSS title set 2, title 1, its root menu"),
+                          "30 06 00 01 02 83 00 00\tJumpSS title set 2, title 1,\n"
+                          "\t\t\tits root menu"),
                twoButtons(0, TT1, TT2)}),
        4},
       {"menu_langs",
@@ -499,36 +542,35 @@ TEST(CommandListing, AProblemMenuListsExactlyItsProblems) {
   constexpr std::string_view TT2 = "30 03 00 00 00 02 00 00\tJumpVTS_TT 2";
   std::vector<std::string> forty = twoButtons(0, TT1, TT2);
   forty[0].replace(forty[0].find("buttons 2"), 9, "buttons 40");
-  forty.insert(forty.begin() + 1, "\t\tproblem: 40 buttons: 1 button groups hold at most 36 each");
+  forty.insert(forty.begin() + 2, "\t\tproblem: 40 buttons: 1 button groups hold at most 36 each");
   // The table holds 36: the 34 entries the writer left zero are listed as they are.
   for (unsigned n = 3; n <= 36; ++n) {
-    forty.push_back(format<"\t\tbutton %d\tx 0-0, y 0-0\tup none, down none, left none, right none"
-                           "\tauto-action 0\tcolour set 0\t00 00 00 00 00 00 00 00\tNop">(n));
+    forty.push_back(format<"\t\tbutton %d\tx 0-0, y 0-0, colour set 0">(n));
+    forty.emplace_back("\t\t\tup none, down none, left none, right none, auto-action 0");
+    forty.emplace_back("\t\t\t00 00 00 00 00 00 00 00\tNop");
   }
   std::vector<std::string> neighbours = twoButtons(0, TT1, TT2);
-  neighbours[1] = format<
-      "\t\tbutton 1\tx 100-300, y 100-160\tup 3, down 4, left 5, right 6\tauto-action 0"
-      "\tcolour set 1\t%s">(TT1);
-  neighbours.insert(neighbours.begin() + 2,
+  neighbours[3] = "\t\t\tup 3, down 4, left 5, right 6, auto-action 0";
+  neighbours.insert(neighbours.begin() + 5,
                     {"\t\t\tproblem: up neighbour 3: no such button (buttons: 2)",
                      "\t\t\tproblem: down neighbour 4: no such button (buttons: 2)",
                      "\t\t\tproblem: left neighbour 5: no such button (buttons: 2)",
                      "\t\t\tproblem: right neighbour 6: no such button (buttons: 2)"});
   const ProblemMenuCase cases[] = {
       {HostileMenu::PACK_WITHOUT_START_CODES,
-       {"\tproblem: cell 1: the VOBU at sector 0 is not a navigation pack: no system header (00 "
-        "00 01 bb) at 0x00e"},
+       {"\tproblem: cell 1: the VOBU at sector 0 is not a navigation pack: no",
+        "\t         system header (00 00 01 bb) at 0x00e"},
        ""},
       {HostileMenu::BUTTON_COUNT_OVER_36, forty, ""},
       {HostileMenu::NEIGHBOURS_PAST_THE_COUNT, neighbours, ""},
       {HostileMenu::VOBU_MAP_PAST_THE_VOB,
        joined({twoButtons(0, TT1, TT2),
-               {"\tproblem: cell 1: its VOBUs from sector 1000000 on (1 of them) lie past the "
-                "end of VTS_01_0.VOB"}}),
+               {"\tproblem: cell 1: its VOBUs from sector 1000000 on (1 of them) lie past",
+                "\t         the end of VTS_01_0.VOB"}}),
        ""},
       {HostileMenu::VOB_CUT_SHORT,
-       {"\tproblem: cell 1: the VOBU at sector 0 is not a navigation pack: 1000 bytes, not a "
-        "whole sector of 2048"},
+       {"\tproblem: cell 1: the VOBU at sector 0 is not a navigation pack: 1000",
+        "\t         bytes, not a whole sector of 2048"},
        ""},
   };
   for (const ProblemMenuCase& c : cases) {
@@ -566,7 +608,7 @@ TEST(CommandListing, AChainThatSelectsButtonsItsMenuLacksIsAProblem) {
   fixture::writeFolder(folder, work.path());
   const Listing none = listedFolder(work.path());
   EXPECT_NE(none.report.find("\tproblem: pre 1 selects button 3, but the VOBUs of the chain's "
-                             "cells carry no buttons\n"),
+                             "cells\n\t         carry no buttons\n"),
             std::string::npos)
       << none.report;
   EXPECT_EQ(none.summary.buttons, 0U);
@@ -589,14 +631,17 @@ TEST(CommandListing, AButtonsFaultsAreUnderIt) {
   const Listing listing = listedFolder(work.path());
   EXPECT_EQ(buttonLines(listing.report),
             (std::vector<std::string>{
-                "\tcell 1, VOBU at sector 0: buttons 2, groups 1, button offset 0, forced select "
-                "none, forced activate 1, selection end time 450000",
-                "\t\tbutton 1\tx 100-300, y 100-600\tup none, down 2, left none, right none\t"
-                "auto-action 2\tcolour set 1\t30 03 00 00 00 01 00 00\tJumpVTS_TT 1",
-                "\t\t\tproblem: rectangle x 100-300, y 100-600: outside the 720x576 picture",
+                "\tcell 1, VOBU at sector 0: buttons 2, groups 1, button offset 0",
+                "\t\tforced select none, forced activate 1, selection end time 450000",
+                "\t\tbutton 1\tx 100-300, y 100-600, colour set 1",
+                "\t\t\tup none, down 2, left none, right none, auto-action 2",
+                "\t\t\t30 03 00 00 00 01 00 00\tJumpVTS_TT 1",
+                "\t\t\tproblem: rectangle x 100-300, y 100-600: outside the",
+                "\t\t\t         720x576 picture",
                 "\t\t\tproblem: auto-action 2: the field is 0 or 1",
-                "\t\tbutton 2\tx 100-300, y 200-260\tup 1, down none, left none, right none\t"
-                "auto-action 0\tcolour set 1\t30 03 00 00 00 07 00 00\tJumpVTS_TT 7",
+                "\t\tbutton 2\tx 100-300, y 200-260, colour set 1",
+                "\t\t\tup 1, down none, left none, right none, auto-action 0",
+                "\t\t\t30 03 00 00 00 07 00 00\tJumpVTS_TT 7",
                 "\t\t\tproblem: no title 7 in title set 1 (titles: 2)",
             }));
   EXPECT_EQ(listing.summary.problems, 3U);
@@ -702,7 +747,8 @@ TEST(CommandListing, AMillionVobusStayUnderTheCeiling) {
             "buttons of the first 16384 are read\n");
   EXPECT_EQ(listing.summary.buttons, 2U);
   EXPECT_NE(listing.report.find("\tproblem: cell 1: 16383 VOBUs are not navigation packs, the "
-                                "first at sector 2: no pack header (00 00 01 ba) at 0x000\n"),
+                                "first at\n\t         sector 2: no pack header (00 00 01 ba) at "
+                                "0x000\n"),
             std::string::npos);
   EXPECT_LT(listing.report.size(), std::size_t{1} << 16);
 }
@@ -738,3 +784,51 @@ TEST(CommandListing, ACellCommandSaysWhichCellsRunIt) {
 }
 
 }  // namespace
+
+// The columns a listing line takes on a terminal whose tab stops are 8 columns apart.
+std::size_t terminalColumns(std::string_view line) {
+  std::size_t column = 0;
+  for (const char c : line) {
+    column = c == '\t' ? column / 8 * 8 + 8 : column + 1;
+  }
+  return column;
+}
+
+// Every line of the listing fits an 80-column terminal, whatever the disc holds: the
+// authored discs with their menus, the discs built to hold problems, the hostile menus,
+// and each file of the regression corpus as both files of a disc.
+TEST(CommandListing, EveryLineFitsEightyColumns) {
+  std::vector<std::pair<std::string, Listing>> listings;
+  for (const char* name : AUTHORED_DISCS) {
+    listings.emplace_back(name, listedWithMenus(name));
+  }
+  listings.emplace_back("problem disc", listed(fixture::discOf(fixture::problemDiscFiles())));
+  listings.emplace_back("heading disc", listed(fixture::discOf(fixture::headingDiscFiles())));
+  listings.emplace_back("cut command table",
+                        listed(fixture::discOf(fixture::cutCommandTableFiles())));
+  using fixture::HostileMenu;
+  for (const HostileMenu kind :
+       {HostileMenu::PACK_WITHOUT_START_CODES, HostileMenu::BUTTON_COUNT_OVER_36,
+        HostileMenu::NEIGHBOURS_PAST_THE_COUNT, HostileMenu::VOBU_MAP_PAST_THE_VOB,
+        HostileMenu::VOB_CUT_SHORT, HostileMenu::MILLION_VOBUS}) {
+    const fixture::TempDirectory work;
+    fixture::writeFolder(fixture::hostileMenuDisc(kind), work.path());
+    listings.emplace_back(format<"hostile menu %d">(static_cast<int>(kind)),
+                          listedFolder(work.path()));
+  }
+  for (const corpus::Case& item : corpus::cases()) {
+    listings.emplace_back(item.name,
+                          listed(fixture::discOf({{VIDEO_MANAGER, item.image}, {1, item.image}})));
+  }
+  for (const auto& [name, listing] : listings) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(listing.report.empty());
+    std::size_t at = 0;
+    while (at < listing.report.size()) {
+      const std::size_t end = listing.report.find('\n', at);
+      const std::string_view line = std::string_view(listing.report).substr(at, end - at);
+      EXPECT_LE(terminalColumns(line), 80U) << line;
+      at = end + 1;
+    }
+  }
+}

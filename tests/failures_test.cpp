@@ -509,8 +509,8 @@ TEST(Failures, AFileOnTheDiscThatCannotBeReadSaysWhatHappened) {
   std::string commands = viewOf({"--commands", "disc.iso"});
   const std::string firstChains =
       "title set 1 title, program chain 1: title 1 (disc title 1), chapters 1, 2\n"
-      "\tpost 1\t30 08 00 01 01 c0 00 00\tCallSS the video manager's menu chain 1, resume at "
-      "cell 1\n\n";
+      "\tpost 1\t30 08 00 01 01 c0 00 00\tCallSS the video manager's menu chain 1,\n"
+      "\t\t\t\t\tresume at cell 1\n\n";
   ASSERT_NE(commands.find(firstChains), std::string::npos);
   std::string withoutFirst = commands;
   withoutFirst.erase(withoutFirst.find(firstChains), firstChains.size());
@@ -526,6 +526,18 @@ TEST(Failures, AFileOnTheDiscThatCannotBeReadSaysWhatHappened) {
     ASSERT_NE(withoutManager.find(disc), std::string::npos);
     withoutManager.replace(withoutManager.find(disc), disc.size(),
                            "(the video manager cannot be read)");
+  }
+  // Headings that no longer fit in 80 columns give what reaches the chain a line of its
+  // own, four spaces in.
+  for (std::size_t at = 0;
+       (at = withoutManager.find(" title, program chain ", at)) != std::string::npos;) {
+    const std::size_t start = withoutManager.rfind('\n', at) + 1;  // npos + 1: the start
+    const std::size_t end = withoutManager.find('\n', at);
+    const std::size_t colon = withoutManager.find(": ", at);
+    if (end - start > 80) {
+      withoutManager.replace(colon, 2, ":\n    ");
+    }
+    at = withoutManager.find('\n', at);
   }
   withoutManager.replace(withoutManager.size() - summary.size(), summary.size(),
                          "commands: 6, program chains: 5, buttons: 0, problems: 0\n");
@@ -751,8 +763,8 @@ TEST(Failures, AJumpIntoAMissingTitleSetIsAProblem) {
   EXPECT_EQ(backup.out,
             "first-play program chain\n"
             "\tpre 1\t30 02 00 00 00 01 00 00\tJumpTT 1\n"
-            "\t\tproblem: title set 1 cannot be read: VTS_01_0.IFO: missing; its backup is "
-            "there: try --backup\n"
+            "\t\tproblem: title set 1 cannot be read: VTS_01_0.IFO: missing; its\n"
+            "\t\t         backup is there: try --backup\n"
             "\n"
             "commands: 1, program chains: 1, buttons: 0, problems: 1\n");
   EXPECT_EQ(backup.err, A + folder.path() +

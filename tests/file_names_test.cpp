@@ -26,6 +26,32 @@ TEST(FileNames, AMenuVobBesideEachInformationFile) {
   }
 }
 
+// Every VOB of a disc: the video manager's menus, a title set's menus and its titles'
+// parts 1 to 9, by name in any case, and names that are none of them.
+TEST(FileNames, EveryVobByNumberAndPart) {
+  struct Case {
+    unsigned number;
+    unsigned part;
+    const char* name;
+  };
+  for (const Case c : {Case{VIDEO_MANAGER, MENU_VOB, "VIDEO_TS.VOB"}, Case{1, 0, "VTS_01_0.VOB"},
+                       Case{1, 1, "VTS_01_1.VOB"}, Case{99, 9, "VTS_99_9.VOB"}}) {
+    EXPECT_EQ(ifoVobName(c.number, c.part), c.name);
+    const std::optional<VobFileName> parsed = vobFileName(c.name);
+    ASSERT_TRUE(parsed.has_value()) << c.name;
+    EXPECT_EQ(parsed->number, c.number);
+    EXPECT_EQ(parsed->part, c.part);
+  }
+  const std::optional<VobFileName> lower = vobFileName("vts_12_7.vob");
+  ASSERT_TRUE(lower.has_value());
+  EXPECT_EQ(lower->number, 12U);
+  EXPECT_EQ(lower->part, 7U);
+  for (const char* name : {"VTS_00_1.VOB", "VTS_01_A.VOB", "VTS_01_1.IFO", "VIDEO_TS.IFO",
+                           "VTS_1_1.VOB", "VTS_01_10.VOB", "VIDEO_T1.VOB", ""}) {
+    EXPECT_FALSE(vobFileName(name).has_value()) << name;
+  }
+}
+
 TEST(FileNames, TheBackupsExtensionInAnyCase) {
   for (const char* name : {"VTS_01_0.BUP", "vts_01_0.bup", "VTS_01_0.Bup", "x.bUP"}) {
     EXPECT_TRUE(isBackupName(name)) << name;

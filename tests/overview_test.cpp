@@ -806,7 +806,7 @@ TEST(OverviewJson, MissingTitleSetExactly) {
   const nlohmann::ordered_json expected = nlohmann::ordered_json::parse(R"({
     "schema": "ifo-report/titles/2", "source": "DISC", "volume": "MY_VOLUME", "title_sets": 3,
     "disc": {"regions": [1, 2, 3, 4, 5, 6, 7, 8], "provider_id": "", "category": 0,
-             "menu_languages": null, "title_sets": []},
+             "menu_languages": null, "vob_files": [], "title_sets": []},
     "titles": [
       {"title": 1, "title_set": 3, "title_in_set": 4, "angles": 2, "chapters": 5,
        "length_s": null, "frames": null, "frame_rate": null, "program_chains": null,
@@ -840,7 +840,9 @@ TEST(OverviewJson, TitleSetAloneExactly) {
   const nlohmann::ordered_json expected = nlohmann::ordered_json::parse(R"({
     "schema": "ifo-report/titles/2", "source": "DISC", "volume": null, "title_sets": 1,
     "disc": {"regions": null, "provider_id": null, "category": null, "menu_languages": null,
-             "title_sets": [{"title_set": 2, "category": 0, "menu_languages": null}]},
+             "vob_files": [],
+             "title_sets": [{"title_set": 2, "category": 0, "menu_languages": null,
+                             "vob_files": []}]},
     "titles": [
       {"title": null, "title_set": 2, "title_in_set": 1, "angles": null, "chapters": 1,
        "length_s": 8.0, "frames": 200, "frame_rate": "25", "program_chains": [1], "cells": 1,
@@ -909,8 +911,9 @@ TEST(OverviewJson, AngleDiscExactly) {
       R"({
     "schema": "ifo-report/titles/2", "source": "ANGLES", "volume": null, "title_sets": 1,
     "disc": {"regions": [1, 2, 3, 4, 5, 6, 7, 8], "provider_id": "", "category": 0,
-             "menu_languages": null,
-             "title_sets": [{"title_set": 1, "category": 0, "menu_languages": null}]},
+             "menu_languages": null, "vob_files": [],
+             "title_sets": [{"title_set": 1, "category": 0, "menu_languages": null,
+                             "vob_files": []}]},
     "titles": [
       {"title": 1, "title_set": 1, "title_in_set": 1, "angles": 3, "chapters": 3,
        "length_s": 40.0, "frames": 1000, "frame_rate": "25", "program_chains": [1],
@@ -1050,8 +1053,9 @@ TEST(OverviewJson, RestrictedDiscExactly) {
   const nlohmann::ordered_json expected = nlohmann::ordered_json::parse(R"({
     "schema": "ifo-report/titles/2", "source": "RESTRICTED", "volume": null, "title_sets": 1,
     "disc": {"regions": [2], "provider_id": "IFO-REPORT TEST", "category": 16580608,
-             "menu_languages": null,
-             "title_sets": [{"title_set": 1, "category": 0, "menu_languages": null}]},
+             "menu_languages": null, "vob_files": [],
+             "title_sets": [{"title_set": 1, "category": 0, "menu_languages": null,
+                             "vob_files": []}]},
     "titles": [)" + film + "," + trailer + R"(],
     "main_title": {"title": 1, "name": "title 1", "evidence": "length", "between": [],
       "reasons": [
@@ -1524,7 +1528,10 @@ TEST(OverviewFacts, ATitleInFull) {
       "\n"
       "Prohibited user operations\n"
       "  title: none\n"
-      "  program chain 1: none\n");
+      "  program chain 1: none\n"
+      "\n"
+      "VOB files of title set 1\n"
+      "  none\n");
   EXPECT_EQ(titleTextOf(build(fixture::restrictedDisc()).overview, 2),
       "RESTRICTED: title 2 (title 2 of title set 1)\n"
       "Length: 0:00:15.015, 450 frames at 30000/1001 a second\n"
@@ -1559,7 +1566,10 @@ TEST(OverviewFacts, ATitleInFull) {
       "Prohibited user operations\n"
       "  title: time play, chapter play\n"
       "  program chain 2: stop, next chapter, fast forward, title menu call,\n"
-      "                   root menu call\n");
+      "                   root menu call\n"
+      "\n"
+      "VOB files of title set 1\n"
+      "  none\n");
   // clang-format on
   // Title 1's sub-pictures by display, and its cell command.
   const std::string film = titleTextOf(build(fixture::restrictedDisc()).overview, 1);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <utility>
@@ -678,3 +679,49 @@ TEST(Sources, AnUnreadableMenuVobSectorIsOneWarning) {
 }
 
 }  // namespace
+
+// A disc's VOB files with their sizes, from a folder and from its UDF image: the menus'
+// VOB (written by the fixture's menu writer) and two titles' VOBs, one of them a hole, one
+// spelled in lower case. The JSON overview lists them by title set, --title N its set's.
+TEST(Sources, TheVobFilesOfEachTitleSetWithTheirSizes) {
+  const fixture::TempDirectory work;
+  fs::create_directories(work.file("disc/VIDEO_TS"));
+  fixture::DiscFolder folder = fixture::authoredDiscFolder("pal_16x9");
+  ASSERT_EQ(folder.count("VTS_01_0.VOB"), 1U);
+  ASSERT_EQ(folder.count("VIDEO_TS.VOB"), 0U);  // pal_16x9's video manager has no menus
+  const std::uint64_t menus = folder["VTS_01_0.VOB"].bytes.size();
+  folder["VTS_01_1.VOB"] = {std::vector<std::uint8_t>(3 * 2048, 0xFF), 0};
+  folder["vts_01_2.vob"] = {{}, 5 * 2048};
+  folder["VTS_01_9.TXT"] = {{1, 2, 3}, 0};  // no VOB
+  fixture::writeFolder(folder, work.file("disc/VIDEO_TS"));
+  const std::string expectedJson = format<
+      R"({"vob_files":[],"title_sets":[{"vob_files":[{"name":"VTS_01_0.VOB","part":0,"bytes":%d},)"
+      R"({"name":"VTS_01_1.VOB","part":1,"bytes":6144},{"name":"vts_01_2.vob","part":2,"bytes":10240}]}]})">(
+      menus);
+  const std::string expectedText = format<
+      "VOB files of title set 1\n"
+      "  VTS_01_0.VOB %14d bytes  menus\n"
+      "  VTS_01_1.VOB           6144 bytes  titles\n"
+      "  vts_01_2.vob          10240 bytes  titles\n">(menus);
+  std::vector<std::string> sources{work.file("disc")};
+  if (!fixture::genisoimagePath().empty()) {
+    ASSERT_EQ(fixture::makeImage(work.file("disc"), work.file("disc.iso"), "VOBS"), "");
+    sources.push_back(work.file("disc.iso"));
+  }
+  for (const std::string& source : sources) {
+    SCOPED_TRACE(source);
+    const fixture::Run json = fixture::runTool({"--titles", "--json", source});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const nlohmann::ordered_json disc = nlohmann::ordered_json::parse(json.out)["disc"];
+    nlohmann::ordered_json files;
+    files["vob_files"] = disc["vob_files"];
+    files["title_sets"] = nlohmann::ordered_json::array();
+    for (const auto& set : disc["title_sets"]) {
+      files["title_sets"].push_back({{"vob_files", set["vob_files"]}});
+    }
+    EXPECT_EQ(files, nlohmann::ordered_json::parse(expectedJson));
+    const fixture::Run title = fixture::runTool({"--title", "1", source});
+    ASSERT_EQ(title.status, 0) << title.err;
+    EXPECT_TRUE(title.out.ends_with("\n\n" + expectedText)) << title.out;
+  }
+}

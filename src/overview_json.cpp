@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "json_output.hpp"
 #include "json_writer.hpp"
 #include "play_json.hpp"
 
@@ -524,29 +525,10 @@ std::string ifoOverviewJson(const DiscOverview& overview) {
 
 ViewOutcome ifoPrintOverviewJson(Output& out, const DiscOverview& overview) {
   try {
-    std::string piece;
-    JsonWriter json(piece, JsonWriter::Layout::INDENTED);
-    // What the printed text has open: a piece the budget drops is undone from it.
-    std::optional<JsonWriter::Checkpoint> printed;
-    writeDocument(json, piece, overview, [&] {
-      out.print<"%s">(piece);
-      if (out.stopped()) {
-        return false;
-      }
-      piece.clear();
-      printed = json.checkpoint();
-      return true;
+    const bool cut = ifoPrintJsonPieces(out, [&](JsonWriter& json, std::string& piece, auto emit) {
+      writeDocument(json, piece, overview, emit);
     });
-    if (out.cutAtBudget()) {
-      // Closed where the printed text ends; when not even the document's head went out,
-      // the head goes with its closing.
-      if (printed) {
-        piece.clear();
-        json.restore(std::move(*printed));
-      }
-      json.closeTruncated();
-      piece.push_back('\n');
-      out.printPastBudget(piece);
+    if (cut) {
       return ViewOutcome::CUT;
     }
   } catch (const std::bad_alloc&) {

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <new>
 #include <optional>
+#include <string>
+
+#include "json_output.hpp"
 
 namespace {
 
@@ -168,27 +171,10 @@ std::string ifoPlayJson(const PlayTrace& trace) {
 
 ViewOutcome ifoPrintPlayJson(Output& out, const PlayTrace& trace) {
   try {
-    std::string piece;
-    JsonWriter json(piece, JsonWriter::Layout::INDENTED);
-    // What the printed text has open: a piece the budget drops is undone from it.
-    std::optional<JsonWriter::Checkpoint> printed;
-    writeDocument(json, piece, trace, [&] {
-      out.print<"%s">(piece);
-      if (out.stopped()) {
-        return false;
-      }
-      piece.clear();
-      printed = json.checkpoint();
-      return true;
+    const bool cut = ifoPrintJsonPieces(out, [&](JsonWriter& json, std::string& piece, auto emit) {
+      writeDocument(json, piece, trace, emit);
     });
-    if (out.cutAtBudget()) {
-      if (printed) {
-        piece.clear();
-        json.restore(std::move(*printed));
-      }
-      json.closeTruncated();
-      piece.push_back('\n');
-      out.printPastBudget(piece);
+    if (cut) {
       return ViewOutcome::CUT;
     }
   } catch (const std::bad_alloc&) {

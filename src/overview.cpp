@@ -224,7 +224,6 @@ class TitleSet {
       titlesWhole_ = wholeEntries(out, ifoPttTitleOffsets(*ptt_));
     }
     chainTable_ = ifoSlot(ifo, SLOT_TITLE_PGCIT);
-    addresses_ = ifoCellAddressMap(ifoSlot(ifo, SLOT_TITLE_CELL_ADDR));
     if (chainTable_) {
       chains_.resize(ifoSearchEntries("title program chain table", *chainTable_).count);
       visits_.resize(chains_.size());
@@ -261,9 +260,18 @@ class TitleSet {
     std::unique_ptr<Chain>& slot = chains_[number - 1];
     if (!slot) {
       slot =
-          std::make_unique<Chain>(decodeChain(out_, *chainTable_, number, addresses_, withCells_));
+          std::make_unique<Chain>(decodeChain(out_, *chainTable_, number, addresses(), withCells_));
     }
     return slot->readable ? slot.get() : nullptr;
+  }
+
+  // Sorted once, when a chain of the set is first decoded: a set none of whose titles is
+  // read (all past the rows its caller prints) costs no sort of its cell address table.
+  const CellAddressMap& addresses() {
+    if (!addresses_) {
+      addresses_ = ifoCellAddressMap(ifoSlot(ifo_, SLOT_TITLE_CELL_ADDR));
+    }
+    return *addresses_;
   }
 
   SetTitle decodeTitle(unsigned k, std::optional<unsigned> chapters);
@@ -277,7 +285,7 @@ class TitleSet {
   std::optional<ByteView> ptt_;
   std::size_t titlesWhole_ = 0;
   std::optional<ByteView> chainTable_;
-  CellAddressMap addresses_;
+  std::optional<CellAddressMap> addresses_;  // once a chain is decoded
   std::vector<std::unique_ptr<Chain>> chains_;
   TitleSetStreams streams_;  // the records as the title's facts read them
   // By chain number: the title being decoded that last played the chain, and where in

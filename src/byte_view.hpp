@@ -1,5 +1,5 @@
 // The big-endian accessors and the bounded view through which every report reads a
-// loaded buffer.
+// loaded buffer (and the image reader its file system's descriptors).
 #pragma once
 
 #include <algorithm>
@@ -45,6 +45,19 @@ class ByteView {
   }
   constexpr std::uint32_t be32(std::size_t offset) const {
     return fits(offset, 4) ? getBE32(bytes_.subspan(offset).first<4>()) : std::uint32_t{0};
+  }
+
+  // A little-endian field of `width` bytes (1 to 8), as disc images' file systems store
+  // them.
+  constexpr std::uint64_t le(std::size_t offset, std::size_t width) const {
+    if (width > 8 || !fits(offset, width)) {
+      return 0;
+    }
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < width; ++i) {
+      value |= std::uint64_t{bytes_[offset + i]} << (8 * i);
+    }
+    return value;
   }
 
   // The window from offset to the end. Past the end it is empty but keeps its true

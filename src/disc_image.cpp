@@ -19,6 +19,7 @@ extern "C" {
 #include <span>
 #include <unordered_map>
 
+#include "byte_view.hpp"
 #include "misc.hpp"
 
 namespace {
@@ -152,22 +153,18 @@ bool readSectors(BlockInput& input, std::uint64_t lba, std::span<std::uint8_t> b
 // files are not read by the library, and a video file may well be a gigabyte.
 bool claimsPastCeiling(std::span<const std::uint8_t> bytes) {
   constexpr std::uint64_t MOST_BYTES = std::uint64_t{IMAGE_SECTOR_CEILING} * IMAGE_BLOCK;
-  const auto field = [&](std::size_t at, std::size_t width) {
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < width && at + i < bytes.size(); ++i) {
-      value |= std::uint64_t{bytes[at + i]} << (8 * i);
-    }
-    return value;
-  };
+  const ByteView view(bytes);
+  const auto field = [&](std::size_t at, std::size_t width) { return view.le(at, width); };
+  // A descriptor's tag identifier, when its 16-byte tag is there and its checksum holds.
   const auto tagAt = [&](std::size_t at) -> std::uint64_t {
-    if (at + 16 > bytes.size()) {
+    if (!view.fits(at, 16)) {
       return 0;
     }
     unsigned sum = 0;
     for (std::size_t i = 0; i < 16; ++i) {
-      sum += i == 4 ? 0U : bytes[at + i];
+      sum += i == 4 ? 0U : view.u8(at + i);
     }
-    return (sum & 0xFFU) == bytes[at + 4] ? field(at, 2) : 0;
+    return (sum & 0xFFU) == view.u8(at + 4) ? field(at, 2) : 0;
   };
   constexpr std::uint64_t LOGICAL_VOLUME = 6;
   constexpr std::uint64_t FILE_SET = 256;
@@ -203,7 +200,7 @@ constexpr std::uint32_t ALLOCATION_EXTENT_COST = 16;
 
 bool chargeAllocationExtents(Phase& phase, std::span<const std::uint8_t> bytes) {
   for (std::size_t sector = 0; sector + 16 <= bytes.size(); sector += IMAGE_BLOCK) {
-    if ((bytes[sector] | bytes[sector + 1] << 8) != ALLOCATION_EXTENT) {
+    if (ByteView(bytes).le(sector, 2) != ALLOCATION_EXTENT) {
       continue;
     }
     if (ALLOCATION_EXTENT_COST - 1 > IMAGE_SECTOR_CEILING - phase.sectors) {
@@ -418,15 +415,8 @@ std::variant<DiscImage, ImageError> DiscImage::open(Output& out, int fd, std::ui
 namespace {
 
 // Little-endian fields of the captured descriptors; 0 for a field that does not fit.
-std::uint64_t fieldAt(std::span<const std::uint8_t> bytes, std::uint64_t at, std::size_t width) {
-  if (width > bytes.size() || at > bytes.size() - width) {
-    return 0;
-  }
-  std::uint64_t value = 0;
-  for (std::size_t i = 0; i < width; ++i) {
-    value |= std::uint64_t{bytes[at + i]} << (8 * i);
-  }
-  return value;
+std::uint64_t fieldAt(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t width) {
+  return ByteView(bytes).le(at, width);
 }
 
 // One allocation descriptor: its extent's length in bytes and type (0 recorded, 1

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <limits>
+#include <span>
 
 #include "fixture/bytes.hpp"
 
@@ -68,6 +70,19 @@ TEST(ByteView, WholeEntries) {
   EXPECT_EQ(view.wholeEntries(0x08, 24, 40), 3U);
   EXPECT_EQ(view.wholeEntries(view.size(), 4, 1), 0U);
   EXPECT_EQ(view.wholeEntries(view.size() + 1, 4, 1), 0U);
+}
+
+TEST(ByteView, LittleEndianFieldsInsideOnly) {
+  const std::array<std::uint8_t, 10> bytes{0x01, 0x02, 0x03, 0x04, 0x05,
+                                           0x06, 0x07, 0x08, 0x09, 0xFF};
+  const ByteView view{std::span<const std::uint8_t>(bytes)};
+  EXPECT_EQ(view.le(0, 2), 0x0201U);
+  EXPECT_EQ(view.le(8, 2), 0xFF09U);
+  EXPECT_EQ(view.le(1, 8), 0x0908070605040302U);
+  // A field that runs past the end, or an offset near the top of the range, reads 0.
+  EXPECT_EQ(view.le(9, 2), 0U);
+  EXPECT_EQ(view.le(std::numeric_limits<std::size_t>::max() - 1, 4), 0U);
+  EXPECT_EQ(view.le(0, 9), 0U);
 }
 
 }  // namespace

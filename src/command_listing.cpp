@@ -29,14 +29,6 @@ constexpr std::size_t CELL_COMMAND_AT = 3;  // in a cell playback entry
 constexpr std::size_t MENU_ENTRY_WALK_LIMIT = std::size_t{1} << 14;
 constexpr std::size_t CHAPTER_WALK_LIMIT = std::size_t{1} << 17;
 
-// An Output that keeps what it is told to itself, for the first pass: the second pass
-// loads and walks the same files and says it all once.
-struct QuietOutput {
-  std::string report;
-  std::string diagnostics;
-  std::unique_ptr<Output> out = std::make_unique<Output>(report, diagnostics);
-};
-
 // The menu types that have an entry chain in the file's language units; nothing when
 // the units are too many to walk.
 std::optional<std::uint16_t> menuTypesOf(Output& out, const ifo_t& ifo) {
@@ -590,7 +582,9 @@ std::vector<std::vector<ChainTitle>> titlesByChain(Output& out, const ifo_t& ifo
 void listTitles(Output& out, const ifo_t& ifo, unsigned titleSet, const DiscFacts& facts,
                 ChainWalk& walk) {
   const std::optional<ByteView> table = ifoSlot(ifo, SLOT_TITLE_PGCIT);
-  if (!table) {
+  // Nothing more is printed once the listing has stopped (its chains' walk would end at
+  // the first): the headings' walk of up to 131,072 chapters is then not made.
+  if (!table || out.stopped()) {
     return;
   }
   const EntryList entries = ifoSearchEntries("title program chain table", *table);
@@ -620,17 +614,19 @@ void listTitles(Output& out, const ifo_t& ifo, unsigned titleSet, const DiscFact
 DiscFacts gatherDiscFacts(const Disc& disc) {
   DiscFacts facts;
   if (disc.hasManager) {
-    QuietOutput quiet;
-    const std::unique_ptr<ifo_t> ifo = disc.load(*quiet.out, VIDEO_MANAGER);
+    // The first pass is quiet: the second loads and walks the same files and says it
+    // all once.
+    Output quiet(Output::Discarding::ALL);
+    const std::unique_ptr<ifo_t> ifo = disc.load(quiet, VIDEO_MANAGER);
     if (ifo && ifoIsVMG(*ifo) == 0) {
       facts.managerPresent = true;
       if (const std::optional<ByteView> search = ifoSlot(*ifo, SLOT_TITLE_INDEX)) {
-        forEachEntry(*quiet.out, ifoTitleSearchEntries(*search), [&](ByteView entry, std::size_t) {
+        forEachEntry(quiet, ifoTitleSearchEntries(*search), [&](ByteView entry, std::size_t) {
           const TitleSearchEntry title = ifoTitleSearchEntry(entry);
           facts.titles.push_back({.titleSet = title.titleSet, .titleInSet = title.titleInSet});
         });
       }
-      const std::optional<std::uint16_t> types = menuTypesOf(*quiet.out, *ifo);
+      const std::optional<std::uint16_t> types = menuTypesOf(quiet, *ifo);
       facts.managerMenuTypes = types.value_or(0);
       facts.managerMenuTypesKnown = types.has_value();
     }
@@ -646,19 +642,20 @@ DiscFacts gatherDiscFacts(const Disc& disc) {
     if (number >= facts.titleSets.size()) {
       continue;
     }
-    QuietOutput quiet;
-    const std::unique_ptr<ifo_t> ifo = disc.load(*quiet.out, number);
+    Output quiet(Output::Discarding::ALL);
+    const std::unique_ptr<ifo_t> ifo = disc.load(quiet, number);
     if (!ifo || ifoIsVTS(*ifo) != 0) {
       continue;
     }
     TitleSetFacts& set = facts.titleSets[number];
     set.present = true;
-    if (const std::optional<ptt_t> ptt = ifoReadPTT(*quiet.out, ifo.get(), PttTitleRule::KEEP)) {
+    if (const std::optional<ptt_t> ptt = ifoReadPTT(quiet, ifo.get(), PttTitleRule::KEEP)) {
+      set.chapters.reserve(ptt->titles.size());
       for (const ptt_title_t& title : ptt->titles) {
         set.chapters.push_back(title.num_chapters);
       }
     }
-    const std::optional<std::uint16_t> types = menuTypesOf(*quiet.out, *ifo);
+    const std::optional<std::uint16_t> types = menuTypesOf(quiet, *ifo);
     set.menuTypes = types.value_or(0);
     set.menuTypesKnown = types.has_value();
   }

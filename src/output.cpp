@@ -84,7 +84,7 @@ void Output::extendBudget(std::uint64_t bytes) {
 }
 
 void Output::writeReport(std::string_view text) {
-  if (text.empty()) {
+  if (text.empty() || discarding_) {
     return;
   }
   reportWritten_ += text.size();
@@ -109,6 +109,9 @@ void Output::writeLine(std::string_view text) {
 }
 
 void Output::writeDiagnostic(std::string_view text) {
+  if (discarding_) {
+    return;
+  }
   if (diagnosticCapture_ != nullptr) {
     diagnosticCapture_->append(text);
     return;

@@ -80,6 +80,10 @@ class Output {
  public:
   Output(int reportFd, int diagnosticFd);
   Output(std::string& reportCapture, std::string& diagnosticCapture);
+  // An output that keeps nothing: a reading done quietly (its findings belong to another
+  // view) formats none of its lines. It never stops, so its walks read as any other's.
+  enum class Discarding : std::uint8_t { ALL };
+  explicit Output(Discarding) : discarding_(true) {}
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
   ~Output();
@@ -88,7 +92,7 @@ class Output {
   // fit in it.
   template <FormatString F, class... Args>
   void print(Args... args) {
-    if (stopped_) [[unlikely]] {
+    if (stopped_ || discarding_) [[unlikely]] {
       return;
     }
     const std::size_t bound = format_detail::formatBound<F>(args...);
@@ -114,6 +118,9 @@ class Output {
   // A diagnostic as it stands.
   template <FormatString F, class... Args>
   void error(Args... args) {
+    if (discarding_) {
+      return;
+    }
     diagnostic(format<F>(args...));
   }
 
@@ -122,13 +129,16 @@ class Output {
   template <FormatString F, class... Args>
   void located(SourceLocation where, Args... args) {
     static_assert(F.view().starts_with("%s/%d"), "a located diagnostic names its source");
+    if (discarding_) {
+      return;
+    }
     diagnostic(format<F>(sourcePath(where), where.line(), args...));
   }
 
   // One line about a malformed file: what was passed over, and where.
   template <FormatString F, class... Args>
   void warn(Args... args) {
-    if (stopped_) {
+    if (stopped_ || discarding_) {
       return;
     }
     std::string text = "ifo-report: warning: ";
@@ -155,6 +165,8 @@ class Output {
 
   // True once the report has stopped: at its budget, or when it could not be written.
   bool stopped() const { return stopped_; }
+  // True for an output that keeps nothing: a name made only for a warning need not be.
+  bool discarding() const { return discarding_; }
   // True when the report stopped at its budget, its stream still good.
   bool cutAtBudget() const { return stopped_ && !reportLost_; }
 
@@ -207,6 +219,7 @@ class Output {
   std::uint64_t spent_ = 0;          // report and diagnostic bytes so far, the block's too
   std::uint64_t budget_ = UINT64_MAX;
   bool stopped_ = false;
+  bool discarding_ = false;
   bool reportLost_ = false;       // the report's stream failed: its last block is dropped
   bool diagnosticsLost_ = false;  // the diagnostics' stream failed: no more tries
 };

@@ -656,9 +656,7 @@ std::optional<std::vector<MenuLanguageUnit>> menuLanguagesOf(const ifo_t& ifo) {
   if (!table) {
     return std::nullopt;
   }
-  std::string quietReport;
-  std::string quietDiagnostics;
-  Output quiet(quietReport, quietDiagnostics);
+  Output quiet(Output::Discarding::ALL);
   std::map<std::size_t, std::optional<std::vector<std::string>>> menusAt;  // by offset
   std::size_t budget = 4 * (table->size() / 8 + 1);                        // entries left to read
   std::vector<MenuLanguageUnit> units;
@@ -780,7 +778,13 @@ DiscOverview buildOverview(Output& out, const Disc& disc, std::optional<unsigned
     overview.titleSetFacts.push_back(
         {number, ifoTitleSetCategory(ifoHeader(*ifo)), menuLanguagesOf(*ifo)});
     if (!overview.fromManager) {
-      // Its own titles, from its part-of-title table.
+      // Its own titles, from its part-of-title table: grown once per set (the rows are
+      // large), and never by less than doubling, however many sets follow.
+      const std::size_t rows =
+          overview.titles.size() + std::min<std::size_t>(set.titlesWhole(), 0xFFFF);
+      if (rows > overview.titles.capacity()) {
+        overview.titles.reserve(std::max(rows, 2 * overview.titles.capacity()));
+      }
       for (std::size_t k = 1; k <= set.titlesWhole() && k <= 0xFFFF; ++k) {
         TitleOverview row;
         row.titleSet = number;
@@ -799,10 +803,15 @@ DiscOverview buildOverview(Output& out, const Disc& disc, std::optional<unsigned
           title.title ? std::optional<unsigned>(title.chapters) : std::nullopt;
       fillFromSet(title, set, set.title(title.titleInSet, chapters), cells[row]);
     }
-    // Titles that play the set's other titles in sequence, found while its cells are here.
+    // Titles that play the set's other titles in sequence, found while its cells are here;
+    // the rows past those read play nothing.
     std::vector<std::span<const PlayedCell>> played;
     played.reserve(bySet[number].size());
     for (const std::size_t row : bySet[number]) {
+      if (row >= readRows) {
+        played.emplace_back();
+        continue;
+      }
       const TitleOverview& title = overview.titles[row];
       const std::optional<unsigned> chapters =
           title.title ? std::optional<unsigned>(title.chapters) : std::nullopt;

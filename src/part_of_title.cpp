@@ -15,12 +15,16 @@ std::uint64_t tableEnd(ByteView table) {
   return std::uint64_t{table.be32(END_ADDRESS_AT)} + 1;
 }
 
-// One title's chapters, cut to the entries that lie wholly inside the table.
+// One title's chapters, cut to the entries that lie wholly inside the table. The list
+// is named only for the warning of a cut, and only when the warning is kept: a table of
+// 65,535 titles read for its chapter counts names none of them.
 ptt_title_t decodeTitle(Output& out, ByteView table, std::size_t titleNumber,
                         const PttTitleExtent& extent) {
-  const std::string chapters = format<"chapters of title %d">(titleNumber);
-  const std::size_t inside =
-      wholeEntries(out, ifoPttChapterList(table, extent, chapters, extent.listed()));
+  std::size_t inside = ifoPttChapterList(table, extent, {}, extent.listed()).whole();
+  if (inside < extent.listed() && !out.discarding()) {
+    const std::string chapters = format<"chapters of title %d">(titleNumber);
+    inside = wholeEntries(out, ifoPttChapterList(table, extent, chapters, extent.listed()));
+  }
   return ptt_title_t{.num_chapters = static_cast<std::uint32_t>(inside),
                      .chapters = table.sub(extent.start)};
 }
@@ -66,6 +70,7 @@ EntryList ifoPttChapterList(ByteView table, const PttTitleExtent& title, std::st
 std::optional<ptt_t> ifoDecodePTT(Output& out, ByteView table, PttTitleRule rule) {
   const EntryList offsets = ifoPttTitleOffsets(table);
   ptt_t ptt;
+  ptt.titles.reserve(offsets.whole());
   const auto addTitle = [&](const PttTitleExtent& extent) {
     ptt_title_t title = decodeTitle(out, table, ptt.titles.size() + 1, extent);
     if (title.num_chapters == 0 && rule == PttTitleRule::GIVE_UP_WHOLE) {

@@ -38,7 +38,7 @@ MenuHighlight highlightOf(const Highlight& found) {
 
 class DiscButtons {
  public:
-  explicit DiscButtons(const Disc& disc) : disc_(disc), quiet_(report_, diagnostics_) {}
+  explicit DiscButtons(const Disc& disc) : disc_(disc), quiet_(Output::Discarding::ALL) {}
 
   CellButtons operator()(const MenuCell& cell) {
     Menus& menus = menusOf(cell.titleSet);
@@ -109,8 +109,6 @@ class DiscButtons {
   }
 
   const Disc& disc_;
-  std::string report_;
-  std::string diagnostics_;
   Output quiet_;
   VobuAllowance allowance_;
   std::map<unsigned, Menus> files_;

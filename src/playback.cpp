@@ -760,7 +760,7 @@ class Machine {
  public:
   Machine(const Disc& disc, const DiscOverview& overview, const PlayOptions& options,
           const ButtonSource& buttons, PlayTrace& trace)
-      : quietOut_(quietReport_, quietDiagnostics_),
+      : quietOut_(Output::Discarding::ALL),
         files_(disc, quietOut_),
         overview_(overview),
         options_(options),
@@ -1638,8 +1638,6 @@ class Machine {
     }
   }
 
-  std::string quietReport_;
-  std::string quietDiagnostics_;
   Output quietOut_;
   DiscFiles files_;
   const DiscOverview& overview_;

@@ -45,10 +45,10 @@ constexpr std::uint64_t OUTPUT_BUDGET = std::uint64_t{1} << 16;
 // The command listing costs far more per byte than the report (each command decoded,
 // checked and, in JSON, built as an object): 32 KiB holds every kind of its lines
 // hundreds of times, and keeps a self-locating input from costing more than the report.
-constexpr std::uint64_t LISTING_BUDGET = std::uint64_t{1} << 13;
+constexpr std::uint64_t LISTING_BUDGET = std::uint64_t{1} << 12;
 // The overview's text and JSON repeat a title set's streams for each of its titles: a
 // quarter of the report's budget holds every kind of row and record many times over.
-constexpr std::uint64_t OVERVIEW_BUDGET = std::uint64_t{1} << 14;
+constexpr std::uint64_t OVERVIEW_BUDGET = std::uint64_t{1} << 12;
 // A row of the overview's text is never shorter than its numbers' columns, 51 bytes:
 // past this many rows the text has spent the budget, and nothing after them is printed
 // (the rows, the main title, the JSON and the title in full), so the rest are not read.

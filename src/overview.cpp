@@ -642,6 +642,24 @@ std::string ifoLengthText(const FrameCount& length) {
 
 namespace {
 
+// The menus by menu type; types 0 and 1 have none.
+constexpr const char* MENU_NAMES[] = {nullptr,       nullptr, "title", "root",
+                                      "sub-picture", "audio", "angle", "chapter"};
+
+}  // namespace
+
+std::vector<std::string_view> ifoMenuNames(std::uint8_t menuTypes) {
+  std::vector<std::string_view> names;
+  for (unsigned type = 0; type < std::size(MENU_NAMES); ++type) {
+    if ((menuTypes >> type & 1U) != 0 && MENU_NAMES[type] != nullptr) {
+      names.emplace_back(MENU_NAMES[type]);
+    }
+  }
+  return names;
+}
+
+namespace {
+
 // The menu language units of a file's menu program chain unit table, each with the
 // menus its chains are the entries of, once each and in the order of their types; null
 // without the table. Units that locate the same language unit read it once, and all
@@ -650,17 +668,16 @@ namespace {
 // that bound have no menus read (null). Read quietly: the command listing is the view
 // that reports a cut menu table.
 std::optional<std::vector<MenuLanguageUnit>> menuLanguagesOf(const ifo_t& ifo) {
-  static constexpr const char* MENUS[] = {nullptr,       nullptr, "title", "root",
-                                          "sub-picture", "audio", "angle", "chapter"};
   const std::optional<ByteView> table = ifoSlot(ifo, SLOT_MENU_PGCIT);
   if (!table) {
     return std::nullopt;
   }
   Output quiet(Output::Discarding::ALL);
-  std::map<std::size_t, std::optional<std::vector<std::string>>> menusAt;  // by offset
-  std::size_t budget = 4 * (table->size() / 8 + 1);                        // entries left to read
+  std::map<std::size_t, std::optional<std::uint8_t>> menusAt;  // by offset
+  std::size_t budget = 4 * (table->size() / 8 + 1);            // entries left to read
   std::vector<MenuLanguageUnit> units;
   const EntryList entries = ifoSearchEntries("menu program chain unit table", *table);
+  units.reserve(entries.whole());
   forEachEntry(quiet, entries, [&](ByteView entry, std::size_t i) {
     MenuLanguageUnit unit{ifoUnitLanguage(entry), {}};
     const std::optional<ByteView> lu = ifoLocatedRecord(quiet, *table, entry, i);
@@ -673,21 +690,16 @@ std::optional<std::vector<MenuLanguageUnit>> menuLanguagesOf(const ifo_t& ifo) {
           unsigned types = 0;  // bit n for menu type n
           forEachEntry(quiet, chains, [&](ByteView chain, std::size_t) {
             const std::optional<unsigned> type = ifoEntryMenuType(chain);
-            if (type && *type < std::size(MENUS)) {
+            if (type && *type < std::size(MENU_NAMES) && MENU_NAMES[*type] != nullptr) {
               types |= 1U << *type;
             }
           });
-          found->second.emplace();
-          for (unsigned type = 0; type < std::size(MENUS); ++type) {
-            if ((types >> type & 1U) != 0 && MENUS[type] != nullptr) {
-              found->second->emplace_back(MENUS[type]);
-            }
-          }
+          found->second = static_cast<std::uint8_t>(types);
         }
       } else if (added) {
-        found->second.emplace();  // a unit whose header is cut has no chains
+        found->second = std::uint8_t{0};  // a unit whose header is cut has no chains
       }
-      unit.menus = found->second;
+      unit.menuTypes = found->second;
     }
     units.push_back(std::move(unit));
   });
@@ -803,14 +815,13 @@ DiscOverview buildOverview(Output& out, const Disc& disc, std::optional<unsigned
           title.title ? std::optional<unsigned>(title.chapters) : std::nullopt;
       fillFromSet(title, set, set.title(title.titleInSet, chapters), cells[row]);
     }
-    // Titles that play the set's other titles in sequence, found while its cells are here;
-    // the rows past those read play nothing.
+    // Titles that play the set's other titles in sequence, found while its cells are here,
+    // among the rows read.
     std::vector<std::span<const PlayedCell>> played;
     played.reserve(bySet[number].size());
     for (const std::size_t row : bySet[number]) {
       if (row >= readRows) {
-        played.emplace_back();
-        continue;
+        break;  // ascending: the rest are past it too
       }
       const TitleOverview& title = overview.titles[row];
       const std::optional<unsigned> chapters =

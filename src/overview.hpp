@@ -121,10 +121,16 @@ struct MainTitle {
 // A menu language unit: its language and the menu types its chains are the entries of.
 struct MenuLanguageUnit {
   std::string language;
-  // "title", "root", "sub-picture", "audio", "angle", "chapter"; null when not read
-  // (a unit that locates no language unit, or one past the reading's bound).
-  std::optional<std::vector<std::string>> menus;
+  // Bit n for menu type n (2 title, 3 root, 4 sub-picture, 5 audio, 6 angle, 7 chapter),
+  // the other bits clear; null when not read (a unit that locates no language unit, or
+  // one past the reading's bound). A mask, not names: a hostile table holds thousands of
+  // units.
+  std::optional<std::uint8_t> menuTypes;
 };
+
+// The menus of a unit's mask, in the order of their types: "title", "root",
+// "sub-picture", "audio", "angle", "chapter".
+std::vector<std::string_view> ifoMenuNames(std::uint8_t menuTypes);
 
 // A title set's own facts.
 struct TitleSetOverview {

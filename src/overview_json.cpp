@@ -65,8 +65,12 @@ void menuLanguages(JsonWriter& json, const std::optional<std::vector<MenuLanguag
     json.key("language");
     json.string(unit.language);
     json.key("menus");
-    if (unit.menus) {
-      strings(json, *unit.menus);
+    if (unit.menuTypes) {
+      json.beginArray();
+      for (const std::string_view name : ifoMenuNames(*unit.menuTypes)) {
+        json.string(name);
+      }
+      json.endArray();
     } else {
       json.null();
     }

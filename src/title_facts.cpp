@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string_view>
-#include <tuple>
 #include <utility>
 
 #include "entry_list.hpp"
@@ -13,12 +12,20 @@ namespace {
 
 using Run = ChainFacts::Run;
 
+// A cell's vob id and cell id as one number, ordered as the pair is: a hostile table of
+// 20,000 entries is sorted with one comparison where the pair took two.
+std::uint64_t cellOf(const CellAddress& a) {
+  return std::uint64_t{a.vobId} << 32U | a.cellId;
+}
+
 bool byCell(const CellAddress& a, const CellAddress& b) {
-  return std::tie(a.vobId, a.cellId, a.firstSector) < std::tie(b.vobId, b.cellId, b.firstSector);
+  const std::uint64_t cellA = cellOf(a);
+  const std::uint64_t cellB = cellOf(b);
+  return cellA != cellB ? cellA < cellB : a.firstSector < b.firstSector;
 }
 
 bool sameCell(const CellAddress& a, const CellAddress& b) {
-  return std::tie(a.vobId, a.cellId) < std::tie(b.vobId, b.cellId);
+  return cellOf(a) < cellOf(b);
 }
 
 // `runs` sorted and merged in place: ascending, none overlapping or touching another.

@@ -1334,7 +1334,8 @@ TEST(OverviewHostile, MenuUnitsThatOverlap) {
     ASSERT_EQ(menus->size(), 1000U);
     for (const MenuLanguageUnit& unit : *menus) {
       EXPECT_EQ(unit.language, "en");
-      EXPECT_EQ(unit.menus, std::vector<std::string>{"root"});
+      ASSERT_TRUE(unit.menuTypes);
+      EXPECT_EQ(ifoMenuNames(*unit.menuTypes), std::vector<std::string_view>{"root"});
     }
   }
   {
@@ -1352,11 +1353,11 @@ TEST(OverviewHostile, MenuUnitsThatOverlap) {
     const auto& menus = built.overview.titleSetFacts.at(0).menuLanguages;
     ASSERT_TRUE(menus);
     ASSERT_EQ(menus->size(), UNITS);
-    EXPECT_TRUE(menus->front().menus);  // read: its entries name no menu type of 2 to 7
-    EXPECT_EQ(menus->front().menus, std::vector<std::string>{});
+    // Read: its entries name no menu type of 2 to 7.
+    EXPECT_EQ(menus->front().menuTypes, std::optional<std::uint8_t>(0));
     // Unit i claims 999 - i entries: the first few spend the bound of 4 × 16008 / 8, and
     // those after them that claim more than is left are not read.
-    EXPECT_FALSE((*menus)[UNITS / 2].menus);
+    EXPECT_FALSE((*menus)[UNITS / 2].menuTypes);
   }
 }
 

@@ -56,6 +56,17 @@ constexpr std::uint64_t OVERVIEW_BUDGET = std::uint64_t{1} << 12;
 // title are made from the rows read.
 constexpr std::size_t OVERVIEW_ROWS = OVERVIEW_BUDGET / 32 + 1;
 
+// A real disc has a few menu languages in each of its files.
+constexpr std::size_t SMALL_HEAD_UNITS = 64;
+
+std::size_t menuUnitsOf(const DiscOverview& overview) {
+  std::size_t units = overview.managerMenuLanguages ? overview.managerMenuLanguages->size() : 0;
+  for (const TitleSetOverview& set : overview.titleSetFacts) {
+    units += set.menuLanguages ? set.menuLanguages->size() : 0;
+  }
+  return units;
+}
+
 // The highlight of one sector, its checks and its buttons' commands.
 void readNavPackOf(ByteView sector) {
   const NavPackReading reading = readNavPack(sector);
@@ -141,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Each costs far more than the report; one byte lets mutations reach each of them.
   // Outputs of their own, so that a report stopped at its budget does not stop the
   // overview's and the listing's walks.
-  const unsigned view = size == 0 ? 0 : data[size - 1] % 3U;
+  const unsigned view = size == 0 ? 0 : static_cast<unsigned>((size + data[size - 1]) % 3U);
   if (view == 0) {
     Output overviewOut(sink.get(), sink.get());
     overviewOut.setBudget(OVERVIEW_BUDGET);
@@ -154,9 +165,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ifoChooseByPlay(overview, trace);
     ifoPrintOverview(overviewOut, overview);
     // The JSON document writes its head (the disc's facts, every menu language unit of
-    // every file) before it sees the budget: after a text that spent it, that is work
-    // for a closed head only, done on a quarter of the inputs, which keeps it reached.
-    if (!overviewOut.stopped() || size % 4 == 0) {
+    // every file) whole before it sees the budget. After a text that spent the budget,
+    // or with thousands of units (a hostile menu table), that is work for the head
+    // alone: such inputs write it one time in eight, which keeps it reached.
+    if ((!overviewOut.stopped() && menuUnitsOf(overview) <= SMALL_HEAD_UNITS) || size % 8 == 0) {
       ifoPrintOverviewJson(overviewOut, overview);
     }
     for (const ChapterFormat format : {ChapterFormat::OGM, ChapterFormat::MATROSKA,

@@ -4,7 +4,6 @@
 #include <limits>
 #include <memory>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 
 #include "byte_view.hpp"
@@ -39,27 +38,35 @@ std::optional<std::uint16_t> menuTypesOf(Output& out, const ifo_t& ifo) {
   }
   std::size_t walked = 0;
   bool tooMany = false;
-  std::unordered_set<std::size_t> unitsSeen;  // a unit that several entries locate counts once
-  forEachEntry(out, ifoSearchEntries("menu program chain unit table", *table),
-               [&](ByteView, std::size_t i) {
-                 ByteView lu;
-                 if (ifoGetPGC(out, *table, static_cast<int>(i), lu) != 0 ||
-                     !ifoLanguageUnitFits(out, lu) || !unitsSeen.insert(lu.origin()).second) {
-                   return true;
-                 }
-                 const EntryList entries = ifoSearchEntries("language unit", lu);
-                 walked += entries.whole();
-                 if (walked > MENU_ENTRY_WALK_LIMIT) {
-                   tooMany = true;
-                   return false;
-                 }
-                 forEachEntry(out, entries, [&](ByteView entry, std::size_t) {
-                   if (const std::optional<unsigned> type = ifoEntryMenuType(entry)) {
-                     types = static_cast<std::uint16_t>(types | (1U << *type));
-                   }
-                 });
-                 return true;
-               });
+  // A unit that several entries locate counts once: by its offset in the table.
+  std::vector<bool> unitsSeen(table->size());
+  forEachEntry(
+      out, ifoSearchEntries("menu program chain unit table", *table), [&](ByteView, std::size_t i) {
+        ByteView lu;
+        if (ifoGetPGC(out, *table, static_cast<int>(i), lu) != 0 || !ifoLanguageUnitFits(out, lu)) {
+          return true;
+        }
+        const std::size_t at = lu.origin() - table->origin();
+        if (at >= unitsSeen.size() || unitsSeen[at]) {
+          return true;  // the unit lies inside the table: never past it
+        }
+        unitsSeen[at] = true;
+        const EntryList entries = ifoSearchEntries("language unit", lu);
+        walked += entries.whole();
+        if (walked > MENU_ENTRY_WALK_LIMIT) {
+          tooMany = true;
+          return false;
+        }
+        if (types == UINT16_MAX) {
+          return true;  // every type is seen: only the count goes on
+        }
+        forEachEntry(out, entries, [&](ByteView entry, std::size_t) {
+          if (const std::optional<unsigned> type = ifoEntryMenuType(entry)) {
+            types = static_cast<std::uint16_t>(types | (1U << *type));
+          }
+        });
+        return true;
+      });
   if (tooMany) {
     return std::nullopt;
   }

@@ -679,7 +679,7 @@ std::optional<std::vector<MenuLanguageUnit>> menuLanguagesOf(const ifo_t& ifo) {
   const EntryList entries = ifoSearchEntries("menu program chain unit table", *table);
   units.reserve(entries.whole());
   forEachEntry(quiet, entries, [&](ByteView entry, std::size_t i) {
-    MenuLanguageUnit unit{ifoUnitLanguage(entry), {}};
+    MenuLanguageUnit unit{{entry.u8(0), entry.u8(1)}, {}};
     const std::optional<ByteView> lu = ifoLocatedRecord(quiet, *table, entry, i);
     if (lu) {
       auto [found, added] = menusAt.try_emplace(lu->origin());
@@ -798,13 +798,12 @@ DiscOverview buildOverview(Output& out, const Disc& disc, std::optional<unsigned
         overview.titles.reserve(std::max(rows, 2 * overview.titles.capacity()));
       }
       for (std::size_t k = 1; k <= set.titlesWhole() && k <= 0xFFFF; ++k) {
-        TitleOverview row;
+        bySet[number].push_back(overview.titles.size());
+        TitleOverview& row = overview.titles.emplace_back();
         row.titleSet = number;
         row.titleInSet = static_cast<unsigned>(k);
-        bySet[number].push_back(overview.titles.size());
-        overview.titles.push_back(std::move(row));
-        cells.emplace_back();
       }
+      cells.resize(overview.titles.size());
     }
     for (const std::size_t row : bySet[number]) {
       if (row >= readRows) {

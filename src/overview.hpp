@@ -9,6 +9,7 @@
 // 0x256. The fixed report keeps its own decoding of the header (attributes.cpp).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -120,7 +121,7 @@ struct MainTitle {
 
 // A menu language unit: its language and the menu types its chains are the entries of.
 struct MenuLanguageUnit {
-  std::string language;
+  std::array<std::uint8_t, 2> languageCode{};  // as the unit holds it
   // Bit n for menu type n (2 title, 3 root, 4 sub-picture, 5 audio, 6 angle, 7 chapter),
   // the other bits clear; null when not read (a unit that locates no language unit, or
   // one past the reading's bound). A mask, not names: a hostile table holds thousands of

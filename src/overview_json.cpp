@@ -9,6 +9,7 @@
 #include "json_output.hpp"
 #include "json_writer.hpp"
 #include "play_json.hpp"
+#include "view_text.hpp"
 
 namespace {
 
@@ -63,7 +64,7 @@ void menuLanguages(JsonWriter& json, const std::optional<std::vector<MenuLanguag
   for (const MenuLanguageUnit& unit : *units) {
     json.beginObject();
     json.key("language");
-    json.string(unit.language);
+    json.string(ifoLanguageCode(unit.languageCode[0], unit.languageCode[1]));
     json.key("menus");
     if (unit.menuTypes) {
       json.beginArray();

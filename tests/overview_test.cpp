@@ -24,6 +24,7 @@
 #include "overview_json.hpp"
 #include "overview_print.hpp"
 #include "title_print.hpp"
+#include "view_text.hpp"
 
 namespace {
 
@@ -1333,7 +1334,7 @@ TEST(OverviewHostile, MenuUnitsThatOverlap) {
     ASSERT_TRUE(menus);
     ASSERT_EQ(menus->size(), 1000U);
     for (const MenuLanguageUnit& unit : *menus) {
-      EXPECT_EQ(unit.language, "en");
+      EXPECT_EQ(ifoLanguageCode(unit.languageCode[0], unit.languageCode[1]), "en");
       ASSERT_TRUE(unit.menuTypes);
       EXPECT_EQ(ifoMenuNames(*unit.menuTypes), std::vector<std::string_view>{"root"});
     }

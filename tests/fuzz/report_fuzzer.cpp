@@ -41,13 +41,15 @@
 
 namespace {
 
-constexpr std::uint64_t OUTPUT_BUDGET = std::uint64_t{1} << 16;
+// The report's: 32 KiB holds every kind of line of every section many times over; the
+// sections that a huge report would reach later are reached by smaller inputs.
+constexpr std::uint64_t OUTPUT_BUDGET = std::uint64_t{1} << 15;
 // The command listing costs far more per byte than the report (each command decoded,
-// checked and, in JSON, built as an object): 32 KiB holds every kind of its lines
-// hundreds of times, and keeps a self-locating input from costing more than the report.
+// checked and, in JSON, built as an object): 4 KiB holds every kind of its lines many
+// times, and keeps a self-locating input from costing more than the report.
 constexpr std::uint64_t LISTING_BUDGET = std::uint64_t{1} << 12;
-// The overview's text and JSON repeat a title set's streams for each of its titles: a
-// quarter of the report's budget holds every kind of row and record many times over.
+// The overview's text and JSON repeat a title set's streams for each of its titles: an
+// eighth of the report's budget holds every kind of row and record several times over.
 constexpr std::uint64_t OVERVIEW_BUDGET = std::uint64_t{1} << 12;
 // A row of the overview's text is never shorter than its numbers' columns, 51 bytes:
 // past this many rows the text has spent the budget, and nothing after them is printed
@@ -86,10 +88,10 @@ void readNavPackOf(ByteView sector) {
 }
 
 // Mutations seldom write four start codes in their places: each sector is read as found
-// (its faults), then with them set (its highlight and buttons). The first sectors only:
-// a sector is read alike wherever it lies, and reading all 128 of a large input cost
-// more than its report.
-constexpr std::size_t NAV_PACKS_READ = 8;
+// (its faults), then with them set (its highlight and buttons). The first two sectors
+// only: a sector is read alike wherever it lies (the views read the input's sectors as
+// menu packs as well), and reading eight cost a tenth of the whole target.
+constexpr std::size_t NAV_PACKS_READ = 2;
 
 void readNavPacks(std::span<const std::uint8_t> data) {
   const std::size_t end = std::min(data.size(), NAV_PACKS_READ * NAV_PACK_SIZE);
@@ -122,9 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // As the driver does after its open, with a smaller budget than the tool's: a file
   // whose search entries locate their own table prints quadratically in its size (1.7 GB
-  // from 2 KiB), and 256 MiB would make such inputs slow. The report stops after 1 MiB,
-  // which holds every kind of line of every section many times over; the sections that
-  // a huge report would reach later are reached by smaller inputs.
+  // from 2 KiB), and 256 MiB would make such inputs slow.
   Output out(sink.get(), sink.get());
   out.setBudget(OUTPUT_BUDGET);
   std::unique_ptr<ifo_t> ifo = ifoInit(out, FileLocation::from(file.get(), 0));

@@ -140,7 +140,7 @@ void printJson(Output& out, const DiscOverview& overview, unsigned number,
   json.endArray();
   json.endObject();
   text.push_back('\n');
-  out.print<"%s">(text);
+  out.printText(text);
 }
 
 ViewOutcome printChapterFile(Output& out, const DiscOverview& overview, unsigned number,

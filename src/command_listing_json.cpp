@@ -211,7 +211,7 @@ class JsonListing final : public ListingSink {
       }
       return;
     }
-    out_.print<"%s">(std::string_view(piece_));
+    out_.printText(piece_);
     if (!out_.stopped()) {
       piece_.clear();
       printed_ = json_.checkpoint();

@@ -20,7 +20,7 @@ bool ifoPrintJsonPieces(Output& out, Write&& write) {
   JsonWriter json(piece, JsonWriter::Layout::INDENTED);
   std::optional<JsonWriter::Checkpoint> printed;
   std::forward<Write>(write)(json, piece, [&] {
-    out.print<"%s">(piece);
+    out.printText(piece);
     if (out.stopped()) {
       return false;
     }

@@ -1,6 +1,7 @@
 #include "json_writer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <nlohmann/json.hpp>
 
 #include "format.hpp"
@@ -13,12 +14,21 @@ std::string dumped(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// A string as JSON: printable ASCII other than the quote and the backslash stands as it
-// is (names and most values), anything else goes through the serializer.
+// The bytes that stand in a JSON string as they are: printable ASCII other than the
+// quote and the backslash. A table: one look per byte of every name and value written.
+constexpr std::array<bool, 256> PLAIN_BYTES = [] {
+  std::array<bool, 256> plain{};
+  for (unsigned c = 0x20; c < 0x7F; ++c) {
+    plain[c] = c != '"' && c != '\\';
+  }
+  return plain;
+}();
+
+// A string as JSON: plain bytes stand as they are (names and most values), anything
+// else goes through the serializer.
 void appendString(std::string& text, std::string_view value) {
-  const bool plain = std::all_of(value.begin(), value.end(), [](char c) {
-    return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
-  });
+  const bool plain = std::all_of(value.begin(), value.end(),
+                                 [](char c) { return PLAIN_BYTES[static_cast<unsigned char>(c)]; });
   if (!plain) {
     text += dumped(value);
     return;

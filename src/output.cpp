@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -99,6 +100,27 @@ void Output::writeReport(std::string_view text) {
     stopped_ = true;
     reportLost_ = true;
     writeDiagnostic(format<"ifo-report: write error: %s\n">(std::strerror(error)));
+  }
+}
+
+void Output::printText(std::string_view text) {
+  if (stopped_ || discarding_) [[unlikely]] {
+    return;
+  }
+  if (text.size() > block_.size() - used_) {
+    flush();
+    if (stopped_) {
+      return;  // the block could not be written
+    }
+    if (text.size() > block_.size()) {
+      writeLine(text);
+      return;
+    }
+  }
+  // Past the budget: not taken into the block.
+  if (spend(text.size())) [[likely]] {
+    std::copy(text.begin(), text.end(), block_.begin() + static_cast<std::ptrdiff_t>(used_));
+    used_ += text.size();
   }
 }
 

@@ -115,6 +115,10 @@ class Output {
     }
   }
 
+  // Text as it stands, as print<"%s"> prints it, without the copy that formatting a
+  // text longer than the block makes: the pieces of a JSON document.
+  void printText(std::string_view text);
+
   // A diagnostic as it stands.
   template <FormatString F, class... Args>
   void error(Args... args) {

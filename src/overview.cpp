@@ -648,14 +648,8 @@ constexpr const char* MENU_NAMES[] = {nullptr,       nullptr, "title", "root",
 
 }  // namespace
 
-std::vector<std::string_view> ifoMenuNames(std::uint8_t menuTypes) {
-  std::vector<std::string_view> names;
-  for (unsigned type = 0; type < std::size(MENU_NAMES); ++type) {
-    if ((menuTypes >> type & 1U) != 0 && MENU_NAMES[type] != nullptr) {
-      names.emplace_back(MENU_NAMES[type]);
-    }
-  }
-  return names;
+const char* ifoMenuTypeName(unsigned type) {
+  return type < std::size(MENU_NAMES) ? MENU_NAMES[type] : nullptr;
 }
 
 namespace {
@@ -690,7 +684,7 @@ std::optional<std::vector<MenuLanguageUnit>> menuLanguagesOf(const ifo_t& ifo) {
           unsigned types = 0;  // bit n for menu type n
           forEachEntry(quiet, chains, [&](ByteView chain, std::size_t) {
             const std::optional<unsigned> type = ifoEntryMenuType(chain);
-            if (type && *type < std::size(MENU_NAMES) && MENU_NAMES[*type] != nullptr) {
+            if (type && ifoMenuTypeName(*type) != nullptr) {
               types |= 1U << *type;
             }
           });

@@ -129,9 +129,9 @@ struct MenuLanguageUnit {
   std::optional<std::uint8_t> menuTypes;
 };
 
-// The menus of a unit's mask, in the order of their types: "title", "root",
-// "sub-picture", "audio", "angle", "chapter".
-std::vector<std::string_view> ifoMenuNames(std::uint8_t menuTypes);
+// The menu of menu type `type`: "title" (2), "root", "sub-picture", "audio", "angle",
+// "chapter" (7); null for the others.
+const char* ifoMenuTypeName(unsigned type);
 
 // A title set's own facts.
 struct TitleSetOverview {

@@ -68,8 +68,11 @@ void menuLanguages(JsonWriter& json, const std::optional<std::vector<MenuLanguag
     json.key("menus");
     if (unit.menuTypes) {
       json.beginArray();
-      for (const std::string_view name : ifoMenuNames(*unit.menuTypes)) {
-        json.string(name);
+      for (unsigned type = 0; type < 8; ++type) {
+        const char* name = ifoMenuTypeName(type);
+        if ((*unit.menuTypes >> type & 1U) != 0 && name != nullptr) {
+          json.string(name);
+        }
       }
       json.endArray();
     } else {

@@ -1335,8 +1335,8 @@ TEST(OverviewHostile, MenuUnitsThatOverlap) {
     ASSERT_EQ(menus->size(), 1000U);
     for (const MenuLanguageUnit& unit : *menus) {
       EXPECT_EQ(ifoLanguageCode(unit.languageCode[0], unit.languageCode[1]), "en");
-      ASSERT_TRUE(unit.menuTypes);
-      EXPECT_EQ(ifoMenuNames(*unit.menuTypes), std::vector<std::string_view>{"root"});
+      EXPECT_EQ(unit.menuTypes, std::optional<std::uint8_t>(1U << 3));  // the root menu only
+      EXPECT_STREQ(ifoMenuTypeName(3), "root");
     }
   }
   {

@@ -56,7 +56,8 @@ constexpr std::uint64_t OVERVIEW_BUDGET = std::uint64_t{1} << 12;
 // (the rows, the main title, the JSON and the title in full), so the rest are not read.
 // A disc of fewer titles is read whole; on one of more, the play trace and the main
 // title are made from the rows read.
-constexpr std::size_t OVERVIEW_ROWS = OVERVIEW_BUDGET / 32 + 1;
+constexpr std::size_t SHORTEST_ROW = 51;
+constexpr std::size_t OVERVIEW_ROWS = OVERVIEW_BUDGET / SHORTEST_ROW + 1;
 
 // A real disc has a few menu languages in each of its files.
 constexpr std::size_t SMALL_HEAD_UNITS = 64;
@@ -166,9 +167,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ifoPrintOverview(overviewOut, overview);
     // The JSON document writes its head (the disc's facts, every menu language unit of
     // every file) whole before it sees the budget. After a text that spent the budget,
-    // or with thousands of units (a hostile menu table), that is work for the head
-    // alone: such inputs write it one time in eight, which keeps it reached.
-    if ((!overviewOut.stopped() && menuUnitsOf(overview) <= SMALL_HEAD_UNITS) || size % 8 == 0) {
+    // that is work for the head alone: such inputs write it one time in eight. A head of
+    // thousands of units (a hostile menu table) costs more than the rest of the input
+    // together, and is written one time in 32. Both keep the head reached.
+    const bool smallHead = menuUnitsOf(overview) <= SMALL_HEAD_UNITS;
+    if (smallHead ? !overviewOut.stopped() || size % 8 == 0 : size % 32 == 0) {
       ifoPrintOverviewJson(overviewOut, overview);
     }
     for (const ChapterFormat format : {ChapterFormat::OGM, ChapterFormat::MATROSKA,

@@ -48,12 +48,12 @@ seed_count=$(find "$seeds" -type f | wc -l)
 echo "fuzz: $seed_count seeds, $seconds s"
 
 # detect_leaks: a run that leaks is a finding. malloc_limit_mb: no input of 256 KiB may
-# ask for a single block of 64 MiB. The target ends a report after 64 KiB of output (a
-# file whose search entries locate their own table prints quadratically in its size),
-# so every run is short and one that takes 10 s is a finding. max_len: 256 KiB holds
-# tables of up to 254 KiB, grown buffers, lists cut at any size and overlapping tables;
-# seeds of that size start the mutations there. 64 KiB ran about a third more
-# executions, but would cut those seeds' tables of 60,000 entries to a quarter.
+# ask for a single block of 64 MiB. The target ends a report after 32 KiB of output and
+# each view after 4 KiB (a file whose search entries locate their own table prints
+# quadratically in its size), so every run is short and one that takes 10 s is a
+# finding. max_len: 256 KiB holds tables of up to 254 KiB, grown buffers, lists cut at
+# any size and overlapping tables; seeds of that size start the mutations there. A
+# max_len of 64 KiB would cut those seeds' tables of 60,000 entries to a quarter.
 fuzzer_log=$work/fuzzer.log
 read -r -a fuzz_flags <<<"${FUZZ_FLAGS:-}"
 set +e

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "entry_list.hpp"
 #include "fixture/expected_text.hpp"
 #include "fixture/run.hpp"
 #include "fixture/temp_file.hpp"
@@ -134,6 +135,42 @@ TEST(OutputBudget, LongLinesAreHeldToItToo) {
   });
   EXPECT_EQ(run.out, longText + "\n");
   EXPECT_EQ(run.err, reportCutWarning(100001, 150000));
+}
+
+// Text printed as it stands takes the same path as a formatted line: into the block, or
+// alone when longer than the block, and held to the budget either way.
+TEST(OutputBudget, TextAsItStandsIsHeldToItToo) {
+  const std::string longText(100000, 'z');
+  const auto run = fixture::capture([&](Output& out) {
+    out.setBudget(100010);
+    out.printText("short ");
+    out.printText(longText);
+    out.printText("0123");
+    out.printText("past the budget");
+    out.printText("x");
+  });
+  EXPECT_EQ(run.out, "short " + longText + "0123");
+  EXPECT_EQ(run.err, reportCutWarning(100010, 100010));
+}
+
+// A reading made quietly: nothing of it is kept, nothing stops it, so a walk over it reads
+// every whole entry, as it would over an output that prints.
+TEST(Output, ADiscardingOutputKeepsNothingAndNeverStops) {
+  Output quiet(Output::Discarding::ALL);
+  quiet.setBudget(1);
+  for (int line = 0; line < 1000; ++line) {
+    quiet.print<"%06d\n">(line);
+    quiet.printText("text");
+    quiet.warn<"%s">("a warning");
+    quiet.error<"%s\n">("an error");
+  }
+  EXPECT_FALSE(quiet.stopped());
+  EXPECT_FALSE(quiet.writeFailed());
+  const std::uint8_t bytes[] = {1, 2, 3, 4, 5, 6, 7};
+  const EntryList list("table", "entries", ByteView(bytes), 0, 2, 10);  // 3 of 10 inside
+  std::size_t visited = 0;
+  EXPECT_EQ(forEachEntry(quiet, list, [&](ByteView, std::size_t) { ++visited; }), 3U);
+  EXPECT_EQ(visited, 3U);
 }
 
 TEST(OutputBudget, AReportWithinItIsWhole) {

@@ -70,7 +70,7 @@ void menuLanguages(JsonWriter& json, const std::optional<std::vector<MenuLanguag
       json.beginArray();
       for (unsigned type = 0; type < 8; ++type) {
         const char* name = ifoMenuTypeName(type);
-        if ((*unit.menuTypes >> type & 1U) != 0 && name != nullptr) {
+        if ((unsigned{*unit.menuTypes} >> type & 1U) != 0 && name != nullptr) {
           json.string(name);
         }
       }

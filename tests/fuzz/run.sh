@@ -54,6 +54,11 @@ echo "fuzz: $seed_count seeds, $seconds s"
 # finding. max_len: 256 KiB holds tables of up to 254 KiB, grown buffers, lists cut at
 # any size and overlapping tables; seeds of that size start the mutations there. A
 # max_len of 64 KiB would cut those seeds' tables of 60,000 entries to a quarter.
+# entropic_feature_frequency_threshold: libFuzzer's entropic schedule keeps each feature
+# seen fewer times than this in a list it searches for every feature of every run; at its
+# default of 255 that bookkeeping took a fifth of a 60 s run and all of libFuzzer's
+# feature work a third (perf), nearly as much as the target. At 32 it takes a twentieth
+# and a ninth, and seven paired runs reached the same coverage.
 fuzzer_log=$work/fuzzer.log
 read -r -a fuzz_flags <<<"${FUZZ_FLAGS:-}"
 set +e
@@ -61,7 +66,8 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   "$build/tests/fuzz/report_fuzzer" "$corpus" "$seeds" \
     -max_total_time="$seconds" -timeout=10 -malloc_limit_mb=64 -rss_limit_mb=2048 \
-    -max_len=262144 -print_final_stats=1 -artifact_prefix="$findings/" \
+    -max_len=262144 -entropic_feature_frequency_threshold=32 -print_final_stats=1 \
+    -artifact_prefix="$findings/" \
     "${fuzz_flags[@]}" 2>&1 | tee "$fuzzer_log"
 status=${PIPESTATUS[0]}
 set -e

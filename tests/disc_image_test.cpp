@@ -384,32 +384,6 @@ std::uint32_t le32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
   return value;
 }
 
-void putLe32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
-  for (std::size_t i = 0; i < 4; ++i) {
-    bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-  }
-}
-
-// The descriptor tag's CRC (CRC-16-CCITT, from 0) and checksum, after an edit.
-void sealTag(std::vector<std::uint8_t>& bytes, std::size_t tag, std::uint16_t crcLength) {
-  std::uint16_t crc = 0;
-  for (std::size_t i = 0; i < crcLength; ++i) {
-    crc ^= static_cast<std::uint16_t>(bytes[tag + 16 + i] << 8);
-    for (int bit = 0; bit < 8; ++bit) {
-      crc = static_cast<std::uint16_t>((crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1);
-    }
-  }
-  bytes[tag + 8] = static_cast<std::uint8_t>(crc);
-  bytes[tag + 9] = static_cast<std::uint8_t>(crc >> 8);
-  bytes[tag + 10] = static_cast<std::uint8_t>(crcLength);
-  bytes[tag + 11] = static_cast<std::uint8_t>(crcLength >> 8);
-  unsigned sum = 0;
-  for (std::size_t i = 0; i < 16; ++i) {
-    sum += i == 4 ? 0U : bytes[tag + i];
-  }
-  bytes[tag + 4] = static_cast<std::uint8_t>(sum);
-}
-
 // Replaces the allocation descriptors of the file entry that records the file at
 // partition block `block`, and its information length.
 bool rewriteEntry(std::vector<std::uint8_t>& image, std::uint32_t block, std::uint64_t length,
@@ -421,15 +395,13 @@ bool rewriteEntry(std::vector<std::uint8_t>& image, std::uint32_t block, std::ui
         le32(image, at + 176 + 4) != block) {
       continue;
     }
-    for (std::size_t i = 0; i < 8; ++i) {
-      image[at + 56 + i] = static_cast<std::uint8_t>(length >> (8 * i));
-    }
-    putLe32(image, at + 172, static_cast<std::uint32_t>(ads.size() * 8));
+    fixture::putLittle(image, at + 56, 8, length);
+    fixture::putLittle(image, at + 172, 4, ads.size() * 8);
     for (std::size_t i = 0; i < ads.size(); ++i) {
-      putLe32(image, at + 176 + 8 * i, ads[i].length);
-      putLe32(image, at + 176 + 8 * i + 4, ads[i].block);
+      fixture::putLittle(image, at + 176 + 8 * i, 4, ads[i].length);
+      fixture::putLittle(image, at + 176 + 8 * i + 4, 4, ads[i].block);
     }
-    sealTag(image, at, static_cast<std::uint16_t>(176 + ads.size() * 8 - 16));
+    fixture::sealTag(image, at, static_cast<std::uint16_t>(176 + ads.size() * 8 - 16));
     return true;
   }
   return false;
@@ -544,7 +516,7 @@ TEST(DiscImage, AVolumeNameWithControlBytesPrintsAsText) {
     }
     at[2] = 0x01;  // A\x01B\x1bC
     at[4] = 0x1B;
-    sealTag(
+    fixture::sealTag(
         edited, sector * 2048,
         static_cast<std::uint16_t>(edited[sector * 2048 + 10] | edited[sector * 2048 + 11] << 8));
     ++names;
@@ -733,25 +705,7 @@ TEST(DiscImage, HostileImagesEndQuicklyInBoundedMemory) {
          const std::uint32_t file = image.fileEntry("VTS_01_0.IFO");
          const std::uint32_t directory = image.fileEntry("VIDEO_TS");
          const std::uint32_t first = image.append(ENTRIES / 32);
-         for (std::uint32_t block = first; block < first + IMAGE_SECTOR_CEILING + 64; ++block) {
-           std::vector<std::uint8_t> bytes;
-           for (int i = 0; i < 32; ++i) {
-             std::vector<std::uint8_t> entry(64);
-             entry[0] = 1;  // tag 257: a file identifier
-             entry[1] = 1;
-             entry[2] = 2;    // descriptor version
-             entry[16] = 1;   // file version
-             entry[19] = 13;  // its name's length
-             putLe32(entry, 20, 2048);
-             putLe32(entry, 24, file);
-             entry[36] = 13;  // implementation use, so the entry fills 64 bytes
-             entry[38 + 13] = 8;
-             std::copy_n("VTS_01_0.IFO", 12, entry.begin() + 38 + 14);
-             UdfEditor::seal(entry, block, 48);
-             bytes.insert(bytes.end(), entry.begin(), entry.end());
-           }
-           image.write(block, bytes);
-         }
+         image.writeFileIdentifiers(first, IMAGE_SECTOR_CEILING + 64, file);
          image.setAllocations(directory, ENTRIES * 64,
                               {{static_cast<std::uint32_t>(ENTRIES * 64), first}});
        },

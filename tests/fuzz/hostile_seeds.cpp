@@ -84,27 +84,7 @@ const std::vector<Seed>& seeds() {
          const std::uint32_t file = image.fileEntry("VTS_01_0.IFO");
          const std::uint32_t directory = image.fileEntry("VIDEO_TS");
          const std::uint32_t first = image.append(46);
-         for (std::uint32_t block = first; block < first + 46; ++block) {
-           std::vector<std::uint8_t> bytes;
-           for (int i = 0; i < 32; ++i) {
-             std::vector<std::uint8_t> entry(64);
-             entry[0] = 1;  // tag 257
-             entry[1] = 1;
-             entry[2] = 2;
-             entry[16] = 1;
-             entry[19] = 13;
-             entry[21] = 8;  // 2048 in the entry's length, little-endian
-             for (std::size_t b = 0; b < 4; ++b) {
-               entry[24 + b] = static_cast<std::uint8_t>(file >> (8 * b));
-             }
-             entry[36] = 13;
-             entry[38 + 13] = 8;
-             std::copy_n("VTS_01_0.IFO", 12, entry.begin() + 38 + 14);
-             UdfEditor::seal(entry, block, 48);
-             bytes.insert(bytes.end(), entry.begin(), entry.end());
-           }
-           image.write(block, bytes);
-         }
+         image.writeFileIdentifiers(first, 46, file);
          image.setAllocations(directory, ENTRIES * 64,
                               {{static_cast<std::uint32_t>(ENTRIES * 64), first}});
        },

@@ -107,15 +107,14 @@ void Output::printText(std::string_view text) {
   if (stopped_ || discarding_) [[unlikely]] {
     return;
   }
-  if (text.size() > block_.size() - used_) {
-    flush();
-    if (stopped_) {
-      return;  // the block could not be written
-    }
-    if (text.size() > block_.size()) {
+  switch (roomFor(text.size())) {
+    case Room::NONE:
+      return;
+    case Room::ALONE:
       writeLine(text);
       return;
-    }
+    case Room::BLOCK:
+      break;
   }
   // Past the budget: not taken into the block.
   if (spend(text.size())) [[likely]] {

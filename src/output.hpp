@@ -95,16 +95,14 @@ class Output {
     if (stopped_ || discarding_) [[unlikely]] {
       return;
     }
-    const std::size_t bound = format_detail::formatBound<F>(args...);
-    if (bound > block_.size() - used_) {
-      flush();
-      if (stopped_) {
-        return;  // the block could not be written
-      }
-      if (bound > block_.size()) {
+    switch (roomFor(format_detail::formatBound<F>(args...))) {
+      case Room::NONE:
+        return;
+      case Room::ALONE:
         writeLine(format<F>(args...));
         return;
-      }
+      case Room::BLOCK:
+        break;
     }
     char* start = block_.data() + used_;
     const auto length =
@@ -193,6 +191,23 @@ class Output {
 
  private:
   static constexpr std::size_t BLOCK_SIZE = std::size_t{1} << 16;
+
+  // Where a line of at most `bound` bytes goes: into the block (written out first when
+  // the line would not fit in what is left), alone (longer than the block), or nowhere
+  // (the block could not be written).
+  enum class Room : std::uint8_t { BLOCK, ALONE, NONE };
+  Room roomFor(std::size_t bound) {
+    if (bound > block_.size() - used_) {
+      flush();
+      if (stopped_) {
+        return Room::NONE;
+      }
+      if (bound > block_.size()) {
+        return Room::ALONE;
+      }
+    }
+    return Room::BLOCK;
+  }
 
   void diagnostic(std::string_view text);
   // A line of the report too long for the block, checked against the budget.

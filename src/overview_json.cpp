@@ -149,24 +149,6 @@ void disc(JsonWriter& json, const DiscOverview& overview) {
   json.endObject();
 }
 
-const TitleAudioStream* enabledAudio(const TitleOverview& row, std::size_t stream) {
-  for (const TitleAudioStream& enabled : row.facts->audio) {
-    if (enabled.stream == stream) {
-      return &enabled;
-    }
-  }
-  return nullptr;
-}
-
-const TitleSubpictureStream* enabledSubpicture(const TitleOverview& row, std::size_t stream) {
-  for (const TitleSubpictureStream& enabled : row.facts->subpictures) {
-    if (enabled.stream == stream) {
-      return &enabled;
-    }
-  }
-  return nullptr;
-}
-
 void audioStream(JsonWriter& json, const TitleOverview& row, std::size_t i) {
   const AudioStream& stream = (*row.audio)[i];
   json.beginObject();
@@ -188,13 +170,9 @@ void audioStream(JsonWriter& json, const TitleOverview& row, std::size_t i) {
   json.optional(stream.applicationMode);
   json.key("multichannel_extension");
   json.boolean(stream.multichannelExtension);
-  const TitleAudioStream* enabled = row.facts ? enabledAudio(row, i) : nullptr;
+  const TitleAudioStream* enabled = row.facts ? ifoEnabledAudio(*row.facts, i) : nullptr;
   json.key("enabled");
-  if (row.facts) {
-    json.boolean(enabled != nullptr);
-  } else {
-    json.null();
-  }
+  optionalBoolean(json, row.facts ? std::optional<bool>(enabled != nullptr) : std::nullopt);
   json.key("stream_number");
   json.optional(enabled ? std::optional<unsigned>(enabled->number) : std::nullopt);
   json.key("stream_id");
@@ -209,13 +187,9 @@ void subpictureStream(JsonWriter& json, const TitleOverview& row, std::size_t i)
   json.optional(stream.language);
   json.key("code_extension");
   json.optional(stream.codeExtension);
-  const TitleSubpictureStream* enabled = row.facts ? enabledSubpicture(row, i) : nullptr;
+  const TitleSubpictureStream* enabled = row.facts ? ifoEnabledSubpicture(*row.facts, i) : nullptr;
   json.key("enabled");
-  if (row.facts) {
-    json.boolean(enabled != nullptr);
-  } else {
-    json.null();
-  }
+  optionalBoolean(json, row.facts ? std::optional<bool>(enabled != nullptr) : std::nullopt);
   json.key("stream_ids");
   if (enabled != nullptr) {
     json.beginObject();

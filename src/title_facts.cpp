@@ -83,7 +83,22 @@ std::uint64_t titleSectors(const std::vector<std::shared_ptr<const ChainFacts>>&
   return sectorsOf(merged(std::move(all)));
 }
 
+template <class Enabled>
+const Enabled* enabledStream(const std::vector<Enabled>& enabled, std::size_t stream) {
+  const auto found = std::find_if(enabled.begin(), enabled.end(),
+                                  [stream](const Enabled& e) { return e.stream == stream; });
+  return found == enabled.end() ? nullptr : &*found;
+}
+
 }  // namespace
+
+const TitleAudioStream* ifoEnabledAudio(const TitleFacts& facts, std::size_t stream) {
+  return enabledStream(facts.audio, stream);
+}
+
+const TitleSubpictureStream* ifoEnabledSubpicture(const TitleFacts& facts, std::size_t stream) {
+  return enabledStream(facts.subpictures, stream);
+}
 
 CellAddressMap ifoCellAddressMap(std::optional<ByteView> table) {
   CellAddressMap map;

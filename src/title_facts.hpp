@@ -128,6 +128,11 @@ void ifoAddCell(ChainFacts& chain, ByteView entry, const CellPlayback& cell,
                 const CellAddressMap& addresses);
 void ifoEndChain(ChainFacts& chain);
 
+// Stream `stream` of the title set (from 0) as the title enables it; null when the
+// title's chains do not enable it.
+const TitleAudioStream* ifoEnabledAudio(const TitleFacts& facts, std::size_t stream);
+const TitleSubpictureStream* ifoEnabledSubpicture(const TitleFacts& facts, std::size_t stream);
+
 // The facts of the title that plays `chains` (in play order, each once) with
 // `chapters`. Throws std::bad_alloc.
 TitleFacts ifoTitleFacts(std::vector<std::shared_ptr<const ChainFacts>> chains,

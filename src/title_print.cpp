@@ -86,28 +86,6 @@ void printHeading(Output& out, const DiscOverview& overview, const TitleOverview
   printList(out, "Flags: ", title.flags);
 }
 
-const TitleAudioStream* enabledAudio(const TitleOverview& title, std::size_t stream) {
-  if (title.facts) {
-    for (const TitleAudioStream& enabled : title.facts->audio) {
-      if (enabled.stream == stream) {
-        return &enabled;
-      }
-    }
-  }
-  return nullptr;
-}
-
-const TitleSubpictureStream* enabledSubpicture(const TitleOverview& title, std::size_t stream) {
-  if (title.facts) {
-    for (const TitleSubpictureStream& enabled : title.facts->subpictures) {
-      if (enabled.stream == stream) {
-        return &enabled;
-      }
-    }
-  }
-  return nullptr;
-}
-
 // `text` padded with blanks to `width`, as a left-aligned column.
 std::string left(std::string_view text, std::size_t width) {
   std::string padded(text);
@@ -134,7 +112,7 @@ void printAudio(Output& out, const TitleOverview& title) {
   out.print<"   # Id   Lang Coding Ch  Rate Bits DRC Mode     Extension\n">();
   for (std::size_t i = 0; i < title.audio->size(); ++i) {
     const AudioStream& stream = (*title.audio)[i];
-    const TitleAudioStream* enabled = enabledAudio(title, i);
+    const TitleAudioStream* enabled = title.facts ? ifoEnabledAudio(*title.facts, i) : nullptr;
     std::string id = title.facts ? "off" : UNKNOWN;
     if (enabled != nullptr) {
       id = enabled->streamId ? hex(*enabled->streamId) : std::string(UNKNOWN);
@@ -163,7 +141,8 @@ void printSubpictures(Output& out, const TitleOverview& title) {
   out.print<"   # 4:3  Wide Letterbox Pan-scan Lang Extension\n">();
   for (std::size_t i = 0; i < title.subpictures->size(); ++i) {
     const SubpictureStream& stream = (*title.subpictures)[i];
-    const TitleSubpictureStream* enabled = enabledSubpicture(title, i);
+    const TitleSubpictureStream* enabled =
+        title.facts ? ifoEnabledSubpicture(*title.facts, i) : nullptr;
     std::string ids[4] = {title.facts ? "off" : UNKNOWN, "-", "-", "-"};
     if (enabled != nullptr) {
       ids[0] = hex(ifoSubpictureStreamId(enabled->fourByThree));

@@ -973,6 +973,9 @@ class Machine {
       return std::nullopt;
     }
     Ran ran = CommandRun(bytes, registers_).run();
+    if (!ran.fault) {
+      selectLinkButton(ran);
+    }
     std::string text = prefix + decoded.text;
     record(std::move(where), text, ran.effect);
     if (ran.fault) {
@@ -1013,8 +1016,8 @@ class Machine {
         break;
       case TransferKind::GOTO:
         if (transfer->number == 0 || transfer->number > count) {
-          stop(PlayStop::NOWHERE,
-               format<"Goto %d: the list has %d commands">(transfer->number, count));
+          stop(PlayStop::NOWHERE, format<"Goto %d: the list has %d command%s">(
+                                      transfer->number, count, count == 1 ? "" : "s"));
           return;
         }
         at_.index = transfer->number - 1;
@@ -1297,24 +1300,33 @@ class Machine {
 
   // ------------------------------------------------------------ transfers
 
-  // LinkNoLink: at most a button is selected, and the list goes on.
-  bool isNoLink(const Transfer& t) {
-    if (t.kind != TransferKind::LINK_SUB || t.number != LINK_NO_LINK) {
-      return false;
+  // A link's button is highlighted as the link runs, and the step says so like any
+  // other register it writes.
+  void selectLinkButton(Ran& ran) {
+    const Transfer& t = ran.transfer;
+    const bool link = t.kind >= TransferKind::LINK_SUB && t.kind <= TransferKind::LINK_CN;
+    if (!link || t.button == 0) {
+      return;
     }
-    if (t.button != 0) {
-      registers_.sprm[8] = static_cast<std::uint16_t>(t.button * BUTTON_UNIT);
-    }
-    return true;
+    registers_.sprm[8] = static_cast<std::uint16_t>(t.button * BUTTON_UNIT);
+    formatInto<"%sSPRM8 = button %d">(ran.effect, ran.effect.empty() ? "" : ", ", t.button);
+  }
+
+  // LinkNoLink: at most a button is selected (as it ran), and the list goes on.
+  static bool isNoLink(const Transfer& t) {
+    return t.kind == TransferKind::LINK_SUB && t.number == LINK_NO_LINK;
   }
 
   void nowhere(const std::string& why) { stop(PlayStop::NOWHERE, lastCommand_ + ": " + why); }
 
+  // A chain entered at its pre commands has played no cell yet: a cell link there counts
+  // from its first cell, not from where the chain before it stood.
   void startChain(unsigned chain, std::optional<unsigned> cell = std::nullopt) {
     at_.chain = chain;
     at_.phase = Phase::PRE;
     at_.index = 0;
     startCell_ = cell;
+    lastCell_ = 0;
   }
 
   // The cell that program `program` of the current chain starts at; 0 when none.
@@ -1339,7 +1351,7 @@ class Machine {
 
   void toCell(unsigned cell) {
     if (cell == 0 || cell > chain_->cells) {
-      nowhere(format<"the chain has %d cells">(chain_->cells));
+      nowhere(format<"the chain has %d cell%s">(chain_->cells, chain_->cells == 1 ? "" : "s"));
       return;
     }
     enterCells(cell);
@@ -1556,9 +1568,6 @@ class Machine {
   }
 
   void follow(const Transfer& t) {
-    if (t.button != 0) {
-      registers_.sprm[8] = static_cast<std::uint16_t>(t.button * BUTTON_UNIT);
-    }
     const bool leaves = t.kind >= TransferKind::EXIT;
     if (leaves) {
       trace_.path.push_back(lastCommand_);
@@ -1603,7 +1612,8 @@ class Machine {
         const std::optional<ByteView> search = ifoSlot(*files_.manager(), SLOT_TITLE_INDEX);
         const EntryList titles = ifoTitleSearchEntries(search ? *search : ByteView(), "titles");
         if (t.number == 0 || t.number > titles.whole()) {
-          nowhere(format<"the disc lists %d titles">(titles.whole()));
+          nowhere(
+              format<"the disc lists %d title%s">(titles.whole(), titles.whole() == 1 ? "" : "s"));
           return;
         }
         const TitleSearchEntry entry = ifoTitleSearchEntry(titles.entry(t.number - 1));

@@ -90,6 +90,11 @@ MenuButton button(unsigned number, Command command, bool autoAction = false) {
   return {.number = number, .autoAction = autoAction, .command = command};
 }
 
+nlohmann::json schema(const char* name) {
+  return nlohmann::json::parse(
+      fixture::readFile(std::string(IFO_SOURCE_DIR) + "/docs/" + name).value());
+}
+
 struct Played {
   DiscOverview overview;
   PlayTrace trace;
@@ -437,7 +442,7 @@ TEST(PlaybackStops, JumpToATitleTheDiscLacks) {
   EXPECT_EQ(played.trace.stop, PlayStop::NOWHERE);
   EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::LENGTH);
   EXPECT_EQ(played.chosen.reasons.front().code, "no-play-path");
-  EXPECT_EQ(played.trace.stopText, "JumpTT 9: the disc lists 1 titles");
+  EXPECT_EQ(played.trace.stopText, "JumpTT 9: the disc lists 1 title");
 }
 
 TEST(PlaybackStops, NoFirstPlayChain) {
@@ -526,7 +531,7 @@ TEST(PlaybackCommands, RegistersAsTheEncodingSays) {
       // The set-compare-link forms of types 4 to 6, as the encoding's examples give them.
       {"type 4: set, then compare and link",
        {{0x71, 0, 0, 2, 0, 4, 0, 0}, {0x93, 0xA2, 0x00, 0x01, 0x00, 0x05, 0x04, 0x0D}},
-       {"GPRM2 = 4", "GPRM2 = 5"}},
+       {"GPRM2 = 4", "GPRM2 = 5, SPRM8 = button 1"}},
       {"type 6: compare and set, then link",
        {{0x71, 0, 0, 3, 0x04, 0x00, 0, 0}, {0xD1, 0x2A, 0x00, 0x07, 0x03, 0x88, 0x00, 0x0D}},
        {"GPRM3 = 1024", "GPRM10 = 7"}},
@@ -536,6 +541,67 @@ TEST(PlaybackCommands, RegistersAsTheEncodingSays) {
       {"type 5: the condition holds, then LinkTopC finds no cell in the first-play chain",
        {{0x71, 0, 0, 1, 0, 1, 0, 0}, {0xA1, 0x34, 0x81, 0x00, 0x00, 0x01, 0x00, 0x01}},
        {"GPRM1 = 1", "GPRM4 = 15"},
+       PlayStop::NOWHERE},
+      // The other operations of type 3, on GPRM1 = 240 (0xf0).
+      {"Sub, and a difference below 0 wraps",
+       {{0x71, 0, 0, 1, 0, 240, 0, 0},
+        {0x74, 0, 0, 1, 0, 40, 0, 0},  // GPRM1 -= 40
+        {0x74, 0, 0, 2, 0, 1, 0, 0}},  // GPRM2 -= 1
+       {"GPRM1 = 240", "GPRM1 = 200", "GPRM2 = 65535"}},
+      {"Mod, and mod 0 leaves the register",
+       {{0x71, 0, 0, 1, 0, 240, 0, 0},
+        {0x77, 0, 0, 1, 0, 7, 0, 0},   // GPRM1 %= 7
+        {0x77, 0, 0, 1, 0, 0, 0, 0}},  // GPRM1 %= 0
+       {"GPRM1 = 240", "GPRM1 = 2", "GPRM1 mod 0: unchanged"}},
+      {"Rnd takes 1",
+       {{0x78, 0, 0, 1, 0, 6, 0, 0}},  // GPRM1 = random(6)
+       {"GPRM1 = 1, random: the trace takes 1"}},
+      {"And, Or and Xor",
+       {{0x71, 0, 0, 1, 0, 240, 0, 0},
+        {0x79, 0, 0, 1, 0, 0x3C, 0, 0},   // GPRM1 &= 60: 0x30
+        {0x7A, 0, 0, 1, 0, 0x0F, 0, 0},   // GPRM1 |= 15: 0x3f
+        {0x7B, 0, 0, 1, 0, 0xFF, 0, 0}},  // GPRM1 ^= 255: 0xc0
+       {"GPRM1 = 240", "GPRM1 = 48", "GPRM1 = 63", "GPRM1 = 192"}},
+      {"a register source: Mov from SPRM20 and Add of a GPRM",
+       {{0x61, 0, 0, 3, 0, 0x94, 0, 0},   // GPRM3 = SPRM20, region 1's bit
+        {0x63, 0, 0, 3, 0, 0x03, 0, 0}},  // GPRM3 += GPRM3
+       {"GPRM3 = 1", "GPRM3 = 2"}},
+      {"Swp with a system parameter writes only the general one",
+       {{0x62, 0, 0, 0, 0, 0x81, 0, 0}},  // GPRM0 <-> SPRM1, audio 15 by default
+       {"GPRM0 = 15"}},
+      {"a type 3 condition that fails sets nothing",
+       {{0x71, 0xA0, 0x0E, 0x05, 0x00, 0x01, 0x00, 0x03}},  // if (GPRM14 == 3) GPRM5 = 1
+       {""}},
+      {"a type 3 condition that holds",
+       {{0x71, 0, 0, 0x0E, 0, 3, 0, 0}, {0x71, 0xA0, 0x0E, 0x05, 0x00, 0x01, 0x00, 0x03}},
+       {"GPRM14 = 3", "GPRM5 = 1"}},
+      {"a setting with LinkNoLink and a button only selects it",
+       {{0x71, 0x01, 0, 1, 0, 5, 0x08, 0x00},
+        {0x71, 0, 0, 2, 0, 2, 0, 0}},  // GPRM1 = 5; LinkNoLink, button 2
+       {"GPRM1 = 5, SPRM8 = button 2", "GPRM2 = 2"}},
+      // The system settings that write parameters the trace does not wait on.
+      {"SetNVTMR 60 s to chain 2",
+       {{0x52, 0, 0, 60, 0, 2, 0, 0}},
+       {"SPRM9 = 60, SPRM10 = 2, the timer is not waited for"}},
+      {"SetGPRMMD in counter mode",
+       {{0x53, 0, 0, 5, 0, 0x83, 0, 0}},  // GPRM3 = 5, counter mode
+       {"GPRM3 = 5, counter mode: not counted"}},
+      {"SetAMXMD", {{0x54, 0, 0, 0, 0, 7, 0, 0}}, {"SPRM11 = 7"}},
+      {"SetSTN with the stream in a register",
+       {{0x71, 0, 0, 2, 0, 3, 0, 0}, {0x41, 0, 0, 0x82, 0, 0, 0, 0}},  // SetSTN audio GPRM2
+       {"GPRM2 = 3", "SPRM1 = 3"}},
+      {"SetHL_BTNN under a type 2 condition that holds (GPRM0 == GPRM1)",
+       {{0x56, 0x20, 0, 0, 0x08, 0, 0x00, 0x01}},
+       {"SPRM8 = button 2"}},
+      {"SetTmpPML sets the level and goes to its line",
+       {{0x00, 0x03, 0, 0, 0, 0, 0x03, 0x03},
+        {0x71, 0, 0, 1, 0, 1, 0, 0},
+        {0x71, 0, 0, 2, 0, 2, 0, 0}},  // SetTmpPML 3, Goto 3
+       {"SPRM13 = 3", "GPRM2 = 2"}},
+      {"Break ends the list", {{0x00, 0x02, 0, 0, 0, 0, 0, 0}, {0x71, 0, 0, 1, 0, 1, 0, 0}}, {""}},
+      {"a type 4 without a setting links when its condition holds",
+       {{0x80, 0x20, 0, 0, 0, 0, 0, 0x01}},  // if (GPRM0 == GPRM0) LinkTopC
+       {""},
        PlayStop::NOWHERE},
   };
   for (const auto& c : cases) {
@@ -552,6 +618,284 @@ TEST(PlaybackCommands, RegistersAsTheEncodingSays) {
     EXPECT_EQ(effects, c.effects);
     EXPECT_EQ(played.trace.stop, c.stop) << played.trace.stopText;
   }
+}
+
+// Each compare operator on GPRM0 = 5 against 5 and 6, as a Goto's condition: the Goto to
+// line 4 skips line 3 only when the condition holds.
+TEST(PlaybackCommands, EveryCompareOperator) {
+  const struct {
+    const char* op;
+    std::uint8_t code;
+    bool holdsAt5;
+    bool holdsAt6;
+  } operators[] = {
+      {"&", 1, true, true},   {"==", 2, true, false}, {"!=", 3, false, true},
+      {">=", 4, true, false}, {">", 5, false, false}, {"<=", 6, true, true},
+      {"<", 7, false, true},
+  };
+  for (const auto& o : operators) {
+    for (const std::uint8_t right : {std::uint8_t{5}, std::uint8_t{6}}) {
+      SCOPED_TRACE(format<"if (GPRM0 %s %d) Goto 4">(o.op, right));
+      PlayDisc disc;
+      disc.firstPlay.commands = fixture::CommandTable{
+          .pre = {{0x71, 0, 0, 0, 0, 5, 0, 0},
+                  {0x00, static_cast<std::uint8_t>(0x81U | o.code << 4U), 0, 0x00, 0, right, 0, 4},
+                  {0x71, 0, 0, 1, 0, 1, 0, 0},
+                  {0x71, 0, 0, 2, 0, 2, 0, 0}}};
+      const Played played = play(fixture::playDisc(disc), {});
+      ASSERT_GE(played.trace.steps.size(), 3U);
+      EXPECT_EQ(played.trace.steps[1].command, format<"if (GPRM0 %s %d) Goto 4">(o.op, right));
+      const bool holds = right == 5 ? o.holdsAt5 : o.holdsAt6;
+      EXPECT_EQ(played.trace.steps[2].effect, holds ? "GPRM2 = 2" : "GPRM1 = 1");
+    }
+  }
+}
+
+// Title 1 plays chain 1: four 10-second cells, a program each, and two chapters (the
+// second at program 3); cell 2 runs the case's command. Chain 1's next, previous and
+// go-up links name chain 2, title 2, the film, and its post command jumps there. Each case
+// gives the step after the command, from what the command means, and where the trace
+// stops.
+PlayDisc linkingTitle(Command command, std::uint16_t chainLinks = 2) {
+  PlayDisc disc;
+  disc.firstPlay.commands = fixture::CommandTable{.pre = {jumpTitle(1)}};
+  const std::uint32_t ten = palTime(0, 0, 10);
+  fixture::ProgramChain chain =
+      playChain({ten, ten, ten, ten}, 1000, {.post = {jumpTitle(2)}, .cell = {command}});
+  chain.cellPlayback[1].command = 1;
+  chain.nextPgc = chainLinks;
+  chain.previousPgc = chainLinks;
+  chain.goUpPgc = chainLinks;
+  PlayTitleSet set = setOf({chain, playChain({palTime(1, 40, 0)}, 10000)});
+  set.titles[0].chapters = {{1, 1}, {1, 3}};
+  disc.titleSets = {set};
+  disc.titles = titlesOf(2);
+  disc.titles[0].chapters = 2;
+  return disc;
+}
+
+TEST(PlaybackCommands, LinksAndJumpsFromACellCommand) {
+  const std::string film = "plays title 2, 1:40:00.000";
+  const struct {
+    Command command;
+    const char* text;
+    const char* effect;
+    std::string next;  // the step after the command; empty when the trace stops at it
+    PlayStop stop;
+    const char* stopText = nullptr;
+  } cases[] = {
+      {{0x20, 0x01, 0, 0, 0, 0, 0, 0x01},
+       "LinkTopC",
+       "",
+       "plays cell 2, 0:00:10.000",
+       PlayStop::LOOP},
+      {{0x20, 0x01, 0, 0, 0, 0, 0, 0x02},
+       "LinkNextC",
+       "",
+       "plays cells 3-4, 0:00:20.000",
+       PlayStop::FILM},
+      {{0x20, 0x01, 0, 0, 0, 0, 0, 0x03}, "LinkPrevC", "", "", PlayStop::LOOP},
+      {{0x20, 0x01, 0, 0, 0, 0, 0, 0x05},
+       "LinkTopPG",
+       "",
+       "plays cell 2, 0:00:10.000",
+       PlayStop::LOOP},
+      {{0x20, 0x01, 0, 0, 0, 0, 0, 0x06},
+       "LinkNextPG",
+       "",
+       "plays cells 3-4, 0:00:20.000",
+       PlayStop::FILM},
+      {{0x20, 0x01, 0, 0, 0, 0, 0, 0x07}, "LinkPrevPG", "", "", PlayStop::LOOP},
+      {{0x20, 0x01, 0, 0, 0, 0, 0, 0x09}, "LinkTopPGC", "", "", PlayStop::LOOP},
+      {{0x20, 0x01, 0, 0, 0, 0, 0, 0x0A}, "LinkNextPGC", "", film, PlayStop::FILM},
+      {{0x20, 0x01, 0, 0, 0, 0, 0, 0x0B}, "LinkPrevPGC", "", film, PlayStop::FILM},
+      {{0x20, 0x01, 0, 0, 0, 0, 0, 0x0C}, "LinkGoUpPGC", "", film, PlayStop::FILM},
+      {{0x20, 0x01, 0, 0, 0, 0, 0, 0x0D}, "LinkTailPGC", "", "JumpTT 2", PlayStop::FILM},
+      {{0x20, 0x04, 0, 0, 0, 0, 0, 0x02}, "LinkPGCN 2", "", film, PlayStop::FILM},
+      {{0x20, 0x06, 0, 0, 0, 0, 0, 0x04},
+       "LinkPGN 4",
+       "",
+       "plays cell 4, 0:00:10.000",
+       PlayStop::FILM},
+      {{0x20, 0x07, 0, 0, 0, 0, 0x08, 0x03},
+       "LinkCN 3, button 2",
+       "SPRM8 = button 2",
+       "plays cells 3-4, 0:00:20.000",
+       PlayStop::FILM},
+      {{0x20, 0x05, 0, 0, 0, 0, 0, 0x02},
+       "LinkPTTN 2",
+       "",
+       "plays cells 3-4, 0:00:20.000",
+       PlayStop::FILM},
+      {{0x30, 0x03, 0, 0, 0, 0x02, 0, 0}, "JumpVTS_TT 2", "", film, PlayStop::FILM},
+      {{0x30, 0x05, 0, 0x02, 0, 0x01, 0, 0},
+       "JumpVTS_PTT title 1, chapter 2",
+       "",
+       "plays cells 3-4, 0:00:20.000",
+       PlayStop::FILM},
+      {{0x30, 0x06, 0, 0, 0, 0x00, 0, 0},
+       "JumpSS the first-play chain",
+       "",
+       "JumpTT 1",
+       PlayStop::LOOP},
+      {{0x30, 0x01, 0, 0, 0, 0, 0, 0}, "Exit", "", "", PlayStop::ENDED, "playback ends: Exit"},
+      {{0x20, 0x01, 0, 0, 0, 0, 0, 0x10},
+       "RSM",
+       "",
+       "",
+       PlayStop::NOWHERE,
+       "RSM: nothing to resume"},
+      {{0x20, 0x07, 0, 0, 0, 0, 0, 0x09},
+       "LinkCN 9",
+       "",
+       "",
+       PlayStop::NOWHERE,
+       "LinkCN 9: the chain has 4 cells"},
+      {{0x20, 0x06, 0, 0, 0, 0, 0, 0x05},
+       "LinkPGN 5",
+       "",
+       "",
+       PlayStop::NOWHERE,
+       "LinkPGN 5: the chain has 4 cells"},
+      {{0x20, 0x05, 0, 0, 0, 0, 0, 0x03},
+       "LinkPTTN 3",
+       "",
+       "",
+       PlayStop::NOWHERE,
+       "LinkPTTN 3: the title has no chapter 3"},
+      {{0x30, 0x05, 0, 0x07, 0, 0x01, 0, 0},
+       "JumpVTS_PTT title 1, chapter 7",
+       "",
+       "",
+       PlayStop::NOWHERE,
+       "JumpVTS_PTT title 1, chapter 7: title 1 of title set 1 has no chapter 7 on the disc"},
+      {{0x30, 0x08, 0, 0, 0x02, 0x83, 0, 0},
+       "CallSS the title set's root menu, resume at cell 2",
+       "",
+       "",
+       PlayStop::NOWHERE,
+       "CallSS the title set's root menu, resume at cell 2: no menus there"},
+      {{0x20, 0x04, 0, 0, 0, 0, 0, 0x09},
+       "LinkPGCN 9",
+       "",
+       "",
+       PlayStop::NOWHERE,
+       "chain 9 of title set 1 is not on the disc or cannot be read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Played played = play(fixture::playDisc(linkingTitle(c.command)), {});
+    const std::vector<PlayStep>& steps = played.trace.steps;
+    // First play; cells 1-2; the cell command. A link back to a place already played with
+    // the same registers is a loop at once.
+    ASSERT_GE(steps.size(), 3U) << played.text;
+    EXPECT_EQ(steps[1].command, "plays cells 1-2, 0:00:20.000");
+    EXPECT_EQ(ifoPlayPlaceText(steps[2].where),
+              "title 1 (title set 1, chain 1), cell 2, cell command 1");
+    EXPECT_EQ(steps[2].command, c.text);
+    EXPECT_EQ(steps[2].effect, c.effect);
+    if (c.next.empty()) {
+      EXPECT_EQ(steps.size(), 3U) << played.text;
+    } else {
+      ASSERT_GE(steps.size(), 4U) << played.text;
+      EXPECT_EQ(steps[3].command, c.next);
+    }
+    EXPECT_EQ(played.trace.stop, c.stop) << played.trace.stopText;
+    if (c.stopText != nullptr) {
+      EXPECT_EQ(played.trace.stopText, c.stopText);
+    }
+    EXPECT_EQ(filmTitle(played),
+              c.stop == PlayStop::FILM ? std::optional<unsigned>(2) : std::nullopt);
+  }
+  // Each stop in the trace's document, by the code its schema gives.
+  const nlohmann::json playSchema = schema("play.schema.json");
+  const std::map<PlayStop, std::string> codes = {{PlayStop::FILM, "film"},
+                                                 {PlayStop::LOOP, "loop"},
+                                                 {PlayStop::ENDED, "ended"},
+                                                 {PlayStop::NOWHERE, "nowhere"}};
+  for (const auto& c : cases) {
+    const nlohmann::json document = nlohmann::json::parse(
+        ifoPlayJson(play(fixture::playDisc(linkingTitle(c.command)), {}).trace));
+    EXPECT_EQ(schema_check::faults(document, playSchema), std::vector<std::string>{}) << c.text;
+    EXPECT_EQ(document["stop"]["code"], codes.at(c.stop)) << c.text;
+  }
+  // Without chain links, LinkNextPGC goes nowhere.
+  const Played unlinked =
+      play(fixture::playDisc(linkingTitle({0x20, 0x01, 0, 0, 0, 0, 0, 0x0A}, 0)), {});
+  EXPECT_EQ(unlinked.trace.stopText, "LinkNextPGC: the chain has no such link");
+}
+
+// A chain entered at its pre commands counts its cell links from its first cell: after
+// title 1 played its cells 1-4, chain 2's LinkNextC plays chain 2's cell 2.
+TEST(PlaybackCommands, ACellLinkInANewChainCountsFromItsFirstCell) {
+  PlayDisc disc;
+  disc.firstPlay.commands = fixture::CommandTable{.pre = {jumpTitle(1)}};
+  const std::uint32_t ten = palTime(0, 0, 10);
+  fixture::ProgramChain second =
+      playChain({ten, palTime(1, 40, 0)}, 10000, {.pre = {{0x20, 0x01, 0, 0, 0, 0, 0, 0x02}}});
+  disc.titleSets = {
+      setOf({playChain({ten, ten, ten, ten}, 1000, {.post = {jumpTitle(2)}}), second})};
+  disc.titles = titlesOf(2);
+  const Played played = play(fixture::playDisc(disc), {});
+  ASSERT_EQ(played.trace.steps.size(), 5U) << played.text;
+  EXPECT_EQ(played.trace.steps[3].command, "LinkNextC");
+  EXPECT_EQ(ifoPlayPlaceText(played.trace.steps[4].where),
+            "title 2 (title set 1, chain 2), cell 2");
+  EXPECT_EQ(played.trace.stop, PlayStop::FILM);
+}
+
+// Where a jump or a link cannot go, the trace stops and says why, in the words of the
+// domain it stood in.
+TEST(PlaybackCommands, TransfersThatGoNowhere) {
+  constexpr Command LINK_CHAIN_5 = {0x20, 0x04, 0, 0, 0, 0, 0, 0x05};
+  PlayDisc menus;
+  menus.menus = {{0x82, stillMenu(1, {.pre = {LINK_CHAIN_5}})}};
+  PlayTitleSet set = setOf({playChain({palTime(1, 40, 0)}, 1000)});
+  set.menus = {{0x83, stillMenu(1, {.pre = {LINK_CHAIN_5}})}};
+  menus.titleSets = {set};
+  menus.titles = titlesOf(1);
+  const struct {
+    const char* what;
+    Command command;
+    const char* stopText;
+  } cases[] = {
+      {"JumpVTS_TT in the first-play chain",
+       {0x30, 0x03, 0, 0, 0, 0x02, 0, 0},
+       "JumpVTS_TT 2: a title set's jump outside a title set"},
+      {"LinkPTTN in the first-play chain",
+       {0x20, 0x05, 0, 0, 0, 0, 0, 0x01},
+       "LinkPTTN 1: a chapter link outside a title"},
+      {"Goto past the list", {0x00, 0x01, 0, 0, 0, 0, 0, 0x09}, "Goto 9: the list has 1 command"},
+      {"JumpTT past the titles",
+       {0x30, 0x02, 0, 0, 0, 0x09, 0, 0},
+       "JumpTT 9: the disc lists 1 title"},
+      {"JumpSS a title set the disc has not",
+       {0x30, 0x06, 0, 0x01, 0x02, 0x83, 0, 0},
+       "JumpSS title set 2, title 1, its root menu: title set 2 is not on the disc"},
+      {"JumpSS a menu type the disc has not",
+       {0x30, 0x06, 0, 0, 0, 0x44, 0, 0},
+       "JumpSS the video manager's sub-picture menu: no sub-picture menu there"},
+      {"a video manager menu chain that is not there",
+       {0x30, 0x06, 0, 0x05, 0, 0xC0, 0, 0},
+       "menu chain 5 of the video manager's language unit 1 is not on the disc or cannot be read"},
+      {"LinkPGCN in the video manager's menu", JUMP_TITLE_MENU,
+       "menu chain 5 of the video manager's language unit 1 is not on the disc or cannot be read"},
+      {"LinkPGCN in a title set's menu", JUMP_ROOT_MENU_OF_SET_1,
+       "menu chain 5 of title set 1's language unit 1 is not on the disc or cannot be read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayDisc disc = menus;
+    disc.firstPlay.commands = fixture::CommandTable{.pre = {c.command}};
+    const Played played = play(fixture::playDisc(disc), {});
+    EXPECT_EQ(played.trace.stop, PlayStop::NOWHERE) << played.text;
+    EXPECT_EQ(played.trace.stopText, c.stopText);
+  }
+  // The video manager's menu chains, when the disc has no menus at all.
+  PlayDisc bare;
+  bare.firstPlay.commands = fixture::CommandTable{.pre = {{0x30, 0x06, 0, 0x01, 0, 0xC0, 0, 0}}};
+  EXPECT_EQ(play(fixture::playDisc(bare), {}).trace.stopText,
+            "JumpSS the video manager's menu chain 1: the video manager has no menus");
 }
 
 // The language option sets the menu, audio and sub-picture preferences; a menu unit of
@@ -656,11 +1000,6 @@ TEST(PlaybackMainTitle, ThePathDecidesWhatLengthsCannot) {
 }
 
 // ---------------------------------------------------------------- JSON
-
-nlohmann::json schema(const char* name) {
-  return nlohmann::json::parse(
-      fixture::readFile(std::string(IFO_SOURCE_DIR) + "/docs/" + name).value());
-}
 
 // The traces and the overviews with their paths, against their schemas; a document with a
 // step cut short does not match.

@@ -77,7 +77,8 @@ void cutImage(const std::string& image, std::uint64_t length, const std::string&
 }
 
 // The sources every row runs on, made once: the two-title-set fixture as a folder with a
-// .BUP beside every .IFO and its image, the same with VTS_02_0.IFO gone, and with
+// .BUP beside every .IFO and its image, the same with VTS_02_0.IFO gone (and as a folder
+// with VTS_02_0.BUP gone instead), and with
 // VIDEO_TS.IFO empty, each with its image; an empty file and one of noise. The cut images
 // are cut from disc.iso by the rows that use them.
 struct Sources {
@@ -96,6 +97,8 @@ struct Sources {
     made = fixture::makeImage(work.file("two"), work.file("disc.iso"), "TWO");
     fixture::layOutDisc(two, work.file("half"));
     fs::remove(work.file("half/VIDEO_TS/VTS_02_0.IFO"));
+    fixture::layOutDisc(two, work.file("nobackup"));
+    fs::remove(work.file("nobackup/VIDEO_TS/VTS_02_0.BUP"));
     if (made.empty()) {
       made = fixture::makeImage(work.file("half"), work.file("half.iso"), "HALF");
     }
@@ -379,6 +382,21 @@ TEST(Failures, AMissingInformationFileBesideItsBackupSaysTryBackup) {
        ""},
   };
   expectRows(rows);
+  // Under --backup, a backup that is gone while its original is there: the same lines
+  // the other way round.
+  std::string original = "nobackup" + titles.substr(4);
+  const std::string backupFlag =
+      "       flags: VTS_02_0.BUP: missing; its original is there: try without --backup\n";
+  for (std::size_t at = original.find(flag); at != std::string::npos;
+       at = original.find(flag, at + backupFlag.size())) {
+    original.replace(at, flag.size(), backupFlag);
+  }
+  expectRows({{"--titles --backup without the backup",
+               {"--titles", "--backup", "nobackup"},
+               0,
+               original,
+               A + "nobackup: VIDEO_TS/VTS_02_0.BUP is missing (VIDEO_TS/VTS_02_0.IFO is there: "
+                   "try without --backup)\n"}});
 }
 
 // The file set descriptor: the first sector of the partition, after the anchor at 256,

@@ -18,6 +18,7 @@
 #include "chapter_file.hpp"
 #include "corpus_cases.hpp"
 #include "fixture/discs.hpp"
+#include "fixture/play_discs.hpp"
 #include "fixture/run.hpp"
 #include "fixture/temp_file.hpp"
 #include "fixture/title_discs.hpp"
@@ -1395,6 +1396,34 @@ std::string titleTextOf(const DiscOverview& overview, unsigned number) {
            EXPECT_EQ(ifoPrintTitle(out, overview, number), ViewOutcome::PRINTED);
          })
       .out;
+}
+
+// A title of ten chapters, each in a chain of its own, in the reverse of the chains'
+// order: chain c holds c + 1 cells, its program 2 at cell c + 1. Each chapter's first cell
+// is its own chain's.
+TEST(OverviewFacts, ChaptersFindTheirChainsAmongMany) {
+  fixture::PlayDisc disc;
+  fixture::PlayTitleSet set;
+  fixture::Title title;
+  for (unsigned c = 1; c <= 10; ++c) {
+    fixture::ProgramChain chain =
+        fixture::playChain(std::vector<std::uint32_t>(c + 1, fixture::palTime(0, 0, 10)), 1000 * c);
+    chain.programMap = {1, static_cast<std::uint8_t>(c + 1)};
+    set.chains.push_back(chain);
+    title.chapters.push_back({static_cast<std::uint16_t>(11 - c), 2});
+  }
+  set.titles = {title};
+  disc.titleSets = {set};
+  disc.titles = {{.angles = 1, .chapters = 10, .titleSet = 1, .titleInSet = 1}};
+  const DiscOverview overview = build(fixture::playDisc(disc)).overview;
+  ASSERT_EQ(overview.titles.size(), 1U);
+  ASSERT_TRUE(overview.titles[0].facts);
+  const std::vector<TitleChapter>& chapters = overview.titles[0].facts->chapters;
+  ASSERT_EQ(chapters.size(), 10U);
+  for (unsigned k = 1; k <= 10; ++k) {
+    EXPECT_EQ(chapters[k - 1].chain, 11 - k);
+    EXPECT_EQ(chapters[k - 1].firstCell, 12 - k) << "chapter " << k;
+  }
 }
 
 // What MANIFEST.md says was authored, in the new fields: still_cells' LPCM stream and

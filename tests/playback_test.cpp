@@ -422,6 +422,9 @@ TEST(PlaybackStops, ButtonCommandNotDecoded) {
   EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::LENGTH);
   EXPECT_EQ(played.chosen.reasons.front().code, "no-play-path");
   EXPECT_EQ(played.trace.filmRow, std::nullopt);
+  const nlohmann::json document = nlohmann::json::parse(ifoPlayJson(played.trace));
+  EXPECT_EQ(schema_check::faults(document, schema("play.schema.json")), std::vector<std::string>{});
+  EXPECT_EQ(document["stop"]["code"], "not-decoded");
 }
 
 TEST(PlaybackStops, MenuVobMissing) {
@@ -454,6 +457,43 @@ TEST(PlaybackStops, NoFirstPlayChain) {
   EXPECT_EQ(played.trace.stop, PlayStop::NO_FIRST_PLAY);
   EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::LENGTH);
   EXPECT_EQ(played.chosen.reasons.front().code, "no-play-path");
+  const nlohmann::json document = nlohmann::json::parse(ifoPlayJson(played.trace));
+  EXPECT_EQ(schema_check::faults(document, schema("play.schema.json")), std::vector<std::string>{});
+  EXPECT_EQ(document["stop"]["code"], "no-first-play");
+  EXPECT_EQ(document["film"], nullptr);
+}
+
+// A button whose command transfers nowhere leaves the menu as it is: the next press
+// finds the same state.
+TEST(PlaybackStops, AButtonThatStaysInTheMenuIsALoop) {
+  Buttons buttons;
+  buttons.cells[{PlayDomain::MANAGER_MENU, 0, 1, 1}] =
+      buttonsOf({button(1, {0x71, 0, 0, 1, 0, 1, 0, 0})});  // GPRM1 = 1
+  const Played played = play(fixture::playDisc(warningsThenMenu()), buttons);
+  ASSERT_GE(played.trace.steps.size(), 2U);
+  EXPECT_EQ(played.trace.steps.back().command, "the viewer presses Enter on button 1: GPRM1 = 1");
+  EXPECT_EQ(played.trace.steps.back().effect, "GPRM1 = 1");
+  EXPECT_EQ(played.trace.stop, PlayStop::LOOP);
+}
+
+// Fourteen places on the path to the film: the reason keeps its first six and last five.
+TEST(PlaybackMainTitle, ALongPathKeepsItsEnds) {
+  PlayDisc disc;
+  disc.firstPlay.commands = fixture::CommandTable{.pre = {jumpTitle(1)}};
+  std::vector<fixture::ProgramChain> chains;
+  for (std::uint8_t k = 1; k <= 12; ++k) {
+    chains.push_back(playChain({palTime(0, 0, 10)}, 1000U * k,
+                               {.post = {jumpTitle(static_cast<std::uint8_t>(k + 1))}}));
+  }
+  chains.push_back(playChain({palTime(1, 40, 0)}, 20000));
+  disc.titleSets = {setOf(chains)};
+  disc.titles = titlesOf(13);
+  const Played played = play(fixture::playDisc(disc), {});
+  EXPECT_EQ(played.trace.path.size(), 14U);
+  EXPECT_EQ(played.chosen.title, 13U);
+  EXPECT_EQ(played.chosen.reasons.front().text,
+            "Play leads to it: first play, JumpTT 1, JumpTT 2, JumpTT 3, JumpTT 4, JumpTT 5, "
+            "... 3 more, JumpTT 9, JumpTT 10, JumpTT 11, JumpTT 12, JumpTT 13");
 }
 
 // GPRM0 += 1; Goto 1: every state is new until GPRM0 wraps, past the step limit. The
@@ -475,6 +515,7 @@ TEST(PlaybackStops, HostileLoopAgainstTheStepLimit) {
   EXPECT_EQ(trace.steps.size(), PLAY_STEP_LIMIT);
   EXPECT_EQ(trace.steps.back().effect, "");  // step 100000 is a Goto
   EXPECT_EQ(trace.steps[99998].effect, "GPRM0 = 50000");
+  EXPECT_EQ(trace.stopText, "100000 steps: the trace ends there");
   if (!ADDRESS_SANITIZER) {
     EXPECT_LT(std::chrono::duration<double>(elapsed).count(), 1.0);
   }
@@ -739,6 +780,11 @@ TEST(PlaybackCommands, LinksAndJumpsFromACellCommand) {
        "JumpTT 1",
        PlayStop::LOOP},
       {{0x30, 0x01, 0, 0, 0, 0, 0, 0}, "Exit", "", "", PlayStop::ENDED, "playback ends: Exit"},
+      {{0x71, 0, 0, 1, 0, 1, 0, 0},
+       "GPRM1 = 1",
+       "GPRM1 = 1",
+       "plays cells 3-4, 0:00:20.000",
+       PlayStop::FILM},
       {{0x20, 0x01, 0, 0, 0, 0, 0, 0x10},
        "RSM",
        "",
@@ -819,6 +865,11 @@ TEST(PlaybackCommands, LinksAndJumpsFromACellCommand) {
     EXPECT_EQ(schema_check::faults(document, playSchema), std::vector<std::string>{}) << c.text;
     EXPECT_EQ(document["stop"]["code"], codes.at(c.stop)) << c.text;
   }
+  // A cell naming a cell command its chain has not.
+  PlayDisc missing = linkingTitle({0x20, 0x01, 0, 0, 0, 0, 0, 0x02});
+  missing.titleSets[0].chains[0].cellPlayback[1].command = 2;
+  EXPECT_EQ(play(fixture::playDisc(missing), {}).trace.stopText,
+            "cell 2 names cell command 2, which the chain has not");
   // Without chain links, LinkNextPGC goes nowhere.
   const Played unlinked =
       play(fixture::playDisc(linkingTitle({0x20, 0x01, 0, 0, 0, 0, 0, 0x0A}, 0)), {});

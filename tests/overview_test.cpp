@@ -1623,6 +1623,27 @@ TEST(OverviewFacts, AbsentTitleIsAnError) {
   EXPECT_EQ(run.err, "ifo-report: ANGLES: no title 3 (the disc has 1 to 2)\n");
 }
 
+// Without the video manager the titles have no numbers on the disc: a title in full is
+// named by its title set, and a disc without titles says so.
+TEST(OverviewFacts, ATitleOfATitleSetAlone) {
+  fixture::PlayDisc played;
+  fixture::PlayTitleSet set;
+  set.chains = {fixture::playChain({palTime(0, 0, 10)}, 1000)};
+  set.titles = {{{{1, 1}}}};
+  played.titleSets = {set};
+  std::map<unsigned, std::vector<std::uint8_t>> files = fixture::playDiscFiles(played);
+  files.erase(VIDEO_MANAGER);
+  const std::string text = titleTextOf(build(fixture::discOf(files)).overview, 1);
+  EXPECT_EQ(text.substr(0, text.find('\n') + 1), "DISC: title 1 of title set 1\n");
+  played.titleSets[0].titles.clear();
+  files = fixture::playDiscFiles(played);
+  files.erase(VIDEO_MANAGER);
+  const DiscOverview none = build(fixture::discOf(files)).overview;
+  const fixture::Run run = fixture::capture(
+      [&](Output& out) { EXPECT_EQ(ifoPrintTitle(out, none, 1), ViewOutcome::FAILED); });
+  EXPECT_EQ(run.err, "ifo-report: DISC: no title 1 (the disc has no titles)\n");
+}
+
 // Titles that play the same chain share its facts: a disc of many titles naming one
 // long chain costs the chain once, not once a title.
 TEST(OverviewFacts, TitlesShareTheirChainsFacts) {

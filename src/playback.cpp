@@ -1095,6 +1095,7 @@ class Machine {
     if (at_.domain != PlayDomain::TITLE) {
       return;
     }
+    followChapter(cell);
     const std::optional<std::size_t> row = titleRow();
     if (!row || !overview_.titles[*row].evidence.cellTicks || trace_.plausibleTicks == 0) {
       return;
@@ -1151,6 +1152,7 @@ class Machine {
       menuCell(first);
       return;
     }
+    followChapter(first);
     // A run of cells up to one with a cell command, as one step.
     unsigned last = first;
     std::uint64_t ticks = cellTicks(first);
@@ -1203,6 +1205,39 @@ class Machine {
       return;
     }
     follow(*transfer);
+  }
+
+  // SPRM 7 follows playback as a player's does: the chapter of the title playing (SPRM 5)
+  // whose program in this chain starts last at or before `cell`. A chain the title's
+  // chapters do not name leaves it as it is.
+  void followChapter(unsigned cell) {
+    const ifo_t* file = files_.titleSet(at_.titleSet);
+    const std::optional<ByteView> ptt =
+        file != nullptr ? ifoSlot(*file, SLOT_TITLE_INDEX) : std::nullopt;
+    const unsigned titleInSet = registers_.sprm[5];
+    const std::optional<PttTitleExtent> extent =
+        ptt && titleInSet >= 1 && titleInSet <= ptt->be16(0) ? ifoPttTitleExtent(*ptt, titleInSet)
+                                                             : std::nullopt;
+    if (!extent) {
+      return;
+    }
+    const EntryList chapters = ifoPttChapterList(*ptt, *extent, "chapters", extent->ascending());
+    unsigned chapter = 0;
+    unsigned startCell = 0;
+    for (std::size_t i = 0; i < chapters.whole(); ++i) {
+      const ptt_chapter_t entry = ifoPttChapterEntry(chapters.entry(i));
+      if (entry.pgc_number != at_.chain) {
+        continue;
+      }
+      const unsigned start = programCell(entry.pg_number);
+      if (start != 0 && start <= cell && start >= startCell) {
+        chapter = static_cast<unsigned>(i + 1);
+        startCell = start;
+      }
+    }
+    if (chapter != 0) {
+      registers_.sprm[7] = static_cast<std::uint16_t>(chapter);
+    }
   }
 
   MenuCell menuCellOf(unsigned cell) const {
@@ -1759,9 +1794,15 @@ std::string ifoPlayPlaceText(const PlayPlace& where) {
       text = format<"title set %d menu %s, chain %d">(where.titleSet, where.language, where.chain);
       break;
     case PlayDomain::TITLE:
-      text = where.title ? format<"title %d (title set %d, chain %d)">(*where.title, where.titleSet,
-                                                                       where.chain)
-                         : format<"title set %d, chain %d">(where.titleSet, where.chain);
+      if (where.title && where.chapter) {
+        text = format<"title %d, chapter %d (title set %d, chain %d)">(*where.title, *where.chapter,
+                                                                       where.titleSet, where.chain);
+      } else if (where.title) {
+        text =
+            format<"title %d (title set %d, chain %d)">(*where.title, where.titleSet, where.chain);
+      } else {
+        text = format<"title set %d, chain %d">(where.titleSet, where.chain);
+      }
       break;
   }
   if (where.menuType &&

@@ -675,7 +675,8 @@ TEST(Views, ThroughTheDriver) {
   const std::string ntscPlay =
       "play ntsc_4x3: region 1 (the first the disc allows), language en; " + policy +
       "     1  first play, pre 1: JumpTT 1\n"
-      "     2  title 1 (title set 1, chain 1), cell 1: plays title 1, 0:00:04.004 -> the film\n"
+      "     2  title 1, chapter 1 (title set 1, chain 1), cell 1: plays title 1, 0:00:04.004 -> "
+      "the film\n"
       "stop: the film: title 1, 0:00:04.004, at least half the longest plausible title "
       "(0:00:04.004)\n";
   const struct {

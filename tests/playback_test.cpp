@@ -171,25 +171,27 @@ TEST(PlaybackPath, WarningsThenTheMenusPlayButtonExactly) {
   EXPECT_EQ(filmTitle(played), 3U);
   EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::PLAY_PATH);
   EXPECT_EQ(played.chosen.title, 3U);
-  EXPECT_EQ(played.text,
-            "play DISC: region 1 (the first the disc allows), language en; at a menu the "
-            "forced-select button, else the highlighted one; an auto-action or forced-activate "
-            "button acts as the disc says, else the viewer presses Enter; post commands that "
-            "jump nowhere go on to the chain's next link, else playback ends\n"
-            "     1  first play, pre 1: JumpTT 1\n"
-            "     2  title 1 (title set 1, chain 1), cell 1: plays cell 1, 0:00:10.000\n"
-            "     3  title 1 (title set 1, chain 1), post 1: JumpTT 2\n"
-            "     4  title 2 (title set 1, chain 2), cell 1: plays cell 1, 0:00:12.000\n"
-            "     5  title 2 (title set 1, chain 2), post 1: JumpSS the video manager's title "
-            "menu\n"
-            "     6  video manager menu en, chain 1 (title menu), cell 1: menu cell 1: 2 buttons, "
-            "button 1 selected -> SPRM8 = button 1\n"
-            "     7  video manager menu en, chain 1 (title menu), cell 1: the viewer presses Enter "
-            "on button 1: JumpTT 3\n"
-            "     8  title 3 (title set 1, chain 3), cell 1: plays title 3, 1:40:00.000 -> the "
-            "film\n"
-            "stop: the film: title 3, 1:40:00.000, at least half the longest plausible title "
-            "(2:30:00.000)\n");
+  EXPECT_EQ(
+      played.text,
+      "play DISC: region 1 (the first the disc allows), language en; at a menu the "
+      "forced-select button, else the highlighted one; an auto-action or forced-activate "
+      "button acts as the disc says, else the viewer presses Enter; post commands that "
+      "jump nowhere go on to the chain's next link, else playback ends\n"
+      "     1  first play, pre 1: JumpTT 1\n"
+      "     2  title 1, chapter 1 (title set 1, chain 1), cell 1: plays cell 1, 0:00:10.000\n"
+      "     3  title 1, chapter 1 (title set 1, chain 1), post 1: JumpTT 2\n"
+      "     4  title 2, chapter 1 (title set 1, chain 2), cell 1: plays cell 1, 0:00:12.000\n"
+      "     5  title 2, chapter 1 (title set 1, chain 2), post 1: JumpSS the video manager's title "
+      "menu\n"
+      "     6  video manager menu en, chain 1 (title menu), cell 1: menu cell 1: 2 buttons, "
+      "button 1 selected -> SPRM8 = button 1\n"
+      "     7  video manager menu en, chain 1 (title menu), cell 1: the viewer presses Enter "
+      "on button 1: JumpTT 3\n"
+      "     8  title 3, chapter 1 (title set 1, chain 3), cell 1: plays title 3, 1:40:00.000 -> "
+      "the "
+      "film\n"
+      "stop: the film: title 3, 1:40:00.000, at least half the longest plausible title "
+      "(2:30:00.000)\n");
   EXPECT_EQ(played.trace.path, (std::vector<std::string>{"first play", "JumpTT 1", "JumpTT 2",
                                                          "JumpSS the video manager's title menu",
                                                          "button 1 pressed", "JumpTT 3"}));
@@ -319,7 +321,8 @@ TEST(PlaybackPath, CallSSAndResume) {
       std::string::npos);
   EXPECT_NE(played.text.find("title set 1 menu en, chain 1 (root menu), post 1: RSM\n"),
             std::string::npos);
-  EXPECT_NE(played.text.find("title 1 (title set 1, chain 1), cell 2: plays cell 2, 0:00:05.000\n"),
+  EXPECT_NE(played.text.find(
+                "title 1, chapter 1 (title set 1, chain 1), cell 2: plays cell 2, 0:00:05.000\n"),
             std::string::npos);
 }
 
@@ -336,9 +339,9 @@ TEST(PlaybackPath, PostCommandsGoNowhereWithANextChain) {
   EXPECT_EQ(filmTitle(played), 2U);
   EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::PLAY_PATH);
   EXPECT_EQ(played.chosen.title, 2U);
-  EXPECT_NE(played.text.find(
-                "title 1 (title set 1, chain 1): the post commands end without a jump -> the next "
-                "chain: 2\n"),
+  EXPECT_NE(played.text.find("title 1, chapter 1 (title set 1, chain 1): the post commands end "
+                             "without a jump -> the next "
+                             "chain: 2\n"),
             std::string::npos);
 }
 
@@ -837,7 +840,7 @@ TEST(PlaybackCommands, LinksAndJumpsFromACellCommand) {
     ASSERT_GE(steps.size(), 3U) << played.text;
     EXPECT_EQ(steps[1].command, "plays cells 1-2, 0:00:20.000");
     EXPECT_EQ(ifoPlayPlaceText(steps[2].where),
-              "title 1 (title set 1, chain 1), cell 2, cell command 1");
+              "title 1, chapter 1 (title set 1, chain 1), cell 2, cell command 1");
     EXPECT_EQ(steps[2].command, c.text);
     EXPECT_EQ(steps[2].effect, c.effect);
     if (c.next.empty()) {
@@ -865,6 +868,15 @@ TEST(PlaybackCommands, LinksAndJumpsFromACellCommand) {
     EXPECT_EQ(schema_check::faults(document, playSchema), std::vector<std::string>{}) << c.text;
     EXPECT_EQ(document["stop"]["code"], codes.at(c.stop)) << c.text;
   }
+  // SPRM 7 follows the cells: cells 3-4 are chapter 2, as LinkNextC or LinkPTTN 2 reach
+  // them.
+  for (const Command command :
+       {Command{0x20, 0x01, 0, 0, 0, 0, 0, 0x02}, Command{0x20, 0x05, 0, 0, 0, 0, 0, 0x02}}) {
+    const Played played = play(fixture::playDisc(linkingTitle(command)), {});
+    ASSERT_GE(played.trace.steps.size(), 4U);
+    EXPECT_EQ(ifoPlayPlaceText(played.trace.steps[3].where),
+              "title 1, chapter 2 (title set 1, chain 1), cells 3-4");
+  }
   // A cell naming a cell command its chain has not.
   PlayDisc missing = linkingTitle({0x20, 0x01, 0, 0, 0, 0, 0, 0x02});
   missing.titleSets[0].chains[0].cellPlayback[1].command = 2;
@@ -891,7 +903,7 @@ TEST(PlaybackCommands, ACellLinkInANewChainCountsFromItsFirstCell) {
   ASSERT_EQ(played.trace.steps.size(), 5U) << played.text;
   EXPECT_EQ(played.trace.steps[3].command, "LinkNextC");
   EXPECT_EQ(ifoPlayPlaceText(played.trace.steps[4].where),
-            "title 2 (title set 1, chain 2), cell 2");
+            "title 2, chapter 1 (title set 1, chain 2), cell 2");
   EXPECT_EQ(played.trace.stop, PlayStop::FILM);
 }
 

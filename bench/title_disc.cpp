@@ -1,6 +1,7 @@
 #include "title_disc.hpp"
 
 #include "disc.hpp"
+#include "fixture/program_chain.hpp"
 #include "fixture/title_discs.hpp"
 
 namespace bench {
@@ -8,6 +9,10 @@ namespace bench {
 namespace {
 
 constexpr std::uint32_t SECTORS_PER_CELL = 500;
+// The video manager's header: where the first-play chain's offset is, and where the
+// chain is put, inside the header sector.
+constexpr std::size_t FIRST_PLAY_OFFSET_AT = 0x84;
+constexpr std::size_t FIRST_PLAY_AT = 0x400;
 // A VOBU every 10 sectors: fewer than a real disc's (one each half second of video).
 constexpr std::uint32_t SECTORS_PER_VOBU = 10;
 
@@ -72,6 +77,21 @@ std::map<unsigned, std::vector<std::uint8_t>> titleDisc(const TitleDiscShape& sh
     files[set] = fixture::titleSetImage(titleSet);
   }
   files[0] = fixture::videoManagerImage(static_cast<std::uint16_t>(shape.titleSets), search);
+  // A first-play chain as discs hold one: it checks the player's region and jumps to the
+  // last title, the longest, so that --play traces a path into the disc's last title set.
+  fixture::ProgramChain firstPlay;
+  firstPlay.commands = fixture::CommandTable{
+      .pre = {{0x00, 0x91, 0x00, 0x94, 0x00, 0x01, 0x00, 0x03},  // if (SPRM20 & 1) Goto 3
+              {0x30, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},  // Exit
+              {0x30, 0x02, 0x00, 0x00, 0x00, static_cast<std::uint8_t>(title), 0x00, 0x00}}};
+  const fixture::Bytes chain = fixture::programChain(firstPlay);
+  std::vector<std::uint8_t>& manager = files[0];
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    manager[FIRST_PLAY_AT + i] = chain.span()[i];
+  }
+  for (std::size_t i = 0; i < 4; ++i) {
+    manager[FIRST_PLAY_OFFSET_AT + i] = static_cast<std::uint8_t>(FIRST_PLAY_AT >> (24 - 8 * i));
+  }
   return files;
 }
 

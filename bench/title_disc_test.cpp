@@ -7,6 +7,7 @@
 #include "fixture/discs.hpp"
 #include "fixture/run.hpp"
 #include "overview.hpp"
+#include "playback.hpp"
 
 namespace {
 
@@ -29,8 +30,12 @@ TEST(TitleDisc, EveryShapeListsNinetyNineUnflaggedTitles) {
       ASSERT_TRUE(title.audio);
       EXPECT_EQ(title.audio->size(), 2u);
     }
-    // Every title is a little longer than the one before: the last is the main title.
+    // Every title is a little longer than the one before: the last is the main title,
+    // where the first-play chain leads.
     EXPECT_EQ(overview.mainTitle.title, 99u);
+    const PlayTrace trace = ifoPlay(disc, overview, {}, ifoNoMenuButtons);
+    EXPECT_EQ(trace.stop, PlayStop::FILM) << trace.stopText;
+    EXPECT_EQ(trace.filmTitle, 99u);
   }
 }
 

@@ -781,8 +781,9 @@ class Machine {
       return;
     }
     at_ = {.domain = PlayDomain::FIRST_PLAY, .phase = Phase::PRE, .index = 0};
-    // A state a step, about: grown once rather than rehashed on the way.
-    seen_.reserve(std::min<std::size_t>(options_.stepLimit, PLAY_STEP_LIMIT) + 1);
+    // The states grow with the steps, as most traces end in a few dozen: room for the
+    // step limit's hundred thousand up front would cost every trace a megabyte of fresh
+    // pages, more than the rest of a short trace.
     trace_.path.push_back("first play");
     while (!stopped_) {
       if (trace_.steps.size() >= options_.stepLimit) {

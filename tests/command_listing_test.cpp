@@ -55,7 +55,8 @@ std::vector<std::string> problemLines(const std::string& report) {
     std::string problem = report.substr(at + MARK.size(), end - at - MARK.size());
     while (report.compare(end, CONTINUED.size(), CONTINUED) == 0) {
       const std::size_t next = report.find('\n', end + 1);
-      problem += " " + report.substr(end + CONTINUED.size(), next - end - CONTINUED.size());
+      problem += ' ';
+      problem += report.substr(end + CONTINUED.size(), next - end - CONTINUED.size());
       end = next;
     }
     problems.push_back(problem);

@@ -611,7 +611,11 @@ Viewed viewOf(Disc disc, const std::string& name, View view, unsigned chapter = 
 }
 
 std::string banner(const std::string& name, bool first) {
-  return (first ? "" : "\n") + std::string("==> ") + name + " <==\n";
+  std::string text = first ? "" : "\n";
+  text += "==> ";
+  text += name;
+  text += " <==\n";
+  return text;
 }
 
 std::string refusedLine(const std::string& why) {

@@ -249,9 +249,11 @@ ViewOutcome viewDisc(Output& out, const Options& options, std::shared_ptr<const 
         .outcome;
   }
   // One title's view needs its title set alone.
-  // The rows print no cell lists: they are left unread.
-  const OverviewDetail detail =
-      options.titles && !options.json ? OverviewDetail::ROWS : OverviewDetail::FULL;
+  // The rows print no cell lists, and the trace reads the rows alone: the lists are left
+  // unread.
+  const OverviewDetail detail = (options.titles && !options.json) || options.play
+                                    ? OverviewDetail::ROWS
+                                    : OverviewDetail::FULL;
   DiscOverview overview =
       ifoBuildOverview(out, disc, options.title ? options.title : options.chapters, detail);
   if (options.title) {

@@ -902,6 +902,17 @@ std::unique_ptr<ifo_t> loadInformationFile(Output& out, const InformationFile& f
 
 namespace {
 
+// The tables the views read: the title search or part-of-title table, the program
+// chain tables, the title cell address table (the titles' sectors) and the menu VOBU
+// map (the buttons). The time map, the menu cell address table and the title VOBU map,
+// which hold most of a title set's bytes, only the report prints.
+constexpr std::uint16_t slotBit(Slot slot) {
+  return static_cast<std::uint16_t>(1U << static_cast<unsigned>(slot));
+}
+constexpr std::uint16_t VIEW_TABLE_SLOTS =
+    slotBit(SLOT_TITLE_INDEX) | slotBit(SLOT_TITLE_PGCIT) | slotBit(SLOT_MENU_PGCIT) |
+    slotBit(SLOT_TITLE_CELL_ADDR) | slotBit(SLOT_MENU_VOBU_MAP);
+
 // Why a view cannot read file `number` of the kind chosen, or nothing when it can.
 std::optional<SourceError> unusableBecause(const Source& source, unsigned number, bool backup) {
   const SourceFile* file = source.find(number, backup);
@@ -1032,7 +1043,8 @@ Disc discOf(std::shared_ptr<const Source> source, bool backup, std::uint64_t mem
       printSourceError(out, source->argument, *error);
       return nullptr;
     }
-    const InformationFile& information = std::get<InformationFile>(opened);
+    InformationFile& information = std::get<InformationFile>(opened);
+    information.settings.tableSlots = VIEW_TABLE_SLOTS;
     std::string unused;
     std::string lines;
     std::unique_ptr<ifo_t> ifo;

@@ -716,7 +716,9 @@ TEST(Failures, AVolumeNameThatCannotBeReadIsLeftOut) {
 TEST(Failures, AViewsWarningsNameTheirFile) {
   SKIP_WITHOUT_GENISOIMAGE();
   ASSERT_EQ(sources().made, "");
-  // Title set 2's file cut after its header: every table lies past its end.
+  // Title set 2's file cut after its header: every table lies past its end, and a view
+  // warns of the five it reads (not of the time map, the menu cell address table and the
+  // title VOBU map, which only the report prints).
   const fixture::TempDirectory work;
   fixture::layOutDisc(fixture::authoredFolder("two_titlesets"), work.file("short"));
   std::vector<std::uint8_t> second = bytesOf(work.file("short/VIDEO_TS/VTS_02_0.IFO"));
@@ -725,9 +727,8 @@ TEST(Failures, AViewsWarningsNameTheirFile) {
   std::string lines;
   for (const char* table :
        {"part-of-title table at sector 0x1", "title program chain table at sector 0x2",
-        "menu program chain unit table at sector 0x3", "time map table at sector 0x4",
-        "menu cell address table at sector 0x5", "menu VOBU address map at sector 0x6",
-        "title cell address table at sector 0x7", "title VOBU address map at sector 0x8"}) {
+        "menu program chain unit table at sector 0x3", "menu VOBU address map at sector 0x6",
+        "title cell address table at sector 0x7"}) {
     lines += A + "short: VIDEO_TS/VTS_02_0.IFO: " + table + " lies past the end of the file\n";
   }
   const std::string unreadable = "       flags: unreadable\n";

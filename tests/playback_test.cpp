@@ -14,11 +14,13 @@
 #include <tuple>
 #include <vector>
 
+#include "fixture/authored_menus.hpp"
 #include "fixture/menu_vobs.hpp"
 #include "fixture/play_discs.hpp"
 #include "fixture/run.hpp"
 #include "fixture/temp_file.hpp"
 #include "fixture/title_discs.hpp"
+#include "fixture/udf_images.hpp"
 #include "overview_json.hpp"
 #include "overview_print.hpp"
 #include "play_json.hpp"
@@ -1130,6 +1132,71 @@ TEST(PlaybackJson, ATraceStopsAtItsBudget) {
 
 // The warnings and the menu as a folder whose VIDEO_TS.VOB holds the title menu's
 // navigation pack with its two buttons: the tool reads them and presses Play.
+// The authored discs laid out with the menu VOBs their .xml authored, as a folder and as
+// an image: each plays as its .xml says a player plays it. two_titlesets: the first-play
+// chain's `jump menu 1`, the title menu's `SetHL_BTNN` (its pre commands), button b1's
+// `jump title 1`. pal_16x9: the first-play chain to title set 1's root menu, its
+// `{ audio=0; }`, b1's `jump title 1`, then title 1's `{ audio=1; subtitle=64; }`. Titles
+// of equal length: the first that plays is the film.
+TEST(PlaybackMenuVobs, TheAuthoredDiscsPlayAsAuthored) {
+  const std::string menu = "video manager menu en, chain 1 (title menu)";
+  const std::string root = "title set 1 menu en, chain 1 (root menu)";
+  const struct {
+    const char* name;
+    std::vector<std::string> steps;  // each step's line without its number
+    unsigned film;
+  } discs[] = {
+      {"two_titlesets",
+       {"first play, pre 1: JumpSS the video manager's menu chain 1",
+        menu + ", pre 1: SetHL_BTNN button 1 -> SPRM8 = button 1",
+        menu + ", cell 1: menu cell 1: 2 buttons, button 1 selected -> SPRM8 = button 1",
+        menu + ", cell 1: the viewer presses Enter on button 1: JumpTT 1",
+        "title 1, chapter 1 (title set 1, chain 1), cell 1: plays title 1, "},
+       1},
+      {"pal_16x9",
+       {"first play, pre 1: JumpSS title set 1, title 1, its root menu",
+        root + ", pre 1: SetSTN audio 0 -> SPRM1 = 0",
+        root + ", cell 1: menu cell 1: 2 buttons, button 1 selected -> SPRM8 = button 1",
+        root + ", cell 1: the viewer presses Enter on button 1: JumpVTS_TT 1",
+        "title 1, chapter 1 (title set 1, chain 1), pre 1: SetSTN audio 1, sub-picture 0 on -> "
+        "SPRM1 = 1, SPRM2 = 64",
+        "title 1, chapter 1 (title set 1, chain 1), cell 1: plays title 1, "},
+       1},
+  };
+  for (const auto& disc : discs) {
+    SCOPED_TRACE(disc.name);
+    const fixture::TempDirectory work;
+    fixture::layOutDiscWithMenus(disc.name, work.file("disc"));
+    std::vector<std::string> sources = {"disc"};
+    if (!fixture::genisoimagePath().empty()) {
+      ASSERT_EQ(fixture::makeImage(work.file("disc"), work.file("disc.iso"), "MENUS"), "");
+      sources.emplace_back("disc.iso");
+    }
+    for (const std::string& source : sources) {
+      const fixture::Run run = fixture::runToolWith({"--play", source}, {.directory = work.path()});
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.err, "");
+      std::vector<std::string> lines;
+      for (std::size_t at = run.out.find('\n') + 1; at < run.out.size();) {
+        const std::size_t end = run.out.find('\n', at);
+        lines.push_back(run.out.substr(at, end - at));
+        at = end + 1;
+      }
+      ASSERT_EQ(lines.size(), disc.steps.size() + 1) << run.out;
+      for (std::size_t i = 0; i < disc.steps.size(); ++i) {
+        EXPECT_EQ(lines[i].substr(0, 8), format<"%6d  ">(i + 1));
+        EXPECT_TRUE(lines[i].substr(8).starts_with(disc.steps[i])) << lines[i];
+      }
+      EXPECT_TRUE(lines.back().starts_with(format<"stop: the film: title %d, ">(disc.film)))
+          << lines.back();
+      const nlohmann::json trace = nlohmann::json::parse(
+          fixture::runToolWith({"--play", "--json", source}, {.directory = work.path()}).out);
+      EXPECT_EQ(trace["stop"]["code"], "film");
+      EXPECT_EQ(trace["film"]["title"], disc.film);
+    }
+  }
+}
+
 TEST(PlaybackMenuVobs, TheButtonsOfTheMenuVob) {
   std::map<unsigned, std::vector<std::uint8_t>> files = fixture::playDiscFiles(warningsThenMenu());
   // The menu cell's one VOBU at sector 0 of the VOB, as the menu VOBU map lists it.

@@ -930,7 +930,7 @@ std::optional<SourceError> unusableBecause(const Source& source, unsigned number
                        .held = cut->held,
                        .otherIsBackup = !backup};
   }
-  if (file->location && file->bytes == 0) {
+  if (file->bytes == 0) {  // as an image lists it, or as a folder's file is
     return SourceError{.failure = SourceFailure::EMPTY_ON_DISC,
                        .number = number,
                        .name = file->name,

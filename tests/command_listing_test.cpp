@@ -377,7 +377,7 @@ TEST(CommandListing, WhatCannotBeListedIsPassedOverWithOneWarning) {
 }
 
 TEST(CommandListing, DiscWithoutLoadableFilesFailsTheListing) {
-  const Listing listing = listed(fixture::discOf({{1, std::vector<std::uint8_t>{}}}));
+  const Listing listing = listed(fixture::discOf({{1, std::vector<std::uint8_t>(SECTOR_SIZE)}}));
   EXPECT_EQ(listing.summary.outcome, ViewOutcome::FAILED);
   EXPECT_EQ(listing.report, "commands: 0, program chains: 0, buttons: 0, problems: 0\n");
   EXPECT_EQ(listing.diagnostics,

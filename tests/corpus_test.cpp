@@ -176,7 +176,8 @@ TEST(Corpus, EveryFileAsADiscKeepsItsOverview) {
     work.write("TMP/VIDEO_TS.IFO", image);
     work.write("TMP/VTS_01_0.IFO", image);
     const fixture::Run run = fixture::runToolWith({"--titles", "TMP"}, {.directory = work.path()});
-    EXPECT_EQ(run.status, 0);
+    // A disc of which nothing can be read has no overview, only its lines, and fails.
+    EXPECT_EQ(run.status, out->empty() ? 255 : 0);
     EXPECT_EQ(run.out, *out);
     EXPECT_EQ(run.err, *err);
   }

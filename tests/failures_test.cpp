@@ -649,6 +649,24 @@ TEST(Failures, AFileOnTheDiscThatCannotBeReadSaysWhatHappened) {
            "  as long as title 1 of title set 2; the lower number is taken\n",
        A + "hollow.iso: VIDEO_TS/VIDEO_TS.IFO holds no bytes on the disc; its copy "
            "VIDEO_TS/VIDEO_TS.BUP can: try --backup\n"},
+      {"--titles, the video manager's file empty in a folder",
+       {"--titles", "hollow"},
+       0,
+       "hollow: 2 title sets, 3 titles\n\n" + TITLES_HEAD +
+           "    -    1/1  0:00:02.002    2   ?     2    244 KiB  MPEG-2 NTSC 4:3 720x480\n       "
+           "audio: 0x80 en AC3 2ch\n"
+           "    -    2/1  0:00:02.002    1   ?     1     90 KiB  MPEG-2 NTSC 16:9 720x480\n       "
+           "audio: 0x80 ja AC3 2ch\n"
+           "    -    2/2  0:00:02.002    1   ?     1    244 KiB  MPEG-2 NTSC 16:9 720x480\n       "
+           "audio: 0x80 ja AC3 2ch\n"
+           "\n"
+           "Main title: title 1 of title set 1\n"
+           "  no play path was found: no video manager: nothing plays at insertion\n"
+           "  title 1 of title set 1 is the longest of 3 titles by what their cells hold, "
+           "0:00:02.002\n"
+           "  as long as title 1 of title set 2; the lower number is taken\n",
+       A + "hollow: VIDEO_TS/VIDEO_TS.IFO holds no bytes on the disc; its copy "
+           "VIDEO_TS/VIDEO_TS.BUP can: try --backup\n"},
       {"--backup reads the backup whole",
        {"--titles", "--backup", "disc.iso"},
        0,

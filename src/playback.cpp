@@ -1,6 +1,7 @@
 #include "playback.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -1210,35 +1211,52 @@ class Machine {
 
   // SPRM 7 follows playback as a player's does: the chapter of the title playing (SPRM 5)
   // whose program in this chain starts last at or before `cell`. A chain the title's
-  // chapters do not name leaves it as it is.
+  // chapters do not name leaves it as it is. The chain's chapter starts are read once
+  // per title and chain, so a trace that loops through a title's cells does not walk
+  // its chapters at every step.
   void followChapter(unsigned cell) {
+    const unsigned titleInSet = registers_.sprm[5];
+    if (!chapterStarts_ || chapterStarts_->titleSet != at_.titleSet ||
+        chapterStarts_->titleInSet != titleInSet || chapterStarts_->chain != at_.chain) {
+      chapterStarts_ = ChapterStarts{.titleSet = at_.titleSet,
+                                     .titleInSet = titleInSet,
+                                     .chain = at_.chain,
+                                     .starts = chapterStartsOf(titleInSet)};
+    }
+    const std::vector<std::pair<unsigned, unsigned>>& starts = chapterStarts_->starts;
+    // The last start at or before the cell; of equal starts, the last chapter.
+    const auto after = std::upper_bound(starts.begin(), starts.end(),
+                                        std::pair<unsigned, unsigned>(cell, UINT_MAX));
+    if (after != starts.begin()) {
+      registers_.sprm[7] = static_cast<std::uint16_t>(std::prev(after)->second);
+    }
+  }
+
+  // The current chain's chapters in title `titleInSet` of the current title set: (first
+  // cell, chapter) pairs, sorted.
+  std::vector<std::pair<unsigned, unsigned>> chapterStartsOf(unsigned titleInSet) {
+    std::vector<std::pair<unsigned, unsigned>> starts;
     const ifo_t* file = files_.titleSet(at_.titleSet);
     const std::optional<ByteView> ptt =
         file != nullptr ? ifoSlot(*file, SLOT_TITLE_INDEX) : std::nullopt;
-    const unsigned titleInSet = registers_.sprm[5];
     const std::optional<PttTitleExtent> extent =
         ptt && titleInSet >= 1 && titleInSet <= ptt->be16(0) ? ifoPttTitleExtent(*ptt, titleInSet)
                                                              : std::nullopt;
     if (!extent) {
-      return;
+      return starts;
     }
     const EntryList chapters = ifoPttChapterList(*ptt, *extent, "chapters", extent->ascending());
-    unsigned chapter = 0;
-    unsigned startCell = 0;
     for (std::size_t i = 0; i < chapters.whole(); ++i) {
       const ptt_chapter_t entry = ifoPttChapterEntry(chapters.entry(i));
       if (entry.pgc_number != at_.chain) {
         continue;
       }
-      const unsigned start = programCell(entry.pg_number);
-      if (start != 0 && start <= cell && start >= startCell) {
-        chapter = static_cast<unsigned>(i + 1);
-        startCell = start;
+      if (const unsigned first = programCell(entry.pg_number); first != 0) {
+        starts.emplace_back(first, static_cast<unsigned>(i + 1));
       }
     }
-    if (chapter != 0) {
-      registers_.sprm[7] = static_cast<std::uint16_t>(chapter);
-    }
+    std::sort(starts.begin(), starts.end());
+    return starts;
   }
 
   MenuCell menuCellOf(unsigned cell) const {
@@ -1699,6 +1717,13 @@ class Machine {
   unsigned lastCell_ = 0;
   MenuHighlight highlight_;
   std::optional<Resume> resume_;
+  struct ChapterStarts {
+    unsigned titleSet = 0;
+    unsigned titleInSet = 0;
+    unsigned chain = 0;
+    std::vector<std::pair<unsigned, unsigned>> starts;
+  };
+  std::optional<ChapterStarts> chapterStarts_;  // followChapter's, for the chain playing
   std::string lastCommand_;
   bool stopped_ = false;
   std::unordered_set<State, StateHash> seen_;

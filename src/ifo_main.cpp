@@ -19,7 +19,7 @@ void loadTables(ReadContext& ctx, ifo_t& ifo) {
   std::array<TableRequest, TITLE_SET_TABLES.size()> requests{};
   for (std::size_t i = 0; i < tables.size(); ++i) {
     const TablePointer& table = tables[i];
-    const bool wanted = (ctx.settings.tableSlots >> static_cast<unsigned>(table.slot) & 1U) != 0;
+    const bool wanted = (ctx.settings.tableSlots & ifoSlotBit(table.slot)) != 0;
     requests[i] = {.sector = wanted ? header.be32(table.headerOffset) : 0,
                    .name = table.name,
                    .endAddressAt = ifoEndAddressAt(table.slot)};

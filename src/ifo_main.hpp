@@ -30,6 +30,11 @@ using enum Slot;
 
 inline constexpr std::size_t SLOT_COUNT = 9;
 
+// The slot's bit in a set of slots (LoadSettings::tableSlots).
+constexpr std::uint16_t ifoSlotBit(Slot slot) {
+  return static_cast<std::uint16_t>(1U << static_cast<unsigned>(slot));
+}
+
 // The slot's number, 0 to 8, as diagnostics name it.
 constexpr unsigned ifoSlotNumber(Slot slot) {
   return static_cast<unsigned>(slot);

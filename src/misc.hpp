@@ -45,7 +45,7 @@ struct LoadSettings {
   // The file lies inside a disc image or on a drive: unreadable sectors are named as the
   // disc's sectors too.
   bool discSectors = false;
-  // The tables to load, a bit per slot (bit s for slot s); the others are left unread,
+  // The tables to load, a bit per slot (ifoSlotBit); the others are left unread,
   // as a table the header does not point to. The report loads every table; the views
   // load those they read.
   std::uint16_t tableSlots = 0xFFFF;

@@ -1236,18 +1236,9 @@ class Machine {
   // cell, chapter) pairs, sorted.
   std::vector<std::pair<unsigned, unsigned>> chapterStartsOf(unsigned titleInSet) {
     std::vector<std::pair<unsigned, unsigned>> starts;
-    const ifo_t* file = files_.titleSet(at_.titleSet);
-    const std::optional<ByteView> ptt =
-        file != nullptr ? ifoSlot(*file, SLOT_TITLE_INDEX) : std::nullopt;
-    const std::optional<PttTitleExtent> extent =
-        ptt && titleInSet >= 1 && titleInSet <= ptt->be16(0) ? ifoPttTitleExtent(*ptt, titleInSet)
-                                                             : std::nullopt;
-    if (!extent) {
-      return starts;
-    }
-    const EntryList chapters = ifoPttChapterList(*ptt, *extent, "chapters", extent->ascending());
-    for (std::size_t i = 0; i < chapters.whole(); ++i) {
-      const ptt_chapter_t entry = ifoPttChapterEntry(chapters.entry(i));
+    const std::optional<EntryList> chapters = titleChapters(at_.titleSet, titleInSet);
+    for (std::size_t i = 0; chapters && i < chapters->whole(); ++i) {
+      const ptt_chapter_t entry = ifoPttChapterEntry(chapters->entry(i));
       if (entry.pgc_number != at_.chain) {
         continue;
       }
@@ -1484,25 +1475,29 @@ class Machine {
     toCell(saved.cell);
   }
 
-  // Chapter `chapter` of title `titleInSet` of title set `titleSet`: its chain and program.
-  std::optional<std::pair<unsigned, unsigned>> chapterEntry(unsigned titleSet, unsigned titleInSet,
-                                                            unsigned chapter) {
+  // The chapters of title `titleInSet` of title set `titleSet` that lie in its
+  // part-of-title table, in their order; nothing without the title.
+  std::optional<EntryList> titleChapters(unsigned titleSet, unsigned titleInSet) {
     const ifo_t* file = files_.titleSet(titleSet);
-    if (file == nullptr) {
-      return std::nullopt;
-    }
-    const std::optional<ByteView> ptt = ifoSlot(*file, SLOT_TITLE_INDEX);
+    const std::optional<ByteView> ptt =
+        file != nullptr ? ifoSlot(*file, SLOT_TITLE_INDEX) : std::nullopt;
     const std::optional<PttTitleExtent> extent =
         ptt && titleInSet >= 1 && titleInSet <= ptt->be16(0) ? ifoPttTitleExtent(*ptt, titleInSet)
                                                              : std::nullopt;
-    if (!extent || chapter == 0 || chapter > extent->ascending()) {
+    if (!extent) {
       return std::nullopt;
     }
-    const EntryList chapters = ifoPttChapterList(*ptt, *extent, "chapters", chapter);
-    if (chapters.whole() < chapter) {
+    return ifoPttChapterList(*ptt, *extent, "chapters", extent->ascending());
+  }
+
+  // Chapter `chapter` of title `titleInSet` of title set `titleSet`: its chain and program.
+  std::optional<std::pair<unsigned, unsigned>> chapterEntry(unsigned titleSet, unsigned titleInSet,
+                                                            unsigned chapter) {
+    const std::optional<EntryList> chapters = titleChapters(titleSet, titleInSet);
+    if (!chapters || chapter == 0 || chapter > chapters->whole()) {
       return std::nullopt;
     }
-    const ptt_chapter_t entry = ifoPttChapterEntry(chapters.entry(chapter - 1));
+    const ptt_chapter_t entry = ifoPttChapterEntry(chapters->entry(chapter - 1));
     return std::make_pair(unsigned{entry.pgc_number}, unsigned{entry.pg_number});
   }
 

@@ -906,12 +906,9 @@ namespace {
 // chain tables, the title cell address table (the titles' sectors) and the menu VOBU
 // map (the buttons). The time map, the menu cell address table and the title VOBU map,
 // which hold most of a title set's bytes, only the report prints.
-constexpr std::uint16_t slotBit(Slot slot) {
-  return static_cast<std::uint16_t>(1U << static_cast<unsigned>(slot));
-}
 constexpr std::uint16_t VIEW_TABLE_SLOTS =
-    slotBit(SLOT_TITLE_INDEX) | slotBit(SLOT_TITLE_PGCIT) | slotBit(SLOT_MENU_PGCIT) |
-    slotBit(SLOT_TITLE_CELL_ADDR) | slotBit(SLOT_MENU_VOBU_MAP);
+    ifoSlotBit(SLOT_TITLE_INDEX) | ifoSlotBit(SLOT_TITLE_PGCIT) | ifoSlotBit(SLOT_MENU_PGCIT) |
+    ifoSlotBit(SLOT_TITLE_CELL_ADDR) | ifoSlotBit(SLOT_MENU_VOBU_MAP);
 
 // Why a view cannot read file `number` of the kind chosen, or nothing when it can.
 std::optional<SourceError> unusableBecause(const Source& source, unsigned number, bool backup) {

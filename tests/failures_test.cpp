@@ -524,6 +524,21 @@ TEST(Failures, AFileOnTheDiscThatCannotBeReadSaysWhatHappened) {
            "  1 title whose title set cannot be read\n"
            "  as long as title 3; the lower number is taken\n";
   };
+  // The rows and the main title of the disc without its video manager, titles unnumbered.
+  const std::string withoutManagerTitles =
+      TITLES_HEAD +
+      "    -    1/1  0:00:02.002    2   ?     2    244 KiB  MPEG-2 NTSC 4:3 720x480\n       "
+      "audio: 0x80 en AC3 2ch\n"
+      "    -    2/1  0:00:02.002    1   ?     1     90 KiB  MPEG-2 NTSC 16:9 720x480\n       "
+      "audio: 0x80 ja AC3 2ch\n"
+      "    -    2/2  0:00:02.002    1   ?     1    244 KiB  MPEG-2 NTSC 16:9 720x480\n       "
+      "audio: 0x80 ja AC3 2ch\n"
+      "\n"
+      "Main title: title 1 of title set 1\n"
+      "  no play path was found: no video manager: nothing plays at insertion\n"
+      "  title 1 of title set 1 is the longest of 3 titles by what their cells hold, "
+      "0:00:02.002\n"
+      "  as long as title 1 of title set 2; the lower number is taken\n";
   std::string commands = viewOf({"--commands", "disc.iso"});
   const std::string firstChains =
       "title set 1 title, program chain 1: title 1 (disc title 1), chapters 1, 2\n"
@@ -602,19 +617,7 @@ TEST(Failures, AFileOnTheDiscThatCannotBeReadSaysWhatHappened) {
       {"--titles, the video manager's file entry",
        {"--titles", "disc.iso"},
        0,
-       "disc.iso: volume TWO, 2 title sets, 3 titles\n\n" + TITLES_HEAD +
-           "    -    1/1  0:00:02.002    2   ?     2    244 KiB  MPEG-2 NTSC 4:3 720x480\n       "
-           "audio: 0x80 en AC3 2ch\n"
-           "    -    2/1  0:00:02.002    1   ?     1     90 KiB  MPEG-2 NTSC 16:9 720x480\n       "
-           "audio: 0x80 ja AC3 2ch\n"
-           "    -    2/2  0:00:02.002    1   ?     1    244 KiB  MPEG-2 NTSC 16:9 720x480\n       "
-           "audio: 0x80 ja AC3 2ch\n"
-           "\n"
-           "Main title: title 1 of title set 1\n"
-           "  no play path was found: no video manager: nothing plays at insertion\n"
-           "  title 1 of title set 1 is the longest of 3 titles by what their cells hold, "
-           "0:00:02.002\n"
-           "  as long as title 1 of title set 2; the lower number is taken\n",
+       "disc.iso: volume TWO, 2 title sets, 3 titles\n\n" + withoutManagerTitles,
        A + "disc.iso: VIDEO_TS/VIDEO_TS.IFO is on the disc, but its file entry cannot be read; "
            "its copy VIDEO_TS/VIDEO_TS.BUP can: try --backup\n",
        {},
@@ -634,37 +637,13 @@ TEST(Failures, AFileOnTheDiscThatCannotBeReadSaysWhatHappened) {
       {"--titles, the video manager's file empty on the disc",
        {"--titles", "hollow.iso"},
        0,
-       "hollow.iso: volume HOLLOW, 2 title sets, 3 titles\n\n" + TITLES_HEAD +
-           "    -    1/1  0:00:02.002    2   ?     2    244 KiB  MPEG-2 NTSC 4:3 720x480\n       "
-           "audio: 0x80 en AC3 2ch\n"
-           "    -    2/1  0:00:02.002    1   ?     1     90 KiB  MPEG-2 NTSC 16:9 720x480\n       "
-           "audio: 0x80 ja AC3 2ch\n"
-           "    -    2/2  0:00:02.002    1   ?     1    244 KiB  MPEG-2 NTSC 16:9 720x480\n       "
-           "audio: 0x80 ja AC3 2ch\n"
-           "\n"
-           "Main title: title 1 of title set 1\n"
-           "  no play path was found: no video manager: nothing plays at insertion\n"
-           "  title 1 of title set 1 is the longest of 3 titles by what their cells hold, "
-           "0:00:02.002\n"
-           "  as long as title 1 of title set 2; the lower number is taken\n",
+       "hollow.iso: volume HOLLOW, 2 title sets, 3 titles\n\n" + withoutManagerTitles,
        A + "hollow.iso: VIDEO_TS/VIDEO_TS.IFO holds no bytes on the disc; its copy "
            "VIDEO_TS/VIDEO_TS.BUP can: try --backup\n"},
       {"--titles, the video manager's file empty in a folder",
        {"--titles", "hollow"},
        0,
-       "hollow: 2 title sets, 3 titles\n\n" + TITLES_HEAD +
-           "    -    1/1  0:00:02.002    2   ?     2    244 KiB  MPEG-2 NTSC 4:3 720x480\n       "
-           "audio: 0x80 en AC3 2ch\n"
-           "    -    2/1  0:00:02.002    1   ?     1     90 KiB  MPEG-2 NTSC 16:9 720x480\n       "
-           "audio: 0x80 ja AC3 2ch\n"
-           "    -    2/2  0:00:02.002    1   ?     1    244 KiB  MPEG-2 NTSC 16:9 720x480\n       "
-           "audio: 0x80 ja AC3 2ch\n"
-           "\n"
-           "Main title: title 1 of title set 1\n"
-           "  no play path was found: no video manager: nothing plays at insertion\n"
-           "  title 1 of title set 1 is the longest of 3 titles by what their cells hold, "
-           "0:00:02.002\n"
-           "  as long as title 1 of title set 2; the lower number is taken\n",
+       "hollow: 2 title sets, 3 titles\n\n" + withoutManagerTitles,
        A + "hollow: VIDEO_TS/VIDEO_TS.IFO holds no bytes on the disc; its copy "
            "VIDEO_TS/VIDEO_TS.BUP can: try --backup\n"},
       {"--backup reads the backup whole",

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "byte_view.hpp"
-#include "misc.hpp"
-#include "output.hpp"
+#include "io/byte_view.hpp"
+#include "io/misc.hpp"
+#include "io/output.hpp"
 
 namespace {
 

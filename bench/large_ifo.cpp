@@ -5,7 +5,7 @@
 
 #include "fixture/program_chain.hpp"
 #include "fixture/table_builders.hpp"
-#include "ifo_main.hpp"
+#include "report/ifo_main.hpp"
 
 namespace bench {
 

@@ -10,7 +10,7 @@
 
 #include "fixture/run.hpp"
 #include "fixture/temp_file.hpp"
-#include "ifo_main.hpp"
+#include "report/ifo_main.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "title_disc.hpp"
 
-#include "disc.hpp"
+#include "source/disc.hpp"
 #include "fixture/program_chain.hpp"
 #include "fixture/title_discs.hpp"
 

@@ -6,8 +6,8 @@
 
 #include "fixture/discs.hpp"
 #include "fixture/run.hpp"
-#include "overview.hpp"
-#include "playback.hpp"
+#include "model/overview.hpp"
+#include "model/playback.hpp"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <string_view>
 #include <variant>
 
-#include "command_listing.hpp"
-#include "command_listing_print.hpp"
+#include "model/command_listing.hpp"
+#include "print/command_listing_print.hpp"
 #include "fixture/authored_menus.hpp"
 #include "fixture/command_discs.hpp"
 #include "fixture/discs.hpp"
 #include "fixture/temp_file.hpp"
-#include "output.hpp"
-#include "source.hpp"
+#include "io/output.hpp"
+#include "source/source.hpp"
 
 int main(int argc, char** argv) {
   const std::string_view kind = argc > 1 ? argv[1] : "";

@@ -8,7 +8,7 @@
 #include "fixture/expected_text.hpp"
 #include "fixture/ifo_builder.hpp"
 #include "fixture/table_builders.hpp"
-#include "ifo_main.hpp"
+#include "report/ifo_main.hpp"
 
 namespace corpus {
 

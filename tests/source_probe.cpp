@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "output.hpp"
-#include "source.hpp"
+#include "io/output.hpp"
+#include "source/source.hpp"
 
 int main(int argc, char* argv[]) {
   if (argc != 2) {

@@ -14,12 +14,12 @@
 #include <string_view>
 #include <vector>
 
-#include "descriptor.hpp"
-#include "disc_image.hpp"
+#include "io/descriptor.hpp"
+#include "source/disc_image.hpp"
 #include "image_records.hpp"
-#include "main.hpp"
-#include "output.hpp"
-#include "source.hpp"
+#include "app/main.hpp"
+#include "io/output.hpp"
+#include "source/source.hpp"
 
 namespace {
 

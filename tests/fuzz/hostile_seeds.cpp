@@ -1,6 +1,6 @@
 // Writes hostile disc images as the disc image fuzzer's records, one file each in DIR:
 // hostile_seeds DIR. Each is the two_titlesets image (genisoimage, plain UDF, no
-// padding) with a few descriptors edited as tests/disc_image_test.cpp edits them: a
+// padding) with a few descriptors edited as tests/source/disc_image_test.cpp edits them: a
 // chain of allocation extents that points at itself, one file entry or directory a
 // gigabyte long, a directory claiming 2,000,000 entries, a flood of empty allocation
 // descriptors. The large ones stand for sparse images through a size record, so that

@@ -7,7 +7,7 @@
 #include "fixture/ifo_builder.hpp"
 #include "fixture/program_chain.hpp"
 #include "fixture/table_builders.hpp"
-#include "ifo_main.hpp"
+#include "report/ifo_main.hpp"
 
 namespace seeds {
 

@@ -1,0 +1,397 @@
+#include "app/main.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "report/attributes.hpp"
+#include "print/chapter_file.hpp"
+#include "app/command_line.hpp"
+#include "model/command_listing.hpp"
+#include "print/command_listing_print.hpp"
+#include "report/ifo_main.hpp"
+#include "report/ifo_ptt.hpp"
+#include "model/overview.hpp"
+#include "print/overview_json.hpp"
+#include "print/overview_print.hpp"
+#include "report/pgc.hpp"
+#include "model/play_buttons.hpp"
+#include "print/play_json.hpp"
+#include "model/playback.hpp"
+#include "source/source.hpp"
+#include "report/tables.hpp"
+#include "print/title_print.hpp"
+
+namespace {
+
+constexpr std::uint64_t BUDGET_BASE = std::uint64_t{256} << 20;
+constexpr std::uint64_t BUDGET_PER_FILE_BYTE = 256;
+
+constexpr FormatString USAGE =
+    "usage: ifo-report [OPTION]... SOURCE...\n"
+    "Try 'ifo-report --help' for more information.\n";
+
+// The report sequence of each kind, in its fixed order.
+using ReportStep = void (*)(Output&, const ifo_t&);
+
+void printVideo(Output& out, const ifo_t& ifo) {
+  ifoPrintVideo(out, ifoHeader(ifo).sub(0x100));
+}
+void printAudio(Output& out, const ifo_t& ifo) {
+  ifoPrintAudio(out, ifoDecodeAudio(out, ifoHeader(ifo).sub(0x200)));
+}
+void printSubpicture(Output& out, const ifo_t& ifo) {
+  ifoPrintSubpicture(out, ifoDecodeSubpicture(out, ifoHeader(ifo).sub(0x250)));
+}
+void printPartsOfTitle(Output& out, const ifo_t& ifo) {
+  ifoPrintPTT(out, ifoReadPTT(out, &ifo));
+}
+void printTitleSearch(Output& out, const ifo_t& ifo) {
+  ifoPrintTitleSearch(out, ifoSlot(ifo, SLOT_TITLE_INDEX));
+}
+
+constexpr std::array<ReportStep, 11> TITLE_SET_REPORT{
+    printVideo,           printAudio,
+    printSubpicture,      ifoPrintTimeMap,
+    printPartsOfTitle,    ifoPrintPGCI,
+    ifoPrintMenuPGCI,     ifoPrintMenuCellAddr,
+    ifoPrintMenuVobuMap,  ifoPrintTitleCellAddr,
+    ifoPrintTitleVobuMap,
+};
+constexpr std::array<ReportStep, 8> VIDEO_MANAGER_REPORT{
+    printVideo,           printTitleSearch,    ifoPrintPGCI,          ifoPrintMenuPGCI,
+    ifoPrintMenuCellAddr, ifoPrintMenuVobuMap, ifoPrintTitleCellAddr, ifoPrintTitleVobuMap,
+};
+// A file of neither kind has only its header; the address-table headings still print.
+constexpr std::array<ReportStep, 7> NEITHER_REPORT{
+    printVideo,          ifoPrintPGCI,          ifoPrintMenuPGCI,     ifoPrintMenuCellAddr,
+    ifoPrintMenuVobuMap, ifoPrintTitleCellAddr, ifoPrintTitleVobuMap,
+};
+
+std::span<const ReportStep> reportSteps(FileKind kind) {
+  switch (kind) {
+    case FileKind::TitleSet:
+      return TITLE_SET_REPORT;
+    case FileKind::VideoManager:
+      return VIDEO_MANAGER_REPORT;
+    case FileKind::Neither:
+      break;
+  }
+  return NEITHER_REPORT;
+}
+
+// The exit status once the output is done with.
+int finished(Output& out, int status) {
+  out.flush();
+  return out.writeFailed() ? EXIT_FAILED : status;
+}
+
+}  // namespace
+
+void ifoReport(Output& out, const ifo_t& ifo) {
+  for (const ReportStep step : reportSteps(ifo.kind)) {
+    step(out, ifo);
+  }
+}
+
+std::uint64_t ifoOutputBudget(std::uint64_t fileBytesHeld) {
+  constexpr std::uint64_t LARGEST_HELD = (UINT64_MAX - BUDGET_BASE) / BUDGET_PER_FILE_BYTE;
+  return BUDGET_BASE + BUDGET_PER_FILE_BYTE * std::min(fileBytesHeld, LARGEST_HELD);
+}
+
+namespace {
+
+// One item of the fixed report: a file open where it lies, a folder's or an image's file
+// still to open, or the refusal of a source or of one of its files.
+struct DiscFile {
+  std::shared_ptr<const Source> source;
+  const SourceFile* file;
+};
+struct Refused {
+  std::string argument;
+  SourceError error;
+};
+using ReportItem = std::variant<InformationFile, DiscFile, Refused>;
+
+// Printed just before a file's report begins, once the file could be loaded: a file that
+// cannot be has its lines on standard error and no banner, as head and tail do.
+using BeforeReport = std::function<void(std::string_view name)>;
+
+bool refuse(Output& out, const Refused& refused) {
+  printSourceError(out, refused.argument, refused.error);
+  return false;
+}
+
+// Loads and reports one file; false when it could not be loaded.
+bool reportFile(Output& out, const InformationFile& file, const Limits& limits,
+                const BeforeReport& beforeReport) {
+  const std::string_view name = file.name;
+  const std::optional<std::uint64_t> size = ifoBytesFrom(file.location, 0);
+  if (size && *size < SECTOR_SIZE) {
+    out.warn<"%s holds %d bytes, less than its 2048-byte header; the rest reads as zero">(name,
+                                                                                          *size);
+  }
+  std::unique_ptr<ifo_t> ifo = loadInformationFile(out, file, limits.memoryCeiling);
+  if (!ifo) {
+    const int error = errno;
+    out.error<"error initializing ifo.\n">();
+    out.error<"ifo-report: %s: %s\n">(name, std::strerror(error));
+    // The header could not be read (rather than no memory for it): its backup may be.
+    if (error != ENOMEM && !file.settings.backupNote.empty()) {
+      out.error<"%s">(std::string_view(file.settings.backupNote));
+    }
+    return false;
+  }
+  // Bounded by what the tables hold, not by the file's apparent size.
+  out.setBudget(limits.budget.value_or(ifoOutputBudget(ifo->fileBytesHeld)));
+  beforeReport(name);
+  if (ifo->kind == FileKind::Neither) {
+    out.warn<
+        "%s is not a DVD-Video information file: it starts with neither DVDVIDEO-VTS nor "
+        "DVDVIDEO-VMG">(name);
+  }
+  ifoReport(out, *ifo);
+  ifoFree(std::move(ifo));
+  return true;
+}
+
+bool reportItem(Output& out, const ReportItem& item, const Limits& limits,
+                const BeforeReport& beforeReport) {
+  if (const auto* refused = std::get_if<Refused>(&item)) {
+    return refuse(out, *refused);
+  }
+  if (const auto* file = std::get_if<InformationFile>(&item)) {
+    return reportFile(out, *file, limits, beforeReport);
+  }
+  const DiscFile& disc = std::get<DiscFile>(item);
+  auto opened = openDiscFile(disc.source, *disc.file);
+  if (auto* error = std::get_if<SourceError>(&opened)) {
+    return refuse(out, {disc.source->argument, std::move(*error)});
+  }
+  const std::string banner = bannerName(*disc.source, *disc.file);
+  return reportFile(out, std::get<InformationFile>(opened), limits,
+                    [&](std::string_view) { beforeReport(banner); });
+}
+
+// The items of the fixed report: each source's file, or the files the options choose.
+std::vector<ReportItem> planReports(Output& out, const Options& options, const Limits& limits) {
+  const Selection selection{
+      .titleSet = options.titleSet, .all = options.all, .backup = options.backup};
+  const bool asDisc = options.titleSet.has_value() || options.all || options.backup;
+  std::vector<ReportItem> items;
+  for (const std::string& argument : options.sources) {
+    OpenedSource opened = openSource(out, argument, asDisc, limits.standardInputCeiling);
+    if (auto* file = std::get_if<InformationFile>(&opened)) {
+      items.emplace_back(std::move(*file));
+      continue;
+    }
+    if (auto* error = std::get_if<SourceError>(&opened)) {
+      items.emplace_back(Refused{argument, std::move(*error)});
+      continue;
+    }
+    const auto& source = std::get<std::shared_ptr<const Source>>(opened);
+    auto selected = selectFiles(*source, selection);
+    if (auto* error = std::get_if<SourceError>(&selected)) {
+      items.emplace_back(Refused{argument, std::move(*error)});
+      continue;
+    }
+    for (Chosen& chosen : std::get<std::vector<Chosen>>(selected)) {
+      if (auto* error = std::get_if<SourceError>(&chosen)) {
+        items.emplace_back(Refused{argument, std::move(*error)});
+      } else {
+        items.emplace_back(DiscFile{source, std::get<const SourceFile*>(chosen)});
+      }
+    }
+  }
+  return items;
+}
+
+// Before each item of several, "==> NAME <==", and a blank line before every one but the
+// first, as head and tail print them.
+void printBanner(Output& out, std::string_view name, bool first) {
+  if (!first) {
+    if (out.lineOpen()) {
+      out.print<"\n">();
+    }
+    out.print<"\n">();
+  }
+  out.print<"==> %s <==\n">(name);
+}
+
+// One of the views over a whole disc: --titles, --title N, --chapters N, --commands or
+// --play.
+ViewOutcome viewDisc(Output& out, const Options& options, std::shared_ptr<const Source> source,
+                     const Limits& limits) {
+  out.setBudget(limits.budget.value_or(ifoOutputBudget(source->bytes(options.backup))));
+  Disc disc = discOf(std::move(source), options.backup, limits.memoryCeiling);
+  if (disc.volume && disc.volume->empty()) {
+    // Its descriptor's sector unreadable, or the name empty: either way nothing to print.
+    out.warn<"%s: no volume name could be read; it is left out">(printableName(disc.source));
+    disc.volume.reset();
+  }
+  if (!disc.hasManager && disc.titleSets.empty() && !disc.unusable.empty()) {
+    // Nothing of the disc can be read: what could not, and no view.
+    for (const UnusableFile& file : disc.unusable) {
+      out.error<"%s">(std::string_view(file.line));
+    }
+    return ViewOutcome::FAILED;
+  }
+  if (options.commands) {
+    return listCommands(out, disc, options.json ? ListingFormat::JSON : ListingFormat::TEXT)
+        .outcome;
+  }
+  // One title's view needs its title set alone.
+  // The rows print no cell lists, and the trace reads the rows alone: the lists are left
+  // unread.
+  const OverviewDetail detail = (options.titles && !options.json) || options.play
+                                    ? OverviewDetail::ROWS
+                                    : OverviewDetail::FULL;
+  DiscOverview overview =
+      ifoBuildOverview(out, disc, options.title ? options.title : options.chapters, detail);
+  if (options.title) {
+    return ifoPrintTitle(out, overview, *options.title);
+  }
+  if (options.chapters) {
+    return ifoPrintChapterFile(out, overview, *options.chapters,
+                               options.format.value_or(ChapterFormat::OGM));
+  }
+  const PlayOptions play{.region = options.region, .language = options.language};
+  const PlayTrace trace = ifoPlay(disc, overview, play, ifoDiscButtons(disc));
+  if (options.play) {
+    if (options.json) {
+      return ifoPrintPlayJson(out, trace);
+    }
+    ifoPrintPlay(out, trace);
+    return ViewOutcome::PRINTED;
+  }
+  ifoChooseByPlay(overview, trace);
+  if (options.json) {
+    return ifoPrintOverviewJson(out, overview);
+  }
+  ifoPrintOverview(out, overview);
+  return ViewOutcome::PRINTED;
+}
+
+// The view of one source, after its banner once it could be opened: a source that fails
+// has its line on standard error and no banner, as in the fixed reports.
+bool viewSource(Output& out, const Options& options, const std::string& argument,
+                const Limits& limits, const std::function<void()>& beforeView) {
+  OpenedSource opened = openSource(out, argument, true, limits.standardInputCeiling);
+  if (auto* error = std::get_if<SourceError>(&opened)) {
+    return refuse(out, {argument, std::move(*error)});
+  }
+  if (std::holds_alternative<InformationFile>(opened)) {
+    // Where a disc is asked for, the source module refuses a file that is none already.
+    return refuse(out, {argument, {.failure = SourceFailure::NOT_A_DISC}});
+  }
+  beforeView();
+  return viewDisc(out, options, std::get<std::shared_ptr<const Source>>(std::move(opened)),
+                  limits) == ViewOutcome::PRINTED;
+}
+
+int runViews(Output& out, const Options& options, const Limits& limits) {
+  const bool banners = options.sources.size() > 1;
+  bool allDone = true;
+  bool first = true;
+  for (const std::string& argument : options.sources) {
+    out.startFile();
+    const auto beforeView = [&] {
+      if (banners) {
+        printBanner(out, printableName(sourceName(argument)), first);
+        first = false;
+      }
+    };
+    allDone = viewSource(out, options, argument, limits, beforeView) && allDone;
+  }
+  return allDone ? 0 : EXIT_FAILED;
+}
+
+int runReports(Output& out, const Options& options, const Limits& limits) {
+  const std::vector<ReportItem> items = planReports(out, options, limits);
+  const bool banners = items.size() > 1;
+  bool allDone = true;
+  bool first = true;
+  for (const ReportItem& item : items) {
+    out.startFile();
+    const BeforeReport beforeReport = [&](std::string_view name) {
+      if (banners) {
+        printBanner(out, name, first);
+        first = false;
+      }
+    };
+    allDone = reportItem(out, item, limits, beforeReport) && allDone;
+  }
+  return allDone ? 0 : EXIT_FAILED;
+}
+
+// Options that make no sense together, refused as the command line's other faults are.
+std::optional<std::string> conflict(const Options& options) {
+  const int views = int{options.titles} + int{options.title.has_value()} +
+                    int{options.chapters.has_value()} + int{options.commands} + int{options.play};
+  if (views > 1) {
+    return "options '--titles', '--title', '--chapters', '--commands' and '--play' are each a "
+           "view of their own: give one";
+  }
+  if ((options.region || options.language) && !options.play && !options.titles) {
+    return "options '--region' and '--language' go with '--play' or '--titles'";
+  }
+  if (views == 1 && (options.titleSet || options.all)) {
+    return "options '--title-set' and '--all' choose files to report; a view covers the whole "
+           "disc";
+  }
+  if (options.titleSet && options.all) {
+    return "options '--title-set' and '--all' cannot be given together";
+  }
+  if (options.json && !options.titles && !options.commands && !options.play) {
+    return "option '--json' goes with '--titles', '--commands' or '--play'";
+  }
+  if (options.format && !options.chapters) {
+    return "option '--format' goes with '--chapters'";
+  }
+  if (options.json && options.sources.size() > 1) {
+    return "option '--json' writes one document: give one SOURCE";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int ifoDump(Output& out, int argc, const char* const argv[], const Limits& limits) {
+  const std::span<const char* const> arguments(argv + (argc > 0 ? 1 : 0),
+                                               argc > 0 ? static_cast<std::size_t>(argc - 1) : 0);
+  const ParsedCommandLine parsed = parseCommandLine(arguments);
+  if (const auto* error = std::get_if<CommandLineError>(&parsed)) {
+    printRefusal(out, *error);
+    return finished(out, EXIT_FAILED);
+  }
+  const Options& options = std::get<Options>(parsed);
+  if (options.help) {
+    printHelp(out);
+    return finished(out, 0);
+  }
+  if (options.version) {
+    out.print<"ifo-report %s\n">(IFO_VERSION);
+    return finished(out, 0);
+  }
+  if (const std::optional<std::string> why = conflict(options)) {
+    out.error<"ifo-report: %s\nTry 'ifo-report --help' for more information.\n">(
+        std::string_view(*why));
+    return finished(out, EXIT_FAILED);
+  }
+  if (options.sources.empty()) {
+    out.error<USAGE>();
+    return finished(out, EXIT_FAILED);
+  }
+  const bool view =
+      options.titles || options.title || options.chapters || options.commands || options.play;
+  const int status = view ? runViews(out, options, limits) : runReports(out, options, limits);
+  return finished(out, status);
+}

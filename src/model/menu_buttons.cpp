@@ -1,0 +1,130 @@
+#include "model/menu_buttons.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "io/format.hpp"
+#include "decode/pgc_layout.hpp"
+
+namespace {
+
+constexpr std::size_t FIRST_VOBU_AT = 8;  // in a cell playback entry
+constexpr std::size_t LAST_VOBU_AT = 16;
+constexpr std::size_t VOBU_MAP_ENTRIES_AT = 4;  // after the map's end address
+constexpr std::size_t VOBU_MAP_ENTRY_SIZE = 4;
+
+// What a cell's VOBUs showed that is not a navigation pack, said once for the cell.
+struct Faults {
+  std::size_t notPacks = 0;
+  std::uint32_t firstNotPack = 0;
+  std::string firstFault;
+  std::size_t pastTheEnd = 0;
+  std::uint32_t firstPastTheEnd = 0;
+};
+
+void sayFaults(ChainButtons& found, unsigned cell, const Faults& faults, const MenuVob& vob) {
+  if (faults.pastTheEnd != 0) {
+    found.problems.push_back(
+        format<"cell %d: its VOBUs from sector %d on (%d of them) lie past the end of %s">(
+            cell, faults.firstPastTheEnd, faults.pastTheEnd, std::string_view(vob.name())));
+  }
+  if (faults.notPacks == 1) {
+    found.problems.push_back(format<"cell %d: the VOBU at sector %d is not a navigation pack: %s">(
+        cell, faults.firstNotPack, std::string_view(faults.firstFault)));
+  } else if (faults.notPacks > 1) {
+    found.problems.push_back(
+        format<"cell %d: %d VOBUs are not navigation packs, the first at sector %d: %s">(
+            cell, faults.notPacks, faults.firstNotPack, std::string_view(faults.firstFault)));
+  }
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> sortedVobuMap(ByteView map) {
+  std::vector<std::uint32_t> sectors;
+  const std::uint32_t endAddress = map.be32(0);
+  // Entries up to the end address, and only those wholly inside the loaded map.
+  const std::size_t claimed =
+      endAddress < VOBU_MAP_ENTRIES_AT
+          ? 0
+          : (std::size_t{endAddress} + 1 - VOBU_MAP_ENTRIES_AT) / VOBU_MAP_ENTRY_SIZE;
+  const std::size_t entries = map.wholeEntries(VOBU_MAP_ENTRIES_AT, VOBU_MAP_ENTRY_SIZE, claimed);
+  sectors.reserve(entries);
+  for (std::size_t i = 0; i < entries; ++i) {
+    sectors.push_back(map.be32(VOBU_MAP_ENTRIES_AT + VOBU_MAP_ENTRY_SIZE * i));
+  }
+  std::sort(sectors.begin(), sectors.end());
+  sectors.erase(std::unique(sectors.begin(), sectors.end()), sectors.end());
+  return sectors;
+}
+
+ChainButtons readChainButtons(Output& out, ByteView pgc, const std::vector<std::uint32_t>* map,
+                              MenuVob& vob, VobuAllowance& allowance,
+                              const std::function<void(const MenuVobu&)>& take) {
+  ChainButtons found;
+  ByteView playback;
+  const int cells = ifoGetCellPlayback(pgc, playback);
+  if (cells <= 0) {
+    return found;
+  }
+  const std::size_t whole =
+      playback.wholeEntries(0, CELL_PLAYBACK_SIZE, static_cast<std::size_t>(cells));
+  for (std::size_t c = 0; c < whole && !out.stopped(); ++c) {
+    const unsigned cell = static_cast<unsigned>(c + 1);
+    const ByteView entry = playback.sub(CELL_PLAYBACK_SIZE * c);
+    const std::uint32_t first = entry.be32(FIRST_VOBU_AT);
+    const std::uint32_t last = entry.be32(LAST_VOBU_AT);
+    if (first > last) {
+      found.problems.push_back(
+          format<"cell %d: its first VOBU sector %d is past its last, %d">(cell, first, last));
+      continue;
+    }
+    const std::vector<std::uint32_t> ends =
+        first == last ? std::vector<std::uint32_t>{first} : std::vector<std::uint32_t>{first, last};
+    const std::vector<std::uint32_t>& listed = map != nullptr ? *map : ends;
+    const auto begin = std::lower_bound(listed.begin(), listed.end(), first);
+    const auto end = std::upper_bound(begin, listed.end(), last);
+    found.vobusListed += static_cast<std::size_t>(end - begin);
+    Faults faults;
+    for (auto vobu = begin; vobu != end; ++vobu) {
+      if (allowance.left == 0) {
+        if (!allowance.warned) {
+          out.warn<
+              "the menus' VOBU address maps list more than %d VOBUs; the buttons of the "
+              "first %d are read">(MENU_VOBU_CEILING, MENU_VOBU_CEILING);
+          allowance.warned = true;
+        }
+        break;
+      }
+      --allowance.left;
+      const std::optional<std::vector<std::uint8_t>> sector = vob.sector(out, *vobu);
+      if (!sector) {
+        ++found.vobusUnreadable;  // warned
+        continue;
+      }
+      if (sector->empty()) {
+        // Past the VOB's end: every later VOBU of the map lies there too.
+        faults.pastTheEnd = static_cast<std::size_t>(end - vobu);
+        faults.firstPastTheEnd = *vobu;
+        break;
+      }
+      NavPackReading reading = readNavPack(ByteView(*sector));
+      if (!reading.highlight) {
+        if (faults.notPacks++ == 0) {
+          faults.firstNotPack = *vobu;
+          faults.firstFault = std::move(reading.fault);
+        }
+        continue;
+      }
+      if (!bringsButtons(*reading.highlight)) {
+        continue;
+      }
+      MenuVobu brought{.cell = cell, .sector = *vobu, .highlight = std::move(*reading.highlight)};
+      brought.problems = checkHighlight(brought.highlight);
+      ++found.vobusWithButtons;
+      take(brought);
+    }
+    sayFaults(found, cell, faults, vob);
+  }
+  return found;
+}

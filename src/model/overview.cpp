@@ -1,0 +1,867 @@
+#include "model/overview.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <new>
+#include <tuple>
+#include <utility>
+
+#include "io/byte_view.hpp"
+#include "decode/chain_tables.hpp"
+#include "io/entry_list.hpp"
+#include "report/ifo_main.hpp"
+#include "model/main_title.hpp"
+#include "decode/part_of_title.hpp"
+#include "decode/pgc_layout.hpp"
+#include "decode/stream_attributes.hpp"
+#include "decode/title_search.hpp"
+#include "print/view_text.hpp"
+
+namespace {
+
+// The video manager.
+constexpr std::size_t TITLE_SET_COUNT_AT = 0x3E;
+
+// A title set's header: its own attributes, not its menus'.
+constexpr std::size_t VIDEO_AT = 0x200;
+constexpr std::size_t AUDIO_COUNT_AT = 0x202;
+constexpr std::size_t AUDIO_RECORDS_AT = 0x204;
+constexpr std::size_t AUDIO_RECORD_SIZE = 8;
+constexpr std::size_t MAX_AUDIO_STREAMS = 8;
+constexpr std::size_t SUBPICTURE_COUNT_AT = 0x254;
+constexpr std::size_t SUBPICTURE_RECORDS_AT = 0x256;
+constexpr std::size_t SUBPICTURE_RECORD_SIZE = 6;
+constexpr std::size_t MAX_SUBPICTURE_STREAMS = 32;
+
+// A program chain and its cell playback entries.
+constexpr std::size_t CHAIN_TIME_AT = 0x04;
+
+constexpr std::uint64_t TICKS_PER_SECOND = 30000;
+
+std::uint64_t ticksPerFrame(FrameRate rate) {
+  return rate == FrameRate::PAL_25 ? 1200 : 1001;
+}
+
+using Time = PlaybackTime;
+
+std::uint64_t ticksOf(const Time& time) {
+  return time.rate ? time.frames * ticksPerFrame(*time.rate) : 0;
+}
+
+// A sum of times; times of two rates make a sum that has no frame count.
+struct Sum {
+  std::uint64_t frames = 0;
+  std::optional<FrameRate> rate;
+  bool mixed = false;
+
+  void add(const Time& time) {
+    if (time.rate) {
+      if (rate && *rate != *time.rate) {
+        mixed = true;
+      }
+      rate = time.rate;
+    }
+    frames += time.frames;
+  }
+  void add(const Sum& sum) {
+    add(Time{sum.frames, sum.rate});
+    mixed = mixed || sum.mixed;
+  }
+};
+
+// The frame count of `sum` at `rate`; nothing when it holds frames of another rate.
+std::optional<std::uint64_t> framesAt(const Sum& sum, FrameRate rate) {
+  if (sum.mixed || (sum.rate && *sum.rate != rate)) {
+    return std::nullopt;
+  }
+  return sum.frames;
+}
+
+struct CellRef {
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;
+  friend bool operator==(const CellRef&, const CellRef&) = default;
+  friend auto operator<=>(const CellRef&, const CellRef&) = default;
+};
+
+// A program chain as a title uses it; decoded once per title set however many titles
+// play it.
+struct Chain {
+  bool readable = false;
+  std::size_t recordAt = 0;  // where its record lies, to tell two numbers for one record
+  std::shared_ptr<const ChainFacts> facts;  // what the titles' facts take from it
+  Time time;
+  unsigned cells = 0;
+  std::vector<std::uint8_t> entryCells;     // by program, the whole entries of its map
+  std::vector<Sum> cellStarts;              // by cell: the counted cells before it
+  std::vector<CellRef> counted;             // the cells that play, angle blocks once
+  std::vector<std::uint64_t> countedTicks;  // their lengths
+  bool outOfOrder = false;
+  bool repeated = false;
+  bool zeroLength = false;
+  bool lengthDiffers = false;
+};
+
+bool hasDuplicates(std::vector<CellRef> cells) {
+  std::sort(cells.begin(), cells.end());
+  return std::adjacent_find(cells.begin(), cells.end()) != cells.end();
+}
+
+Chain decodeChain(Output& out, ByteView chainTable, unsigned number,
+                  const CellAddressMap& addresses, bool withCells) {
+  Chain chain;
+  ByteView located;
+  if (ifoGetPGC(out, chainTable, static_cast<int>(number) - 1, located) != 0) {
+    return chain;
+  }
+  const std::optional<ByteView> checked = ifoProgramChain(out, located);
+  if (!checked) {
+    return chain;
+  }
+  const ByteView pgc = *checked;
+  chain.recordAt = pgc.origin();
+  const std::optional<Time> time = ifoPlaybackTime(pgc, CHAIN_TIME_AT);
+  if (!time) {
+    return chain;
+  }
+  chain.time = *time;
+
+  ByteView programMap;
+  const int programs = ifoGetProgramMap(pgc, programMap);
+  const EntryList map("program map", "programs", programMap, 0, 1,
+                      static_cast<std::size_t>(std::max(programs, 0)));
+  const std::size_t wholePrograms = wholeEntries(out, map);
+  chain.entryCells.reserve(wholePrograms);
+  for (std::size_t p = 0; p < wholePrograms; ++p) {
+    chain.entryCells.push_back(programMap.u8(p));
+  }
+
+  ByteView cellPlayback;
+  const int cells = ifoGetCellPlayback(pgc, cellPlayback);
+  chain.cells = static_cast<unsigned>(std::max(cells, 0));
+  const EntryList playback("cell playback table", "cells", cellPlayback, 0, CELL_PLAYBACK_SIZE,
+                           chain.cells);
+  if (wholeEntries(out, playback) < chain.cells) {
+    return chain;
+  }
+  // The facts of the titles that play it, read in the same walk; the position entries
+  // that lie inside.
+  ByteView cellPosition;
+  ifoGetCellPosition(pgc, cellPosition);
+  const EntryList positions("cell position table", "cells", cellPosition, 0, CELL_POSITION_SIZE,
+                            chain.cells);
+  ChainFacts facts = ifoChainHead(number, pgc, chain.cells, withCells);
+  // Sized once: the cells lie wholly inside the table, so the count is bounded by it.
+  chain.cellStarts.reserve(std::size_t{chain.cells} + 1);
+  chain.counted.reserve(chain.cells);
+  Sum sum;
+  std::uint64_t cellTicks = 0;
+  for (std::size_t i = 0; i < chain.cells; ++i) {
+    const ByteView cell = playback.entry(i);
+    chain.cellStarts.push_back(sum);
+    const CellPlayback entry = ifoCellPlayback(cell);
+    const std::optional<CellPosition> position =
+        i < positions.whole() ? std::optional(ifoCellPosition(positions.entry(i))) : std::nullopt;
+    if (entry.blockType == 1 && (entry.blockMode == 2 || entry.blockMode == 3)) {
+      ifoAddCell(facts, cell, entry, std::nullopt, position, addresses);
+      continue;  // another angle of the block's first cell
+    }
+    const std::optional<Time> cellTime = ifoPlaybackTime(cell, CELL_TIME_AT);
+    if (!cellTime) {
+      return chain;
+    }
+    ifoAddCell(facts, cell, entry, cellTime, position, addresses);
+    sum.add(*cellTime);
+    cellTicks += ticksOf(*cellTime);
+    chain.zeroLength = chain.zeroLength || cellTime->frames == 0;
+    const CellRef ref{entry.firstSector, entry.lastSector};
+    if (!chain.counted.empty() && ref.first <= chain.counted.back().last) {
+      chain.outOfOrder = true;
+    }
+    chain.counted.push_back(ref);
+    chain.countedTicks.push_back(ticksOf(*cellTime));
+  }
+  chain.cellStarts.push_back(sum);
+  const std::uint64_t chainTicks = ticksOf(chain.time);
+  const std::uint64_t difference =
+      chainTicks > cellTicks ? chainTicks - cellTicks : cellTicks - chainTicks;
+  chain.lengthDiffers = difference > TICKS_PER_SECOND;
+  // In disc order no cell can come twice.
+  chain.repeated = chain.outOfOrder && hasDuplicates(chain.counted);
+  ifoEndChain(facts);
+  chain.facts = std::make_shared<const ChainFacts>(std::move(facts));
+  chain.readable = true;
+  return chain;
+}
+
+// A title of a title set, from its part-of-title entries; decoded once however many
+// titles of the title search table name it.
+struct SetTitle {
+  bool readable = false;
+  unsigned listedChapters = 0;
+  std::shared_ptr<const std::vector<unsigned>> programChains;
+  std::optional<FrameCount> length;
+  std::optional<unsigned> cells;
+  std::shared_ptr<const std::vector<FrameCount>> chapterStarts;
+  bool outOfOrder = false;
+  bool repeated = false;
+  bool zeroLength = false;
+  bool lengthDiffers = false;
+  std::size_t countedCells = 0;
+  std::vector<PlayedCell> playedCells;  // in play order, while the title set is loaded
+  std::shared_ptr<const TitleFacts> facts;
+};
+
+// One title set while it is loaded: its tables and the chains decoded so far.
+class TitleSet {
+ public:
+  TitleSet(Output& out, const ifo_t& ifo, bool withCells)
+      : out_(out), ifo_(ifo), withCells_(withCells) {
+    if (const std::optional<ByteView> ptt = ifoSlot(ifo, SLOT_TITLE_INDEX)) {
+      ptt_ = *ptt;
+      titlesWhole_ = wholeEntries(out, ifoPttTitleOffsets(*ptt_));
+    }
+    chainTable_ = ifoSlot(ifo, SLOT_TITLE_PGCIT);
+    if (chainTable_) {
+      chains_.resize(ifoSearchEntries("title program chain table", *chainTable_).count);
+      visits_.resize(chains_.size());
+    }
+    video_ = std::make_shared<const VideoAttributes>(decodeVideo());
+    audio_ = std::make_shared<const std::vector<AudioStream>>(decodeAudio());
+    subpictures_ = std::make_shared<const std::vector<SubpictureStream>>(decodeSubpictures());
+  }
+
+  // The titles whose offset word lies inside the table.
+  std::size_t titlesWhole() const { return titlesWhole_; }
+  // Shared by every row of the set.
+  const std::shared_ptr<const VideoAttributes>& video() const { return video_; }
+  const std::shared_ptr<const std::vector<AudioStream>>& audio() const { return audio_; }
+  const std::shared_ptr<const std::vector<SubpictureStream>>& subpictures() const {
+    return subpictures_;
+  }
+
+  // Title `k` of the set, counted from 1; `chapters` of its entries, or all of them.
+  const SetTitle& title(unsigned k, std::optional<unsigned> chapters) {
+    const auto key = std::make_pair(k, chapters);
+    auto found = titles_.find(key);
+    if (found == titles_.end()) {
+      found = titles_.emplace(key, decodeTitle(k, chapters)).first;
+    }
+    return found->second;
+  }
+
+ private:
+  const Chain* findChain(unsigned number) {
+    if (number == 0 || number > chains_.size()) {
+      return nullptr;
+    }
+    std::unique_ptr<Chain>& slot = chains_[number - 1];
+    if (!slot) {
+      slot =
+          std::make_unique<Chain>(decodeChain(out_, *chainTable_, number, addresses(), withCells_));
+    }
+    return slot->readable ? slot.get() : nullptr;
+  }
+
+  // Sorted once, when a chain of the set is first decoded: a set none of whose titles is
+  // read (all past the rows its caller prints) costs no sort of its cell address table.
+  const CellAddressMap& addresses() {
+    if (!addresses_) {
+      addresses_ = ifoCellAddressMap(ifoSlot(ifo_, SLOT_TITLE_CELL_ADDR));
+    }
+    return *addresses_;
+  }
+
+  SetTitle decodeTitle(unsigned k, std::optional<unsigned> chapters);
+  VideoAttributes decodeVideo() const;
+  std::vector<AudioStream> decodeAudio();
+  std::vector<SubpictureStream> decodeSubpictures();
+
+  Output& out_;
+  const ifo_t& ifo_;
+  bool withCells_ = true;  // the titles' facts keep their cell lists
+  std::optional<ByteView> ptt_;
+  std::size_t titlesWhole_ = 0;
+  std::optional<ByteView> chainTable_;
+  std::optional<CellAddressMap> addresses_;  // once a chain is decoded
+  std::vector<std::unique_ptr<Chain>> chains_;
+  TitleSetStreams streams_;  // the records as the title's facts read them
+  // By chain number: the title being decoded that last played the chain, and where in
+  // that title's chains it stands; decodeTitle's scratch, reused from title to title so
+  // that looking a chain up costs no allocation.
+  struct ChainVisit {
+    std::uint32_t title = 0;
+    std::uint32_t played = 0;
+  };
+  std::vector<ChainVisit> visits_;
+  std::uint32_t decoding_ = 0;  // titles decoded so far, the current one included
+  std::string entriesName_;     // of the current title's chapter entries, for warnings
+  std::map<std::pair<unsigned, std::optional<unsigned>>, SetTitle> titles_;
+  std::shared_ptr<const VideoAttributes> video_;
+  std::shared_ptr<const std::vector<AudioStream>> audio_;
+  std::shared_ptr<const std::vector<SubpictureStream>> subpictures_;
+};
+
+std::optional<std::string> streamLanguage(ByteView record, unsigned languageType) {
+  if (languageType != 1) {
+    return std::nullopt;
+  }
+  return ifoLanguageCode(record.u8(2), record.u8(3));
+}
+
+VideoAttributes TitleSet::decodeVideo() const {
+  const ByteView header = ifoHeader(ifo_);
+  const std::uint8_t byte0 = header.u8(VIDEO_AT);
+  const std::uint8_t byte1 = header.u8(VIDEO_AT + 1);
+  VideoAttributes video;
+  const unsigned mpeg = byte0 >> 6U;
+  if (mpeg <= 1) {
+    video.mpeg = mpeg + 1;
+  }
+  const unsigned tvSystem = (byte0 >> 4U) & 0x03U;
+  if (tvSystem <= 1) {
+    video.tvSystem = tvSystem == 0 ? "NTSC" : "PAL";
+  }
+  const unsigned aspect = (byte0 >> 2U) & 0x03U;
+  if (aspect == 0) {
+    video.aspectRatio = "4:3";
+  } else if (aspect == 3) {
+    video.aspectRatio = "16:9";
+  }
+  static constexpr unsigned WIDTHS[] = {720, 704, 352, 352};
+  const unsigned resolution = (byte1 >> 3U) & 0x07U;
+  if (tvSystem <= 1 && resolution <= 3) {
+    const unsigned lines = tvSystem == 0 ? 480 : 576;
+    video.resolution = format<"%dx%d">(WIDTHS[resolution], resolution == 3 ? lines / 2 : lines);
+  }
+  return video;
+}
+
+std::vector<AudioStream> TitleSet::decodeAudio() {
+  const ByteView header = ifoHeader(ifo_);
+  const ByteView records(
+      header.bytes().subspan(AUDIO_RECORDS_AT, AUDIO_RECORD_SIZE * MAX_AUDIO_STREAMS),
+      AUDIO_RECORDS_AT);
+  const EntryList list("audio attributes", "audio streams", records, 0, AUDIO_RECORD_SIZE,
+                       header.be16(AUDIO_COUNT_AT));
+  std::vector<AudioStream> streams;
+  forEachEntry(out_, list, [&](ByteView bytes, std::size_t) {
+    const AudioRecord record = ifoAudioRecord(bytes);
+    AudioStream stream;
+    if (record.coding) {
+      stream.coding = ifoAudioCodingName(*record.coding);
+    }
+    stream.language = streamLanguage(bytes, record.languageType);
+    stream.sampleRateHz = ifoSampleRateHz(record);
+    stream.channels = record.channels;
+    stream.quantizationBits = ifoQuantizationBits(record);
+    stream.dynamicRangeControl = ifoDynamicRangeControl(record);
+    if (const char* extension = ifoAudioCodeExtensionName(record.codeExtension)) {
+      stream.codeExtension = extension;
+    }
+    if (const char* mode = ifoApplicationModeName(record.applicationMode)) {
+      stream.applicationMode = mode;
+    }
+    stream.multichannelExtension = record.multichannelExtension;
+    streams.push_back(std::move(stream));
+    streams_.audio.push_back(record);
+  });
+  return streams;
+}
+
+std::vector<SubpictureStream> TitleSet::decodeSubpictures() {
+  const ByteView header = ifoHeader(ifo_);
+  const ByteView records(header.bytes().subspan(SUBPICTURE_RECORDS_AT,
+                                                SUBPICTURE_RECORD_SIZE * MAX_SUBPICTURE_STREAMS),
+                         SUBPICTURE_RECORDS_AT);
+  const EntryList list("sub-picture attributes", "sub-picture streams", records, 0,
+                       SUBPICTURE_RECORD_SIZE, header.be16(SUBPICTURE_COUNT_AT));
+  std::vector<SubpictureStream> streams;
+  forEachEntry(out_, list, [&](ByteView bytes, std::size_t) {
+    const SubpictureRecord record = ifoSubpictureRecord(bytes);
+    SubpictureStream stream{streamLanguage(bytes, record.languageType), std::nullopt};
+    if (const char* extension = ifoSubpictureCodeExtensionName(record.codeExtension)) {
+      stream.codeExtension = extension;
+    }
+    streams.push_back(std::move(stream));
+  });
+  streams_.subpictures = streams.size();
+  return streams;
+}
+
+SetTitle TitleSet::decodeTitle(unsigned k, std::optional<unsigned> chapters) {
+  SetTitle title;
+  if (!ptt_ || !chainTable_ || k == 0 || k > titlesWhole_) {
+    return title;
+  }
+  const ByteView ptt = *ptt_;
+  const std::optional<PttTitleExtent> extent = ifoPttTitleExtent(ptt, k);
+  if (!extent) {
+    return title;  // the next title's offset is cut
+  }
+  // A title that ends before it begins has no chapters here.
+  const std::uint64_t listed = extent->ascending();
+  title.listedChapters = static_cast<unsigned>(std::min<std::uint64_t>(listed, UINT32_MAX));
+  const std::size_t wanted = chapters.value_or(title.listedChapters);
+  // More chapters than the title has, or than any title holds: a list of 64 Ki chapters
+  // named by each of 64 Ki titles would cost the square of the disc's size.
+  if (wanted > listed || wanted > MAX_CHAPTERS) {
+    return title;
+  }
+  entriesName_.clear();
+  formatInto<"chapters of title %d">(entriesName_, k);
+  const EntryList entries = ifoPttChapterList(ptt, *extent, entriesName_, wanted);
+
+  ++decoding_;  // at most one per title of the title search table: no wrap
+  std::vector<unsigned> order;
+  std::vector<const Chain*> played;
+  std::vector<Sum> chainStarts;  // by played chain: the chains before it
+  std::vector<Sum> starts;
+  starts.reserve(wanted);  // at most MAX_CHAPTERS
+  std::vector<ChapterEntry> chapterEntries;
+  chapterEntries.reserve(wanted);
+  std::vector<std::shared_ptr<const ChainFacts>> playedChains;
+  Sum length;
+  bool readable = true;
+  const std::size_t whole = forEachEntry(out_, entries, [&](ByteView entry, std::size_t) {
+    const ptt_chapter_t chapter = ifoPttChapterEntry(entry);
+    const unsigned number = chapter.pgc_number;
+    const unsigned program = chapter.pg_number;
+    const bool seen =
+        number >= 1 && number <= visits_.size() && visits_[number - 1].title == decoding_;
+    if (order.size() < 0xFFFF && !seen) {
+      order.push_back(number);
+    }
+    const Chain* chain = findChain(number);  // found: number lies within visits_
+    if (chain == nullptr) {
+      readable = false;
+      return false;
+    }
+    ChainVisit& visit = visits_[number - 1];
+    if (!seen) {
+      visit = {decoding_, static_cast<std::uint32_t>(played.size())};
+      played.push_back(chain);
+      playedChains.push_back(chain->facts);
+      chainStarts.push_back(length);
+      length.add(chain->time);
+    }
+    if (program == 0 || program > chain->entryCells.size()) {
+      readable = false;  // a program past the chain's map
+      return false;
+    }
+    const unsigned entryCell = chain->entryCells[program - 1];
+    if (entryCell == 0 || entryCell > chain->cells) {
+      readable = false;  // an entry cell past the chain's cells
+      return false;
+    }
+    chapterEntries.push_back({number, program});
+    Sum chapterStart = chainStarts[visit.played];
+    chapterStart.add(chain->cellStarts[entryCell - 1]);
+    starts.push_back(chapterStart);
+    return true;
+  });
+  title.programChains = std::make_shared<const std::vector<unsigned>>(std::move(order));
+  if (!readable || whole < wanted || played.empty()) {
+    return title;
+  }
+
+  // The rate of the title's times; an all-zero title takes its title set's.
+  std::optional<FrameRate> rate = length.rate;
+  if (!rate) {
+    const std::optional<std::string>& tv = video_->tvSystem;
+    if (tv) {
+      rate = *tv == "PAL" ? FrameRate::PAL_25 : FrameRate::NTSC_30;
+    }
+  }
+  if (rate) {
+    if (const std::optional<std::uint64_t> frames = framesAt(length, *rate)) {
+      title.length = FrameCount{*frames, *rate};
+    }
+    std::vector<FrameCount> chapterStarts;
+    chapterStarts.reserve(starts.size());
+    for (const Sum& sum : starts) {
+      const std::optional<std::uint64_t> frames = framesAt(sum, *rate);
+      if (!frames) {
+        break;
+      }
+      chapterStarts.push_back({*frames, *rate});
+    }
+    if (chapterStarts.size() == starts.size()) {
+      title.chapterStarts =
+          std::make_shared<const std::vector<FrameCount>>(std::move(chapterStarts));
+    }
+  }
+
+  unsigned cells = 0;
+  const CellRef* previous = nullptr;
+  for (const Chain* chain : played) {
+    cells += chain->cells;
+    title.outOfOrder = title.outOfOrder || chain->outOfOrder;
+    title.repeated = title.repeated || chain->repeated;
+    title.zeroLength = title.zeroLength || chain->zeroLength;
+    title.lengthDiffers = title.lengthDiffers || chain->lengthDiffers;
+    if (!chain->counted.empty()) {
+      if (previous != nullptr && chain->counted.front().first <= previous->last) {
+        title.outOfOrder = true;
+      }
+      previous = &chain->counted.back();
+    }
+    title.countedCells += chain->counted.size();
+  }
+  title.playedCells.reserve(title.countedCells);
+  for (const Chain* chain : played) {
+    for (std::size_t i = 0; i < chain->counted.size(); ++i) {
+      title.playedCells.push_back(
+          {chain->counted[i].first, chain->counted[i].last, chain->countedTicks[i]});
+    }
+  }
+  title.cells = cells;
+  title.facts = std::make_shared<const TitleFacts>(
+      ifoTitleFacts(std::move(playedChains), chapterEntries, streams_));
+  // Cells in disc order cannot come twice; otherwise two chain numbers for one record
+  // play its cells twice, and distinct records are compared cell by cell.
+  if (title.outOfOrder && !title.repeated) {
+    std::vector<std::size_t> records;
+    for (const Chain* chain : played) {
+      if (!chain->counted.empty()) {
+        records.push_back(chain->recordAt);
+      }
+    }
+    std::sort(records.begin(), records.end());
+    if (std::adjacent_find(records.begin(), records.end()) != records.end()) {
+      title.repeated = true;
+    } else {
+      std::vector<CellRef> all;
+      for (const Chain* chain : played) {
+        all.insert(all.end(), chain->counted.begin(), chain->counted.end());
+      }
+      title.repeated = hasDuplicates(std::move(all));
+    }
+  }
+  title.readable = true;
+  return title;
+}
+
+void fillFromSet(TitleOverview& row, TitleSet& set, const SetTitle& decoded, TitleCellKeys& cells) {
+  row.video = set.video();
+  row.audio = set.audio();
+  row.subpictures = set.subpictures();
+  if (!row.title) {
+    row.chapters = decoded.listedChapters;
+  }
+  row.programChains = decoded.programChains;
+  if (!decoded.readable) {
+    row.flags.push_back(FLAG_UNREADABLE);
+    return;
+  }
+  row.length = decoded.length;
+  row.cells = decoded.cells;
+  row.chapterStarts = decoded.chapterStarts;
+  row.facts = decoded.facts;
+  if (decoded.outOfOrder) {
+    row.flags.push_back(FLAG_OUT_OF_ORDER);
+  }
+  if (decoded.repeated) {
+    row.flags.push_back(FLAG_REPEATED);
+  }
+  if (decoded.zeroLength) {
+    row.flags.push_back(FLAG_ZERO_LENGTH);
+  }
+  if (decoded.lengthDiffers) {
+    row.flags.push_back(FLAG_LENGTH_DIFFERS);
+  }
+  // A title of no length (its times mix rates or are not BCD) is not ranked either.
+  if (decoded.length) {
+    row.evidence.cellTicks = ifoDistinctTicks(decoded.playedCells);
+  }
+  cells = ifoTitleCellKeys(decoded.playedCells);
+}
+
+}  // namespace
+
+std::uint64_t ifoMilliseconds(const FrameCount& length) {
+  if (length.rate == FrameRate::PAL_25) {
+    return length.frames * 40;
+  }
+  return (length.frames * 1001 + 15) / 30;
+}
+
+double ifoSeconds(const FrameCount& length) {
+  if (length.rate == FrameRate::PAL_25) {
+    return static_cast<double>(length.frames) / 25.0;
+  }
+  return static_cast<double>(length.frames * 1001) / 30000.0;
+}
+
+std::uint64_t ifoTicks(const FrameCount& length) {
+  return length.frames * ticksPerFrame(length.rate);
+}
+
+std::string ifoTitleName(const TitleOverview& title) {
+  if (title.title) {
+    return format<"title %d">(*title.title);
+  }
+  return format<"title %d of title set %d">(title.titleInSet, title.titleSet);
+}
+
+std::string ifoSizeText(std::uint64_t sectors) {
+  constexpr std::uint64_t SECTOR = 2048;
+  constexpr std::uint64_t KIB = 1024;
+  constexpr std::uint64_t MIB = KIB * 1024;
+  constexpr std::uint64_t GIB = MIB * 1024;
+  // 2^53 sectors at most: a 32-bit sector number spans far fewer, so no product wraps.
+  const std::uint64_t bytes = std::min<std::uint64_t>(sectors, std::uint64_t{1} << 53U) * SECTOR;
+  if (bytes < MIB) {
+    return format<"%d KiB">((bytes + KIB / 2) / KIB);
+  }
+  if (bytes < GIB) {
+    const std::uint64_t tenths = (bytes * 10 + MIB / 2) / MIB;
+    return format<"%d.%d MiB">(tenths / 10, tenths % 10);
+  }
+  const std::uint64_t hundredths = (bytes / KIB * 100 + MIB / 2) / MIB;
+  return format<"%d.%02d GiB">(hundredths / 100, hundredths % 100);
+}
+
+std::optional<std::uint64_t> ifoMeanBitRate(const TitleOverview& title) {
+  if (!title.facts || !title.length || title.length->frames == 0) {
+    return std::nullopt;
+  }
+  // In double: sectors × 16384 bits over the length's 1/30000 s ticks; exact enough for
+  // a mean, and no product can wrap.
+  const double bits = static_cast<double>(title.facts->sectors) * 2048.0 * 8.0;
+  const double seconds = static_cast<double>(ifoTicks(*title.length)) / 30000.0;
+  return static_cast<std::uint64_t>(bits / seconds + 0.5);
+}
+
+std::string ifoLengthText(const FrameCount& length) {
+  const std::uint64_t ms = ifoMilliseconds(length);
+  return format<"%d:%02d:%02d.%03d">(ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
+}
+
+namespace {
+
+// The menus by menu type; types 0 and 1 have none.
+constexpr const char* MENU_NAMES[] = {nullptr,       nullptr, "title", "root",
+                                      "sub-picture", "audio", "angle", "chapter"};
+
+}  // namespace
+
+const char* ifoMenuTypeName(unsigned type) {
+  return type < std::size(MENU_NAMES) ? MENU_NAMES[type] : nullptr;
+}
+
+namespace {
+
+// The menu language units of a file's menu program chain unit table, each with the
+// menus its chains are the entries of, once each and in the order of their types; null
+// without the table. Units that locate the same language unit read it once, and all
+// the units together read at most four entries for each 8 bytes of the table: a
+// hostile table of overlapping units costs its size, not its square, and the units past
+// that bound have no menus read (null). Read quietly: the command listing is the view
+// that reports a cut menu table.
+std::optional<std::vector<MenuLanguageUnit>> menuLanguagesOf(const ifo_t& ifo) {
+  const std::optional<ByteView> table = ifoSlot(ifo, SLOT_MENU_PGCIT);
+  if (!table) {
+    return std::nullopt;
+  }
+  Output quiet(Output::Discarding::ALL);
+  std::map<std::size_t, std::optional<std::uint8_t>> menusAt;  // by offset
+  std::size_t budget = 4 * (table->size() / 8 + 1);            // entries left to read
+  std::vector<MenuLanguageUnit> units;
+  const EntryList entries = ifoSearchEntries("menu program chain unit table", *table);
+  units.reserve(entries.whole());
+  forEachEntry(quiet, entries, [&](ByteView entry, std::size_t i) {
+    MenuLanguageUnit unit{{entry.u8(0), entry.u8(1)}, {}};
+    const std::optional<ByteView> lu = ifoLocatedRecord(quiet, *table, entry, i);
+    if (lu) {
+      auto [found, added] = menusAt.try_emplace(lu->origin());
+      if (added && ifoLanguageUnitFits(quiet, *lu)) {
+        const EntryList chains = ifoSearchEntries("language unit", *lu);
+        if (chains.whole() <= budget) {
+          budget -= chains.whole();
+          unsigned types = 0;  // bit n for menu type n
+          forEachEntry(quiet, chains, [&](ByteView chain, std::size_t) {
+            const std::optional<unsigned> type = ifoEntryMenuType(chain);
+            if (type && ifoMenuTypeName(*type) != nullptr) {
+              types |= 1U << *type;
+            }
+          });
+          found->second = static_cast<std::uint8_t>(types);
+        }
+      } else if (added) {
+        found->second = std::uint8_t{0};  // a unit whose header is cut has no chains
+      }
+      unit.menuTypes = found->second;
+    }
+    units.push_back(std::move(unit));
+  });
+  return units;
+}
+
+DiscOverview buildOverview(Output& out, const Disc& disc, std::optional<unsigned> onlyTitle,
+                           OverviewDetail detail, std::size_t readRows) {
+  DiscOverview overview;
+  overview.source = disc.source;
+  overview.volume = disc.volume;
+  overview.vobFiles = disc.vobFiles;
+  if (const UnusableFile* manager = disc.unusableFile(VIDEO_MANAGER)) {
+    out.error<"%s">(std::string_view(manager->line));
+  }
+
+  // The video manager's titles; it is released before the first title set is loaded.
+  std::vector<std::vector<std::size_t>> bySet(256);  // rows, by the title set they name
+  if (disc.hasManager) {
+    const std::unique_ptr<ifo_t> manager = disc.load(out, VIDEO_MANAGER);
+    if (manager && ifoIsVMG(*manager) == 0) {
+      overview.fromManager = true;
+      overview.titleSets = ifoHeader(*manager).be16(TITLE_SET_COUNT_AT);
+      overview.manager = ifoManagerFacts(ifoHeader(*manager));
+      overview.managerMenuLanguages = menuLanguagesOf(*manager);
+      if (const std::optional<ByteView> search = ifoSlot(*manager, SLOT_TITLE_INDEX)) {
+        const EntryList entries = ifoTitleSearchEntries(*search, "titles");
+        // Grown once: the rows are large, and growing them by doubling touches twice the
+        // memory. The entries that lie inside the table bound it.
+        overview.titles.reserve(entries.whole());
+        forEachEntry(out, entries, [&](ByteView entry, std::size_t i) {
+          const TitleSearchEntry title = ifoTitleSearchEntry(entry);
+          TitleOverview row;
+          row.title = static_cast<unsigned>(i + 1);
+          row.angles = title.angles;
+          row.chapters = title.chapters;
+          row.titleSet = title.titleSet;
+          row.titleInSet = title.titleInSet;
+          row.prohibited = ifoUserOperationNames(ifoTitleSearchProhibited(title.type));
+          bySet[row.titleSet].push_back(overview.titles.size());
+          overview.titles.push_back(std::move(row));
+        });
+      }
+    }
+  }
+
+  std::vector<TitleCellKeys> cells(overview.titles.size());
+  std::vector<bool> present(256, false);
+  for (const unsigned number : disc.titleSets) {
+    if (number < present.size()) {
+      present[number] = true;
+    }
+  }
+  if (!overview.fromManager) {
+    overview.titleSets = static_cast<unsigned>(disc.titleSets.size());
+  }
+  // The one title set that --chapters needs, when the video manager says which.
+  std::optional<unsigned> needed;
+  if (onlyTitle && overview.fromManager && *onlyTitle >= 1 &&
+      *onlyTitle <= overview.titles.size()) {
+    needed = overview.titles[*onlyTitle - 1].titleSet;
+  }
+  for (const UnusableFile& file : disc.unusable) {
+    if (file.number == VIDEO_MANAGER || (needed && file.number != *needed)) {
+      continue;
+    }
+    out.error<"%s">(std::string_view(file.line));
+    if (file.number < bySet.size()) {
+      for (const std::size_t row : bySet[file.number]) {
+        overview.titles[row].flags.push_back(file.flag);
+        overview.titles[row].titleSetUnreadable = true;
+      }
+    }
+  }
+  for (const unsigned number : disc.titleSets) {
+    if (number >= bySet.size() || (overview.fromManager && bySet[number].empty()) ||
+        (needed && number != *needed)) {
+      continue;
+    }
+    const std::unique_ptr<ifo_t> ifo = disc.load(out, number);
+    if (!ifo || ifoIsVTS(*ifo) != 0) {
+      for (const std::size_t row : bySet[number]) {
+        overview.titles[row].flags.push_back(FLAG_UNREADABLE);
+      }
+      continue;
+    }
+    TitleSet set(out, *ifo, detail == OverviewDetail::FULL);
+    overview.titleSetFacts.push_back(
+        {number, ifoTitleSetCategory(ifoHeader(*ifo)), menuLanguagesOf(*ifo)});
+    if (!overview.fromManager) {
+      // Its own titles, from its part-of-title table: grown once per set (the rows are
+      // large), and never by less than doubling, however many sets follow.
+      const std::size_t rows =
+          overview.titles.size() + std::min<std::size_t>(set.titlesWhole(), 0xFFFF);
+      if (rows > overview.titles.capacity()) {
+        overview.titles.reserve(std::max(rows, 2 * overview.titles.capacity()));
+      }
+      for (std::size_t k = 1; k <= set.titlesWhole() && k <= 0xFFFF; ++k) {
+        bySet[number].push_back(overview.titles.size());
+        TitleOverview& row = overview.titles.emplace_back();
+        row.titleSet = number;
+        row.titleInSet = static_cast<unsigned>(k);
+      }
+      cells.resize(overview.titles.size());
+    }
+    for (const std::size_t row : bySet[number]) {
+      if (row >= readRows) {
+        break;  // ascending: the rest are past it too
+      }
+      TitleOverview& title = overview.titles[row];
+      const std::optional<unsigned> chapters =
+          title.title ? std::optional<unsigned>(title.chapters) : std::nullopt;
+      fillFromSet(title, set, set.title(title.titleInSet, chapters), cells[row]);
+    }
+    // Titles that play the set's other titles in sequence, found while its cells are here,
+    // among the rows read.
+    std::vector<std::span<const PlayedCell>> played;
+    played.reserve(bySet[number].size());
+    for (const std::size_t row : bySet[number]) {
+      if (row >= readRows) {
+        break;  // ascending: the rest are past it too
+      }
+      const TitleOverview& title = overview.titles[row];
+      const std::optional<unsigned> chapters =
+          title.title ? std::optional<unsigned>(title.chapters) : std::nullopt;
+      const SetTitle& decoded = set.title(title.titleInSet, chapters);
+      played.emplace_back(decoded.readable ? std::span<const PlayedCell>(decoded.playedCells)
+                                           : std::span<const PlayedCell>());
+    }
+    const std::vector<std::vector<std::size_t>> sequences = ifoFindSequences(played);
+    for (std::size_t i = 0; i < sequences.size(); ++i) {
+      for (const std::size_t part : sequences[i]) {
+        overview.titles[bySet[number][i]].evidence.plays.push_back(bySet[number][part]);
+      }
+    }
+  }
+  if (overview.fromManager) {
+    for (std::size_t number = 0; number < bySet.size(); ++number) {
+      if (!present[number] && disc.unusableFile(static_cast<unsigned>(number)) == nullptr) {
+        for (const std::size_t row : bySet[number]) {
+          overview.titles[row].flags.push_back(FLAG_TITLE_SET_MISSING);
+        }
+      }
+    }
+  }
+  ifoFlagSharedCells(overview.titles, cells);
+  overview.mainTitle = ifoChooseByLength(overview.titles);
+  return overview;
+}
+
+}  // namespace
+
+DiscOverview ifoBuildOverview(Output& out, const Disc& disc, std::optional<unsigned> onlyTitle,
+                              OverviewDetail detail, std::size_t readRows) {
+  try {
+    return buildOverview(out, disc, onlyTitle, detail, readRows);
+  } catch (const std::bad_alloc&) {
+    out.located<"%s/%d: memory squeeze (overview)\n">(SourceLocation::current());
+    DiscOverview overview;
+    overview.source = disc.source;
+    overview.mainTitle.reasons.push_back({"no-memory", "the disc could not be read: no memory"});
+    return overview;
+  }
+}
+
+const TitleOverview* ifoFindTitle(const DiscOverview& overview, unsigned number) {
+  if (number == 0 || number > overview.titles.size()) {
+    return nullptr;
+  }
+  return &overview.titles[number - 1];
+}

@@ -1,0 +1,1898 @@
+#include "model/playback.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <memory>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+
+#include "io/byte_view.hpp"
+#include "decode/chain_tables.hpp"
+#include "io/entry_list.hpp"
+#include "io/format.hpp"
+#include "report/ifo_main.hpp"
+#include "model/main_title.hpp"
+#include "decode/part_of_title.hpp"
+#include "decode/pgc_layout.hpp"
+#include "decode/title_search.hpp"
+
+namespace {
+
+// The video manager's header.
+constexpr std::size_t REGION_MASK_AT = 0x23;  // prohibited regions, bit 0 region 1
+constexpr std::size_t FIRST_PLAY_OFFSET_AT = 0x84;
+// A program chain.
+constexpr std::size_t PROGRAM_COUNT_AT = 0x02;
+constexpr std::size_t CELL_COUNT_AT = 0x03;
+constexpr std::size_t NEXT_CHAIN_AT = 0x9C;
+constexpr std::size_t PREVIOUS_CHAIN_AT = 0x9E;
+constexpr std::size_t GO_UP_CHAIN_AT = 0xA0;
+constexpr std::size_t CELL_STILL_AT = 0x02;
+constexpr std::size_t CELL_COMMAND_AT = 0x03;
+constexpr std::size_t CELL_TIME_AT = 0x04;
+constexpr std::size_t CELL_FIRST_SECTOR_AT = 0x08;
+constexpr std::size_t CELL_LAST_VOBU_AT = 0x10;
+constexpr std::size_t CHAIN_STILL_AT = 0xA2;
+constexpr std::uint8_t STILL_FOREVER = 0xFF;
+
+constexpr std::size_t GPRM_COUNT = 16;
+constexpr std::size_t SPRM_COUNT = 24;
+constexpr std::uint16_t BUTTON_UNIT = 1024;  // SPRM 8 holds the button times this
+
+// The system parameters' defaults for a trace.
+constexpr std::array<std::uint16_t, SPRM_COUNT> SPRM_DEFAULTS = {
+    0x656E,  // 0 menu language "en"
+    15,      // 1 audio stream: none
+    62,      // 2 sub-picture: none
+    1,       // 3 angle
+    1,       // 4 title
+    1,       // 5 title in its set
+    0,       // 6 title chain
+    1,       // 7 chapter
+    1024,    // 8 button 1
+    0,       // 9 navigation timer
+    0,       // 10 its chain
+    0,       // 11 karaoke
+    0,       // 12 parental country
+    15,      // 13 parental level: none
+    0x0C00,  // 14 video: 16:9
+    0x5000,  // 15 audio capabilities
+    0xFFFF,  // 16 audio language: none
+    0,       // 17
+    0xFFFF,  // 18 sub-picture language: none
+    0,       // 19
+    1,       // 20 region mask: set from the disc
+    0,      0, 0,
+};
+
+// ---------------------------------------------------------------- the machine's state
+
+struct Registers {
+  std::array<std::uint16_t, GPRM_COUNT> gprm{};
+  std::array<std::uint16_t, SPRM_COUNT> sprm = SPRM_DEFAULTS;
+  friend bool operator==(const Registers&, const Registers&) = default;
+};
+
+enum class Phase : std::uint8_t { PRE, CELLS, CELL_COMMAND, BUTTONS, POST };
+
+// A chain and where in it the machine stands.
+struct Position {
+  PlayDomain domain = PlayDomain::FIRST_PLAY;
+  unsigned titleSet = 0;
+  unsigned languageUnit = 0;
+  unsigned chain = 0;
+  Phase phase = Phase::PRE;
+  unsigned index = 0;  // the line (from 0) of PRE and POST, the cell (from 1) otherwise
+  friend bool operator==(const Position&, const Position&) = default;
+};
+
+struct State {
+  Position at;
+  Registers registers;
+  friend bool operator==(const State&, const State&) = default;
+};
+
+struct StateHash {
+  std::size_t operator()(const State& state) const {
+    std::uint64_t hash = 0xCBF29CE484222325ULL;
+    const auto mix = [&](std::uint64_t value) { hash = (hash ^ value) * 0x100000001B3ULL; };
+    mix(static_cast<std::uint64_t>(state.at.domain) << 40U |
+        std::uint64_t{state.at.titleSet} << 32U | std::uint64_t{state.at.languageUnit} << 16U |
+        static_cast<std::uint64_t>(state.at.phase));
+    mix(std::uint64_t{state.at.chain} << 32U | state.at.index);
+    for (const std::uint16_t value : state.registers.gprm) {
+      mix(value);
+    }
+    for (const std::uint16_t value : state.registers.sprm) {
+      mix(value);
+    }
+    return static_cast<std::size_t>(hash);
+  }
+};
+
+// Where a CallSS left the title.
+struct Resume {
+  unsigned titleSet = 0;
+  unsigned chain = 0;
+  unsigned cell = 1;
+  std::array<std::uint16_t, 4> titleRegisters{};  // SPRM 4 to 7
+};
+
+// ---------------------------------------------------------------- commands
+
+enum class TransferKind : std::uint8_t {
+  NONE,
+  GOTO,
+  BREAK,
+  LINK_SUB,
+  LINK_PGCN,
+  LINK_PTTN,
+  LINK_PGN,
+  LINK_CN,
+  EXIT,
+  JUMP_TT,
+  JUMP_VTS_TT,
+  JUMP_VTS_PTT,
+  JUMP_SS,
+  CALL_SS,
+};
+
+// Link sub-instructions.
+constexpr unsigned LINK_NO_LINK = 0;
+constexpr unsigned LINK_TOP_C = 1;
+constexpr unsigned LINK_NEXT_C = 2;
+constexpr unsigned LINK_PREV_C = 3;
+constexpr unsigned LINK_TOP_PG = 5;
+constexpr unsigned LINK_NEXT_PG = 6;
+constexpr unsigned LINK_PREV_PG = 7;
+constexpr unsigned LINK_TOP_PGC = 9;
+constexpr unsigned LINK_NEXT_PGC = 10;
+constexpr unsigned LINK_PREV_PGC = 11;
+constexpr unsigned LINK_GO_UP_PGC = 12;
+constexpr unsigned LINK_TAIL_PGC = 13;
+constexpr unsigned LINK_RESUME = 16;
+
+struct Transfer {
+  TransferKind kind = TransferKind::NONE;
+  unsigned number = 0;   // the line, sub-instruction, chain, chapter, program, cell or title
+  unsigned chapter = 0;  // JumpVTS_PTT
+  unsigned button = 0;   // a link's button; 0 leaves it
+  // JumpSS and CallSS: 0 first play, 1 video manager menu, 2 title set menu, 3 video
+  // manager menu chain.
+  unsigned target = 0;
+  unsigned menuType = 0;
+  unsigned titleSet = 0;
+  unsigned titleInSet = 0;
+  unsigned resumeCell = 0;
+};
+
+// What running one command did.
+struct Ran {
+  Transfer transfer;
+  std::string effect;
+  std::optional<std::string> fault;  // the command cannot run: why
+};
+
+class Machine;
+
+// Runs the 8 bytes of a command on the registers, as the encoding gives them.
+class CommandRun {
+ public:
+  CommandRun(const std::array<std::uint8_t, NAV_COMMAND_SIZE>& bytes, Registers& registers)
+      : b_(bytes), r_(registers) {}
+
+  Ran run() {
+    const unsigned type = b_[0] >> 5U;
+    switch (type) {
+      case 0:
+        special();
+        break;
+      case 1:
+        (b_[0] & 0x10U) != 0 ? jump() : link();
+        break;
+      case 2:
+        system();
+        break;
+      case 3:
+        arithmetic();
+        break;
+      case 4:
+      case 5:
+      case 6:
+        setCompareLink(type);
+        break;
+      default:
+        notDecoded();
+        break;
+    }
+    return std::move(ran_);
+  }
+
+ private:
+  unsigned be16(std::size_t at) const { return unsigned{b_[at]} << 8U | b_[at + 1]; }
+
+  void notDecoded() { ran_.fault = "the command is not decoded"; }
+
+  // A register operand byte's value; nothing, with the fault said, for a byte that names
+  // no register.
+  std::optional<std::uint16_t> reg(std::uint8_t byte) {
+    if ((byte & 0x80U) != 0) {
+      const unsigned number = byte & 0x1FU;
+      if ((byte & 0x60U) == 0 && number < SPRM_COUNT) {
+        return r_.sprm[number];
+      }
+    } else if (byte < GPRM_COUNT) {
+      return r_.gprm[byte];
+    }
+    ran_.fault = format<"register 0x%02x names no register">(byte);
+    return std::nullopt;
+  }
+
+  static bool compare(unsigned op, std::uint16_t left, std::uint16_t right) {
+    switch (op) {
+      case 1:
+        return (left & right) != 0;
+      case 2:
+        return left == right;
+      case 3:
+        return left != right;
+      case 4:
+        return left >= right;
+      case 5:
+        return left > right;
+      case 6:
+        return left <= right;
+      case 7:
+        return left < right;
+      default:
+        return true;
+    }
+  }
+
+  // The condition's left and right operands; op 0 always holds.
+  std::optional<bool> condition(unsigned op, std::optional<std::uint16_t> left,
+                                std::optional<std::uint16_t> right) const {
+    if (op == 0) {
+      return true;
+    }
+    if (!left || !right) {
+      return std::nullopt;
+    }
+    return compare(op, *left, *right);
+  }
+
+  void write(std::string_view name, unsigned number, std::uint16_t value) {
+    if (!ran_.effect.empty()) {
+      ran_.effect += ", ";
+    }
+    if (name == "SPRM" && number == 8) {
+      formatInto<"SPRM8 = button %d">(ran_.effect, value / BUTTON_UNIT);
+    } else {
+      formatInto<"%s%d = %d">(ran_.effect, name, number, value);
+    }
+  }
+  void setGprm(unsigned number, std::uint16_t value) {
+    r_.gprm[number & 0x0FU] = value;
+    write("GPRM", number & 0x0FU, value);
+  }
+  void setSprm(unsigned number, std::uint16_t value) {
+    r_.sprm[number] = value;
+    write("SPRM", number, value);
+  }
+  void note(std::string_view text) {
+    if (!ran_.effect.empty()) {
+      ran_.effect += ", ";
+    }
+    ran_.effect += text;
+  }
+
+  // A link by operation code (1 sub-instruction, 4 to 7) with its parameters in b6-b7.
+  void linkOf(unsigned operation) {
+    Transfer& t = ran_.transfer;
+    const unsigned button = b_[6] >> 2U;
+    switch (operation) {
+      case 1:
+        t = {.kind = TransferKind::LINK_SUB, .number = b_[7] & 0x1FU, .button = button};
+        if (t.number > LINK_RESUME || t.number == 4 || t.number == 8 || t.number == 14 ||
+            t.number == 15) {
+          notDecoded();
+        }
+        break;
+      case 4:
+        t = {.kind = TransferKind::LINK_PGCN, .number = be16(6) & 0x7FFFU};
+        break;
+      case 5:
+        t = {.kind = TransferKind::LINK_PTTN, .number = be16(6) & 0x3FFU, .button = button};
+        break;
+      case 6:
+        t = {.kind = TransferKind::LINK_PGN, .number = b_[7] & 0x7FU, .button = button};
+        break;
+      case 7:
+        t = {.kind = TransferKind::LINK_CN, .number = b_[7], .button = button};
+        break;
+      default:
+        notDecoded();
+        break;
+    }
+  }
+
+  void special() {
+    const bool immediate = (b_[1] & 0x80U) != 0;
+    const unsigned op = (b_[1] >> 4U) & 0x07U;
+    const std::optional<bool> holds =
+        condition(op, op == 0 ? std::optional<std::uint16_t>(0) : reg(b_[3]),
+                  op == 0 ? std::optional<std::uint16_t>(0)
+                          : (immediate ? std::optional<std::uint16_t>(be16(4)) : reg(b_[5])));
+    if (!holds || !*holds) {
+      return;
+    }
+    switch (b_[1] & 0x0FU) {
+      case 0:
+        break;
+      case 1:
+        ran_.transfer = {.kind = TransferKind::GOTO, .number = b_[7]};
+        break;
+      case 2:
+        ran_.transfer = {.kind = TransferKind::BREAK};
+        break;
+      case 3:
+        setSprm(13, b_[6] & 0x0FU);
+        ran_.transfer = {.kind = TransferKind::GOTO, .number = b_[7]};
+        break;
+      default:
+        notDecoded();
+        break;
+    }
+  }
+
+  void link() {
+    const bool immediate = (b_[1] & 0x80U) != 0;
+    const unsigned op = (b_[1] >> 4U) & 0x07U;
+    const std::optional<bool> holds =
+        op == 0 ? std::optional<bool>(true)
+                : condition(op, reg(b_[3]),
+                            immediate ? std::optional<std::uint16_t>(be16(4)) : reg(b_[5]));
+    if (!holds) {
+      return;
+    }
+    if (*holds) {
+      linkOf(b_[1] & 0x0FU);
+    }
+  }
+
+  void jump() {
+    if ((b_[1] & 0x80U) != 0) {
+      notDecoded();
+      return;
+    }
+    const unsigned op = (b_[1] >> 4U) & 0x07U;
+    const std::optional<bool> holds =
+        op == 0 ? std::optional<bool>(true) : condition(op, reg(b_[6]), reg(b_[7]));
+    if (!holds || !*holds) {
+      return;
+    }
+    Transfer& t = ran_.transfer;
+    switch (b_[1] & 0x0FU) {
+      case 1:
+        t = {.kind = TransferKind::EXIT};
+        break;
+      case 2:
+        t = {.kind = TransferKind::JUMP_TT, .number = b_[5] & 0x7FU};
+        break;
+      case 3:
+        t = {.kind = TransferKind::JUMP_VTS_TT, .number = b_[5] & 0x7FU};
+        break;
+      case 5:
+        t = {.kind = TransferKind::JUMP_VTS_PTT,
+             .number = b_[5] & 0x7FU,
+             .chapter = be16(2) & 0x3FFU};
+        break;
+      case 6:
+      case 8:
+        t = {.kind = (b_[1] & 0x0FU) == 6 ? TransferKind::JUMP_SS : TransferKind::CALL_SS,
+             .number = be16(2) & 0x7FFFU,
+             .target = static_cast<unsigned>(b_[5] >> 6U),
+             .menuType = b_[5] & 0x0FU,
+             .titleSet = b_[4],
+             .titleInSet = b_[3],
+             .resumeCell = b_[4]};
+        break;
+      default:
+        notDecoded();
+        break;
+    }
+  }
+
+  // b1 of types 2 and 3: a condition, a link, or neither. Returns whether the setting
+  // runs; a link is stored to run after it.
+  std::optional<bool> settingCondition(std::optional<std::uint16_t> left,
+                                       std::optional<std::uint16_t> right) {
+    const unsigned high = b_[1] >> 4U;
+    const unsigned low = b_[1] & 0x0FU;
+    if (high != 0 && low != 0) {
+      notDecoded();
+      return std::nullopt;
+    }
+    if (low != 0) {
+      linkOf(low);
+      return true;
+    }
+    if (high == 0) {
+      return true;
+    }
+    return condition(high & 0x07U, left, right);
+  }
+
+  void system() {
+    const bool immediate = (b_[0] & 0x10U) != 0;
+    if ((b_[1] & 0x80U) != 0 && (b_[1] & 0x0FU) == 0) {
+      notDecoded();  // a type 2 condition compares registers only
+      return;
+    }
+    const bool conditional = (b_[1] & 0x70U) != 0 && (b_[1] & 0x0FU) == 0;
+    const std::optional<bool> holds =
+        settingCondition(conditional ? reg(b_[6]) : std::optional<std::uint16_t>(0),
+                         conditional ? reg(b_[7]) : std::optional<std::uint16_t>(0));
+    if (!holds || ran_.fault || !*holds) {
+      if (!holds || ran_.fault) {
+        ran_.transfer = {};
+      }
+      return;
+    }
+    const auto value = [&](std::size_t immediateAt, std::size_t registerAt) {
+      return immediate ? std::optional<std::uint16_t>(be16(immediateAt)) : reg(b_[registerAt]);
+    };
+    switch (b_[0] & 0x0FU) {
+      case 1: {  // SetSTN
+        const auto stream = [&](std::size_t at) -> std::optional<std::uint16_t> {
+          if (immediate) {
+            return static_cast<std::uint16_t>(b_[at] & 0x7FU);
+          }
+          return r_.gprm[b_[at] & 0x0FU];
+        };
+        if ((b_[3] & 0x80U) != 0) {
+          setSprm(1, *stream(3));
+        }
+        if ((b_[4] & 0x80U) != 0) {
+          setSprm(2, *stream(4));
+        }
+        if ((b_[5] & 0x80U) != 0) {
+          setSprm(3, *stream(5));
+        }
+        break;
+      }
+      case 2: {  // SetNVTMR
+        const std::optional<std::uint16_t> seconds = value(2, 3);
+        if (seconds) {
+          setSprm(9, *seconds);
+          setSprm(10, static_cast<std::uint16_t>(be16(4)));
+          note("the timer is not waited for");
+        }
+        break;
+      }
+      case 3: {  // SetGPRMMD
+        if (const std::optional<std::uint16_t> v = value(2, 3)) {
+          setGprm(b_[5] & 0x0FU, *v);
+          if ((b_[5] & 0x80U) != 0) {
+            note("counter mode: not counted");
+          }
+        }
+        break;
+      }
+      case 4:  // SetAMXMD
+        if (const std::optional<std::uint16_t> v = value(4, 5)) {
+          setSprm(11, *v);
+        }
+        break;
+      case 6:  // SetHL_BTNN
+        if (const std::optional<std::uint16_t> v = value(4, 5)) {
+          setSprm(8, static_cast<std::uint16_t>(*v & 0xFC00U));
+        }
+        break;
+      default:
+        notDecoded();
+        break;
+    }
+    if (ran_.fault) {
+      ran_.transfer = {};
+    }
+  }
+
+  // GPRM d op= source, for the operations of types 3 to 6. `sourceRegister` is the
+  // source's register byte when it is one, for Swp.
+  void operate(unsigned operation, unsigned destination, std::uint16_t source,
+               std::optional<std::uint8_t> sourceRegister) {
+    const std::uint16_t d = r_.gprm[destination & 0x0FU];
+    const auto set = [&](unsigned value) {
+      setGprm(destination, static_cast<std::uint16_t>(value));
+    };
+    switch (operation) {
+      case 1:
+        set(source);
+        break;
+      case 2:
+        if (sourceRegister && (*sourceRegister & 0x80U) == 0) {
+          r_.gprm[*sourceRegister & 0x0FU] = d;
+          set(source);
+          write("GPRM", *sourceRegister & 0x0FU, d);
+        } else {
+          set(source);
+        }
+        break;
+      case 3:
+        set(unsigned{d} + source);
+        break;
+      case 4:
+        set(unsigned{d} - source);
+        break;
+      case 5:
+        set(unsigned{d} * source);
+        break;
+      case 6:
+        if (source == 0) {
+          note(format<"GPRM%d / 0: unchanged">(destination & 0x0FU));
+        } else {
+          set(d / source);
+        }
+        break;
+      case 7:
+        if (source == 0) {
+          note(format<"GPRM%d mod 0: unchanged">(destination & 0x0FU));
+        } else {
+          set(d % source);
+        }
+        break;
+      case 8:
+        set(source == 0 ? 0 : 1);
+        note("random: the trace takes 1");
+        break;
+      case 9:
+        set(d & source);
+        break;
+      case 10:
+        set(d | source);
+        break;
+      case 11:
+        set(d ^ source);
+        break;
+      default:
+        notDecoded();
+        break;
+    }
+  }
+
+  void arithmetic() {
+    const bool immediate = (b_[0] & 0x10U) != 0;
+    const bool conditional = (b_[1] & 0x70U) != 0 && (b_[1] & 0x0FU) == 0;
+    const std::optional<bool> holds = settingCondition(
+        conditional ? reg(b_[2]) : std::optional<std::uint16_t>(0),
+        conditional ? ((b_[1] & 0x80U) != 0 ? std::optional<std::uint16_t>(be16(6)) : reg(b_[7]))
+                    : std::optional<std::uint16_t>(0));
+    if (!holds || ran_.fault) {
+      ran_.transfer = {};
+      return;
+    }
+    if (!*holds) {
+      return;
+    }
+    const std::optional<std::uint16_t> source =
+        immediate ? std::optional<std::uint16_t>(be16(4)) : reg(b_[5]);
+    if (!source) {
+      ran_.transfer = {};
+      return;
+    }
+    operate(b_[0] & 0x0FU, b_[3], *source,
+            immediate ? std::nullopt : std::optional<std::uint8_t>(b_[5]));
+    if (ran_.fault) {
+      ran_.transfer = {};
+    }
+  }
+
+  void setCompareLink(unsigned type) {
+    const unsigned operation = b_[0] & 0x0FU;
+    const bool setImmediate = (b_[0] & 0x10U) != 0;
+    const unsigned destination = b_[1] & 0x0FU;
+    const bool compareImmediate = (b_[1] & 0x80U) != 0;
+    const unsigned op = (b_[1] >> 4U) & 0x07U;
+    const auto doLink = [&] { linkOf(1); };
+    if (type == 4) {
+      const std::optional<std::uint16_t> source =
+          setImmediate ? std::optional<std::uint16_t>(be16(2)) : reg(b_[3]);
+      if (!source) {
+        return;
+      }
+      if (operation != 0) {
+        operate(operation, destination, *source,
+                setImmediate ? std::nullopt : std::optional<std::uint8_t>(b_[3]));
+      }
+      const std::optional<bool> holds =
+          condition(op, r_.gprm[destination],
+                    compareImmediate ? std::optional<std::uint16_t>(be16(4)) : reg(b_[5]));
+      if (holds && *holds && !ran_.fault) {
+        doLink();
+      }
+      return;
+    }
+    std::optional<bool> holds;
+    if (!setImmediate) {
+      holds = condition(op, reg(b_[3]),
+                        compareImmediate ? std::optional<std::uint16_t>(be16(4)) : reg(b_[5]));
+    } else {
+      if (compareImmediate) {
+        notDecoded();
+        return;
+      }
+      holds = condition(op, reg(b_[4]), reg(b_[5]));
+    }
+    if (!holds) {
+      return;
+    }
+    const std::optional<std::uint16_t> source =
+        setImmediate ? std::optional<std::uint16_t>(be16(2)) : reg(b_[2]);
+    if (!source) {
+      return;
+    }
+    if (*holds && operation != 0) {
+      operate(operation, destination, *source,
+              setImmediate ? std::nullopt : std::optional<std::uint8_t>(b_[2]));
+    }
+    if ((type == 5 && *holds) || type == 6) {
+      doLink();
+    }
+  }
+
+  const std::array<std::uint8_t, NAV_COMMAND_SIZE>& b_;
+  Registers& r_;
+  Ran ran_;
+};
+
+// ---------------------------------------------------------------- the disc
+
+std::uint16_t languageWord(std::string_view language) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(language[0]) << 8U |
+                                    static_cast<unsigned char>(language[1]));
+}
+
+// A chain as the machine reads it.
+struct ChainView {
+  ByteView pgc;
+  std::optional<CommandLists> lists;
+  unsigned programs = 0;
+  unsigned cells = 0;  // whole cell playback entries
+  ByteView programMap;
+  ByteView cellTable;
+  std::optional<unsigned> menuType;  // a menu chain's entry type
+  std::string language;              // a menu chain's unit's language
+};
+
+class DiscFiles {
+ public:
+  DiscFiles(const Disc& disc, Output& quiet) : disc_(disc), quiet_(quiet) {
+    if (disc.hasManager) {
+      manager_ = disc.load(quiet, VIDEO_MANAGER);
+      if (manager_ && ifoIsVMG(*manager_) != 0) {
+        manager_.reset();
+      }
+    }
+  }
+
+  const ifo_t* manager() const { return manager_.get(); }
+
+  // Title set `number`, loaded once while it is among the last few used.
+  const ifo_t* titleSet(unsigned number) {
+    for (auto& [n, ifo] : sets_) {
+      if (n == number) {
+        return ifo.get();
+      }
+    }
+    if (std::find(disc_.titleSets.begin(), disc_.titleSets.end(), number) ==
+        disc_.titleSets.end()) {
+      return nullptr;
+    }
+    std::unique_ptr<ifo_t> ifo = disc_.load(quiet_, number);
+    if (ifo && ifoIsVTS(*ifo) != 0) {
+      ifo.reset();
+    }
+    if (!ifo) {
+      return nullptr;
+    }
+    if (sets_.size() >= KEPT) {
+      sets_.erase(sets_.begin());
+    }
+    sets_.emplace_back(number, std::move(ifo));
+    return sets_.back().second.get();
+  }
+
+  const ifo_t* fileOf(PlayDomain domain, unsigned titleSet) {
+    return domain == PlayDomain::FIRST_PLAY || domain == PlayDomain::MANAGER_MENU
+               ? manager()
+               : this->titleSet(titleSet);
+  }
+
+ private:
+  static constexpr std::size_t KEPT = 4;
+  const Disc& disc_;
+  Output& quiet_;
+  std::unique_ptr<ifo_t> manager_;
+  std::vector<std::pair<unsigned, std::unique_ptr<ifo_t>>> sets_;
+};
+
+std::optional<ChainView> chainView(Output& quiet, ByteView pgc) {
+  if (!pgc.fits(0, PGC_FIXED_SIZE)) {
+    return std::nullopt;
+  }
+  ChainView view;
+  view.pgc = pgc;
+  view.lists = ifoCommandLists(quiet, pgc);
+  view.programs = pgc.u8(PROGRAM_COUNT_AT);
+  ifoGetProgramMap(pgc, view.programMap);
+  ifoGetCellPlayback(pgc, view.cellTable);
+  const EntryList cells("cell playback table", "cells", view.cellTable, 0, CELL_PLAYBACK_SIZE,
+                        pgc.u8(CELL_COUNT_AT));
+  view.cells = static_cast<unsigned>(cells.whole());
+  return view;
+}
+
+// The language unit of `table` for the menu language `want`: the unit of that language,
+// else the first. Nothing when the table has no whole unit.
+std::optional<unsigned> chooseUnit(ByteView table, std::uint16_t want) {
+  const EntryList units = ifoSearchEntries("menu program chain unit table", table);
+  const std::size_t whole = units.whole();
+  if (whole == 0) {
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < whole; ++i) {
+    if (units.entry(i).be16(0) == want) {
+      return static_cast<unsigned>(i + 1);
+    }
+  }
+  return 1U;
+}
+
+// ---------------------------------------------------------------- the machine
+
+std::string playTicksText(std::uint64_t ticks) {
+  return ifoTicksText(ticks);
+}
+
+class Machine {
+ public:
+  Machine(const Disc& disc, const DiscOverview& overview, const PlayOptions& options,
+          const ButtonSource& buttons, PlayTrace& trace)
+      : quietOut_(Output::Discarding::ALL),
+        files_(disc, quietOut_),
+        overview_(overview),
+        options_(options),
+        buttons_(buttons),
+        trace_(trace) {}
+
+  void run() {
+    const ifo_t* manager = files_.manager();
+    if (manager == nullptr) {
+      stop(PlayStop::NO_FIRST_PLAY, "no video manager: nothing plays at insertion");
+      return;
+    }
+    setUp(*manager);
+    const ByteView header = ifoHeader(*manager);
+    const std::uint32_t offset = header.be32(FIRST_PLAY_OFFSET_AT);
+    if (offset == 0 || offset >= header.size()) {
+      stop(PlayStop::NO_FIRST_PLAY, "the disc has no first-play chain");
+      return;
+    }
+    at_ = {.domain = PlayDomain::FIRST_PLAY, .phase = Phase::PRE, .index = 0};
+    // The states grow with the steps, as most traces end in a few dozen: room for the
+    // step limit's hundred thousand up front would cost every trace a megabyte of fresh
+    // pages, more than the rest of a short trace.
+    trace_.path.push_back("first play");
+    while (!stopped_) {
+      if (trace_.steps.size() >= options_.stepLimit) {
+        stop(PlayStop::STEP_LIMIT, format<"%d steps: the trace ends there">(options_.stepLimit));
+        break;
+      }
+      if (!seen_.insert(State{at_, registers_}).second) {
+        stop(PlayStop::LOOP, "a state seen before: the same chain, place in it and registers");
+        break;
+      }
+      step();
+    }
+  }
+
+ private:
+  // ------------------------------------------------------------ set-up
+
+  void setUp(const ifo_t& manager) {
+    const std::uint8_t prohibited = ifoHeader(manager).u8(REGION_MASK_AT);
+    unsigned region = 1;
+    if (options_.region) {
+      region = *options_.region;
+      trace_.regionFromDisc = false;
+    } else {
+      while (region < 8 && (prohibited >> (region - 1) & 1U) != 0) {
+        ++region;
+      }
+    }
+    trace_.region = region;
+    registers_.sprm[20] = static_cast<std::uint16_t>(1U << (region - 1));
+    if (options_.language) {
+      trace_.language = *options_.language;
+      const std::uint16_t word = languageWord(*options_.language);
+      registers_.sprm[0] = word;
+      registers_.sprm[16] = word;
+      registers_.sprm[18] = word;
+    }
+    trace_.plausibleTicks = ifoPlausibleLongestTicks(overview_.titles);
+  }
+
+  // ------------------------------------------------------------ steps
+
+  void stop(PlayStop why, std::string text) {
+    trace_.stop = why;
+    trace_.stopText = std::move(text);
+    stopped_ = true;
+  }
+
+  PlayPlace place() const {
+    PlayPlace where;
+    where.domain = at_.domain;
+    where.titleSet = at_.titleSet;
+    where.languageUnit = at_.languageUnit;
+    where.chain = at_.chain;
+    if (chain_) {
+      where.menuType = chain_->menuType;
+      where.language = chain_->language;
+    }
+    if (at_.domain == PlayDomain::TITLE) {
+      const std::optional<std::size_t> row = titleRow();
+      if (row && overview_.titles[*row].title) {
+        where.title = overview_.titles[*row].title;
+      }
+      where.chapter = registers_.sprm[7];
+    }
+    return where;
+  }
+
+  void record(PlayPlace where, std::string command, std::string effect) {
+    trace_.steps.push_back({std::move(where), std::move(command), std::move(effect)});
+  }
+
+  // The chain the position names, read afresh when the position moves to another chain.
+  bool loadChain() {
+    if (chain_ && chainAt_.domain == at_.domain && chainAt_.titleSet == at_.titleSet &&
+        chainAt_.languageUnit == at_.languageUnit && chainAt_.chain == at_.chain) {
+      return true;
+    }
+    chain_.reset();
+    const ifo_t* file = files_.fileOf(at_.domain, at_.titleSet);
+    if (file == nullptr) {
+      return false;
+    }
+    std::optional<ByteView> pgc;
+    std::optional<unsigned> menuType;
+    std::string language;
+    if (at_.domain == PlayDomain::FIRST_PLAY) {
+      const ByteView header = ifoHeader(*file);
+      pgc = header.sub(header.be32(FIRST_PLAY_OFFSET_AT));
+    } else if (at_.domain == PlayDomain::TITLE) {
+      if (const std::optional<ByteView> table = ifoSlot(*file, SLOT_TITLE_PGCIT)) {
+        ByteView found;
+        if (at_.chain >= 1 && at_.chain <= table->be16(0) &&
+            ifoGetPGC(quietOut_, *table, static_cast<int>(at_.chain) - 1, found) == 0) {
+          pgc = found;
+        }
+      }
+    } else if (const std::optional<ByteView> table = ifoSlot(*file, SLOT_MENU_PGCIT)) {
+      ByteView unit;
+      const EntryList units = ifoSearchEntries("menu program chain unit table", *table);
+      if (at_.languageUnit >= 1 && at_.languageUnit <= units.whole() &&
+          ifoGetPGC(quietOut_, *table, static_cast<int>(at_.languageUnit) - 1, unit) == 0 &&
+          ifoLanguageUnitFits(quietOut_, unit)) {
+        language = ifoUnitLanguage(units.entry(at_.languageUnit - 1));
+        const EntryList chains = ifoSearchEntries("language unit", unit);
+        ByteView found;
+        if (at_.chain >= 1 && at_.chain <= chains.whole() &&
+            ifoGetPGC(quietOut_, unit, static_cast<int>(at_.chain) - 1, found) == 0) {
+          pgc = found;
+          menuType = ifoEntryMenuType(chains.entry(at_.chain - 1));
+        }
+      }
+    }
+    if (!pgc) {
+      return false;
+    }
+    chain_ = chainView(quietOut_, *pgc);
+    if (!chain_) {
+      return false;
+    }
+    chain_->menuType = menuType;
+    chain_->language = std::move(language);
+    chainAt_ = at_;
+    return true;
+  }
+
+  std::string chainName() const {
+    switch (at_.domain) {
+      case PlayDomain::FIRST_PLAY:
+        return "the first-play chain";
+      case PlayDomain::TITLE:
+        return format<"chain %d of title set %d">(at_.chain, at_.titleSet);
+      case PlayDomain::MANAGER_MENU:
+        return format<"menu chain %d of the video manager's language unit %d">(at_.chain,
+                                                                               at_.languageUnit);
+      case PlayDomain::TITLE_SET_MENU:
+        return format<"menu chain %d of title set %d's language unit %d">(at_.chain, at_.titleSet,
+                                                                          at_.languageUnit);
+    }
+    return "";
+  }
+
+  void step() {
+    if (!loadChain()) {
+      stop(PlayStop::NOWHERE, chainName() + " is not on the disc or cannot be read");
+      return;
+    }
+    switch (at_.phase) {
+      case Phase::PRE:
+        listStep(PlayList::PRE);
+        break;
+      case Phase::POST:
+        listStep(PlayList::POST);
+        break;
+      case Phase::CELLS:
+        cellsStep();
+        break;
+      case Phase::CELL_COMMAND:
+        cellCommandStep();
+        break;
+      case Phase::BUTTONS:
+        buttonStep();
+        break;
+    }
+  }
+
+  std::optional<std::array<std::uint8_t, NAV_COMMAND_SIZE>> commandOf(const EntryList& list,
+                                                                      std::size_t i) const {
+    if (i >= list.whole()) {
+      return std::nullopt;
+    }
+    std::array<std::uint8_t, NAV_COMMAND_SIZE> bytes{};
+    const ByteView entry = list.entry(i);
+    for (std::size_t k = 0; k < NAV_COMMAND_SIZE; ++k) {
+      bytes[k] = entry.u8(k);
+    }
+    return bytes;
+  }
+
+  // Runs one command; returns the transfer, or nothing when the trace stopped.
+  std::optional<Transfer> execute(PlayPlace where,
+                                  const std::array<std::uint8_t, NAV_COMMAND_SIZE>& bytes,
+                                  std::string prefix) {
+    const NavCommand decoded = decodeNavCommand(bytes);
+    if (!decoded.fullyDecoded) {
+      record(std::move(where), prefix + decoded.text, "");
+      stop(PlayStop::NOT_DECODED, "a command that is not decoded: " + decoded.text);
+      return std::nullopt;
+    }
+    Ran ran = CommandRun(bytes, registers_).run();
+    if (!ran.fault) {
+      selectLinkButton(ran);
+    }
+    std::string text = prefix + decoded.text;
+    record(std::move(where), text, ran.effect);
+    if (ran.fault) {
+      stop(*ran.fault == "the command is not decoded" ? PlayStop::NOT_DECODED : PlayStop::NOWHERE,
+           decoded.text + ": " + *ran.fault);
+      return std::nullopt;
+    }
+    lastCommand_ = decoded.text;
+    return ran.transfer;
+  }
+
+  void listStep(PlayList which) {
+    const EntryList* list = nullptr;
+    if (chain_->lists) {
+      list = which == PlayList::PRE ? &chain_->lists->pre : &chain_->lists->post;
+    }
+    const std::size_t count = list != nullptr ? list->whole() : 0;
+    if (at_.index >= count) {
+      endOfList(which);
+      return;
+    }
+    PlayPlace where = place();
+    where.list = which;
+    where.line = at_.index + 1;
+    const std::optional<std::array<std::uint8_t, NAV_COMMAND_SIZE>> bytes =
+        commandOf(*list, at_.index);
+    const std::optional<Transfer> transfer = execute(where, *bytes, "");
+    if (!transfer) {
+      return;
+    }
+    if (isNoLink(*transfer)) {
+      ++at_.index;
+      return;
+    }
+    switch (transfer->kind) {
+      case TransferKind::NONE:
+        ++at_.index;
+        break;
+      case TransferKind::GOTO:
+        if (transfer->number == 0 || transfer->number > count) {
+          stop(PlayStop::NOWHERE, format<"Goto %d: the list has %d command%s">(
+                                      transfer->number, count, count == 1 ? "" : "s"));
+          return;
+        }
+        at_.index = transfer->number - 1;
+        break;
+      case TransferKind::BREAK:
+        endOfList(which);
+        break;
+      default:
+        follow(*transfer);
+        break;
+    }
+  }
+
+  void endOfList(PlayList which) {
+    if (which == PlayList::PRE) {
+      if (at_.domain == PlayDomain::FIRST_PLAY || chain_->cells == 0) {
+        at_.phase = Phase::POST;
+        at_.index = 0;
+        return;
+      }
+      enterCells(startCell_.value_or(1));
+      return;
+    }
+    // The post commands went nowhere.
+    const unsigned next = chain_->pgc.be16(NEXT_CHAIN_AT);
+    if (next != 0 && at_.domain != PlayDomain::FIRST_PLAY) {
+      record(place(), "the post commands end without a jump", format<"the next chain: %d">(next));
+      at_.chain = next;
+      at_.phase = Phase::PRE;
+      at_.index = 0;
+      startCell_.reset();
+      return;
+    }
+    record(place(), "the post commands end without a jump", "no next chain");
+    stop(PlayStop::ENDED, "playback ends: the post commands go nowhere and there is no next chain");
+  }
+
+  // The title playing: the one SPRM 4 and 5 name when it plays the current chain, else
+  // the first of the title set that plays it, else the one they name.
+  std::optional<std::size_t> titleRow() const {
+    if (at_.domain != PlayDomain::TITLE) {
+      return std::nullopt;
+    }
+    const unsigned discTitle = registers_.sprm[4];
+    const unsigned inSet = registers_.sprm[5];
+    const auto plays = [&](const TitleOverview& row) {
+      return row.programChains && std::find(row.programChains->begin(), row.programChains->end(),
+                                            at_.chain) != row.programChains->end();
+    };
+    std::optional<std::size_t> named;
+    std::optional<std::size_t> playing;
+    for (std::size_t i = 0; i < overview_.titles.size(); ++i) {
+      const TitleOverview& row = overview_.titles[i];
+      if (row.titleSet != at_.titleSet) {
+        continue;
+      }
+      const bool isNamed = row.titleInSet == inSet && (!row.title || *row.title == discTitle);
+      if (isNamed && plays(row)) {
+        return i;
+      }
+      if (isNamed && !named) {
+        named = i;
+      }
+      if (plays(row) && !playing) {
+        playing = i;
+      }
+    }
+    return playing ? playing : named;
+  }
+
+  void enterCells(unsigned cell) {
+    at_.phase = Phase::CELLS;
+    at_.index = cell;
+    startCell_.reset();
+    if (at_.domain != PlayDomain::TITLE) {
+      return;
+    }
+    followChapter(cell);
+    const std::optional<std::size_t> row = titleRow();
+    if (!row || !overview_.titles[*row].evidence.cellTicks || trace_.plausibleTicks == 0) {
+      return;
+    }
+    const std::uint64_t ticks = *overview_.titles[*row].evidence.cellTicks;
+    if (ticks * 2 >= trace_.plausibleTicks) {
+      PlayPlace where = place();
+      where.cell = cell;
+      record(where,
+             format<"plays %s, ">(ifoTitleName(overview_.titles[*row])) + playTicksText(ticks),
+             "the film");
+      trace_.filmRow = row;
+      trace_.filmTitle = overview_.titles[*row].title;
+      trace_.filmTitleSet = overview_.titles[*row].titleSet;
+      trace_.filmTitleInSet = overview_.titles[*row].titleInSet;
+      trace_.filmTicks = ticks;
+      stop(PlayStop::FILM, "the film: " + ifoTitleName(overview_.titles[*row]) + ", " +
+                               playTicksText(ticks) +
+                               ", at least half the longest plausible title (" +
+                               playTicksText(trace_.plausibleTicks) + ")");
+    }
+  }
+
+  ByteView cellEntry(unsigned cell) const {
+    return ByteView(
+        chain_->cellTable.bytes().subspan(CELL_PLAYBACK_SIZE * (cell - 1), CELL_PLAYBACK_SIZE),
+        chain_->cellTable.origin() + CELL_PLAYBACK_SIZE * (cell - 1));
+  }
+
+  std::uint64_t cellTicks(unsigned cell) const {
+    const ByteView entry = cellEntry(cell);
+    const std::uint8_t frameByte = entry.u8(CELL_TIME_AT + 3);
+    const auto bcd = [](std::uint8_t byte) { return (byte >> 4U) * 10U + (byte & 0x0FU); };
+    const unsigned rate = frameByte >> 6U;
+    if (rate != 1 && rate != 3) {
+      return 0;
+    }
+    const std::uint64_t seconds =
+        (std::uint64_t{bcd(entry.u8(CELL_TIME_AT))} * 60 + bcd(entry.u8(CELL_TIME_AT + 1))) * 60 +
+        bcd(entry.u8(CELL_TIME_AT + 2));
+    const std::uint64_t frames = bcd(frameByte & 0x3FU);
+    return rate == 1 ? (seconds * 25 + frames) * 1200 : (seconds * 30 + frames) * 1001;
+  }
+
+  void cellsStep() {
+    const unsigned first = at_.index;
+    if (first == 0 || first > chain_->cells) {
+      at_.phase = Phase::POST;
+      at_.index = 0;
+      return;
+    }
+    lastCell_ = first;
+    if (at_.domain == PlayDomain::MANAGER_MENU || at_.domain == PlayDomain::TITLE_SET_MENU) {
+      menuCell(first);
+      return;
+    }
+    followChapter(first);
+    // A run of cells up to one with a cell command, as one step.
+    unsigned last = first;
+    std::uint64_t ticks = cellTicks(first);
+    while (cellEntry(last).u8(CELL_COMMAND_AT) == 0 && last < chain_->cells) {
+      ++last;
+      ticks += cellTicks(last);
+    }
+    PlayPlace where = place();
+    where.cell = first;
+    if (last > first) {
+      where.lastCell = last;
+    }
+    record(where,
+           (last > first ? format<"plays cells %d-%d, ">(first, last)
+                         : format<"plays cell %d, ">(first)) +
+               playTicksText(ticks),
+           "");
+    lastCell_ = last;
+    if (cellEntry(last).u8(CELL_COMMAND_AT) != 0) {
+      at_.phase = Phase::CELL_COMMAND;
+      at_.index = last;
+    } else {
+      at_.phase = Phase::POST;
+      at_.index = 0;
+    }
+  }
+
+  void cellCommandStep() {
+    const unsigned cell = at_.index;
+    const unsigned number = cellEntry(cell).u8(CELL_COMMAND_AT);
+    const std::optional<std::array<std::uint8_t, NAV_COMMAND_SIZE>> bytes =
+        chain_->lists && number != 0 ? commandOf(chain_->lists->cell, number - 1) : std::nullopt;
+    if (!bytes) {
+      stop(PlayStop::NOWHERE,
+           format<"cell %d names cell command %d, which the chain has not">(cell, number));
+      return;
+    }
+    PlayPlace where = place();
+    where.cell = cell;
+    where.list = PlayList::CELL;
+    where.line = number;
+    const std::optional<Transfer> transfer = execute(where, *bytes, "");
+    if (!transfer) {
+      return;
+    }
+    if (transfer->kind == TransferKind::NONE || transfer->kind == TransferKind::GOTO ||
+        transfer->kind == TransferKind::BREAK || isNoLink(*transfer)) {
+      at_.phase = Phase::CELLS;
+      at_.index = cell + 1;
+      return;
+    }
+    follow(*transfer);
+  }
+
+  // SPRM 7 follows playback as a player's does: the chapter of the title playing (SPRM 5)
+  // whose program in this chain starts last at or before `cell`. A chain the title's
+  // chapters do not name leaves it as it is. The chain's chapter starts are read once
+  // per title and chain, so a trace that loops through a title's cells does not walk
+  // its chapters at every step.
+  void followChapter(unsigned cell) {
+    const unsigned titleInSet = registers_.sprm[5];
+    if (!chapterStarts_ || chapterStarts_->titleSet != at_.titleSet ||
+        chapterStarts_->titleInSet != titleInSet || chapterStarts_->chain != at_.chain) {
+      chapterStarts_ = ChapterStarts{.titleSet = at_.titleSet,
+                                     .titleInSet = titleInSet,
+                                     .chain = at_.chain,
+                                     .starts = chapterStartsOf(titleInSet)};
+    }
+    const std::vector<std::pair<unsigned, unsigned>>& starts = chapterStarts_->starts;
+    // The last start at or before the cell; of equal starts, the last chapter.
+    const auto after = std::upper_bound(starts.begin(), starts.end(),
+                                        std::pair<unsigned, unsigned>(cell, UINT_MAX));
+    if (after != starts.begin()) {
+      registers_.sprm[7] = static_cast<std::uint16_t>(std::prev(after)->second);
+    }
+  }
+
+  // The current chain's chapters in title `titleInSet` of the current title set: (first
+  // cell, chapter) pairs, sorted.
+  std::vector<std::pair<unsigned, unsigned>> chapterStartsOf(unsigned titleInSet) {
+    std::vector<std::pair<unsigned, unsigned>> starts;
+    const std::optional<EntryList> chapters = titleChapters(at_.titleSet, titleInSet);
+    for (std::size_t i = 0; chapters && i < chapters->whole(); ++i) {
+      const ptt_chapter_t entry = ifoPttChapterEntry(chapters->entry(i));
+      if (entry.pgc_number != at_.chain) {
+        continue;
+      }
+      if (const unsigned first = programCell(entry.pg_number); first != 0) {
+        starts.emplace_back(first, static_cast<unsigned>(i + 1));
+      }
+    }
+    std::sort(starts.begin(), starts.end());
+    return starts;
+  }
+
+  MenuCell menuCellOf(unsigned cell) const {
+    const ByteView entry = cellEntry(cell);
+    return {.domain = at_.domain,
+            .titleSet = at_.domain == PlayDomain::TITLE_SET_MENU ? at_.titleSet : 0,
+            .languageUnit = at_.languageUnit,
+            .chain = at_.chain,
+            .cell = cell,
+            .firstSector = entry.be32(CELL_FIRST_SECTOR_AT),
+            .lastSector = entry.be32(CELL_LAST_VOBU_AT),
+            .pgc = chain_->pgc};
+  }
+
+  void menuCell(unsigned cell) {
+    const CellButtons found = buttons_(menuCellOf(cell));
+    PlayPlace where = place();
+    where.cell = cell;
+    const bool still = cellEntry(cell).u8(CELL_STILL_AT) == STILL_FOREVER ||
+                       (cell == chain_->cells && chain_->pgc.u8(CHAIN_STILL_AT) == STILL_FOREVER);
+    if (found.found == ButtonsFound::VOB_MISSING) {
+      record(where, "plays menu cell " + format<"%d">(cell), "");
+      stop(PlayStop::MENU_VOB_MISSING,
+           "the menu's buttons are unknown: " +
+               (found.why.empty() ? std::string("its VOB is missing") : found.why));
+      return;
+    }
+    if (found.found == ButtonsFound::NONE || found.highlight.buttons.empty()) {
+      record(where, format<"plays menu cell %d: no buttons">(cell), "");
+      if (still) {
+        stop(PlayStop::MENU_WAITS, "the menu waits with no button to press");
+        return;
+      }
+      if (cellEntry(cell).u8(CELL_COMMAND_AT) != 0) {
+        at_.phase = Phase::CELL_COMMAND;
+        at_.index = cell;
+      } else {
+        at_.index = cell + 1;
+      }
+      return;
+    }
+    highlight_ = found.highlight;
+    const unsigned count = static_cast<unsigned>(highlight_.buttons.size());
+    unsigned selected = registers_.sprm[8] / BUTTON_UNIT;
+    if (highlight_.forcedSelect >= 1 && highlight_.forcedSelect <= count) {
+      selected = highlight_.forcedSelect;
+    }
+    if (selected == 0 || selected > count) {
+      selected = 1;
+    }
+    registers_.sprm[8] = static_cast<std::uint16_t>(selected * BUTTON_UNIT);
+    record(where,
+           format<"menu cell %d: %d button%s, ">(cell, count, count == 1 ? "" : "s") +
+               (highlight_.forcedSelect == selected ? "forced-select " : "") +
+               format<"button %d selected">(selected),
+           format<"SPRM8 = button %d">(selected));
+    at_.phase = Phase::BUTTONS;
+    at_.index = cell;
+  }
+
+  void buttonStep() {
+    const unsigned cell = at_.index;
+    const unsigned count = static_cast<unsigned>(highlight_.buttons.size());
+    unsigned selected = registers_.sprm[8] / BUTTON_UNIT;
+    if (selected == 0 || selected > count) {
+      selected = 1;
+    }
+    std::string press;
+    unsigned pressed = selected;
+    if (highlight_.buttons[selected - 1].autoAction) {
+      press = format<"auto-action button %d is activated: ">(selected);
+    } else if (highlight_.forcedActivate >= 1 && highlight_.forcedActivate <= count &&
+               highlight_.selectionEnd != 0) {
+      pressed = highlight_.forcedActivate;
+      press = format<"the selection time ends, forced-activate button %d is pressed: ">(pressed);
+    } else {
+      press = format<"the viewer presses Enter on button %d: ">(selected);
+    }
+    PlayPlace where = place();
+    where.cell = cell;
+    where.list = PlayList::BUTTON;
+    where.line = pressed;
+    const std::optional<Transfer> transfer =
+        execute(where, highlight_.buttons[pressed - 1].command, press);
+    if (!transfer) {
+      return;
+    }
+    trace_.path.push_back(format<"button %d pressed">(pressed));
+    if (transfer->kind == TransferKind::NONE || transfer->kind == TransferKind::GOTO ||
+        transfer->kind == TransferKind::BREAK || isNoLink(*transfer)) {
+      return;  // the menu stays; the next press is a new state or a loop
+    }
+    follow(*transfer);
+  }
+
+  // ------------------------------------------------------------ transfers
+
+  // A link's button is highlighted as the link runs, and the step says so like any
+  // other register it writes.
+  void selectLinkButton(Ran& ran) {
+    const Transfer& t = ran.transfer;
+    const bool link = t.kind >= TransferKind::LINK_SUB && t.kind <= TransferKind::LINK_CN;
+    if (!link || t.button == 0) {
+      return;
+    }
+    registers_.sprm[8] = static_cast<std::uint16_t>(t.button * BUTTON_UNIT);
+    formatInto<"%sSPRM8 = button %d">(ran.effect, ran.effect.empty() ? "" : ", ", t.button);
+  }
+
+  // LinkNoLink: at most a button is selected (as it ran), and the list goes on.
+  static bool isNoLink(const Transfer& t) {
+    return t.kind == TransferKind::LINK_SUB && t.number == LINK_NO_LINK;
+  }
+
+  void nowhere(const std::string& why) { stop(PlayStop::NOWHERE, lastCommand_ + ": " + why); }
+
+  // A chain entered at its pre commands has played no cell yet: a cell link there counts
+  // from its first cell, not from where the chain before it stood.
+  void startChain(unsigned chain, std::optional<unsigned> cell = std::nullopt) {
+    at_.chain = chain;
+    at_.phase = Phase::PRE;
+    at_.index = 0;
+    startCell_ = cell;
+    lastCell_ = 0;
+  }
+
+  // The cell that program `program` of the current chain starts at; 0 when none.
+  unsigned programCell(unsigned program) const {
+    if (program == 0 || program > chain_->programs) {
+      return 0;
+    }
+    const unsigned cell = chain_->programMap.u8(program - 1);
+    return cell <= chain_->cells ? cell : 0;
+  }
+
+  unsigned programOf(unsigned cell) const {
+    unsigned program = 1;
+    for (unsigned p = 1; p <= chain_->programs; ++p) {
+      const unsigned start = chain_->programMap.u8(p - 1);
+      if (start != 0 && start <= cell) {
+        program = p;
+      }
+    }
+    return program;
+  }
+
+  void toCell(unsigned cell) {
+    if (cell == 0 || cell > chain_->cells) {
+      nowhere(format<"the chain has %d cell%s">(chain_->cells, chain_->cells == 1 ? "" : "s"));
+      return;
+    }
+    enterCells(cell);
+  }
+
+  void linkSub(const Transfer& t) {
+    const unsigned current = lastCell_ == 0 ? 1 : lastCell_;
+    switch (t.number) {
+      case LINK_NO_LINK:
+        return;
+      case LINK_TOP_C:
+        toCell(current);
+        return;
+      case LINK_NEXT_C:
+        toCell(current + 1);
+        return;
+      case LINK_PREV_C:
+        toCell(current - 1);
+        return;
+      case LINK_TOP_PG:
+        toCell(programCell(programOf(current)));
+        return;
+      case LINK_NEXT_PG:
+        toCell(programCell(programOf(current) + 1));
+        return;
+      case LINK_PREV_PG:
+        toCell(programCell(programOf(current) - 1));
+        return;
+      case LINK_TOP_PGC:
+        startChain(at_.chain);
+        return;
+      case LINK_NEXT_PGC:
+      case LINK_PREV_PGC:
+      case LINK_GO_UP_PGC: {
+        const std::size_t at = t.number == LINK_NEXT_PGC   ? NEXT_CHAIN_AT
+                               : t.number == LINK_PREV_PGC ? PREVIOUS_CHAIN_AT
+                                                           : GO_UP_CHAIN_AT;
+        const unsigned chain = chain_->pgc.be16(at);
+        if (chain == 0) {
+          nowhere("the chain has no such link");
+          return;
+        }
+        startChain(chain);
+        return;
+      }
+      case LINK_TAIL_PGC:
+        at_.phase = Phase::POST;
+        at_.index = 0;
+        return;
+      case LINK_RESUME:
+        resume();
+        return;
+      default:
+        nowhere("a link that is not decoded");
+        return;
+    }
+  }
+
+  void resume() {
+    if (!resume_) {
+      nowhere("nothing to resume");
+      return;
+    }
+    const Resume saved = *resume_;
+    at_.domain = PlayDomain::TITLE;
+    at_.titleSet = saved.titleSet;
+    at_.languageUnit = 0;
+    for (std::size_t i = 0; i < saved.titleRegisters.size(); ++i) {
+      registers_.sprm[4 + i] = saved.titleRegisters[i];
+    }
+    at_.chain = saved.chain;
+    if (!loadChain()) {
+      nowhere(chainName() + " is not on the disc");
+      return;
+    }
+    toCell(saved.cell);
+  }
+
+  // The chapters of title `titleInSet` of title set `titleSet` that lie in its
+  // part-of-title table, in their order; nothing without the title.
+  std::optional<EntryList> titleChapters(unsigned titleSet, unsigned titleInSet) {
+    const ifo_t* file = files_.titleSet(titleSet);
+    const std::optional<ByteView> ptt =
+        file != nullptr ? ifoSlot(*file, SLOT_TITLE_INDEX) : std::nullopt;
+    const std::optional<PttTitleExtent> extent =
+        ptt && titleInSet >= 1 && titleInSet <= ptt->be16(0) ? ifoPttTitleExtent(*ptt, titleInSet)
+                                                             : std::nullopt;
+    if (!extent) {
+      return std::nullopt;
+    }
+    return ifoPttChapterList(*ptt, *extent, "chapters", extent->ascending());
+  }
+
+  // Chapter `chapter` of title `titleInSet` of title set `titleSet`: its chain and program.
+  std::optional<std::pair<unsigned, unsigned>> chapterEntry(unsigned titleSet, unsigned titleInSet,
+                                                            unsigned chapter) {
+    const std::optional<EntryList> chapters = titleChapters(titleSet, titleInSet);
+    if (!chapters || chapter == 0 || chapter > chapters->whole()) {
+      return std::nullopt;
+    }
+    const ptt_chapter_t entry = ifoPttChapterEntry(chapters->entry(chapter - 1));
+    return std::make_pair(unsigned{entry.pgc_number}, unsigned{entry.pg_number});
+  }
+
+  // Starts title `titleInSet` of title set `titleSet` at `chapter`.
+  void startTitle(unsigned titleSet, unsigned titleInSet, unsigned chapter,
+                  std::optional<unsigned> discTitle) {
+    const std::optional<std::pair<unsigned, unsigned>> entry =
+        chapterEntry(titleSet, titleInSet, chapter);
+    if (!entry) {
+      nowhere(format<"title %d of title set %d has no chapter %d on the disc">(titleInSet, titleSet,
+                                                                               chapter));
+      return;
+    }
+    if (!discTitle) {
+      // The disc's number of the title, from the title search table.
+      if (const std::optional<ByteView> search = ifoSlot(*files_.manager(), SLOT_TITLE_INDEX)) {
+        const EntryList titles = ifoTitleSearchEntries(*search, "titles");
+        for (std::size_t i = 0; i < titles.whole(); ++i) {
+          const TitleSearchEntry listed = ifoTitleSearchEntry(titles.entry(i));
+          if (listed.titleSet == titleSet && listed.titleInSet == titleInSet) {
+            discTitle = static_cast<unsigned>(i + 1);
+            break;
+          }
+        }
+      }
+    }
+    registers_.sprm[4] = static_cast<std::uint16_t>(discTitle.value_or(0));
+    registers_.sprm[5] = static_cast<std::uint16_t>(titleInSet);
+    registers_.sprm[6] = static_cast<std::uint16_t>(entry->first);
+    registers_.sprm[7] = static_cast<std::uint16_t>(chapter);
+    at_.domain = PlayDomain::TITLE;
+    at_.titleSet = titleSet;
+    at_.languageUnit = 0;
+    startChain(entry->first);
+    if (!loadChain()) {
+      nowhere(chainName() + " is not on the disc");
+      return;
+    }
+    const unsigned cell = programCell(entry->second);
+    if (cell == 0) {
+      nowhere(format<"chain %d has no program %d">(entry->first, entry->second));
+      return;
+    }
+    startCell_ = cell;
+  }
+
+  // The menu of type `type` in the manager's or title set `titleSet`'s menus.
+  void startMenu(PlayDomain domain, unsigned titleSet, unsigned type) {
+    const ifo_t* file = files_.fileOf(domain, titleSet);
+    if (file == nullptr) {
+      nowhere(domain == PlayDomain::MANAGER_MENU
+                  ? std::string("the video manager cannot be read")
+                  : format<"title set %d is not on the disc">(titleSet));
+      return;
+    }
+    const std::optional<ByteView> table = ifoSlot(*file, SLOT_MENU_PGCIT);
+    const std::optional<unsigned> unit =
+        table ? chooseUnit(*table, registers_.sprm[0]) : std::nullopt;
+    if (!unit) {
+      nowhere("no menus there");
+      return;
+    }
+    ByteView lu;
+    if (ifoGetPGC(quietOut_, *table, static_cast<int>(*unit) - 1, lu) != 0 ||
+        !ifoLanguageUnitFits(quietOut_, lu)) {
+      nowhere("its language unit cannot be read");
+      return;
+    }
+    const EntryList chains = ifoSearchEntries("language unit", lu);
+    for (std::size_t i = 0; i < chains.whole(); ++i) {
+      if (ifoEntryMenuType(chains.entry(i)) == type) {
+        at_.domain = domain;
+        at_.titleSet = titleSet;
+        at_.languageUnit = *unit;
+        startChain(static_cast<unsigned>(i + 1));
+        return;
+      }
+    }
+    nowhere("no " + menuName(type) + " there");
+  }
+
+  void startManagerChain(unsigned chain) {
+    const std::optional<ByteView> table = ifoSlot(*files_.manager(), SLOT_MENU_PGCIT);
+    const std::optional<unsigned> unit =
+        table ? chooseUnit(*table, registers_.sprm[0]) : std::nullopt;
+    if (!unit) {
+      nowhere("the video manager has no menus");
+      return;
+    }
+    at_.domain = PlayDomain::MANAGER_MENU;
+    at_.titleSet = 0;
+    at_.languageUnit = *unit;
+    startChain(chain);
+  }
+
+  void systemSpace(const Transfer& t) {
+    switch (t.target) {
+      case 0:
+        at_ = {.domain = PlayDomain::FIRST_PLAY};
+        startChain(0);
+        return;
+      case 1:
+        startMenu(PlayDomain::MANAGER_MENU, 0, t.menuType);
+        return;
+      case 2:
+        if (t.kind == TransferKind::CALL_SS) {
+          startMenu(PlayDomain::TITLE_SET_MENU, at_.titleSet, t.menuType);
+        } else {
+          registers_.sprm[5] = static_cast<std::uint16_t>(t.titleInSet);
+          startMenu(PlayDomain::TITLE_SET_MENU, t.titleSet, t.menuType);
+        }
+        return;
+      default:
+        startManagerChain(t.number);
+        return;
+    }
+  }
+
+  void follow(const Transfer& t) {
+    const bool leaves = t.kind >= TransferKind::EXIT;
+    if (leaves) {
+      trace_.path.push_back(lastCommand_);
+    }
+    switch (t.kind) {
+      case TransferKind::LINK_SUB:
+        linkSub(t);
+        return;
+      case TransferKind::LINK_PGCN:
+        startChain(t.number);
+        return;
+      case TransferKind::LINK_PGN:
+        toCell(programCell(t.number));
+        return;
+      case TransferKind::LINK_CN:
+        toCell(t.number);
+        return;
+      case TransferKind::LINK_PTTN: {
+        if (at_.domain != PlayDomain::TITLE) {
+          nowhere("a chapter link outside a title");
+          return;
+        }
+        const std::optional<std::pair<unsigned, unsigned>> entry =
+            chapterEntry(at_.titleSet, registers_.sprm[5], t.number);
+        if (!entry) {
+          nowhere(format<"the title has no chapter %d">(t.number));
+          return;
+        }
+        registers_.sprm[7] = static_cast<std::uint16_t>(t.number);
+        at_.chain = entry->first;
+        if (!loadChain()) {
+          nowhere(chainName() + " is not on the disc");
+          return;
+        }
+        toCell(programCell(entry->second));
+        return;
+      }
+      case TransferKind::EXIT:
+        stop(PlayStop::ENDED, "playback ends: Exit");
+        return;
+      case TransferKind::JUMP_TT: {
+        const std::optional<ByteView> search = ifoSlot(*files_.manager(), SLOT_TITLE_INDEX);
+        const EntryList titles = ifoTitleSearchEntries(search ? *search : ByteView(), "titles");
+        if (t.number == 0 || t.number > titles.whole()) {
+          nowhere(
+              format<"the disc lists %d title%s">(titles.whole(), titles.whole() == 1 ? "" : "s"));
+          return;
+        }
+        const TitleSearchEntry entry = ifoTitleSearchEntry(titles.entry(t.number - 1));
+        startTitle(entry.titleSet, entry.titleInSet, 1, t.number);
+        return;
+      }
+      case TransferKind::JUMP_VTS_TT:
+      case TransferKind::JUMP_VTS_PTT: {
+        if (at_.domain != PlayDomain::TITLE && at_.domain != PlayDomain::TITLE_SET_MENU) {
+          nowhere("a title set's jump outside a title set");
+          return;
+        }
+        startTitle(at_.titleSet, t.number, t.kind == TransferKind::JUMP_VTS_PTT ? t.chapter : 1,
+                   std::nullopt);
+        return;
+      }
+      case TransferKind::CALL_SS:
+        if (at_.domain == PlayDomain::TITLE) {
+          resume_ = Resume{.titleSet = at_.titleSet,
+                           .chain = at_.chain,
+                           .cell = t.resumeCell != 0 ? t.resumeCell : std::max(lastCell_, 1U),
+                           .titleRegisters = {registers_.sprm[4], registers_.sprm[5],
+                                              registers_.sprm[6], registers_.sprm[7]}};
+        }
+        systemSpace(t);
+        return;
+      case TransferKind::JUMP_SS:
+        systemSpace(t);
+        return;
+      default:
+        return;
+    }
+  }
+
+  Output quietOut_;
+  DiscFiles files_;
+  const DiscOverview& overview_;
+  const PlayOptions& options_;
+  const ButtonSource& buttons_;
+  PlayTrace& trace_;
+
+  Registers registers_;
+  Position at_;
+  Position chainAt_;
+  std::optional<ChainView> chain_;
+  std::optional<unsigned> startCell_;  // where the cells begin after the pre commands
+  unsigned lastCell_ = 0;
+  MenuHighlight highlight_;
+  std::optional<Resume> resume_;
+  struct ChapterStarts {
+    unsigned titleSet = 0;
+    unsigned titleInSet = 0;
+    unsigned chain = 0;
+    std::vector<std::pair<unsigned, unsigned>> starts;
+  };
+  std::optional<ChapterStarts> chapterStarts_;  // followChapter's, for the chain playing
+  std::string lastCommand_;
+  bool stopped_ = false;
+  std::unordered_set<State, StateHash> seen_;
+};
+
+const char* listWord(PlayList list) {
+  switch (list) {
+    case PlayList::PRE:
+      return "pre";
+    case PlayList::POST:
+      return "post";
+    case PlayList::CELL:
+      return "cell command";
+    case PlayList::BUTTON:
+      return "button";
+    case PlayList::NONE:
+      break;
+  }
+  return "";
+}
+
+}  // namespace
+
+CellButtons ifoNoMenuButtons(const MenuCell&) {
+  return {.found = ButtonsFound::VOB_MISSING, .highlight = {}, .why = "menu VOBs are not read"};
+}
+
+PlayTrace ifoPlay(const Disc& disc, const DiscOverview& overview, const PlayOptions& options,
+                  const ButtonSource& buttons) {
+  PlayTrace trace;
+  trace.source = disc.source;
+  Machine machine(disc, overview, options, buttons, trace);
+  machine.run();
+  return trace;
+}
+
+void ifoChooseByPlay(DiscOverview& overview, const PlayTrace& trace) {
+  MainTitle& main = overview.mainTitle;
+  main.playPath = trace.steps;
+  if (!trace.filmRow) {
+    main.reasons.insert(main.reasons.begin(),
+                        {"no-play-path", "no play path was found: " + trace.stopText});
+    return;
+  }
+  const std::size_t row = *trace.filmRow;
+  // The path in short; a hostile disc's long one keeps its ends.
+  constexpr std::size_t HEAD = 6;
+  constexpr std::size_t TAIL = 5;
+  std::string path;
+  for (std::size_t i = 0; i < trace.path.size(); ++i) {
+    if (trace.path.size() > HEAD + TAIL + 1 && i == HEAD) {
+      formatInto<", ... %d more">(path, trace.path.size() - HEAD - TAIL);
+      i = trace.path.size() - TAIL - 1;
+      continue;
+    }
+    path += (i > 0 ? ", " : "") + trace.path[i];
+  }
+  std::vector<MainTitleReason> reasons;
+  reasons.push_back({"play-path", "Play leads to it: " + path});
+  const std::string name = ifoTitleName(overview.titles[row]);
+  if (main.row == row) {
+    reasons.push_back({"length-agrees", "the length evidence agrees: " + name +
+                                            " is the longest by what its cells hold"});
+  } else if (main.evidence == MainTitleEvidence::AMBIGUOUS && main.between.size() == 2) {
+    reasons.push_back({"length-differs", "the length evidence is ambiguous between " +
+                                             ifoTitleName(overview.titles[main.between[0]]) +
+                                             " and " +
+                                             ifoTitleName(overview.titles[main.between[1]])});
+  } else if (main.row) {
+    const TitleOverview& longest = overview.titles[*main.row];
+    reasons.push_back({"length-differs", "the length evidence would choose " +
+                                             ifoTitleName(longest) + ", " +
+                                             ifoTicksText(longest.evidence.cellTicks.value_or(0))});
+  } else {
+    reasons.push_back({"length-differs", "the length evidence chooses no title"});
+  }
+  main.title = overview.titles[row].title;
+  main.row = row;
+  main.evidence = MainTitleEvidence::PLAY_PATH;
+  main.between.clear();
+  main.reasons = std::move(reasons);
+}
+
+std::string ifoPlayPlaceText(const PlayPlace& where) {
+  std::string text;
+  switch (where.domain) {
+    case PlayDomain::FIRST_PLAY:
+      text = "first play";
+      break;
+    case PlayDomain::MANAGER_MENU:
+      text = format<"video manager menu %s, chain %d">(where.language, where.chain);
+      break;
+    case PlayDomain::TITLE_SET_MENU:
+      text = format<"title set %d menu %s, chain %d">(where.titleSet, where.language, where.chain);
+      break;
+    case PlayDomain::TITLE:
+      if (where.title && where.chapter) {
+        text = format<"title %d, chapter %d (title set %d, chain %d)">(*where.title, *where.chapter,
+                                                                       where.titleSet, where.chain);
+      } else if (where.title) {
+        text =
+            format<"title %d (title set %d, chain %d)">(*where.title, where.titleSet, where.chain);
+      } else {
+        text = format<"title set %d, chain %d">(where.titleSet, where.chain);
+      }
+      break;
+  }
+  if (where.menuType &&
+      (where.domain == PlayDomain::MANAGER_MENU || where.domain == PlayDomain::TITLE_SET_MENU)) {
+    text += " (" + menuName(*where.menuType) + ")";
+  }
+  if (where.cell) {
+    if (where.lastCell) {
+      formatInto<", cells %d-%d">(text, *where.cell, *where.lastCell);
+    } else {
+      formatInto<", cell %d">(text, *where.cell);
+    }
+  }
+  if (where.list != PlayList::NONE && where.list != PlayList::BUTTON) {
+    formatInto<", %s %d">(text, listWord(where.list), where.line);
+  }
+  return text;
+}
+
+const char* ifoPlayStopCode(PlayStop stop) {
+  switch (stop) {
+    case PlayStop::FILM:
+      return "film";
+    case PlayStop::ENDED:
+      return "ended";
+    case PlayStop::LOOP:
+      return "loop";
+    case PlayStop::STEP_LIMIT:
+      return "step-limit";
+    case PlayStop::NOT_DECODED:
+      return "not-decoded";
+    case PlayStop::NOWHERE:
+      return "nowhere";
+    case PlayStop::MENU_WAITS:
+      return "menu-waits";
+    case PlayStop::MENU_VOB_MISSING:
+      return "menu-vob-missing";
+    case PlayStop::NO_FIRST_PLAY:
+      return "no-first-play";
+  }
+  return "";
+}
+
+std::string ifoPlayPolicy(const PlayTrace& trace) {
+  return format<
+      "play %s: region %d%s, language %s; at a menu the forced-select button, else the "
+      "highlighted one; an auto-action or forced-activate button acts as the disc says, "
+      "else the viewer presses Enter; post commands that jump nowhere go on to the "
+      "chain's next link, else playback ends">(
+      trace.source, trace.region, trace.regionFromDisc ? " (the first the disc allows)" : "",
+      trace.language);
+}
+
+void ifoPrintPlay(Output& out, const PlayTrace& trace) {
+  out.print<"%s\n">(ifoPlayPolicy(trace));
+  std::size_t number = 0;
+  for (const PlayStep& step : trace.steps) {
+    ++number;
+    if (step.effect.empty()) {
+      out.print<"%6d  %s: %s\n">(number, ifoPlayPlaceText(step.where),
+                                 std::string_view(step.command));
+    } else {
+      out.print<"%6d  %s: %s -> %s\n">(number, ifoPlayPlaceText(step.where),
+                                       std::string_view(step.command),
+                                       std::string_view(step.effect));
+    }
+    if (out.stopped()) {
+      return;
+    }
+  }
+  out.print<"stop: %s\n">(std::string_view(trace.stopText));
+}

@@ -1,8 +1,0 @@
-// The overview as text: the disc line, a row per title with its streams and notes, the
-// main title and its reasons.
-#pragma once
-
-#include "output.hpp"
-#include "overview.hpp"
-
-void ifoPrintOverview(Output& out, const DiscOverview& overview);

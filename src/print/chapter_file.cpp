@@ -1,0 +1,220 @@
+#include "print/chapter_file.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "io/json_writer.hpp"
+#include "print/view_text.hpp"
+
+namespace {
+
+// A chapter as every format writes it: frames from the title's start.
+struct Chapter {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+};
+
+// Each chapter ends where the next starts, the last where the title ends; never before
+// its own start, even where a disc's chapters go back in time.
+std::vector<Chapter> chaptersOf(const std::vector<FrameCount>& starts, std::uint64_t titleEnd) {
+  std::vector<Chapter> chapters;
+  chapters.reserve(starts.size());
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const std::uint64_t start = starts[i].frames;
+    const std::uint64_t next = i + 1 < starts.size() ? starts[i + 1].frames : titleEnd;
+    chapters.push_back({start, std::max(start, next)});
+  }
+  return chapters;
+}
+
+// Whole seconds and nanoseconds of `frames` at `rate`; at 30000/1001 the nanoseconds are
+// rounded to the nearest, and a frame count of a title's size never overflows here.
+struct Nanoseconds {
+  std::uint64_t seconds = 0;
+  std::uint64_t nanoseconds = 0;
+};
+
+Nanoseconds nanosecondsOf(std::uint64_t frames, FrameRate rate) {
+  if (rate == FrameRate::PAL_25) {
+    return {frames / 25, frames % 25 * 40000000};
+  }
+  const std::uint64_t ticks = frames * 1001;  // in 1/30000 s
+  // ticks % 30000 × 10^9 / 30000, rounded: at most 999966667, so no carry.
+  return {ticks / 30000, (ticks % 30000 * 100000 + 1) / 3};
+}
+
+// HH:MM:SS.nnnnnnnnn
+std::string matroskaTime(std::uint64_t frames, FrameRate rate) {
+  const Nanoseconds time = nanosecondsOf(frames, rate);
+  return format<"%02d:%02d:%02d.%09d">(time.seconds / 3600, time.seconds / 60 % 60,
+                                       time.seconds % 60, time.nanoseconds);
+}
+
+std::string chapterName(std::size_t chapter) {
+  return format<"Chapter %02d">(chapter);
+}
+
+double secondsOf(std::uint64_t frames, FrameRate rate) {
+  return ifoSeconds(FrameCount{frames, rate});
+}
+
+void printOgm(Output& out, const std::vector<FrameCount>& starts) {
+  std::size_t chapter = 0;
+  for (const FrameCount& start : starts) {
+    if (out.stopped()) {
+      return;  // the budget is spent
+    }
+    ++chapter;
+    const std::uint64_t ms = ifoMilliseconds(start);
+    out.print<"CHAPTER%02d=%02d:%02d:%02d.%03d\n">(chapter, ms / 3600000, ms / 60000 % 60,
+                                                   ms / 1000 % 60, ms % 1000);
+    out.print<"CHAPTER%02dNAME=Chapter %02d\n">(chapter, chapter);
+  }
+}
+
+void printMatroska(Output& out, const std::vector<Chapter>& chapters, FrameRate rate) {
+  out.print<"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n">();
+  out.print<"<!DOCTYPE Chapters SYSTEM \"matroskachapters.dtd\">\n">();
+  out.print<"<Chapters>\n">();
+  out.print<"  <EditionEntry>\n">();
+  for (std::size_t i = 0; i < chapters.size() && !out.stopped(); ++i) {
+    out.print<"    <ChapterAtom>\n">();
+    out.print<"      <ChapterTimeStart>%s</ChapterTimeStart>\n">(
+        matroskaTime(chapters[i].start, rate));
+    out.print<"      <ChapterTimeEnd>%s</ChapterTimeEnd>\n">(matroskaTime(chapters[i].end, rate));
+    out.print<"      <ChapterDisplay>\n">();
+    out.print<"        <ChapterString>%s</ChapterString>\n">(chapterName(i + 1));
+    out.print<"        <ChapterLanguage>und</ChapterLanguage>\n">();
+    out.print<"      </ChapterDisplay>\n">();
+    out.print<"    </ChapterAtom>\n">();
+  }
+  out.print<"  </EditionEntry>\n">();
+  out.print<"</Chapters>\n">();
+}
+
+// The timebase is one frame, so every start and end is a whole number of it.
+void printFfmetadata(Output& out, const std::vector<Chapter>& chapters, FrameRate rate) {
+  const char* const timebase = rate == FrameRate::PAL_25 ? "1/25" : "1001/30000";
+  out.print<";FFMETADATA1\n">();
+  for (std::size_t i = 0; i < chapters.size() && !out.stopped(); ++i) {
+    out.print<"\n[CHAPTER]\nTIMEBASE=%s\nSTART=%d\nEND=%d\ntitle=%s\n">(
+        timebase, chapters[i].start, chapters[i].end, chapterName(i + 1));
+  }
+}
+
+void printJson(Output& out, const DiscOverview& overview, unsigned number,
+               const std::vector<Chapter>& chapters, FrameRate rate) {
+  std::string text;
+  JsonWriter json(text, JsonWriter::Layout::INDENTED);
+  json.beginObject();
+  json.key("schema");
+  json.string("ifo-report/chapters/1");
+  json.key("source");
+  json.string(overview.source);
+  json.key("title");
+  json.number(std::uint64_t{number});
+  json.key("frame_rate");
+  json.string(rate == FrameRate::PAL_25 ? "25" : "30000/1001");
+  json.key("chapters");
+  json.beginArray();
+  for (std::size_t i = 0; i < chapters.size(); ++i) {
+    json.beginObject();
+    json.key("chapter");
+    json.number(std::uint64_t{i + 1});
+    json.key("name");
+    json.string(chapterName(i + 1));
+    json.key("start_frames");
+    json.number(chapters[i].start);
+    json.key("end_frames");
+    json.number(chapters[i].end);
+    json.key("start_s");
+    json.number(secondsOf(chapters[i].start, rate));
+    json.key("end_s");
+    json.number(secondsOf(chapters[i].end, rate));
+    json.endObject();
+  }
+  json.endArray();
+  json.endObject();
+  text.push_back('\n');
+  out.printText(text);
+}
+
+ViewOutcome printChapterFile(Output& out, const DiscOverview& overview, unsigned number,
+                             ChapterFormat chapterFormat) {
+  const TitleOverview* title = ifoFindTitle(overview, number);
+  if (title == nullptr) {
+    if (overview.titles.empty()) {
+      out.error<"ifo-report: %s: no title %d (the disc has no titles)\n">(
+          printableName(overview.source), number);
+    } else {
+      const std::string titles = ifoNumberRange(1, static_cast<unsigned>(overview.titles.size()));
+      out.error<"ifo-report: %s: no title %d (the disc has %s)\n">(
+          printableName(overview.source), number, std::string_view(titles));
+    }
+    return ViewOutcome::FAILED;
+  }
+  if (!title->chapterStarts) {
+    out.error<"ifo-report: %s: the chapters of title %d could not be read\n">(
+        printableName(overview.source), number);
+    return ViewOutcome::FAILED;
+  }
+  const std::vector<FrameCount>& starts = *title->chapterStarts;
+  if (chapterFormat == ChapterFormat::OGM) {
+    printOgm(out, starts);
+    return ViewOutcome::PRINTED;
+  }
+  // The other formats write where each chapter ends: the last one at the title's end.
+  if (!title->length) {
+    out.error<"ifo-report: %s: the length of title %d could not be read\n">(
+        printableName(overview.source), number);
+    return ViewOutcome::FAILED;
+  }
+  const FrameRate rate = title->length->rate;
+  const std::vector<Chapter> chapters = chaptersOf(starts, title->length->frames);
+  switch (chapterFormat) {
+    case ChapterFormat::MATROSKA:
+      printMatroska(out, chapters, rate);
+      break;
+    case ChapterFormat::FFMETADATA:
+      printFfmetadata(out, chapters, rate);
+      break;
+    case ChapterFormat::JSON:
+      printJson(out, overview, number, chapters, rate);
+      break;
+    case ChapterFormat::OGM:
+      break;
+  }
+  return ViewOutcome::PRINTED;
+}
+
+}  // namespace
+
+std::optional<ChapterFormat> ifoChapterFormat(std::string_view name) {
+  if (name == "ogm") {
+    return ChapterFormat::OGM;
+  }
+  if (name == "matroska") {
+    return ChapterFormat::MATROSKA;
+  }
+  if (name == "ffmetadata") {
+    return ChapterFormat::FFMETADATA;
+  }
+  if (name == "json") {
+    return ChapterFormat::JSON;
+  }
+  return std::nullopt;
+}
+
+ViewOutcome ifoPrintChapterFile(Output& out, const DiscOverview& overview, unsigned number,
+                                ChapterFormat chapterFormat) {
+  try {
+    return printChapterFile(out, overview, number, chapterFormat);
+  } catch (const std::bad_alloc&) {
+    out.located<"%s/%d: memory squeeze (chapters)\n">(SourceLocation::current());
+    return ViewOutcome::FAILED;
+  }
+}

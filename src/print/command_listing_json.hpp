@@ -1,0 +1,10 @@
+// The command listing as one JSON document, shaped as docs/commands.schema.json
+// describes: a program chain a line, each with its commands.
+#pragma once
+
+#include "model/command_listing.hpp"
+#include "source/disc.hpp"
+#include "io/output.hpp"
+
+// The document, written a command at a time; it ends where the output stops.
+ListingSummary ifoPrintCommandListingJson(Output& out, const Disc& disc);

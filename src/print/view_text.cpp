@@ -1,0 +1,45 @@
+#include "print/view_text.hpp"
+
+#include <cstddef>
+
+#include "io/format.hpp"
+
+namespace {
+
+bool printable(std::uint8_t byte) {
+  return byte > 0x20 && byte < 0x7F;
+}
+
+}  // namespace
+
+std::string ifoLanguageCode(std::uint8_t first, std::uint8_t second) {
+  if (printable(first) && printable(second)) {
+    return std::string{static_cast<char>(first), static_cast<char>(second)};
+  }
+  return format<"0x%04x">(unsigned{first} << 8U | second);
+}
+
+std::string ifoNumberRange(unsigned first, unsigned last) {
+  return format<"%d to %d">(first, last);
+}
+
+std::string ifoNumberRuns(const std::vector<unsigned>& numbers) {
+  std::string text;
+  for (std::size_t i = 0; i < numbers.size();) {
+    std::size_t j = i;
+    while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1) {
+      ++j;
+    }
+    if (i != 0) {
+      text += ", ";
+    }
+    if (j >= i + 2) {
+      text += ifoNumberRange(numbers[i], numbers[j]);
+      i = j + 1;
+    } else {
+      formatInto<"%d">(text, numbers[i]);  // a run of two is two numbers
+      i += 1;
+    }
+  }
+  return text;
+}

@@ -1,0 +1,1236 @@
+// Playback from insertion on discs built chain by chain: warnings and a menu whose Play
+// button leads to the film, decoys of similar length, a region check, auto-action and
+// forced-activate buttons, CallSS and RSM, post commands that go nowhere, loops, a menu
+// that waits with no button, a command not decoded, a hostile loop against the step
+// limit. Each case states where the trace must stop and which title it finds.
+#include "model/playback.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "fixture/authored_menus.hpp"
+#include "fixture/menu_vobs.hpp"
+#include "fixture/play_discs.hpp"
+#include "fixture/run.hpp"
+#include "fixture/temp_file.hpp"
+#include "fixture/title_discs.hpp"
+#include "fixture/udf_images.hpp"
+#include "print/overview_json.hpp"
+#include "print/overview_print.hpp"
+#include "print/play_json.hpp"
+#include "schema_check.hpp"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ADDRESS_SANITIZER = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool ADDRESS_SANITIZER = true;
+#else
+constexpr bool ADDRESS_SANITIZER = false;
+#endif
+#else
+constexpr bool ADDRESS_SANITIZER = false;
+#endif
+
+using fixture::Command;
+using fixture::MenuChain;
+using fixture::palTime;
+using fixture::playChain;
+using fixture::PlayDisc;
+using fixture::PlayTitleSet;
+using fixture::stillMenu;
+
+constexpr Command jumpTitle(std::uint8_t title) {
+  return {0x30, 0x02, 0, 0, 0, title, 0, 0};
+}
+constexpr Command JUMP_TITLE_MENU = {0x30, 0x06, 0, 0, 0, 0x42, 0, 0};
+constexpr Command JUMP_ROOT_MENU_OF_SET_1 = {0x30, 0x06, 0, 0x01, 0x01, 0x83, 0, 0};
+constexpr Command CALL_ROOT_MENU_RESUME_2 = {0x30, 0x08, 0, 0, 0x02, 0x83, 0, 0};
+constexpr Command RESUME = {0x20, 0x01, 0, 0, 0, 0, 0, 0x10};
+constexpr Command EXIT = {0x30, 0x01, 0, 0, 0, 0, 0, 0};
+constexpr Command linkChain(std::uint8_t chain) {
+  return {0x20, 0x04, 0, 0, 0, 0, 0, chain};
+}
+constexpr Command NOT_DECODED = {0xE0, 0, 0, 0, 0, 0, 0, 0};  // type 7
+
+// A menu cell's buttons, by (domain, title set, chain, cell).
+using Key = std::tuple<PlayDomain, unsigned, unsigned, unsigned>;
+
+struct Buttons {
+  std::map<Key, CellButtons> cells;
+
+  ButtonSource source() const {
+    return [this](const MenuCell& cell) {
+      const auto found = cells.find({cell.domain, cell.titleSet, cell.chain, cell.cell});
+      if (found == cells.end()) {
+        return CellButtons{.found = ButtonsFound::NONE, .highlight = {}, .why = ""};
+      }
+      return found->second;
+    };
+  }
+};
+
+CellButtons buttonsOf(std::vector<MenuButton> buttons, unsigned forcedSelect = 0,
+                      unsigned forcedActivate = 0, std::uint32_t selectionEnd = 0) {
+  return {.found = ButtonsFound::BUTTONS,
+          .highlight = {.buttons = std::move(buttons),
+                        .forcedSelect = forcedSelect,
+                        .forcedActivate = forcedActivate,
+                        .selectionEnd = selectionEnd},
+          .why = ""};
+}
+
+MenuButton button(unsigned number, Command command, bool autoAction = false) {
+  return {.number = number, .autoAction = autoAction, .command = command};
+}
+
+nlohmann::json schema(const char* name) {
+  return nlohmann::json::parse(
+      fixture::readFile(std::string(IFO_SOURCE_DIR) + "/docs/" + name).value());
+}
+
+struct Played {
+  DiscOverview overview;
+  PlayTrace trace;
+  std::string text;
+  MainTitle chosen;  // the main title --titles gives, from the trace
+};
+
+Played play(const Disc& disc, const Buttons& buttons, PlayOptions options = {}) {
+  Played played;
+  fixture::capture([&](Output& out) { played.overview = ifoBuildOverview(out, disc); });
+  played.trace = ifoPlay(disc, played.overview, options, buttons.source());
+  played.text = fixture::capture([&](Output& out) { ifoPrintPlay(out, played.trace); }).out;
+  DiscOverview chosen = played.overview;
+  ifoChooseByPlay(chosen, played.trace);
+  played.chosen = chosen.mainTitle;
+  return played;
+}
+
+std::optional<unsigned> filmTitle(const Played& played) {
+  if (!played.trace.filmRow) {
+    return std::nullopt;
+  }
+  return played.overview.titles[*played.trace.filmRow].title;
+}
+
+// Title set 1 of `chains` chains, title k playing chain k.
+PlayTitleSet setOf(std::vector<fixture::ProgramChain> chains) {
+  PlayTitleSet set;
+  set.chains = std::move(chains);
+  for (std::size_t k = 1; k <= set.chains.size(); ++k) {
+    set.titles.push_back({{{static_cast<std::uint16_t>(k), 1}}});
+  }
+  return set;
+}
+
+std::vector<fixture::TitleSearchEntry> titlesOf(std::size_t count) {
+  std::vector<fixture::TitleSearchEntry> titles;
+  for (std::size_t k = 1; k <= count; ++k) {
+    titles.push_back(
+        {.angles = 1, .chapters = 1, .titleSet = 1, .titleInSet = static_cast<std::uint8_t>(k)});
+  }
+  return titles;
+}
+
+// Two warnings, then the title menu: its Play button leads to title 3, the film, which
+// is not the longest title (title 5 holds more, its cells out of order).
+PlayDisc warningsThenMenu() {
+  PlayDisc disc;
+  disc.firstPlay.commands = fixture::CommandTable{.pre = {jumpTitle(1)}};
+  disc.menus = {{0x82, stillMenu(1)}};
+  fixture::ProgramChain longest = playChain({palTime(1, 0, 0), palTime(1, 30, 0)}, 90000);
+  std::swap(longest.cellPlayback[0].firstVobuStart, longest.cellPlayback[1].firstVobuStart);
+  disc.titleSets = {setOf({
+      playChain({palTime(0, 0, 10)}, 1000, {.post = {jumpTitle(2)}}),
+      playChain({palTime(0, 0, 12)}, 2000, {.post = {JUMP_TITLE_MENU}}),
+      playChain({palTime(1, 40, 0)}, 10000),
+      playChain({palTime(0, 5, 0)}, 50000),
+      longest,
+  })};
+  disc.titles = titlesOf(5);
+  return disc;
+}
+
+Buttons playAndExtras(PlayDomain domain = PlayDomain::MANAGER_MENU, unsigned titleSet = 0) {
+  Buttons buttons;
+  buttons.cells[{domain, titleSet, 1, 1}] =
+      buttonsOf({button(1, jumpTitle(3)), button(2, jumpTitle(4))});
+  return buttons;
+}
+
+TEST(PlaybackPath, WarningsThenTheMenusPlayButtonExactly) {
+  const Played played = play(fixture::playDisc(warningsThenMenu()), playAndExtras());
+  EXPECT_EQ(played.trace.stop, PlayStop::FILM);
+  EXPECT_EQ(filmTitle(played), 3U);
+  EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::PLAY_PATH);
+  EXPECT_EQ(played.chosen.title, 3U);
+  EXPECT_EQ(
+      played.text,
+      "play DISC: region 1 (the first the disc allows), language en; at a menu the "
+      "forced-select button, else the highlighted one; an auto-action or forced-activate "
+      "button acts as the disc says, else the viewer presses Enter; post commands that "
+      "jump nowhere go on to the chain's next link, else playback ends\n"
+      "     1  first play, pre 1: JumpTT 1\n"
+      "     2  title 1, chapter 1 (title set 1, chain 1), cell 1: plays cell 1, 0:00:10.000\n"
+      "     3  title 1, chapter 1 (title set 1, chain 1), post 1: JumpTT 2\n"
+      "     4  title 2, chapter 1 (title set 1, chain 2), cell 1: plays cell 1, 0:00:12.000\n"
+      "     5  title 2, chapter 1 (title set 1, chain 2), post 1: JumpSS the video manager's title "
+      "menu\n"
+      "     6  video manager menu en, chain 1 (title menu), cell 1: menu cell 1: 2 buttons, "
+      "button 1 selected -> SPRM8 = button 1\n"
+      "     7  video manager menu en, chain 1 (title menu), cell 1: the viewer presses Enter "
+      "on button 1: JumpTT 3\n"
+      "     8  title 3, chapter 1 (title set 1, chain 3), cell 1: plays title 3, 1:40:00.000 -> "
+      "the "
+      "film\n"
+      "stop: the film: title 3, 1:40:00.000, at least half the longest plausible title "
+      "(2:30:00.000)\n");
+  EXPECT_EQ(played.trace.path, (std::vector<std::string>{"first play", "JumpTT 1", "JumpTT 2",
+                                                         "JumpSS the video manager's title menu",
+                                                         "button 1 pressed", "JumpTT 3"}));
+}
+
+// Thirty decoys of about the film's length play the same cells in scrambled orders; the
+// menu's button leads to title 17.
+TEST(PlaybackPath, ThirtyDecoysOfSimilarLength) {
+  PlayDisc disc;
+  disc.firstPlay.commands = fixture::CommandTable{.pre = {JUMP_TITLE_MENU}};
+  disc.menus = {{0x82, stillMenu(1)}};
+  std::vector<fixture::ProgramChain> chains;
+  for (unsigned k = 0; k < 30; ++k) {
+    fixture::ProgramChain chain = playChain(
+        {palTime(0, 30, 0), palTime(0, 30, 0), palTime(0, 30, 0), palTime(0, 20 + k % 7, 0)},
+        10000);
+    std::rotate(chain.cellPlayback.begin(), chain.cellPlayback.begin() + k % 4,
+                chain.cellPlayback.end());
+    chains.push_back(chain);
+  }
+  disc.titleSets = {setOf(chains)};
+  disc.titles = titlesOf(30);
+  Buttons buttons;
+  buttons.cells[{PlayDomain::MANAGER_MENU, 0, 1, 1}] = buttonsOf({button(1, jumpTitle(17))});
+  const Played played = play(fixture::playDisc(disc), buttons);
+  EXPECT_EQ(played.trace.stop, PlayStop::FILM);
+  EXPECT_EQ(filmTitle(played), 17U);
+  EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::PLAY_PATH);
+  EXPECT_EQ(played.chosen.title, 17U);
+}
+
+// The first-play chain tests SPRM 20: the disc prohibits region 1, so the trace plays as
+// region 2 and the check passes; as region 1, it plays the warning and ends.
+TEST(PlaybackPath, FirstPlayChecksTheRegion) {
+  PlayDisc disc;
+  disc.prohibitedRegions = 0x01;
+  // if (SPRM20 & 2) Goto 3; JumpTT 1; JumpTT 2.
+  disc.firstPlay.commands =
+      fixture::CommandTable{.pre = {{0x00, 0x91, 0, 0x94, 0, 2, 0, 3}, jumpTitle(1), jumpTitle(2)}};
+  disc.titleSets = {setOf({playChain({palTime(0, 0, 15)}, 1000, {.post = {EXIT}}),
+                           playChain({palTime(1, 50, 0)}, 5000)})};
+  disc.titles = titlesOf(2);
+  const Played allowed = play(fixture::playDisc(disc), {});
+  EXPECT_EQ(allowed.trace.region, 2U);
+  EXPECT_EQ(allowed.trace.stop, PlayStop::FILM);
+  EXPECT_EQ(filmTitle(allowed), 2U);
+  EXPECT_EQ(allowed.chosen.evidence, MainTitleEvidence::PLAY_PATH);
+  EXPECT_EQ(allowed.chosen.title, 2U);
+  EXPECT_NE(allowed.text.find("first play, pre 1: if (SPRM20 & 2) Goto 3\n"), std::string::npos);
+  EXPECT_NE(allowed.text.find("region 2 (the first the disc allows)"), std::string::npos);
+
+  const Played region1 = play(fixture::playDisc(disc), {}, {.region = 1});
+  EXPECT_EQ(region1.trace.region, 1U);
+  EXPECT_FALSE(region1.trace.regionFromDisc);
+  EXPECT_EQ(region1.trace.stop, PlayStop::ENDED);
+  EXPECT_EQ(region1.chosen.evidence, MainTitleEvidence::LENGTH);
+  EXPECT_EQ(region1.chosen.reasons.front().code, "no-play-path");
+  EXPECT_EQ(region1.trace.stopText, "playback ends: Exit");
+  EXPECT_NE(region1.text.find("play DISC: region 1, language en;"), std::string::npos);
+}
+
+TEST(PlaybackPath, AutoActionButton) {
+  PlayDisc disc = warningsThenMenu();
+  Buttons buttons;
+  buttons.cells[{PlayDomain::MANAGER_MENU, 0, 1, 1}] =
+      buttonsOf({button(1, jumpTitle(3), true), button(2, jumpTitle(4))});
+  const Played played = play(fixture::playDisc(disc), buttons);
+  EXPECT_EQ(filmTitle(played), 3U);
+  EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::PLAY_PATH);
+  EXPECT_EQ(played.chosen.title, 3U);
+  EXPECT_NE(played.text.find(": auto-action button 1 is activated: JumpTT 3"), std::string::npos);
+}
+
+// Button 1 is selected and leads to the extras; when the selection time ends the
+// forced-activate button 2 is pressed, and it leads to the film.
+TEST(PlaybackPath, ForcedActivateTimeout) {
+  Buttons buttons;
+  buttons.cells[{PlayDomain::MANAGER_MENU, 0, 1, 1}] =
+      buttonsOf({button(1, jumpTitle(4)), button(2, jumpTitle(3))}, 0, 2, 90000 * 10);
+  const Played played = play(fixture::playDisc(warningsThenMenu()), buttons);
+  EXPECT_EQ(filmTitle(played), 3U);
+  EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::PLAY_PATH);
+  EXPECT_EQ(played.chosen.title, 3U);
+  EXPECT_NE(played.text.find("the selection time ends, forced-activate button 2 is pressed: "
+                             "JumpTT 3"),
+            std::string::npos);
+}
+
+// The forced-select button is selected whatever SPRM 8 says.
+TEST(PlaybackPath, ForcedSelectButton) {
+  Buttons buttons;
+  buttons.cells[{PlayDomain::MANAGER_MENU, 0, 1, 1}] =
+      buttonsOf({button(1, jumpTitle(4)), button(2, jumpTitle(3))}, 2);
+  const Played played = play(fixture::playDisc(warningsThenMenu()), buttons);
+  EXPECT_EQ(filmTitle(played), 3U);
+  EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::PLAY_PATH);
+  EXPECT_EQ(played.chosen.title, 3U);
+  EXPECT_NE(played.text.find("2 buttons, forced-select button 2 selected -> SPRM8 = button 2"),
+            std::string::npos);
+}
+
+// Title 1's first cell calls the title set's root menu, which sets GPRM1 and resumes at
+// cell 2; title 1 then jumps to the film.
+TEST(PlaybackPath, CallSSAndResume) {
+  PlayDisc disc;
+  disc.firstPlay.commands = fixture::CommandTable{.pre = {jumpTitle(1)}};
+  fixture::ProgramChain intro =
+      playChain({palTime(0, 0, 5), palTime(0, 0, 5)}, 1000,
+                {.post = {jumpTitle(2)}, .cell = {CALL_ROOT_MENU_RESUME_2}});
+  intro.cellPlayback[0].command = 1;
+  PlayTitleSet set = setOf({intro, playChain({palTime(2, 0, 0)}, 5000)});
+  fixture::ProgramChain root;
+  root.commands = fixture::CommandTable{.pre = {{0x71, 0, 0, 1, 0, 7, 0, 0}}, .post = {RESUME}};
+  set.menus = {{0x83, root}};
+  disc.titleSets = {set};
+  disc.titles = titlesOf(2);
+  const Played played = play(fixture::playDisc(disc), {});
+  EXPECT_EQ(played.trace.stop, PlayStop::FILM);
+  EXPECT_EQ(filmTitle(played), 2U);
+  EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::PLAY_PATH);
+  EXPECT_EQ(played.chosen.title, 2U);
+  EXPECT_NE(
+      played.text.find("cell command 1: CallSS the title set's root menu, resume at cell 2\n"),
+      std::string::npos);
+  EXPECT_NE(
+      played.text.find("title set 1 menu en, chain 1 (root menu), pre 1: GPRM1 = 7 -> GPRM1 = 7\n"),
+      std::string::npos);
+  EXPECT_NE(played.text.find("title set 1 menu en, chain 1 (root menu), post 1: RSM\n"),
+            std::string::npos);
+  EXPECT_NE(played.text.find(
+                "title 1, chapter 1 (title set 1, chain 1), cell 2: plays cell 2, 0:00:05.000\n"),
+            std::string::npos);
+}
+
+// Title 1's chain has no post commands and a next-chain link to chain 2, the film's.
+TEST(PlaybackPath, PostCommandsGoNowhereWithANextChain) {
+  PlayDisc disc;
+  disc.firstPlay.commands = fixture::CommandTable{.pre = {jumpTitle(1)}};
+  fixture::ProgramChain warning = playChain({palTime(0, 0, 20)}, 1000);
+  warning.nextPgc = 2;
+  disc.titleSets = {setOf({warning, playChain({palTime(1, 30, 0)}, 5000)})};
+  disc.titles = titlesOf(2);
+  const Played played = play(fixture::playDisc(disc), {});
+  EXPECT_EQ(played.trace.stop, PlayStop::FILM);
+  EXPECT_EQ(filmTitle(played), 2U);
+  EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::PLAY_PATH);
+  EXPECT_EQ(played.chosen.title, 2U);
+  EXPECT_NE(played.text.find("title 1, chapter 1 (title set 1, chain 1): the post commands end "
+                             "without a jump -> the next "
+                             "chain: 2\n"),
+            std::string::npos);
+}
+
+TEST(PlaybackPath, PostCommandsGoNowhereWithoutANextChain) {
+  PlayDisc disc;
+  disc.firstPlay.commands = fixture::CommandTable{.pre = {jumpTitle(1)}};
+  disc.titleSets = {
+      setOf({playChain({palTime(0, 0, 20)}, 1000), playChain({palTime(1, 30, 0)}, 5000)})};
+  disc.titles = titlesOf(2);
+  const Played played = play(fixture::playDisc(disc), {});
+  EXPECT_EQ(played.trace.stop, PlayStop::ENDED);
+  EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::LENGTH);
+  EXPECT_EQ(played.chosen.reasons.front().code, "no-play-path");
+  EXPECT_EQ(played.trace.stopText,
+            "playback ends: the post commands go nowhere and there is no next chain");
+  EXPECT_EQ(played.trace.filmRow, std::nullopt);
+}
+
+TEST(PlaybackStops, LoopBetweenTwoMenus) {
+  PlayDisc disc;
+  disc.firstPlay.commands = fixture::CommandTable{.pre = {JUMP_TITLE_MENU}};
+  fixture::ProgramChain first;
+  first.commands = fixture::CommandTable{.post = {linkChain(2)}};
+  fixture::ProgramChain second;
+  second.commands = fixture::CommandTable{.post = {linkChain(1)}};
+  disc.menus = {{0x82, first}, {0, second}};
+  disc.titleSets = {setOf({playChain({palTime(1, 30, 0)}, 5000)})};
+  disc.titles = titlesOf(1);
+  const Played played = play(fixture::playDisc(disc), {});
+  EXPECT_EQ(played.trace.stop, PlayStop::LOOP);
+  EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::LENGTH);
+  EXPECT_EQ(played.chosen.reasons.front().code, "no-play-path");
+  EXPECT_EQ(played.trace.steps.size(), 3U);  // JumpSS, LinkPGCN 2, LinkPGCN 1
+}
+
+TEST(PlaybackStops, MenuWithNoButtonsAndAnInfiniteStill) {
+  PlayDisc disc;
+  disc.firstPlay.commands = fixture::CommandTable{.pre = {JUMP_ROOT_MENU_OF_SET_1}};
+  PlayTitleSet set = setOf({playChain({palTime(1, 30, 0)}, 5000)});
+  set.menus = {{0x83, stillMenu(1)}};
+  disc.titleSets = {set};
+  disc.titles = titlesOf(1);
+  const Played played = play(fixture::playDisc(disc), {});
+  EXPECT_EQ(played.trace.stop, PlayStop::MENU_WAITS);
+  EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::LENGTH);
+  EXPECT_EQ(played.chosen.reasons.front().code, "no-play-path");
+  EXPECT_NE(played.text.find("title set 1 menu en, chain 1 (root menu), cell 1: plays menu cell 1: "
+                             "no buttons\nstop: the menu waits with no button to press\n"),
+            std::string::npos);
+}
+
+// The chain's still time is its byte 0xA2; the byte after it, the playback mode, holds
+// nothing a menu waits for.
+TEST(PlaybackStops, MenuChainStillTimeIsByte0xA2) {
+  struct Case {
+    std::uint8_t stillTime;
+    std::uint8_t playbackMode;
+    bool waits;
+  };
+  for (const Case& c : {Case{0xFF, 0x00, true}, Case{0x00, 0xFF, false}}) {
+    PlayDisc disc;
+    disc.firstPlay.commands = fixture::CommandTable{.pre = {JUMP_ROOT_MENU_OF_SET_1}};
+    PlayTitleSet set = setOf({playChain({palTime(1, 30, 0)}, 5000)});
+    fixture::ProgramChain menu = playChain({0}, 0);
+    menu.stillTime = c.stillTime;
+    menu.playbackMode = c.playbackMode;
+    set.menus = {{0x83, menu}};
+    disc.titleSets = {set};
+    disc.titles = titlesOf(1);
+    const Played played = play(fixture::playDisc(disc), {});
+    EXPECT_EQ(played.trace.stop == PlayStop::MENU_WAITS, c.waits)
+        << "still " << int{c.stillTime} << ", mode " << int{c.playbackMode};
+  }
+}
+
+TEST(PlaybackStops, ButtonCommandNotDecoded) {
+  Buttons buttons;
+  buttons.cells[{PlayDomain::MANAGER_MENU, 0, 1, 1}] = buttonsOf({button(1, NOT_DECODED)});
+  const Played played = play(fixture::playDisc(warningsThenMenu()), buttons);
+  EXPECT_EQ(played.trace.stop, PlayStop::NOT_DECODED);
+  EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::LENGTH);
+  EXPECT_EQ(played.chosen.reasons.front().code, "no-play-path");
+  EXPECT_EQ(played.trace.filmRow, std::nullopt);
+  const nlohmann::json document = nlohmann::json::parse(ifoPlayJson(played.trace));
+  EXPECT_EQ(schema_check::faults(document, schema("play.schema.json")), std::vector<std::string>{});
+  EXPECT_EQ(document["stop"]["code"], "not-decoded");
+}
+
+TEST(PlaybackStops, MenuVobMissing) {
+  Disc disc = fixture::playDisc(warningsThenMenu());
+  DiscOverview overview;
+  fixture::capture([&](Output& out) { overview = ifoBuildOverview(out, disc); });
+  const PlayTrace trace = ifoPlay(disc, overview, {}, ifoNoMenuButtons);
+  EXPECT_EQ(trace.stop, PlayStop::MENU_VOB_MISSING);
+  EXPECT_EQ(trace.stopText, "the menu's buttons are unknown: menu VOBs are not read");
+}
+
+TEST(PlaybackStops, JumpToATitleTheDiscLacks) {
+  PlayDisc disc;
+  disc.firstPlay.commands = fixture::CommandTable{.pre = {jumpTitle(9)}};
+  disc.titleSets = {setOf({playChain({palTime(1, 30, 0)}, 5000)})};
+  disc.titles = titlesOf(1);
+  const Played played = play(fixture::playDisc(disc), {});
+  EXPECT_EQ(played.trace.stop, PlayStop::NOWHERE);
+  EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::LENGTH);
+  EXPECT_EQ(played.chosen.reasons.front().code, "no-play-path");
+  EXPECT_EQ(played.trace.stopText, "JumpTT 9: the disc lists 1 title");
+}
+
+TEST(PlaybackStops, NoFirstPlayChain) {
+  PlayDisc disc;
+  disc.hasFirstPlay = false;
+  disc.titleSets = {setOf({playChain({palTime(1, 30, 0)}, 5000)})};
+  disc.titles = titlesOf(1);
+  const Played played = play(fixture::playDisc(disc), {});
+  EXPECT_EQ(played.trace.stop, PlayStop::NO_FIRST_PLAY);
+  EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::LENGTH);
+  EXPECT_EQ(played.chosen.reasons.front().code, "no-play-path");
+  const nlohmann::json document = nlohmann::json::parse(ifoPlayJson(played.trace));
+  EXPECT_EQ(schema_check::faults(document, schema("play.schema.json")), std::vector<std::string>{});
+  EXPECT_EQ(document["stop"]["code"], "no-first-play");
+  EXPECT_EQ(document["film"], nullptr);
+}
+
+// A button whose command transfers nowhere leaves the menu as it is: the next press
+// finds the same state.
+TEST(PlaybackStops, AButtonThatStaysInTheMenuIsALoop) {
+  Buttons buttons;
+  buttons.cells[{PlayDomain::MANAGER_MENU, 0, 1, 1}] =
+      buttonsOf({button(1, {0x71, 0, 0, 1, 0, 1, 0, 0})});  // GPRM1 = 1
+  const Played played = play(fixture::playDisc(warningsThenMenu()), buttons);
+  ASSERT_GE(played.trace.steps.size(), 2U);
+  EXPECT_EQ(played.trace.steps.back().command, "the viewer presses Enter on button 1: GPRM1 = 1");
+  EXPECT_EQ(played.trace.steps.back().effect, "GPRM1 = 1");
+  EXPECT_EQ(played.trace.stop, PlayStop::LOOP);
+}
+
+// Fourteen places on the path to the film: the reason keeps its first six and last five.
+TEST(PlaybackMainTitle, ALongPathKeepsItsEnds) {
+  PlayDisc disc;
+  disc.firstPlay.commands = fixture::CommandTable{.pre = {jumpTitle(1)}};
+  std::vector<fixture::ProgramChain> chains;
+  for (std::uint8_t k = 1; k <= 12; ++k) {
+    chains.push_back(playChain({palTime(0, 0, 10)}, 1000U * k,
+                               {.post = {jumpTitle(static_cast<std::uint8_t>(k + 1))}}));
+  }
+  chains.push_back(playChain({palTime(1, 40, 0)}, 20000));
+  disc.titleSets = {setOf(chains)};
+  disc.titles = titlesOf(13);
+  const Played played = play(fixture::playDisc(disc), {});
+  EXPECT_EQ(played.trace.path.size(), 14U);
+  EXPECT_EQ(played.chosen.title, 13U);
+  EXPECT_EQ(played.chosen.reasons.front().text,
+            "Play leads to it: first play, JumpTT 1, JumpTT 2, JumpTT 3, JumpTT 4, JumpTT 5, "
+            "... 3 more, JumpTT 9, JumpTT 10, JumpTT 11, JumpTT 12, JumpTT 13");
+}
+
+// GPRM0 += 1; Goto 1: every state is new until GPRM0 wraps, past the step limit. The
+// limit stops it, in under a second (the sanitizers' checks of every access are not
+// timed).
+TEST(PlaybackStops, HostileLoopAgainstTheStepLimit) {
+  PlayDisc disc;
+  disc.firstPlay.commands =
+      fixture::CommandTable{.pre = {{0x73, 0, 0, 0, 0, 1, 0, 0}, {0x00, 0x01, 0, 0, 0, 0, 0, 1}}};
+  disc.titleSets = {setOf({playChain({palTime(1, 30, 0)}, 5000)})};
+  disc.titles = titlesOf(1);
+  const Disc built = fixture::playDisc(disc);
+  DiscOverview overview;
+  fixture::capture([&](Output& out) { overview = ifoBuildOverview(out, built); });
+  const auto start = std::chrono::steady_clock::now();
+  const PlayTrace trace = ifoPlay(built, overview, {}, ifoNoMenuButtons);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(trace.stop, PlayStop::STEP_LIMIT);
+  EXPECT_EQ(trace.steps.size(), PLAY_STEP_LIMIT);
+  EXPECT_EQ(trace.steps.back().effect, "");  // step 100000 is a Goto
+  EXPECT_EQ(trace.steps[99998].effect, "GPRM0 = 50000");
+  EXPECT_EQ(trace.stopText, "100000 steps: the trace ends there");
+  if (!ADDRESS_SANITIZER) {
+    EXPECT_LT(std::chrono::duration<double>(elapsed).count(), 1.0);
+  }
+}
+
+// Goto 1 alone comes back to the same state at once.
+TEST(PlaybackStops, GotoItselfIsALoop) {
+  PlayDisc disc;
+  disc.firstPlay.commands = fixture::CommandTable{.pre = {{0x00, 0x01, 0, 0, 0, 0, 0, 1}}};
+  const Played played = play(fixture::playDisc(disc), {});
+  EXPECT_EQ(played.trace.stop, PlayStop::LOOP);
+  EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::LENGTH);
+  EXPECT_EQ(played.chosen.reasons.front().code, "no-play-path");
+  EXPECT_EQ(played.trace.steps.size(), 1U);
+}
+
+// The registers as each command's encoding says: 16-bit wrap, Swp of two registers, a
+// division by 0, a product past 16 bits, the button and streams of system settings, a
+// Goto under a condition. Each case's effects are its steps' in order.
+TEST(PlaybackCommands, RegistersAsTheEncodingSays) {
+  const struct {
+    const char* what;
+    std::vector<Command> pre;
+    std::vector<std::string> effects;
+    PlayStop stop = PlayStop::ENDED;
+  } cases[] = {
+      {"a sum wraps at 16 bits",
+       {{0x71, 0, 0, 1, 0xFF, 0xFF, 0, 0}, {0x73, 0, 0, 1, 0, 2, 0, 0}},
+       {"GPRM1 = 65535", "GPRM1 = 1"}},
+      {"Swp of two registers",
+       {{0x71, 0, 0, 0, 0, 5, 0, 0}, {0x71, 0, 0, 1, 0, 7, 0, 0}, {0x62, 0, 0, 0, 0, 1, 0, 0}},
+       {"GPRM0 = 5", "GPRM1 = 7", "GPRM0 = 7, GPRM1 = 5"}},
+      {"a division by 0 leaves the register",
+       {{0x71, 0, 0, 0, 0, 9, 0, 0}, {0x76, 0, 0, 0, 0, 0, 0, 0}},
+       {"GPRM0 = 9", "GPRM0 / 0: unchanged"}},
+      {"a product past 16 bits",
+       {{0x71, 0, 0, 0, 0x60, 0x00, 0, 0}, {0x75, 0, 0, 0, 0, 3, 0, 0}},
+       {"GPRM0 = 24576", "GPRM0 = 8192"}},
+      {"SetHL_BTNN", {{0x56, 0, 0, 0, 0x0C, 0, 0, 0}}, {"SPRM8 = button 3"}},
+      {"SetSTN audio 1, sub-picture 2 shown",
+       {{0x51, 0, 0, 0x81, 0xC2, 0, 0, 0}},
+       {"SPRM1 = 1, SPRM2 = 66"}},
+      {"a Goto whose condition holds skips a line",
+       {{0x71, 0, 0, 0, 0, 5, 0, 0},
+        {0x00, 0xA1, 0, 0x00, 0, 5, 0, 4},  // if (GPRM0 == 5) Goto 4
+        {0x71, 0, 0, 1, 0, 1, 0, 0},
+        {0x71, 0, 0, 2, 0, 2, 0, 0}},
+       {"GPRM0 = 5", "", "GPRM2 = 2"}},
+      {"a Goto whose condition fails goes on",
+       {{0x00, 0xA1, 0, 0x00, 0, 5, 0, 3},  // if (GPRM0 == 5) Goto 3
+        {0x71, 0, 0, 1, 0, 1, 0, 0},
+        {0x71, 0, 0, 2, 0, 2, 0, 0}},
+       {"", "GPRM1 = 1", "GPRM2 = 2"}},
+      // The set-compare-link forms of types 4 to 6, as the encoding's examples give them.
+      {"type 4: set, then compare and link",
+       {{0x71, 0, 0, 2, 0, 4, 0, 0}, {0x93, 0xA2, 0x00, 0x01, 0x00, 0x05, 0x04, 0x0D}},
+       {"GPRM2 = 4", "GPRM2 = 5, SPRM8 = button 1"}},
+      {"type 6: compare and set, then link",
+       {{0x71, 0, 0, 3, 0x04, 0x00, 0, 0}, {0xD1, 0x2A, 0x00, 0x07, 0x03, 0x88, 0x00, 0x0D}},
+       {"GPRM3 = 1024", "GPRM10 = 7"}},
+      {"type 5: the condition fails, nothing is set and nothing links",
+       {{0xA1, 0x34, 0x81, 0x00, 0x00, 0x01, 0x00, 0x01}},
+       {""}},
+      {"type 5: the condition holds, then LinkTopC finds no cell in the first-play chain",
+       {{0x71, 0, 0, 1, 0, 1, 0, 0}, {0xA1, 0x34, 0x81, 0x00, 0x00, 0x01, 0x00, 0x01}},
+       {"GPRM1 = 1", "GPRM4 = 15"},
+       PlayStop::NOWHERE},
+      // The other operations of type 3, on GPRM1 = 240 (0xf0).
+      {"Sub, and a difference below 0 wraps",
+       {{0x71, 0, 0, 1, 0, 240, 0, 0},
+        {0x74, 0, 0, 1, 0, 40, 0, 0},  // GPRM1 -= 40
+        {0x74, 0, 0, 2, 0, 1, 0, 0}},  // GPRM2 -= 1
+       {"GPRM1 = 240", "GPRM1 = 200", "GPRM2 = 65535"}},
+      {"Mod, and mod 0 leaves the register",
+       {{0x71, 0, 0, 1, 0, 240, 0, 0},
+        {0x77, 0, 0, 1, 0, 7, 0, 0},   // GPRM1 %= 7
+        {0x77, 0, 0, 1, 0, 0, 0, 0}},  // GPRM1 %= 0
+       {"GPRM1 = 240", "GPRM1 = 2", "GPRM1 mod 0: unchanged"}},
+      {"Rnd takes 1",
+       {{0x78, 0, 0, 1, 0, 6, 0, 0}},  // GPRM1 = random(6)
+       {"GPRM1 = 1, random: the trace takes 1"}},
+      {"And, Or and Xor",
+       {{0x71, 0, 0, 1, 0, 240, 0, 0},
+        {0x79, 0, 0, 1, 0, 0x3C, 0, 0},   // GPRM1 &= 60: 0x30
+        {0x7A, 0, 0, 1, 0, 0x0F, 0, 0},   // GPRM1 |= 15: 0x3f
+        {0x7B, 0, 0, 1, 0, 0xFF, 0, 0}},  // GPRM1 ^= 255: 0xc0
+       {"GPRM1 = 240", "GPRM1 = 48", "GPRM1 = 63", "GPRM1 = 192"}},
+      {"a register source: Mov from SPRM20 and Add of a GPRM",
+       {{0x61, 0, 0, 3, 0, 0x94, 0, 0},   // GPRM3 = SPRM20, region 1's bit
+        {0x63, 0, 0, 3, 0, 0x03, 0, 0}},  // GPRM3 += GPRM3
+       {"GPRM3 = 1", "GPRM3 = 2"}},
+      {"Swp with a system parameter writes only the general one",
+       {{0x62, 0, 0, 0, 0, 0x81, 0, 0}},  // GPRM0 <-> SPRM1, audio 15 by default
+       {"GPRM0 = 15"}},
+      {"a type 3 condition that fails sets nothing",
+       {{0x71, 0xA0, 0x0E, 0x05, 0x00, 0x01, 0x00, 0x03}},  // if (GPRM14 == 3) GPRM5 = 1
+       {""}},
+      {"a type 3 condition that holds",
+       {{0x71, 0, 0, 0x0E, 0, 3, 0, 0}, {0x71, 0xA0, 0x0E, 0x05, 0x00, 0x01, 0x00, 0x03}},
+       {"GPRM14 = 3", "GPRM5 = 1"}},
+      {"a setting with LinkNoLink and a button only selects it",
+       {{0x71, 0x01, 0, 1, 0, 5, 0x08, 0x00},
+        {0x71, 0, 0, 2, 0, 2, 0, 0}},  // GPRM1 = 5; LinkNoLink, button 2
+       {"GPRM1 = 5, SPRM8 = button 2", "GPRM2 = 2"}},
+      // The system settings that write parameters the trace does not wait on.
+      {"SetNVTMR 60 s to chain 2",
+       {{0x52, 0, 0, 60, 0, 2, 0, 0}},
+       {"SPRM9 = 60, SPRM10 = 2, the timer is not waited for"}},
+      {"SetGPRMMD in counter mode",
+       {{0x53, 0, 0, 5, 0, 0x83, 0, 0}},  // GPRM3 = 5, counter mode
+       {"GPRM3 = 5, counter mode: not counted"}},
+      {"SetAMXMD", {{0x54, 0, 0, 0, 0, 7, 0, 0}}, {"SPRM11 = 7"}},
+      {"SetSTN with the stream in a register",
+       {{0x71, 0, 0, 2, 0, 3, 0, 0}, {0x41, 0, 0, 0x82, 0, 0, 0, 0}},  // SetSTN audio GPRM2
+       {"GPRM2 = 3", "SPRM1 = 3"}},
+      {"SetHL_BTNN under a type 2 condition that holds (GPRM0 == GPRM1)",
+       {{0x56, 0x20, 0, 0, 0x08, 0, 0x00, 0x01}},
+       {"SPRM8 = button 2"}},
+      {"SetTmpPML sets the level and goes to its line",
+       {{0x00, 0x03, 0, 0, 0, 0, 0x03, 0x03},
+        {0x71, 0, 0, 1, 0, 1, 0, 0},
+        {0x71, 0, 0, 2, 0, 2, 0, 0}},  // SetTmpPML 3, Goto 3
+       {"SPRM13 = 3", "GPRM2 = 2"}},
+      {"Break ends the list", {{0x00, 0x02, 0, 0, 0, 0, 0, 0}, {0x71, 0, 0, 1, 0, 1, 0, 0}}, {""}},
+      {"a type 4 without a setting links when its condition holds",
+       {{0x80, 0x20, 0, 0, 0, 0, 0, 0x01}},  // if (GPRM0 == GPRM0) LinkTopC
+       {""},
+       PlayStop::NOWHERE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayDisc disc;
+    disc.firstPlay.commands = fixture::CommandTable{.pre = c.pre};
+    const Played played = play(fixture::playDisc(disc), {});
+    std::vector<std::string> effects;
+    for (const PlayStep& step : played.trace.steps) {
+      if (step.where.list == PlayList::PRE) {
+        effects.push_back(step.effect);
+      }
+    }
+    EXPECT_EQ(effects, c.effects);
+    EXPECT_EQ(played.trace.stop, c.stop) << played.trace.stopText;
+  }
+}
+
+// Each compare operator on GPRM0 = 5 against 5 and 6, as a Goto's condition: the Goto to
+// line 4 skips line 3 only when the condition holds.
+TEST(PlaybackCommands, EveryCompareOperator) {
+  const struct {
+    const char* op;
+    std::uint8_t code;
+    bool holdsAt5;
+    bool holdsAt6;
+  } operators[] = {
+      {"&", 1, true, true},   {"==", 2, true, false}, {"!=", 3, false, true},
+      {">=", 4, true, false}, {">", 5, false, false}, {"<=", 6, true, true},
+      {"<", 7, false, true},
+  };
+  for (const auto& o : operators) {
+    for (const std::uint8_t right : {std::uint8_t{5}, std::uint8_t{6}}) {
+      SCOPED_TRACE(format<"if (GPRM0 %s %d) Goto 4">(o.op, right));
+      PlayDisc disc;
+      disc.firstPlay.commands = fixture::CommandTable{
+          .pre = {{0x71, 0, 0, 0, 0, 5, 0, 0},
+                  {0x00, static_cast<std::uint8_t>(0x81U | o.code << 4U), 0, 0x00, 0, right, 0, 4},
+                  {0x71, 0, 0, 1, 0, 1, 0, 0},
+                  {0x71, 0, 0, 2, 0, 2, 0, 0}}};
+      const Played played = play(fixture::playDisc(disc), {});
+      ASSERT_GE(played.trace.steps.size(), 3U);
+      EXPECT_EQ(played.trace.steps[1].command, format<"if (GPRM0 %s %d) Goto 4">(o.op, right));
+      const bool holds = right == 5 ? o.holdsAt5 : o.holdsAt6;
+      EXPECT_EQ(played.trace.steps[2].effect, holds ? "GPRM2 = 2" : "GPRM1 = 1");
+    }
+  }
+}
+
+// Title 1 plays chain 1: four 10-second cells, a program each, and two chapters (the
+// second at program 3); cell 2 runs the case's command. Chain 1's next, previous and
+// go-up links name chain 2, title 2, the film, and its post command jumps there. Each case
+// gives the step after the command, from what the command means, and where the trace
+// stops.
+PlayDisc linkingTitle(Command command, std::uint16_t chainLinks = 2) {
+  PlayDisc disc;
+  disc.firstPlay.commands = fixture::CommandTable{.pre = {jumpTitle(1)}};
+  const std::uint32_t ten = palTime(0, 0, 10);
+  fixture::ProgramChain chain =
+      playChain({ten, ten, ten, ten}, 1000, {.post = {jumpTitle(2)}, .cell = {command}});
+  chain.cellPlayback[1].command = 1;
+  chain.nextPgc = chainLinks;
+  chain.previousPgc = chainLinks;
+  chain.goUpPgc = chainLinks;
+  PlayTitleSet set = setOf({chain, playChain({palTime(1, 40, 0)}, 10000)});
+  set.titles[0].chapters = {{1, 1}, {1, 3}};
+  disc.titleSets = {set};
+  disc.titles = titlesOf(2);
+  disc.titles[0].chapters = 2;
+  return disc;
+}
+
+TEST(PlaybackCommands, LinksAndJumpsFromACellCommand) {
+  const std::string film = "plays title 2, 1:40:00.000";
+  const struct {
+    Command command;
+    const char* text;
+    const char* effect;
+    std::string next;  // the step after the command; empty when the trace stops at it
+    PlayStop stop;
+    const char* stopText = nullptr;
+  } cases[] = {
+      {{0x20, 0x01, 0, 0, 0, 0, 0, 0x01},
+       "LinkTopC",
+       "",
+       "plays cell 2, 0:00:10.000",
+       PlayStop::LOOP},
+      {{0x20, 0x01, 0, 0, 0, 0, 0, 0x02},
+       "LinkNextC",
+       "",
+       "plays cells 3-4, 0:00:20.000",
+       PlayStop::FILM},
+      {{0x20, 0x01, 0, 0, 0, 0, 0, 0x03}, "LinkPrevC", "", "", PlayStop::LOOP},
+      {{0x20, 0x01, 0, 0, 0, 0, 0, 0x05},
+       "LinkTopPG",
+       "",
+       "plays cell 2, 0:00:10.000",
+       PlayStop::LOOP},
+      {{0x20, 0x01, 0, 0, 0, 0, 0, 0x06},
+       "LinkNextPG",
+       "",
+       "plays cells 3-4, 0:00:20.000",
+       PlayStop::FILM},
+      {{0x20, 0x01, 0, 0, 0, 0, 0, 0x07}, "LinkPrevPG", "", "", PlayStop::LOOP},
+      {{0x20, 0x01, 0, 0, 0, 0, 0, 0x09}, "LinkTopPGC", "", "", PlayStop::LOOP},
+      {{0x20, 0x01, 0, 0, 0, 0, 0, 0x0A}, "LinkNextPGC", "", film, PlayStop::FILM},
+      {{0x20, 0x01, 0, 0, 0, 0, 0, 0x0B}, "LinkPrevPGC", "", film, PlayStop::FILM},
+      {{0x20, 0x01, 0, 0, 0, 0, 0, 0x0C}, "LinkGoUpPGC", "", film, PlayStop::FILM},
+      {{0x20, 0x01, 0, 0, 0, 0, 0, 0x0D}, "LinkTailPGC", "", "JumpTT 2", PlayStop::FILM},
+      {{0x20, 0x04, 0, 0, 0, 0, 0, 0x02}, "LinkPGCN 2", "", film, PlayStop::FILM},
+      {{0x20, 0x06, 0, 0, 0, 0, 0, 0x04},
+       "LinkPGN 4",
+       "",
+       "plays cell 4, 0:00:10.000",
+       PlayStop::FILM},
+      {{0x20, 0x07, 0, 0, 0, 0, 0x08, 0x03},
+       "LinkCN 3, button 2",
+       "SPRM8 = button 2",
+       "plays cells 3-4, 0:00:20.000",
+       PlayStop::FILM},
+      {{0x20, 0x05, 0, 0, 0, 0, 0, 0x02},
+       "LinkPTTN 2",
+       "",
+       "plays cells 3-4, 0:00:20.000",
+       PlayStop::FILM},
+      {{0x30, 0x03, 0, 0, 0, 0x02, 0, 0}, "JumpVTS_TT 2", "", film, PlayStop::FILM},
+      {{0x30, 0x05, 0, 0x02, 0, 0x01, 0, 0},
+       "JumpVTS_PTT title 1, chapter 2",
+       "",
+       "plays cells 3-4, 0:00:20.000",
+       PlayStop::FILM},
+      {{0x30, 0x06, 0, 0, 0, 0x00, 0, 0},
+       "JumpSS the first-play chain",
+       "",
+       "JumpTT 1",
+       PlayStop::LOOP},
+      {{0x30, 0x01, 0, 0, 0, 0, 0, 0}, "Exit", "", "", PlayStop::ENDED, "playback ends: Exit"},
+      {{0x71, 0, 0, 1, 0, 1, 0, 0},
+       "GPRM1 = 1",
+       "GPRM1 = 1",
+       "plays cells 3-4, 0:00:20.000",
+       PlayStop::FILM},
+      {{0x20, 0x01, 0, 0, 0, 0, 0, 0x10},
+       "RSM",
+       "",
+       "",
+       PlayStop::NOWHERE,
+       "RSM: nothing to resume"},
+      {{0x20, 0x07, 0, 0, 0, 0, 0, 0x09},
+       "LinkCN 9",
+       "",
+       "",
+       PlayStop::NOWHERE,
+       "LinkCN 9: the chain has 4 cells"},
+      {{0x20, 0x06, 0, 0, 0, 0, 0, 0x05},
+       "LinkPGN 5",
+       "",
+       "",
+       PlayStop::NOWHERE,
+       "LinkPGN 5: the chain has 4 cells"},
+      {{0x20, 0x05, 0, 0, 0, 0, 0, 0x03},
+       "LinkPTTN 3",
+       "",
+       "",
+       PlayStop::NOWHERE,
+       "LinkPTTN 3: the title has no chapter 3"},
+      {{0x30, 0x05, 0, 0x07, 0, 0x01, 0, 0},
+       "JumpVTS_PTT title 1, chapter 7",
+       "",
+       "",
+       PlayStop::NOWHERE,
+       "JumpVTS_PTT title 1, chapter 7: title 1 of title set 1 has no chapter 7 on the disc"},
+      {{0x30, 0x08, 0, 0, 0x02, 0x83, 0, 0},
+       "CallSS the title set's root menu, resume at cell 2",
+       "",
+       "",
+       PlayStop::NOWHERE,
+       "CallSS the title set's root menu, resume at cell 2: no menus there"},
+      {{0x20, 0x04, 0, 0, 0, 0, 0, 0x09},
+       "LinkPGCN 9",
+       "",
+       "",
+       PlayStop::NOWHERE,
+       "chain 9 of title set 1 is not on the disc or cannot be read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Played played = play(fixture::playDisc(linkingTitle(c.command)), {});
+    const std::vector<PlayStep>& steps = played.trace.steps;
+    // First play; cells 1-2; the cell command. A link back to a place already played with
+    // the same registers is a loop at once.
+    ASSERT_GE(steps.size(), 3U) << played.text;
+    EXPECT_EQ(steps[1].command, "plays cells 1-2, 0:00:20.000");
+    EXPECT_EQ(ifoPlayPlaceText(steps[2].where),
+              "title 1, chapter 1 (title set 1, chain 1), cell 2, cell command 1");
+    EXPECT_EQ(steps[2].command, c.text);
+    EXPECT_EQ(steps[2].effect, c.effect);
+    if (c.next.empty()) {
+      EXPECT_EQ(steps.size(), 3U) << played.text;
+    } else {
+      ASSERT_GE(steps.size(), 4U) << played.text;
+      EXPECT_EQ(steps[3].command, c.next);
+    }
+    EXPECT_EQ(played.trace.stop, c.stop) << played.trace.stopText;
+    if (c.stopText != nullptr) {
+      EXPECT_EQ(played.trace.stopText, c.stopText);
+    }
+    EXPECT_EQ(filmTitle(played),
+              c.stop == PlayStop::FILM ? std::optional<unsigned>(2) : std::nullopt);
+  }
+  // Each stop in the trace's document, by the code its schema gives.
+  const nlohmann::json playSchema = schema("play.schema.json");
+  const std::map<PlayStop, std::string> codes = {{PlayStop::FILM, "film"},
+                                                 {PlayStop::LOOP, "loop"},
+                                                 {PlayStop::ENDED, "ended"},
+                                                 {PlayStop::NOWHERE, "nowhere"}};
+  for (const auto& c : cases) {
+    const nlohmann::json document = nlohmann::json::parse(
+        ifoPlayJson(play(fixture::playDisc(linkingTitle(c.command)), {}).trace));
+    EXPECT_EQ(schema_check::faults(document, playSchema), std::vector<std::string>{}) << c.text;
+    EXPECT_EQ(document["stop"]["code"], codes.at(c.stop)) << c.text;
+  }
+  // SPRM 7 follows the cells: cells 3-4 are chapter 2, as LinkNextC or LinkPTTN 2 reach
+  // them.
+  for (const Command command :
+       {Command{0x20, 0x01, 0, 0, 0, 0, 0, 0x02}, Command{0x20, 0x05, 0, 0, 0, 0, 0, 0x02}}) {
+    const Played played = play(fixture::playDisc(linkingTitle(command)), {});
+    ASSERT_GE(played.trace.steps.size(), 4U);
+    EXPECT_EQ(ifoPlayPlaceText(played.trace.steps[3].where),
+              "title 1, chapter 2 (title set 1, chain 1), cells 3-4");
+  }
+  // A cell naming a cell command its chain has not.
+  PlayDisc missing = linkingTitle({0x20, 0x01, 0, 0, 0, 0, 0, 0x02});
+  missing.titleSets[0].chains[0].cellPlayback[1].command = 2;
+  EXPECT_EQ(play(fixture::playDisc(missing), {}).trace.stopText,
+            "cell 2 names cell command 2, which the chain has not");
+  // Without chain links, LinkNextPGC goes nowhere.
+  const Played unlinked =
+      play(fixture::playDisc(linkingTitle({0x20, 0x01, 0, 0, 0, 0, 0, 0x0A}, 0)), {});
+  EXPECT_EQ(unlinked.trace.stopText, "LinkNextPGC: the chain has no such link");
+}
+
+// A chain entered at its pre commands counts its cell links from its first cell: after
+// title 1 played its cells 1-4, chain 2's LinkNextC plays chain 2's cell 2.
+TEST(PlaybackCommands, ACellLinkInANewChainCountsFromItsFirstCell) {
+  PlayDisc disc;
+  disc.firstPlay.commands = fixture::CommandTable{.pre = {jumpTitle(1)}};
+  const std::uint32_t ten = palTime(0, 0, 10);
+  fixture::ProgramChain second =
+      playChain({ten, palTime(1, 40, 0)}, 10000, {.pre = {{0x20, 0x01, 0, 0, 0, 0, 0, 0x02}}});
+  disc.titleSets = {
+      setOf({playChain({ten, ten, ten, ten}, 1000, {.post = {jumpTitle(2)}}), second})};
+  disc.titles = titlesOf(2);
+  const Played played = play(fixture::playDisc(disc), {});
+  ASSERT_EQ(played.trace.steps.size(), 5U) << played.text;
+  EXPECT_EQ(played.trace.steps[3].command, "LinkNextC");
+  EXPECT_EQ(ifoPlayPlaceText(played.trace.steps[4].where),
+            "title 2, chapter 1 (title set 1, chain 2), cell 2");
+  EXPECT_EQ(played.trace.stop, PlayStop::FILM);
+}
+
+// Where a jump or a link cannot go, the trace stops and says why, in the words of the
+// domain it stood in.
+TEST(PlaybackCommands, TransfersThatGoNowhere) {
+  constexpr Command LINK_CHAIN_5 = {0x20, 0x04, 0, 0, 0, 0, 0, 0x05};
+  PlayDisc menus;
+  menus.menus = {{0x82, stillMenu(1, {.pre = {LINK_CHAIN_5}})}};
+  PlayTitleSet set = setOf({playChain({palTime(1, 40, 0)}, 1000)});
+  set.menus = {{0x83, stillMenu(1, {.pre = {LINK_CHAIN_5}})}};
+  menus.titleSets = {set};
+  menus.titles = titlesOf(1);
+  const struct {
+    const char* what;
+    Command command;
+    const char* stopText;
+  } cases[] = {
+      {"JumpVTS_TT in the first-play chain",
+       {0x30, 0x03, 0, 0, 0, 0x02, 0, 0},
+       "JumpVTS_TT 2: a title set's jump outside a title set"},
+      {"LinkPTTN in the first-play chain",
+       {0x20, 0x05, 0, 0, 0, 0, 0, 0x01},
+       "LinkPTTN 1: a chapter link outside a title"},
+      {"Goto past the list", {0x00, 0x01, 0, 0, 0, 0, 0, 0x09}, "Goto 9: the list has 1 command"},
+      {"JumpTT past the titles",
+       {0x30, 0x02, 0, 0, 0, 0x09, 0, 0},
+       "JumpTT 9: the disc lists 1 title"},
+      {"JumpSS a title set the disc has not",
+       {0x30, 0x06, 0, 0x01, 0x02, 0x83, 0, 0},
+       "JumpSS title set 2, title 1, its root menu: title set 2 is not on the disc"},
+      {"JumpSS a menu type the disc has not",
+       {0x30, 0x06, 0, 0, 0, 0x44, 0, 0},
+       "JumpSS the video manager's sub-picture menu: no sub-picture menu there"},
+      {"a video manager menu chain that is not there",
+       {0x30, 0x06, 0, 0x05, 0, 0xC0, 0, 0},
+       "menu chain 5 of the video manager's language unit 1 is not on the disc or cannot be read"},
+      {"LinkPGCN in the video manager's menu", JUMP_TITLE_MENU,
+       "menu chain 5 of the video manager's language unit 1 is not on the disc or cannot be read"},
+      {"LinkPGCN in a title set's menu", JUMP_ROOT_MENU_OF_SET_1,
+       "menu chain 5 of title set 1's language unit 1 is not on the disc or cannot be read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayDisc disc = menus;
+    disc.firstPlay.commands = fixture::CommandTable{.pre = {c.command}};
+    const Played played = play(fixture::playDisc(disc), {});
+    EXPECT_EQ(played.trace.stop, PlayStop::NOWHERE) << played.text;
+    EXPECT_EQ(played.trace.stopText, c.stopText);
+  }
+  // The video manager's menu chains, when the disc has no menus at all.
+  PlayDisc bare;
+  bare.firstPlay.commands = fixture::CommandTable{.pre = {{0x30, 0x06, 0, 0x01, 0, 0xC0, 0, 0}}};
+  EXPECT_EQ(play(fixture::playDisc(bare), {}).trace.stopText,
+            "JumpSS the video manager's menu chain 1: the video manager has no menus");
+}
+
+// The language option sets the menu, audio and sub-picture preferences; a menu unit of
+// that language is not on this disc, so the first unit plays.
+TEST(PlaybackOptions, LanguageSetsThePreferences) {
+  PlayDisc disc;
+  disc.firstPlay.commands =
+      fixture::CommandTable{.pre = {{0x61, 0, 0, 0, 0, 0x80, 0, 0},    // GPRM0 = SPRM0
+                                    {0x61, 0, 0, 1, 0, 0x90, 0, 0}}};  // GPRM1 = SPRM16
+  const Played played =
+      play(fixture::playDisc(disc), {}, {.region = std::nullopt, .language = "fr"});
+  EXPECT_EQ(played.trace.language, "fr");
+  EXPECT_EQ(played.trace.steps[0].effect, format<"GPRM0 = %d">(0x6672));
+  EXPECT_EQ(played.trace.steps[1].effect, format<"GPRM1 = %d">(0x6672));
+  const Played defaults = play(fixture::playDisc(disc), {});
+  EXPECT_EQ(defaults.trace.steps[0].effect, format<"GPRM0 = %d">(0x656E));
+  EXPECT_EQ(defaults.trace.steps[1].effect, "GPRM1 = 65535");
+}
+
+// ---------------------------------------------------------------- the main title from the path
+
+std::vector<std::string> codes(const MainTitle& main) {
+  std::vector<std::string> all;
+  for (const MainTitleReason& reason : main.reasons) {
+    all.push_back(reason.code);
+  }
+  return all;
+}
+
+// The menu's Play button leads to title 3; by length title 5 would win.
+TEST(PlaybackMainTitle, ThePathDecidesAndSaysWhetherLengthsAgree) {
+  Played played = play(fixture::playDisc(warningsThenMenu()), playAndExtras());
+  ASSERT_EQ(played.overview.mainTitle.title, 5U);
+  ifoChooseByPlay(played.overview, played.trace);
+  const MainTitle& main = played.overview.mainTitle;
+  EXPECT_EQ(main.evidence, MainTitleEvidence::PLAY_PATH);
+  EXPECT_EQ(main.title, 3U);
+  EXPECT_EQ(main.reasons,
+            (std::vector<MainTitleReason>{
+                {"play-path",
+                 "Play leads to it: first play, JumpTT 1, JumpTT 2, JumpSS the video manager's "
+                 "title menu, button 1 pressed, JumpTT 3"},
+                {"length-differs", "the length evidence would choose title 5, 2:30:00.000"}}));
+  EXPECT_EQ(main.playPath.size(), played.trace.steps.size());
+  const std::string text =
+      fixture::capture([&](Output& out) { ifoPrintOverview(out, played.overview); }).out;
+  EXPECT_NE(text.find("\nMain title: 3\n  Play leads to it: first play, JumpTT 1,"),
+            std::string::npos);
+}
+
+TEST(PlaybackMainTitle, LengthsAgree) {
+  PlayDisc disc;
+  disc.firstPlay.commands = fixture::CommandTable{.pre = {jumpTitle(2)}};
+  disc.titleSets = {
+      setOf({playChain({palTime(0, 1, 0)}, 1000), playChain({palTime(1, 0, 0)}, 5000)})};
+  disc.titles = titlesOf(2);
+  Played played = play(fixture::playDisc(disc), {});
+  ifoChooseByPlay(played.overview, played.trace);
+  EXPECT_EQ(played.overview.mainTitle.title, 2U);
+  EXPECT_EQ(played.overview.mainTitle.reasons.back(),
+            (MainTitleReason{"length-agrees",
+                             "the length evidence agrees: title 2 is the longest by what its "
+                             "cells hold"}));
+}
+
+// Without a path the length evidence decides, and the first reason says why no path.
+TEST(PlaybackMainTitle, WithoutAPathTheLengthsDecide) {
+  const Disc disc = fixture::playDisc(warningsThenMenu());
+  DiscOverview overview;
+  fixture::capture([&](Output& out) { overview = ifoBuildOverview(out, disc); });
+  ifoChooseByPlay(overview, ifoPlay(disc, overview, {}, ifoNoMenuButtons));
+  const MainTitle& main = overview.mainTitle;
+  EXPECT_EQ(main.evidence, MainTitleEvidence::LENGTH);
+  EXPECT_EQ(main.title, 5U);
+  ASSERT_FALSE(main.reasons.empty());
+  EXPECT_EQ(main.reasons.front(),
+            (MainTitleReason{"no-play-path",
+                             "no play path was found: the menu's buttons are unknown: menu VOBs "
+                             "are not read"}));
+  EXPECT_EQ(codes(main)[1], "longest");
+}
+
+// A copy whose cells claim twice the film's length makes the lengths ambiguous; the path
+// decides for the film, and the reasons name both titles of the ambiguity.
+TEST(PlaybackMainTitle, ThePathDecidesWhatLengthsCannot) {
+  PlayDisc disc;
+  disc.firstPlay.commands = fixture::CommandTable{.pre = {jumpTitle(2)}};
+  disc.titleSets = {setOf({playChain({palTime(2, 0, 0), palTime(2, 0, 0)}, 10000),
+                           playChain({palTime(1, 0, 0), palTime(1, 0, 0)}, 10000)})};
+  disc.titles = titlesOf(2);
+  Played played = play(fixture::playDisc(disc), {});
+  ASSERT_EQ(played.overview.mainTitle.evidence, MainTitleEvidence::AMBIGUOUS);
+  // Half of the plausible longest, the shorter claim of the same sectors.
+  EXPECT_EQ(played.trace.stop, PlayStop::FILM);
+  ifoChooseByPlay(played.overview, played.trace);
+  const MainTitle& main = played.overview.mainTitle;
+  EXPECT_EQ(main.evidence, MainTitleEvidence::PLAY_PATH);
+  EXPECT_EQ(main.title, 2U);
+  EXPECT_EQ(main.reasons.back(),
+            (MainTitleReason{"length-differs",
+                             "the length evidence is ambiguous between title 1 and title 2"}));
+}
+
+// ---------------------------------------------------------------- JSON
+
+// The traces and the overviews with their paths, against their schemas; a document with a
+// step cut short does not match.
+TEST(PlaybackJson, TracesAndPathsMatchTheirSchemas) {
+  const nlohmann::json playSchema = schema("play.schema.json");
+  const nlohmann::json titlesSchema = schema("titles.schema.json");
+  PlayDisc callAndResume;
+  callAndResume.firstPlay.commands = fixture::CommandTable{.pre = {JUMP_ROOT_MENU_OF_SET_1}};
+  PlayTitleSet set = setOf({playChain({palTime(1, 30, 0)}, 5000)});
+  set.menus = {{0x83, stillMenu(1)}};
+  callAndResume.titleSets = {set};
+  callAndResume.titles = titlesOf(1);
+  for (const auto& [disc, buttons] :
+       {std::pair{fixture::playDisc(warningsThenMenu()), playAndExtras()},
+        std::pair{fixture::playDisc(callAndResume), Buttons{}}}) {
+    Played played = play(disc, buttons);
+    const nlohmann::json trace = nlohmann::json::parse(ifoPlayJson(played.trace));
+    EXPECT_EQ(schema_check::faults(trace, playSchema), std::vector<std::string>{});
+    nlohmann::json cut = trace;
+    cut["steps"][0]["where"].erase("domain");
+    EXPECT_FALSE(schema_check::faults(cut, playSchema).empty());
+    ifoChooseByPlay(played.overview, played.trace);
+    const nlohmann::json titles = nlohmann::json::parse(ifoOverviewJson(played.overview));
+    EXPECT_EQ(schema_check::faults(titles, titlesSchema), std::vector<std::string>{});
+    EXPECT_EQ(titles["main_title"]["play_path"], trace["steps"]);
+  }
+  const nlohmann::json film = nlohmann::json::parse(
+      ifoPlayJson(play(fixture::playDisc(warningsThenMenu()), playAndExtras()).trace));
+  EXPECT_EQ(film["stop"]["code"], "film");
+  EXPECT_EQ(film["film"]["title"], 3);
+  EXPECT_EQ(film["steps"][6]["where"]["list"], "button");
+  EXPECT_EQ(film["steps"][6]["where"]["line"], 1);
+}
+
+// A trace cut at its budget is closed where its printed text ends, with "truncated": true
+// and the steps it holds as the whole document has them; it matches its schema.
+TEST(PlaybackJson, ATraceStopsAtItsBudget) {
+  const Played played = play(fixture::playDisc(warningsThenMenu()), playAndExtras());
+  const std::string whole = ifoPlayJson(played.trace);
+  const nlohmann::json full = nlohmann::json::parse(whole);
+  const nlohmann::json playSchema = schema("play.schema.json");
+  for (const std::size_t budget : {std::size_t{64}, whole.size() / 2}) {
+    SCOPED_TRACE(budget);
+    ViewOutcome outcome = ViewOutcome::PRINTED;
+    const fixture::Run run = fixture::capture([&](Output& out) {
+      out.setBudget(budget);
+      outcome = ifoPrintPlayJson(out, played.trace);
+    });
+    EXPECT_EQ(outcome, ViewOutcome::CUT);
+    EXPECT_LT(run.out.size(), whole.size());
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    EXPECT_EQ(document.value("truncated", false), true);
+    EXPECT_EQ(schema_check::faults(document, playSchema), std::vector<std::string>{});
+    const nlohmann::json& steps = document.at("steps");
+    ASSERT_LT(steps.size(), full.at("steps").size());
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      EXPECT_EQ(steps[i], full.at("steps")[i]) << i;
+    }
+  }
+  // Whole, it is the document ifoPlayJson writes.
+  EXPECT_EQ(fixture::capture([&](Output& out) { ifoPrintPlayJson(out, played.trace); }).out, whole);
+}
+
+// ---------------------------------------------------------------- menu VOBs
+
+// The warnings and the menu as a folder whose VIDEO_TS.VOB holds the title menu's
+// navigation pack with its two buttons: the tool reads them and presses Play.
+// The authored discs laid out with the menu VOBs their .xml authored, as a folder and as
+// an image: each plays as its .xml says a player plays it. two_titlesets: the first-play
+// chain's `jump menu 1`, the title menu's `SetHL_BTNN` (its pre commands), button b1's
+// `jump title 1`. pal_16x9: the first-play chain to title set 1's root menu, its
+// `{ audio=0; }`, b1's `jump title 1`, then title 1's `{ audio=1; subtitle=64; }`. Titles
+// of equal length: the first that plays is the film.
+TEST(PlaybackMenuVobs, TheAuthoredDiscsPlayAsAuthored) {
+  const std::string menu = "video manager menu en, chain 1 (title menu)";
+  const std::string root = "title set 1 menu en, chain 1 (root menu)";
+  const struct {
+    const char* name;
+    std::vector<std::string> steps;  // each step's line without its number
+    unsigned film;
+  } discs[] = {
+      {"two_titlesets",
+       {"first play, pre 1: JumpSS the video manager's menu chain 1",
+        menu + ", pre 1: SetHL_BTNN button 1 -> SPRM8 = button 1",
+        menu + ", cell 1: menu cell 1: 2 buttons, button 1 selected -> SPRM8 = button 1",
+        menu + ", cell 1: the viewer presses Enter on button 1: JumpTT 1",
+        "title 1, chapter 1 (title set 1, chain 1), cell 1: plays title 1, "},
+       1},
+      {"pal_16x9",
+       {"first play, pre 1: JumpSS title set 1, title 1, its root menu",
+        root + ", pre 1: SetSTN audio 0 -> SPRM1 = 0",
+        root + ", cell 1: menu cell 1: 2 buttons, button 1 selected -> SPRM8 = button 1",
+        root + ", cell 1: the viewer presses Enter on button 1: JumpVTS_TT 1",
+        "title 1, chapter 1 (title set 1, chain 1), pre 1: SetSTN audio 1, sub-picture 0 on -> "
+        "SPRM1 = 1, SPRM2 = 64",
+        "title 1, chapter 1 (title set 1, chain 1), cell 1: plays title 1, "},
+       1},
+  };
+  for (const auto& disc : discs) {
+    SCOPED_TRACE(disc.name);
+    const fixture::TempDirectory work;
+    fixture::layOutDiscWithMenus(disc.name, work.file("disc"));
+    std::vector<std::string> sources = {"disc"};
+    if (!fixture::genisoimagePath().empty()) {
+      ASSERT_EQ(fixture::makeImage(work.file("disc"), work.file("disc.iso"), "MENUS"), "");
+      sources.emplace_back("disc.iso");
+    }
+    for (const std::string& source : sources) {
+      const fixture::Run run = fixture::runToolWith({"--play", source}, {.directory = work.path()});
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.err, "");
+      std::vector<std::string> lines;
+      for (std::size_t at = run.out.find('\n') + 1; at < run.out.size();) {
+        const std::size_t end = run.out.find('\n', at);
+        lines.push_back(run.out.substr(at, end - at));
+        at = end + 1;
+      }
+      ASSERT_EQ(lines.size(), disc.steps.size() + 1) << run.out;
+      for (std::size_t i = 0; i < disc.steps.size(); ++i) {
+        EXPECT_EQ(lines[i].substr(0, 8), format<"%6d  ">(i + 1));
+        EXPECT_TRUE(lines[i].substr(8).starts_with(disc.steps[i])) << lines[i];
+      }
+      EXPECT_TRUE(lines.back().starts_with(format<"stop: the film: title %d, ">(disc.film)))
+          << lines.back();
+      const nlohmann::json trace = nlohmann::json::parse(
+          fixture::runToolWith({"--play", "--json", source}, {.directory = work.path()}).out);
+      EXPECT_EQ(trace["stop"]["code"], "film");
+      EXPECT_EQ(trace["film"]["title"], disc.film);
+    }
+  }
+}
+
+TEST(PlaybackMenuVobs, TheButtonsOfTheMenuVob) {
+  std::map<unsigned, std::vector<std::uint8_t>> files = fixture::playDiscFiles(warningsThenMenu());
+  // The menu cell's one VOBU at sector 0 of the VOB, as the menu VOBU map lists it.
+  files[VIDEO_MANAGER] = fixture::withMenuVobus(files[VIDEO_MANAGER], {0}, 0, 0, 0);
+  fixture::HighlightSpec highlight;
+  highlight.buttons = {{.xEnd = 10, .yEnd = 10, .command = jumpTitle(3)},
+                       {.xStart = 20, .xEnd = 30, .yEnd = 10, .command = jumpTitle(4)}};
+  fixture::DiscFolder folder;
+  folder["VIDEO_TS.IFO"].bytes = files[VIDEO_MANAGER];
+  folder["VTS_01_0.IFO"].bytes = files[1];
+  folder["VIDEO_TS.VOB"].bytes = fixture::menuVob(files[VIDEO_MANAGER], {{{}, highlight}});
+  const fixture::TempDirectory work;
+  std::filesystem::create_directory(work.file("DISC"));
+  fixture::writeFolder(folder, work.file("DISC"));
+  const fixture::Run play = fixture::runToolWith({"--play", "DISC"}, {.directory = work.path()});
+  EXPECT_EQ(play.status, 0);
+  EXPECT_NE(
+      play.out.find("cell 1: menu cell 1: 2 buttons, button 1 selected -> SPRM8 = button 1\n"),
+      std::string::npos)
+      << play.out << play.err;
+  EXPECT_NE(play.out.find("the viewer presses Enter on button 1: JumpTT 3\n"), std::string::npos);
+  EXPECT_NE(play.out.find("\nstop: the film: title 3, 1:40:00.000,"), std::string::npos);
+  const fixture::Run titles =
+      fixture::runToolWith({"--titles", "--json", "DISC"}, {.directory = work.path()});
+  const nlohmann::json document = nlohmann::json::parse(titles.out);
+  EXPECT_EQ(document["main_title"]["evidence"], "play-path");
+  EXPECT_EQ(document["main_title"]["title"], 3);
+  // Without the VOB the trace names it where it stops.
+  std::filesystem::remove(work.file("DISC/VIDEO_TS.VOB"));
+  const fixture::Run without = fixture::runToolWith({"--play", "DISC"}, {.directory = work.path()});
+  EXPECT_NE(without.out.find("\nstop: the menu's buttons are unknown: VIDEO_TS.VOB is not on the "
+                             "disc\n"),
+            std::string::npos)
+      << without.out;
+}
+
+}  // namespace

@@ -254,41 +254,71 @@ std::uint32_t sizeInBlocks(udfread_block_input* raw) {
 
 enum class Volume : std::uint8_t { NONE, OTHER, UDF };
 
-// What the first sectors say when the library could not read the volume. UDF: "NSR02"
-// or "NSR03" in the volume recognition sequence (sectors 16 on), or an anchor volume
-// descriptor pointer (tag 2, with a good tag checksum) at sector 256. OTHER: the
-// sequence holds another volume's descriptor ("CD001", "BEA01" and the like). This tells
-// a damaged UDF volume, and a CD image, from a file that holds no volume; it reads no
-// further.
-Volume volumeIn(BlockInput& input) {
+// What the first sectors of a file say it holds, read before the library sees it.
+struct VolumeMarks {
+  Volume volume = Volume::NONE;
+  bool anchor = false;  // a valid anchor volume descriptor pointer was among them
+};
+
+// Whether sector `lba` holds a valid anchor volume descriptor pointer: tag identifier 2,
+// descriptor version 2 or 3, a tag checksum that holds, and the tag's own location
+// naming `lba`. A table of an information file may well hold 16 bytes whose checksum
+// holds; that they also name their own sector and version is what tells an anchor.
+bool anchorAt(BlockInput& input, std::uint64_t lba) {
+  std::array<std::uint8_t, IMAGE_BLOCK> sector{};
+  if (!readSectors(input, lba, sector)) {
+    return false;
+  }
+  const ByteView tag(sector);
+  unsigned checksum = 0;
+  for (std::size_t i = 0; i < 16; ++i) {
+    checksum += i == 4 ? 0U : tag.u8(i);
+  }
+  constexpr std::uint64_t ANCHOR = 2;
+  const std::uint64_t version = tag.le(2, 2);
+  return tag.le(0, 2) == ANCHOR && (version == 2 || version == 3) &&
+         (checksum & 0xFFU) == tag.u8(4) && tag.le(12, 4) == lba;
+}
+
+// What the first sectors say a file holds. UDF: "NSR02" or "NSR03" in the volume
+// recognition sequence (sectors 16 on), or an anchor volume descriptor pointer at sector
+// 256, at the last sector or 256 before it. OTHER: the sequence holds another volume's
+// descriptor ("CD001", "BEA01" and the like). A file with neither is no image, and the
+// library is never opened over it: whatever its bytes look like to the library, they
+// decide nothing. This reads at most the sequence and the three anchors' sectors.
+VolumeMarks volumeIn(BlockInput& input) {
   std::array<std::uint8_t, IMAGE_BLOCK> sector{};
   constexpr std::array<std::string_view, 6> OTHER_IDENTIFIERS{"CD001", "BEA01", "TEA01",
                                                               "CDW02", "BOOT2", "NSR01"};
-  Volume found = Volume::NONE;
+  VolumeMarks marks;
   for (std::uint32_t lba = 16; lba < 32; ++lba) {
     if (!readSectors(input, lba, sector)) {
       break;
     }
     const std::string_view identifier(reinterpret_cast<const char*>(sector.data()) + 1, 5);
     if (identifier == "NSR02" || identifier == "NSR03") {
-      return Volume::UDF;
+      marks.volume = Volume::UDF;
+      break;
     }
     if (std::find(OTHER_IDENTIFIERS.begin(), OTHER_IDENTIFIERS.end(), identifier) !=
         OTHER_IDENTIFIERS.end()) {
-      found = Volume::OTHER;
+      marks.volume = Volume::OTHER;
     } else {
       break;  // the sequence ends at the first sector that is not one of its descriptors
     }
   }
-  if (!readSectors(input, 256, sector)) {
-    return found;
+  constexpr std::uint64_t FIRST_ANCHOR = 256;
+  const std::uint64_t blocks = blocksIn(input.size);
+  std::array<std::uint64_t, 3> anchors{FIRST_ANCHOR, blocks - 1, blocks - 1 - FIRST_ANCHOR};
+  for (std::size_t i = 0; i < anchors.size() && !marks.anchor; ++i) {
+    // The later places only on an image long enough to hold them apart from the first.
+    const bool there = i == 0 || (blocks > FIRST_ANCHOR + 1 + (i == 2 ? FIRST_ANCHOR : 0));
+    marks.anchor = there && anchorAt(input, anchors[i]);
   }
-  unsigned checksum = 0;
-  for (std::size_t i = 0; i < 16; ++i) {
-    checksum += i == 4 ? 0U : sector[i];
+  if (marks.anchor) {
+    marks.volume = Volume::UDF;
   }
-  const bool anchor = sector[0] == 2 && sector[1] == 0 && (checksum & 0xFFU) == sector[4];
-  return anchor ? Volume::UDF : found;
+  return marks;
 }
 
 // Whether the first sector reads as zeros, as the system area a disc begins with does;
@@ -342,26 +372,38 @@ std::variant<DiscImage, ImageError> DiscImage::open(Output& out, int fd, std::ui
     return input.phase->overrun ? ImageError{.failure = ImageFailure::OVERRUN, .volumeFound = true}
                                 : error;
   };
+  // What the first sectors say comes first: without a UDF volume's marks the library is
+  // never opened, so that nothing it makes of the bytes can decide what the file is. A
+  // sector that could not be read makes the volume unreadable; without a volume's marks
+  // it may as well be no volume.
+  const VolumeMarks marks = volumeIn(input);
+  const auto unreadable = [&input, &marks] {
+    // Marks that cannot be read after a blank system area: a damaged disc's.
+    return ImageError{.failure = ImageFailure::UNREADABLE,
+                      .volumeFound = marks.volume != Volume::NONE || beginsBlank(input),
+                      .sector = *input.unreadableBlock,
+                      .error = input.unreadableError};
+  };
+  if (marks.volume != Volume::UDF) {
+    if (input.unreadableBlock) {
+      return unreadable();
+    }
+    return ImageError{.failure = ImageFailure::NO_UDF,
+                      .volumeFound = marks.volume == Volume::OTHER};
+  }
   reader->udf.reset(udfread_init());
   if (!reader->udf || udfread_open_input(reader->udf.get(), &input.input) < 0) {
+    // The ceiling, or a refused claim, speaks of a volume only when an anchor was found:
+    // a recognition sequence alone leads nowhere, so a file with no anchor holds no UDF
+    // file system, whatever the library met looking for one.
     if (input.phase->overrun) {
-      return failure({});
+      return marks.anchor ? failure({})
+                          : ImageError{.failure = ImageFailure::NO_UDF, .volumeFound = true};
     }
-    // What the first sectors say decides between a damaged volume and no volume at all.
-    // A sector that could not be read, whether the library's or this look's, makes the
-    // volume unreadable; without a volume's marks it may as well be no volume.
-    const Volume volume = volumeIn(input);
     if (input.unreadableBlock) {
-      // Marks that cannot be read after a blank system area: a damaged disc's.
-      return ImageError{.failure = ImageFailure::UNREADABLE,
-                        .volumeFound = volume != Volume::NONE || beginsBlank(input),
-                        .sector = *input.unreadableBlock,
-                        .error = input.unreadableError};
+      return unreadable();
     }
-    if (volume == Volume::UDF) {
-      return ImageError{.failure = ImageFailure::DAMAGED, .volumeFound = true};
-    }
-    return ImageError{.failure = ImageFailure::NO_UDF, .volumeFound = volume == Volume::OTHER};
+    return ImageError{.failure = ImageFailure::DAMAGED, .volumeFound = true};
   }
   DiscImage image;
   image.fd_ = fd;

@@ -232,10 +232,29 @@ Opened imageSource(std::string_view argument, SourceKind kind, std::shared_ptr<D
   return source;
 }
 
+// Whether the bytes at `at` begin as an information file's do, with the identifier of
+// a title set or of a video manager; where a disc is needed, such a file stands for its
+// folder, and any other is no source at all.
+bool beginsAsInformationFile(int fd, std::uint64_t at) {
+  std::array<char, 12> identifier{};
+  if (at > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
+      ::pread(fd, identifier.data(), identifier.size(), static_cast<off_t>(at)) !=
+          static_cast<ssize_t>(identifier.size())) {
+    return false;
+  }
+  const std::string_view text(identifier.data(), identifier.size());
+  return text == "DVDVIDEO-VTS" || text == "DVDVIDEO-VMG";
+}
+
 // `device` as an image, or nothing when it bears no mark of a volume and is no block
 // device: then it is an information file.
 std::optional<Opened> tryImage(Output& out, std::string_view argument,
                                const std::shared_ptr<Descriptor>& device, bool blockDevice) {
+  // A file that begins as an information file is one, whatever follows: it is never
+  // probed as an image, and costs no read beyond its report's.
+  if (beginsAsInformationFile(device->get(), 0)) {
+    return std::nullopt;
+  }
   const std::optional<std::uint64_t> size = imageSize(device->get());
   if (!size) {
     // A descriptor whose size means nothing (/dev/null as standard input): read as a file.
@@ -289,20 +308,6 @@ std::optional<std::string> siblingBackup(std::string_view path) {
     }
   }
   return std::nullopt;
-}
-
-// Whether the bytes at `at` begin as an information file's do, with the identifier of
-// a title set or of a video manager; where a disc is needed, such a file stands for its
-// folder, and any other is no source at all.
-bool beginsAsInformationFile(int fd, std::uint64_t at) {
-  std::array<char, 12> identifier{};
-  if (at > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
-      ::pread(fd, identifier.data(), identifier.size(), static_cast<off_t>(at)) !=
-          static_cast<ssize_t>(identifier.size())) {
-    return false;
-  }
-  const std::string_view text(identifier.data(), identifier.size());
-  return text == "DVDVIDEO-VTS" || text == "DVDVIDEO-VMG";
 }
 
 std::string parentFolder(std::string_view path) {

@@ -7,6 +7,9 @@
 //   READ_FAULTS_ERRNO=EIO        the error of a failed read: a name below or a number
 //   READ_FAULTS_CHUNK=n          every read of the file returns at most n bytes
 //   READ_FAULTS_EINTR=n          the first n reads of the file fail with EINTR
+//   READ_FAULTS_LOG=path         every read of the file asked for is appended to this file
+//                                as a line "OFFSET COUNT" (decimal; OFFSET -1 where it is
+//                                not known), so that a test can say which bytes were read
 //
 // A read that starts inside an unreadable sector fails and leaves the file offset where
 // it was; one that starts before an unreadable sector and reaches it comes back short,
@@ -21,6 +24,7 @@
 // into any program, including one that carries its own static C++ runtime.
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -30,6 +34,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -62,6 +67,7 @@ struct Config {
   std::size_t badCount;
   int error;
   std::size_t chunk;  // 0: reads are not cut into pieces
+  int log;            // READ_FAULTS_LOG open for appending, or -1
   ReadFunction read;
   PreadFunction pread;
   Pread64Function pread64;
@@ -193,6 +199,7 @@ Function next(const char* name) {
 void loadConfig() {
   const int saved = errno;
   Config& c = config;
+  c.log = -1;
   c.read = next<ReadFunction>("read");
   c.pread = next<PreadFunction>("pread");
   c.pread64 = next<Pread64Function>("pread64");
@@ -214,6 +221,13 @@ void loadConfig() {
   c.error = parseError();
   c.chunk = static_cast<std::size_t>(numberVariable("READ_FAULTS_CHUNK", 0, SSIZE_MAX));
   interruptsLeft = numberVariable("READ_FAULTS_EINTR", 0, UINT64_MAX);
+  const char* log = std::getenv("READ_FAULTS_LOG");
+  if (log != nullptr && *log != 0) {
+    c.log = ::open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (c.log < 0) {
+      misconfigured("READ_FAULTS_LOG", log, std::strerror(errno));
+    }
+  }
   errno = saved;
 }
 
@@ -274,6 +288,14 @@ Verdict judge(const Config& c, int fd, std::size_t count, std::optional<std::int
     return {EINTR, 0};
   }
   const std::int64_t start = offset ? *offset : ::lseek(fd, 0, SEEK_CUR);
+  if (c.log >= 0) {
+    char line[48];
+    const int length = std::snprintf(line, sizeof line, "%lld %zu\n",
+                                     static_cast<long long>(start < 0 ? -1 : start), count);
+    if (length > 0 && ::write(c.log, line, static_cast<std::size_t>(length)) < 0) {
+      // A log that cannot be written leaves a test with too few lines, which it sees.
+    }
+  }
   errno = saved;
   // Where the offset is not known (a pipe) or not valid, only the pieces apply.
   if (start >= 0) {

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "io/descriptor.hpp"
 #include "fixture/run.hpp"
 #include "fixture/temp_file.hpp"
 #include "fixture/udf_images.hpp"
 #include "image_records.hpp"
+#include "io/descriptor.hpp"
 
 namespace {
 
@@ -159,6 +159,33 @@ TEST(DiscImage, WhatIsNotAUdfImageSaysWhy) {
     state = state * 1103515245U + 12345U;
     byte = static_cast<std::uint8_t>(state >> 24);
   }
+  // Every sector but the anchors' places begins with a descriptor tag that names its own
+  // sector and whose checksum holds (file entries, file set and logical volume
+  // descriptors): what a volume holds, without the marks that say a volume is there.
+  std::vector<std::uint8_t> tagsWithoutMarks = garbage;
+  for (std::size_t sector = 0; sector < tagsWithoutMarks.size() / 2048; ++sector) {
+    std::uint8_t* tag = tagsWithoutMarks.data() + sector * 2048;
+    if (sector == 256) {
+      continue;
+    }
+    constexpr std::uint16_t IDENTIFIERS[] = {261, 256, 6, 257, 266};
+    const std::uint16_t identifier = IDENTIFIERS[sector % 5];
+    tag[0] = static_cast<std::uint8_t>(identifier);
+    tag[1] = static_cast<std::uint8_t>(identifier >> 8);
+    tag[2] = 2;
+    tag[3] = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+      tag[12 + i] = static_cast<std::uint8_t>(sector >> (8 * i));
+    }
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < 16; ++i) {
+      sum += i == 4 ? 0U : tag[i];
+    }
+    tag[4] = static_cast<std::uint8_t>(sum);
+  }
+  const std::size_t last = tagsWithoutMarks.size() / 2048 - 1;
+  std::fill_n(tagsWithoutMarks.begin() + static_cast<std::ptrdiff_t>(last * 2048), 2048, 0);
+  std::fill_n(tagsWithoutMarks.begin() + static_cast<std::ptrdiff_t>((last - 256) * 2048), 2048, 0);
   struct Case {
     const char* what;
     std::vector<std::uint8_t> bytes;
@@ -166,6 +193,7 @@ TEST(DiscImage, WhatIsNotAUdfImageSaysWhy) {
     bool volumeFound;
   };
   const std::vector<Case> cases{
+      {"descriptor tags without a volume's marks", tagsWithoutMarks, ImageFailure::NO_UDF, false},
       {"an information file", ifo, ImageFailure::NO_UDF, false},
       {"an empty file", {}, ImageFailure::NO_UDF, false},
       {"random bytes", garbage, ImageFailure::NO_UDF, false},

@@ -92,8 +92,8 @@ TEST(CommandLine, EveryForm) {
   const std::string file = directory.write("VTS_01_0.IFO", image);
   directory.write("-x", image);
   // The title set after 3000 bytes of something else: standard input reads from there.
-  std::vector<std::uint8_t> prefixed(3000, 0xA5);
-  prefixed.insert(prefixed.end(), image.begin(), image.end());
+  std::vector<std::uint8_t> prefixed(3000 + image.size(), 0xA5);
+  std::copy(image.begin(), image.end(), prefixed.begin() + 3000);
   const std::string prefixedFile = directory.write("prefixed", prefixed);
   // The help text itself is the command line module's; here it must be what the tool
   // prints, whole.
@@ -859,8 +859,9 @@ TEST(Driver, FilesChosenFromADisc) {
 TEST(Views, LoadUnderTheRunsMemoryCeiling) {
   const std::string folder = std::string(IFO_SOURCE_DIR) + "/tests/authored/large_tables";
   const Limits limits{.memoryCeiling = 2 * 2048};
-  const auto runOf = [&](std::vector<const char*> args) {
-    args.insert(args.begin(), "ifo-report");
+  const auto runOf = [&](const std::vector<const char*>& options) {
+    std::vector<const char*> args{"ifo-report"};
+    args.insert(args.end(), options.begin(), options.end());
     return fixture::capture([&](Output& out) {
       EXPECT_EQ(ifoDump(out, static_cast<int>(args.size()), args.data(), limits), 0);
     });

@@ -1,6 +1,7 @@
 #include "model/main_title.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <map>
 #include <numeric>
@@ -42,6 +43,66 @@ std::vector<PlayedCell> distinctCells(std::span<const PlayedCell> cells) {
   return sorted;
 }
 
+// A title's sectors, each once: ascending runs that neither overlap nor touch, from its
+// distinct cells.
+struct SectorRun {
+  std::uint64_t first = 0;
+  std::uint64_t last = 0;
+};
+
+std::vector<SectorRun> sectorRuns(const std::vector<PlayedCell>& distinct) {
+  std::vector<SectorRun> runs;
+  for (const PlayedCell& cell : distinct) {
+    const std::uint64_t first = std::min(cell.first, cell.last);
+    const std::uint64_t last = std::max(cell.first, cell.last);
+    if (!runs.empty() && first <= runs.back().last + 1) {
+      runs.back().last = std::max(runs.back().last, last);
+    } else {
+      runs.push_back({first, last});
+    }
+  }
+  return runs;
+}
+
+std::uint64_t sectorsIn(const std::vector<SectorRun>& runs) {
+  return std::accumulate(
+      runs.begin(), runs.end(), std::uint64_t{0},
+      [](std::uint64_t sum, const SectorRun& run) { return sum + (run.last - run.first + 1); });
+}
+
+// The sectors two titles' runs share, counting each step of the walk against `budget`.
+std::uint64_t sharedSectors(const std::vector<SectorRun>& a, const std::vector<SectorRun>& b,
+                            std::size_t& budget) {
+  std::uint64_t shared = 0;
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < a.size() && j < b.size() && budget > 0) {
+    --budget;
+    const std::uint64_t first = std::max(a[i].first, b[j].first);
+    const std::uint64_t last = std::min(a[i].last, b[j].last);
+    if (first <= last) {
+      shared += last - first + 1;
+    }
+    (a[i].last < b[j].last ? i : j) += 1;
+  }
+  return shared;
+}
+
+// Sorted runs of the sectors of cells whose first sector may lie after their last (a
+// hostile entry): each cell is taken as the range between the two.
+std::vector<SectorRun> runsOf(std::span<const PlayedCell> cells) {
+  std::vector<PlayedCell> ordered(cells.begin(), cells.end());
+  for (PlayedCell& cell : ordered) {
+    if (cell.first > cell.last) {
+      std::swap(cell.first, cell.last);
+    }
+  }
+  std::sort(ordered.begin(), ordered.end(), [](const PlayedCell& a, const PlayedCell& b) {
+    return std::tie(a.first, a.last) < std::tie(b.first, b.last);
+  });
+  return sectorRuns(ordered);
+}
+
 bool hasFlag(const TitleOverview& title, std::string_view flag) {
   return std::find(title.flags.begin(), title.flags.end(), flag) != title.flags.end();
 }
@@ -64,6 +125,30 @@ bool rankable(const TitleOverview& title) {
          !hasFlag(title, FLAG_TITLE_SET_MISSING) && !hasFlag(title, FLAG_UNREADABLE);
 }
 
+// The mean bit rate of `sectors` over `ticks`, rounded to the nearest; in double, so that
+// no product wraps.
+std::uint64_t bitRate(std::uint64_t sectors, std::uint64_t ticks) {
+  const double bits = static_cast<double>(sectors) * 2048.0 * 8.0;
+  return static_cast<std::uint64_t>(bits * 30000.0 / static_cast<double>(ticks) + 0.5);
+}
+
+// "impossible bit rate: 27 bit/s over 5:00:00", on a title long enough to judge whose
+// cells' time over their sectors no DVD-Video title can have.
+void flagImpossibleRate(TitleOverview& title, std::uint64_t sectors) {
+  title.evidence.sectors = sectors;
+  const std::uint64_t ticks = *title.evidence.cellTicks;
+  if (ticks <= IMPOSSIBLE_RATE_MIN_TICKS) {
+    return;
+  }
+  const std::uint64_t rate = bitRate(sectors, ticks);
+  if (rate >= IMPOSSIBLE_RATE_BELOW && rate <= IMPOSSIBLE_RATE_ABOVE) {
+    return;
+  }
+  title.evidence.impossibleRate = true;
+  insertComparing(
+      title, "impossible bit rate: " + ifoBitRateText(rate) + " over " + ifoSecondsText(ticks));
+}
+
 std::uint64_t claimTicks(const TitleOverview& title) {
   return title.length ? ifoTicks(*title.length) : 0;
 }
@@ -81,6 +166,7 @@ TitleCellKeys ifoTitleCellKeys(std::span<const PlayedCell> cells) {
     keys.sectorHash += mixed(hashCell(cell));
   }
   keys.distinct = distinct.size();
+  keys.sectors = sectorsIn(runsOf(distinct));
   return keys;
 }
 
@@ -177,6 +263,86 @@ std::vector<std::vector<std::size_t>> ifoFindSequences(
   return found;
 }
 
+std::vector<std::optional<SectorOverlap>> ifoFindOverlaps(
+    const std::vector<std::span<const PlayedCell>>& titles) {
+  std::vector<std::optional<SectorOverlap>> found(titles.size());
+  std::vector<std::vector<PlayedCell>> distinct(titles.size());
+  std::vector<std::vector<SectorRun>> runs(titles.size());
+  std::vector<std::uint64_t> sectors(titles.size());
+  for (std::size_t i = 0; i < titles.size(); ++i) {
+    distinct[i] = distinctCells(titles[i]);
+    runs[i] = runsOf(distinct[i]);
+    sectors[i] = sectorsIn(runs[i]);
+  }
+  // The time each of two titles gives the cells both play (the same first and last
+  // sector), each cell once, counting each step against `budget`.
+  const auto claims = [&](std::size_t a, std::size_t b, std::size_t& budget) {
+    std::pair<std::uint64_t, std::uint64_t> sums{0, 0};
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < distinct[a].size() && j < distinct[b].size() && budget > 0) {
+      --budget;
+      const PlayedCell& x = distinct[a][i];
+      const PlayedCell& y = distinct[b][j];
+      if (sameSectors(x, y)) {
+        sums.first += x.ticks;
+        sums.second += y.ticks;
+        ++i;
+        ++j;
+      } else {
+        (std::tie(x.first, x.last) < std::tie(y.first, y.last) ? i : j) += 1;
+      }
+    }
+    return sums;
+  };
+  std::vector<std::uint64_t> bestShared(titles.size(), 0);
+  std::size_t budget = SEQUENCE_BUDGET;
+  for (std::size_t a = 0; a < titles.size() && budget > 0; ++a) {
+    for (std::size_t b = a + 1; b < titles.size() && budget > 0; ++b) {
+      if (sectors[a] == 0 || sectors[b] == 0) {
+        continue;
+      }
+      const std::uint64_t shared = sharedSectors(runs[a], runs[b], budget);
+      // The same set of sectors is the same-sectors flag's.
+      if (shared * 5 < std::min(sectors[a], sectors[b]) * 4 ||
+          (shared == sectors[a] && shared == sectors[b])) {
+        continue;
+      }
+      const auto [claimA, claimB] = claims(a, b, budget);
+      constexpr std::uint64_t SECOND = 30000;
+      if ((claimA > claimB ? claimA - claimB : claimB - claimA) <= SECOND) {
+        continue;
+      }
+      const auto keep = [&](std::size_t title, std::size_t other) {
+        if (shared > bestShared[title]) {
+          bestShared[title] = shared;
+          found[title] = SectorOverlap{
+              .other = other, .percent = static_cast<unsigned>(shared * 100 / sectors[other])};
+        }
+      };
+      keep(a, b);
+      keep(b, a);
+    }
+  }
+  return found;
+}
+
+std::string ifoBitRateText(std::uint64_t bitsPerSecond) {
+  if (bitsPerSecond < 1000) {
+    return format<"%d bit/s">(bitsPerSecond);
+  }
+  if (bitsPerSecond < 1'000'000) {
+    return format<"%d kbit/s">((bitsPerSecond + 500) / 1000);
+  }
+  const std::uint64_t hundredths = (bitsPerSecond + 5000) / 10000;
+  return format<"%d.%02d Mbit/s">(hundredths / 100, hundredths % 100);
+}
+
+std::string ifoSecondsText(std::uint64_t ticks) {
+  const std::uint64_t seconds = (ticks + 15000) / 30000;
+  return format<"%d:%02d:%02d">(seconds / 3600, seconds / 60 % 60, seconds % 60);
+}
+
 std::string ifoTicksText(std::uint64_t ticks) {
   const std::uint64_t ms = (ticks + 15) / 30;
   return format<"%d:%02d:%02d.%03d">(ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
@@ -226,6 +392,7 @@ void ifoFlagSharedCells(std::vector<TitleOverview>& titles,
     if (keys[i].count == 0 || !title.evidence.cellTicks) {
       continue;
     }
+    flagImpossibleRate(title, keys[i].sectors);
     const auto [at, added] = firstSame.try_emplace(
         {title.titleSet, keys[i].orderedHash, keys[i].count, *title.evidence.cellTicks}, i);
     if (!added) {
@@ -254,6 +421,18 @@ void ifoFlagSharedCells(std::vector<TitleOverview>& titles,
     }
   }
   for (TitleOverview& title : titles) {
+    const std::optional<TitleEvidence::Overlap>& overlap = title.evidence.overlaps;
+    if (!overlap || !title.evidence.cellTicks || !titles[overlap->row].evidence.cellTicks) {
+      continue;
+    }
+    const std::uint64_t own = *title.evidence.cellTicks;
+    const std::uint64_t other = *titles[overlap->row].evidence.cellTicks;
+    title.evidence.plausibleTicks = std::min(title.evidence.plausibleTicks, other);
+    insertComparing(title, format<"plays %d">(overlap->percent) + " % of " +
+                               ifoTitleName(titles[overlap->row]) + "'s sectors, claims " +
+                               ifoSecondsText(own) + " against " + ifoSecondsText(other));
+  }
+  for (TitleOverview& title : titles) {
     if (!title.evidence.plays.empty()) {
       insertComparing(title, "plays " + ifoTitleList(titles, title.evidence.plays));
     }
@@ -263,7 +442,7 @@ void ifoFlagSharedCells(std::vector<TitleOverview>& titles,
 std::uint64_t ifoPlausibleLongestTicks(const std::vector<TitleOverview>& titles) {
   std::uint64_t longest = 0;
   for (const TitleOverview& title : titles) {
-    if (rankable(title) && title.evidence.plays.empty()) {
+    if (rankable(title) && title.evidence.plays.empty() && !title.evidence.impossibleRate) {
       longest = std::max(longest, title.evidence.plausibleTicks);
     }
   }
@@ -303,15 +482,22 @@ MainTitle ifoChooseByLength(const std::vector<TitleOverview>& titles) {
   }
   const auto ticks = [&](std::size_t row) { return *titles[row].evidence.cellTicks; };
   const auto plays = [&](std::size_t row) { return !titles[row].evidence.plays.empty(); };
+  const auto impossible = [&](std::size_t row) { return titles[row].evidence.impossibleRate; };
+  // Below the others: titles that play other titles, and titles of an impossible rate.
+  const auto demoted = [&](std::size_t row) { return plays(row) || impossible(row); };
   std::stable_sort(ranked.begin(), ranked.end(), [&](std::size_t a, std::size_t b) {
-    if (plays(a) != plays(b)) {
-      return plays(b);
+    if (demoted(a) != demoted(b)) {
+      return demoted(b);
     }
     return ticks(a) > ticks(b);
   });
   const auto sequences =
       static_cast<std::size_t>(std::count_if(ranked.begin(), ranked.end(), plays));
-  const std::size_t alone = ranked.size() - sequences;
+  const auto impossibles =
+      static_cast<std::size_t>(std::count_if(ranked.begin(), ranked.end(), [&](std::size_t row) {
+        return impossible(row) && !plays(row);
+      }));
+  const std::size_t alone = ranked.size() - sequences - impossibles;
 
   std::vector<MainTitleReason> counts;
   if (missing > 0) {
@@ -355,11 +541,28 @@ MainTitle ifoChooseByLength(const std::vector<TitleOverview>& titles) {
           format<" (%d titles play them with other lengths)">(chosen.evidence.sameSectorsOthers);
     }
     reason("same-sectors", std::move(text));
+  } else if (chosen.evidence.overlaps) {
+    const TitleEvidence::Overlap& overlap = *chosen.evidence.overlaps;
+    main.evidence = MainTitleEvidence::AMBIGUOUS;
+    main.title.reset();
+    main.row.reset();
+    main.between = {std::min(pick, overlap.row), std::max(pick, overlap.row)};
+    reason("overlapping-sectors", "ambiguous: " + name + format<" plays %d">(overlap.percent) +
+                                      " % of " + ifoTitleName(titles[overlap.row]) +
+                                      "'s sectors: " + ifoSecondsText(ticks(pick)) + " against " +
+                                      ifoSecondsText(ticks(overlap.row)));
   }
   if (alone == 1) {
-    reason("only-title",
-           name + (sequences > 0 ? " is the only title that does not play other titles"
-                                 : " is the only title whose cells could be measured"));
+    const char* only = sequences > 0 && impossibles > 0
+                           ? " is the only title that neither plays other titles nor has a bit "
+                             "rate no DVD has"
+                       : sequences > 0   ? " is the only title that does not play other titles"
+                       : impossibles > 0 ? " is the only title of a bit rate a DVD can have"
+                                         : " is the only title whose cells could be measured";
+    reason("only-title", name + only);
+  } else if (alone == 0) {
+    reason("longest", name + " is the longest of " + plural(ranked.size(), "title", "titles") +
+                          " by what their cells hold, " + ifoTicksText(ticks(pick)));
   } else {
     reason("longest", name + " is the longest of " + plural(alone, "title", "titles") +
                           " by what their cells hold, " + ifoTicksText(ticks(pick)));
@@ -377,9 +580,28 @@ MainTitle ifoChooseByLength(const std::vector<TitleOverview>& titles) {
     reason("chain-claim", "its chains claim " + ifoLengthText(*chosen.length) +
                               ", its cells hold " + ifoTicksText(ticks(pick)));
   }
-  // The longest title of all, the ones that play other titles too.
+  if (impossibles == 1) {
+    const auto row = *std::find_if(ranked.begin(), ranked.end(),
+                                   [&](std::size_t r) { return impossible(r) && !plays(r); });
+    const std::uint64_t sectors = titles[row].evidence.sectors.value_or(0);
+    reason("impossible-rate", ifoTitleName(titles[row]) + "'s cells claim " +
+                                  ifoSecondsText(ticks(row)) + " over " + ifoSizeText(sectors) +
+                                  ", " + ifoBitRateText(bitRate(sectors, ticks(row))) +
+                                  ": no DVD has that bit rate, and it ranks below the others");
+  } else if (impossibles > 1) {
+    reason("impossible-rate",
+           format<"%d titles of a bit rate no DVD has rank below the others">(impossibles));
+  }
+  // The longest title of all, the ones that play other titles too, but for those of a
+  // rate no DVD has.
+  std::vector<std::size_t> possible;
+  std::copy_if(ranked.begin(), ranked.end(), std::back_inserter(possible),
+               [&](std::size_t row) { return !impossible(row); });
+  if (possible.empty()) {
+    possible = ranked;
+  }
   const std::size_t longest =
-      *std::max_element(ranked.begin(), ranked.end(), [&](std::size_t a, std::size_t b) {
+      *std::max_element(possible.begin(), possible.end(), [&](std::size_t a, std::size_t b) {
         return ticks(a) < ticks(b) || (ticks(a) == ticks(b) && a > b);
       });
   if (ticks(longest) > 0 && ticks(pick) * 2 < ticks(longest)) {
@@ -388,7 +610,7 @@ MainTitle ifoChooseByLength(const std::vector<TitleOverview>& titles) {
                              ifoTitleName(titles[longest]) + ", " + ifoTicksText(ticks(longest)));
   }
   if (sequences == 1) {
-    const std::size_t row = ranked.back();
+    const std::size_t row = *std::find_if(ranked.begin(), ranked.end(), plays);
     reason("plays-titles", ifoTitleName(titles[row]) + " plays " +
                                ifoTitleList(titles, titles[row].evidence.plays) +
                                " and ranks below them");

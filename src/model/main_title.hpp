@@ -29,6 +29,7 @@ struct TitleCellKeys {
   std::size_t count = 0;
   std::uint64_t sectorHash = 0;
   std::size_t distinct = 0;
+  std::uint64_t sectors = 0;  // the sectors the cells span, each once
 };
 
 TitleCellKeys ifoTitleCellKeys(std::span<const PlayedCell> cells);
@@ -42,8 +43,46 @@ std::uint64_t ifoDistinctTicks(std::span<const PlayedCell> cells);
 std::vector<std::vector<std::size_t>> ifoFindSequences(
     const std::vector<std::span<const PlayedCell>>& titles);
 
-// Adds the flags that compare titles: "same cells as title N", "same sectors as title N,
-// claims A against B" and "plays titles 2-5"; fills each title's plausible length.
+// The bounds of a mean bit rate that DVD-Video can have, in bit/s, for a title longer
+// than IMPOSSIBLE_RATE_MIN_TICKS. Above: the format's greatest multiplexed rate. Below:
+// every video object unit, at most a second of video, begins with a navigation pack of a
+// sector, so a title holds at least a sector a second, 16,384 bit/s, however still or
+// small its picture; its pictures and sound only add to that (an authored 352x240 title
+// with one channel of MPEG-1 audio runs at 271 kbit/s). A title under it claims a time
+// its sectors cannot hold. Shorter titles are not judged: rounding to whole frames and
+// units rules them.
+inline constexpr std::uint64_t IMPOSSIBLE_RATE_BELOW = 2048 * 8;
+inline constexpr std::uint64_t IMPOSSIBLE_RATE_ABOVE = 10'080'000;
+inline constexpr std::uint64_t IMPOSSIBLE_RATE_MIN_TICKS = 60 * 30'000;
+
+// A title shares most of another's sectors when the sectors both play are at least four
+// fifths of the smaller title's; the two claim different lengths for them when the cells
+// both play (the same first and last sector) are given times that differ, in sum, by
+// more than a second. An extended cut and its theatrical cut, a play-all title and its
+// parts, the angles of a title share their cells with the same times; a decoy that
+// replays a film's cells with doubled times does not.
+struct SectorOverlap {
+  std::size_t other = 0;  // its index among the titles given
+  unsigned percent = 0;   // the share of the other's sectors this one plays, rounded down
+};
+
+// For each title of one title set (its cells in play order), the title whose sectors it
+// plays most of while the two claim different lengths for them; of several, the one
+// sharing the most. Titles of the same set of sectors are left to the same-sectors flag.
+// Bounded on hostile sets: past a budget of compared runs the rest are left unflagged.
+std::vector<std::optional<SectorOverlap>> ifoFindOverlaps(
+    const std::vector<std::span<const PlayedCell>>& titles);
+
+// "27 bit/s", "250 kbit/s", "10.50 Mbit/s".
+std::string ifoBitRateText(std::uint64_t bitsPerSecond);
+
+// A length in 1/30000 s as h:mm:ss, rounded to the second.
+std::string ifoSecondsText(std::uint64_t ticks);
+
+// Adds the flags that weigh and compare titles: "impossible bit rate: R over L", "same
+// cells as title N", "same sectors as title N, claims A against B", "plays P % of title
+// N's sectors, claims A against B" and "plays titles 2-5"; fills each title's sectors and
+// plausible length.
 // `keys` is by row; a row of no cells has count 0.
 void ifoFlagSharedCells(std::vector<TitleOverview>& titles, const std::vector<TitleCellKeys>& keys);
 

@@ -8,16 +8,16 @@
 #include <tuple>
 #include <utility>
 
-#include "io/byte_view.hpp"
 #include "decode/chain_tables.hpp"
-#include "io/entry_list.hpp"
-#include "report/ifo_main.hpp"
-#include "model/main_title.hpp"
 #include "decode/part_of_title.hpp"
 #include "decode/pgc_layout.hpp"
 #include "decode/stream_attributes.hpp"
 #include "decode/title_search.hpp"
+#include "io/byte_view.hpp"
+#include "io/entry_list.hpp"
+#include "model/main_title.hpp"
 #include "print/view_text.hpp"
+#include "report/ifo_main.hpp"
 
 namespace {
 
@@ -827,6 +827,13 @@ DiscOverview buildOverview(Output& out, const Disc& disc, std::optional<unsigned
     for (std::size_t i = 0; i < sequences.size(); ++i) {
       for (const std::size_t part : sequences[i]) {
         overview.titles[bySet[number][i]].evidence.plays.push_back(bySet[number][part]);
+      }
+    }
+    const std::vector<std::optional<SectorOverlap>> overlaps = ifoFindOverlaps(played);
+    for (std::size_t i = 0; i < overlaps.size(); ++i) {
+      if (overlaps[i]) {
+        overview.titles[bySet[number][i]].evidence.overlaps =
+            TitleEvidence::Overlap{bySet[number][overlaps[i]->other], overlaps[i]->percent};
       }
     }
   }

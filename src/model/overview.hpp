@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "source/disc.hpp"
+#include "decode/playback_time.hpp"
 #include "io/output.hpp"
 #include "model/play_step.hpp"
-#include "decode/playback_time.hpp"
 #include "model/title_detail.hpp"
 #include "model/title_facts.hpp"
+#include "source/disc.hpp"
 
 // The same length in milliseconds, rounded to the nearest; in seconds, as near as a
 // double holds it.
@@ -66,6 +66,18 @@ struct TitleEvidence {
   std::size_t sameSectorsOthers = 0;
   // cellTicks, or the shortest length its sectors are played with.
   std::uint64_t plausibleTicks = 0;
+  // The sectors its cells span, each once; null when its cells were not read.
+  std::optional<std::uint64_t> sectors;
+  // Its mean bit rate over its cells' time is one no DVD-Video title has: it is never the
+  // longest plausible title.
+  bool impossibleRate = false;
+  // A title of its set whose sectors it plays most of, while the two claim lengths for
+  // them that differ: that title's row and the share of its sectors this one plays.
+  struct Overlap {
+    std::size_t row = 0;
+    unsigned percent = 0;
+  };
+  std::optional<Overlap> overlaps;
 };
 
 struct TitleOverview {
@@ -160,8 +172,9 @@ inline constexpr const char* FLAG_OUT_OF_ORDER = "cells out of order";
 inline constexpr const char* FLAG_REPEATED = "cells repeated";
 inline constexpr const char* FLAG_ZERO_LENGTH = "zero-length cells";
 inline constexpr const char* FLAG_LENGTH_DIFFERS = "length differs from its cells";
-// "same cells as title N", "same sectors as title N, claims A against B" and
-// "plays titles 2-5" come here.
+// "impossible bit rate: R over L", "same cells as title N", "same sectors as title N,
+// claims A against B", "plays P % of title N's sectors, claims A against B" and "plays
+// titles 2-5" come here.
 inline constexpr const char* FLAG_TITLE_SET_MISSING = "title set missing";
 inline constexpr const char* FLAG_UNREADABLE = "unreadable";
 

@@ -123,11 +123,11 @@ TEST(MainTitleDecoy, CopyWithDoubledCellsIsAmbiguous) {
   OverviewTitleSet set;
   set.chains = {
       // 1: the copy, over the film's sectors.
-      chainOf({palTime(2, 0, 0), palTime(2, 0, 0)}, 10000, palTime(4, 0, 0)),
+      chainOf({palTime(2, 0, 0), palTime(2, 0, 0)}, 10000, palTime(4, 0, 0), 20000),
       // 2: an extra.
       chainOf({palTime(0, 10, 0)}, 50000),
       // 3: the film.
-      chainOf({palTime(1, 0, 0), palTime(1, 0, 0)}, 10000, palTime(2, 0, 0)),
+      chainOf({palTime(1, 0, 0), palTime(1, 0, 0)}, 10000, palTime(2, 0, 0), 20000),
   };
   set.chains[1].time = palTime(0, 10, 0);
   set.titles = oneChainEach(3);
@@ -156,8 +156,8 @@ TEST(MainTitleDecoy, CopyWithDoubledCellsIsAmbiguous) {
 // one is "same cells as" the earlier, and the lower number is taken.
 TEST(MainTitleDecoy, TrueCopiesAreNotAmbiguous) {
   OverviewTitleSet set;
-  set.chains = {chainOf({palTime(0, 30, 0)}, 1000, palTime(0, 30, 0)),
-                chainOf({palTime(0, 30, 0)}, 1000, palTime(0, 30, 0))};
+  set.chains = {chainOf({palTime(0, 30, 0)}, 1000, palTime(0, 30, 0), 4000),
+                chainOf({palTime(0, 30, 0)}, 1000, palTime(0, 30, 0), 4000)};
   set.titles = oneChainEach(2);
   const DiscOverview overview = overviewOf(set);
   EXPECT_EQ(overview.titles[1].flags, Texts{"same cells as title 1"});
@@ -172,7 +172,7 @@ TEST(MainTitleDecoy, TrueCopiesAreNotAmbiguous) {
 TEST(MainTitleDecoy, ZeroLengthCellIsAFlag) {
   OverviewTitleSet set;
   set.chains = {
-      chainOf({palTime(1, 0, 0), 0, palTime(0, 45, 0)}, 10000, palTime(1, 45, 0)),
+      chainOf({palTime(1, 0, 0), 0, palTime(0, 45, 0)}, 10000, palTime(1, 45, 0), 10000),
       chainOf({palTime(0, 0, 30)}, 90000, palTime(0, 0, 30)),
   };
   set.titles = oneChainEach(2);
@@ -211,7 +211,7 @@ TEST(MainTitleDecoy, RepeatedCellsCountOnce) {
   replay.cells = {{palTime(1, 0, 0), 10000, 19999},
                   {palTime(1, 0, 0), 20000, 29999},
                   {palTime(1, 0, 0), 10000, 19999}};
-  set.chains = {replay, chainOf({palTime(1, 30, 0)}, 40000, palTime(1, 30, 0))};
+  set.chains = {replay, chainOf({palTime(1, 30, 0)}, 40000, palTime(1, 30, 0), 10000)};
   set.titles = oneChainEach(2);
   const DiscOverview overview = overviewOf(set);
   EXPECT_EQ(overview.titles[0].evidence.cellTicks, std::uint64_t{2} * 3600 * 30000);
@@ -224,10 +224,10 @@ TEST(MainTitleDecoy, RepeatedCellsCountOnce) {
 // pick says it is under half of it.
 TEST(MainTitleDecoy, PlayAllRanksBelowItsTitles) {
   OverviewTitleSet set;
-  set.chains = {chainOf({palTime(0, 30, 0), palTime(0, 10, 0)}, 1000, palTime(0, 40, 0)),
-                chainOf({palTime(0, 30, 0)}, 5000, palTime(0, 30, 0)),
-                chainOf({palTime(0, 30, 0)}, 9000, palTime(0, 30, 0)),
-                chainOf({palTime(0, 30, 0)}, 13000, palTime(0, 30, 0))};
+  set.chains = {chainOf({palTime(0, 30, 0), palTime(0, 10, 0)}, 1000, palTime(0, 40, 0), 4000),
+                chainOf({palTime(0, 30, 0)}, 9000, palTime(0, 30, 0), 4000),
+                chainOf({palTime(0, 30, 0)}, 13000, palTime(0, 30, 0), 4000),
+                chainOf({palTime(0, 30, 0)}, 17000, palTime(0, 30, 0), 4000)};
   // Title 1 plays the chains of titles 2-5 in order, a chapter each.
   set.titles = {{{{1, 1}, {2, 1}, {3, 1}, {4, 1}}}, {{{1, 1}}}, {{{2, 1}}}, {{{3, 1}}}, {{{4, 1}}}};
   const DiscOverview overview = overviewOf(set);
@@ -281,7 +281,7 @@ TEST(MainTitleDecoy, CountsCountEachTitleOnce) {
   scrambled.cells = {{palTime(0, 10, 0), 3000, 3999},
                      {palTime(0, 10, 0), 1000, 1999},
                      {palTime(0, 10, 0), 3000, 3999}};
-  set.chains = {scrambled, scrambled, chainOf({palTime(0, 50, 0)}, 9000, palTime(0, 50, 0))};
+  set.chains = {scrambled, scrambled, chainOf({palTime(0, 50, 0)}, 9000, palTime(0, 50, 0), 10000)};
   set.titles = oneChainEach(3);
   std::vector<fixture::TitleSearchEntry> entries;
   for (std::uint8_t k = 1; k <= 3; ++k) {
@@ -323,3 +323,79 @@ TEST(MainTitleText, TicksToTheMillisecond) {
 }
 
 }  // namespace
+
+// A title's bytes weigh beside its time: a fake whose cells claim hours over a few sectors,
+// or minutes over more than the format's greatest rate carries, is flagged and ranks below
+// every title a DVD can play, and the plausible longest title is the film.
+TEST(MainTitleEvidence, ImpossibleBitRatesNeverWin) {
+  OverviewTitleSet set;
+  set.chains = {
+      // 1: the film, 100 minutes over 30,000 sectors (58.6 MiB).
+      chainOf({palTime(0, 50, 0), palTime(0, 50, 0)}, 10000, palTime(1, 40, 0), 15000),
+      // 2: 30 cells of 10 minutes over a sector each: 5 hours over 60 KiB.
+      chainOf(std::vector<std::uint32_t>(30, palTime(0, 10, 0)), 100000, palTime(5, 0, 0), 1),
+      // 3: 2 minutes over 100,000 sectors.
+      chainOf({palTime(0, 2, 0)}, 200000, palTime(0, 2, 0), 100000),
+  };
+  set.titles = oneChainEach(3);
+  const DiscOverview overview = overviewOf(set);
+  EXPECT_EQ(overview.titles[0].flags, Texts{});
+  EXPECT_EQ(overview.titles[1].flags, Texts{"impossible bit rate: 27 bit/s over 5:00:00"});
+  EXPECT_EQ(overview.titles[2].flags, Texts{"impossible bit rate: 13.65 Mbit/s over 0:02:00"});
+  EXPECT_EQ(overview.mainTitle.title, 1U);
+  EXPECT_EQ(texts(overview.mainTitle),
+            (Texts{"title 1 is the only title of a bit rate a DVD can have",
+                   "2 titles of a bit rate no DVD has rank below the others"}));
+  EXPECT_EQ(ifoPlausibleLongestTicks(overview.titles), std::uint64_t{100} * 60 * 30000);
+
+  // One such title is named, with what it holds.
+  set.chains.pop_back();
+  set.titles = oneChainEach(2);
+  const DiscOverview one = overviewOf(set);
+  EXPECT_EQ(codes(one.mainTitle), (Texts{"only-title", "impossible-rate"}));
+  EXPECT_EQ(one.mainTitle.reasons.back().text,
+            "title 2's cells claim 5:00:00 over 60 KiB, 27 bit/s: no DVD has that bit rate, "
+            "and it ranks below the others");
+}
+
+// A decoy that replays the film's cells with doubled times and adds a cell of its own is
+// another set of sectors, but shares most of the film's: each is flagged against the other
+// and no length decides. An extended cut that shares the theatrical cut's cells at their
+// times is no conflict.
+TEST(MainTitleEvidence, SectorsSharedAtOtherTimesAreFlagged) {
+  OverviewTitleSet set;
+  OverviewChain decoy;
+  decoy.time = palTime(3, 21, 0);
+  decoy.cells = {{palTime(1, 40, 0), 10000, 24999},
+                 {palTime(1, 40, 0), 25000, 39999},
+                 {palTime(0, 1, 0), 40000, 40999}};
+  set.chains = {decoy,
+                chainOf({palTime(0, 50, 0), palTime(0, 50, 0)}, 10000, palTime(1, 40, 0), 15000)};
+  set.titles = oneChainEach(2);
+  const DiscOverview overview = overviewOf(set);
+  EXPECT_EQ(overview.titles[0].flags,
+            Texts{"plays 100 % of title 2's sectors, claims 3:21:00 against 1:40:00"});
+  EXPECT_EQ(overview.titles[1].flags,
+            Texts{"plays 96 % of title 1's sectors, claims 1:40:00 against 3:21:00"});
+  const MainTitle& main = overview.mainTitle;
+  EXPECT_EQ(main.evidence, MainTitleEvidence::AMBIGUOUS);
+  EXPECT_EQ(main.between, (std::vector<std::size_t>{0, 1}));
+  ASSERT_FALSE(main.reasons.empty());
+  EXPECT_EQ(main.reasons.front(),
+            (MainTitleReason{"overlapping-sectors",
+                             "ambiguous: title 1 plays 100 % of title 2's sectors: 3:21:00 "
+                             "against 1:40:00"}));
+  EXPECT_EQ(ifoPlausibleLongestTicks(overview.titles), std::uint64_t{100} * 60 * 30000);
+
+  OverviewChain extended;
+  extended.time = palTime(2, 0, 0);
+  extended.cells = {{palTime(0, 50, 0), 10000, 24999},
+                    {palTime(0, 50, 0), 25000, 39999},
+                    {palTime(0, 20, 0), 40000, 44999}};
+  set.chains[0] = extended;
+  const DiscOverview cuts = overviewOf(set);
+  EXPECT_EQ(cuts.titles[0].flags, Texts{});
+  EXPECT_EQ(cuts.titles[1].flags, Texts{});
+  EXPECT_EQ(cuts.mainTitle.title, 1U);
+  EXPECT_EQ(cuts.mainTitle.evidence, MainTitleEvidence::LENGTH);
+}

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "print/chapter_file.hpp"
 #include "corpus_cases.hpp"
 #include "fixture/discs.hpp"
 #include "fixture/play_discs.hpp"
 #include "fixture/run.hpp"
 #include "fixture/temp_file.hpp"
 #include "fixture/title_discs.hpp"
+#include "print/chapter_file.hpp"
 #include "print/overview_json.hpp"
 #include "print/overview_print.hpp"
 #include "print/title_print.hpp"
@@ -318,25 +318,32 @@ TEST(OverviewDecoy, FlagsAndTheMainTitle) {
   const DiscOverview& overview = built.overview;
   ASSERT_EQ(overview.titles.size(), 8U);
   using Flags = std::vector<std::string>;
+  // Title 2 replays title 3's cells at 30 minutes each where title 3 gives them 40, and adds
+  // one of its own: the two share most sectors and claim different lengths for them, and
+  // so do titles 4 (title 3's cells again) and 7 (one of title 3's cells at 40 minutes).
   const std::vector<Flags> flags = {
       {},
-      {"cells out of order"},
-      {},
-      {"same cells as title 3"},
+      {"cells out of order", "plays 100 % of title 3's sectors, claims 1:40:00 against 1:20:00"},
+      {"plays 66 % of title 2's sectors, claims 1:20:00 against 1:40:00"},
+      {"same cells as title 3", "plays 66 % of title 2's sectors, claims 1:20:00 against 1:40:00"},
       {"title set missing"},
       {"zero-length cells"},
-      {"cells out of order", "cells repeated"},
+      {"cells out of order", "cells repeated",
+       "plays 50 % of title 2's sectors, claims 0:55:00 against 1:40:00"},
       {"length differs from its cells"},
   };
   for (std::size_t i = 0; i < flags.size(); ++i) {
     EXPECT_EQ(overview.titles[i].flags, flags[i]) << "title " << i + 1;
   }
-  // The longest by its cells, out of order or not; title 7's chain claims 1:35 over
-  // 55 minutes of distinct cells, title 8's 30 minutes over 20.
-  EXPECT_EQ(overview.mainTitle.title, 2U);
-  EXPECT_EQ(overview.mainTitle.evidence, MainTitleEvidence::LENGTH);
+  // The longest by its cells, out of order or not, shares most sectors with title 3 at
+  // another length: no length can tell which is the film. Title 7's chain claims 1:35
+  // over 55 minutes of distinct cells, title 8's 30 minutes over 20.
+  EXPECT_EQ(overview.mainTitle.title, std::nullopt);
+  EXPECT_EQ(overview.mainTitle.evidence, MainTitleEvidence::AMBIGUOUS);
+  EXPECT_EQ(overview.mainTitle.between, (std::vector<std::size_t>{1, 2}));
   EXPECT_EQ(reasonTexts(overview.mainTitle),
-            (Flags{"title 2 is the longest of 7 titles by what their cells hold, 1:40:00.000",
+            (Flags{"ambiguous: title 2 plays 100 % of title 3's sectors: 1:40:00 against 1:20:00",
+                   "title 2 is the longest of 7 titles by what their cells hold, 1:40:00.000",
                    "its cells are out of order: it is ranked by their length all the same",
                    "1 title whose title set is missing", "next longest: title 3, 1:20:00.000"}));
 }
@@ -373,9 +380,14 @@ TEST(OverviewDecoy, OnlyTheRowsAskedForAreRead) {
   const std::size_t end = wholeText.find("\n    4 ");
   ASSERT_NE(end, std::string::npos);
   EXPECT_EQ(firstText.substr(0, end), wholeText.substr(0, end));
-  // Chosen among the rows read.
-  ASSERT_TRUE(first.mainTitle.row);
-  EXPECT_LT(*first.mainTitle.row, 3U);
+  // Chosen among the rows read: here ambiguous between two of them.
+  const MainTitle& main = first.mainTitle;
+  const std::vector<std::size_t> chosen =
+      main.row ? std::vector<std::size_t>{*main.row} : main.between;
+  ASSERT_FALSE(chosen.empty());
+  for (const std::size_t row : chosen) {
+    EXPECT_LT(row, 3U);
+  }
 }
 
 TEST(OverviewDecoy, TextExactly) {
@@ -391,14 +403,17 @@ TEST(OverviewDecoy, TextExactly) {
       "    2    1/2  1:40:00.000    1   1     3   58.6 MiB  MPEG-2 PAL 16:9 720x576\n"
       "       audio: 0x80 en AC3 6ch, 0x89 de DTS 6ch\n"
       "       subpictures: 0x20 en, 0x21 fr\n"
-      "       flags: cells out of order\n"
+      "       flags: cells out of order,\n"
+      "              plays 100 % of title 3's sectors, claims 1:40:00 against 1:20:00\n"
       "    3    1/3  1:20:00.000    2   1     2   39.1 MiB  MPEG-2 PAL 16:9 720x576\n"
       "       audio: 0x80 en AC3 6ch, 0x89 de DTS 6ch\n"
       "       subpictures: 0x20 en, 0x21 fr\n"
+      "       flags: plays 66 % of title 2's sectors, claims 1:20:00 against 1:40:00\n"
       "    4    1/4  1:20:00.000    1   1     2   39.1 MiB  MPEG-2 PAL 16:9 720x576\n"
       "       audio: 0x80 en AC3 6ch, 0x89 de DTS 6ch\n"
       "       subpictures: 0x20 en, 0x21 fr\n"
-      "       flags: same cells as title 3\n"
+      "       flags: same cells as title 3,\n"
+      "              plays 66 % of title 2's sectors, claims 1:20:00 against 1:40:00\n"
       "    5    2/1            ?    1   1     ?          ?  ?\n"
       "       flags: title set missing\n"
       "    6    1/5  0:00:00.000    1   1     2      4 KiB  MPEG-2 PAL 16:9 720x576\n"
@@ -408,13 +423,15 @@ TEST(OverviewDecoy, TextExactly) {
       "    7    1/6  1:35:00.000    1   1     3   29.3 MiB  MPEG-2 PAL 16:9 720x576\n"
       "       audio: 0x80 en AC3 6ch, 0x89 de DTS 6ch\n"
       "       subpictures: 0x20 en, 0x21 fr\n"
-      "       flags: cells out of order, cells repeated\n"
+      "       flags: cells out of order, cells repeated,\n"
+      "              plays 50 % of title 2's sectors, claims 0:55:00 against 1:40:00\n"
       "    8    1/7  0:30:00.000    1   1     1   19.5 MiB  MPEG-2 PAL 16:9 720x576\n"
       "       audio: 0x80 en AC3 6ch, 0x89 de DTS 6ch\n"
       "       subpictures: 0x20 en, 0x21 fr\n"
       "       flags: length differs from its cells\n"
       "\n"
-      "Main title: 2\n"
+      "Main title: ambiguous, title 2 or title 3\n"
+      "  ambiguous: title 2 plays 100 % of title 3's sectors: 1:40:00 against 1:20:00\n"
       "  title 2 is the longest of 7 titles by what their cells hold, 1:40:00.000\n"
       "  its cells are out of order: it is ranked by their length all the same\n"
       "  1 title whose title set is missing\n"
@@ -519,13 +536,15 @@ TEST(OverviewLengths, ChainsOnceAngleBlocksOnce) {
   OverviewTitleSet set;
   set.chains = {
       {palTime(0, 0, 30),
-       {{palTime(0, 0, 10), 1, 9},
-        {palTime(0, 0, 20), 10, 19, 0x50},  // an angle block of three: its first
-        {palTime(0, 0, 20), 20, 29, 0x90},
-        {palTime(0, 0, 20), 30, 39, 0xD0},
-        {palTime(0, 0, 0, 0), 40, 49}},  // all-zero time: no rate, no length
+       {{palTime(0, 0, 10), 100, 999},
+        {palTime(0, 0, 20), 1000, 1999, 0x50},  // an angle block of three: its first
+        {palTime(0, 0, 20), 2000, 2999, 0x90},
+        {palTime(0, 0, 20), 3000, 3999, 0xD0},
+        {palTime(0, 0, 0, 0), 4000, 4999}},  // all-zero time: no rate, no length
        {1, 2, 5}},
-      {palTime(0, 1, 0), {{palTime(0, 0, 30), 50, 59}, {palTime(0, 0, 30), 60, 69}}, {1, 2}},
+      {palTime(0, 1, 0),
+       {{palTime(0, 0, 30), 5000, 5999}, {palTime(0, 0, 30), 6000, 6999}},
+       {1, 2}},
   };
   set.titles = {{{{1, 1}, {1, 2}, {2, 2}, {1, 3}}}};
   const Disc disc = fixture::discOf(

@@ -1048,8 +1048,8 @@ TEST(PlaybackMainTitle, WithoutAPathTheLengthsDecide) {
 TEST(PlaybackMainTitle, ThePathDecidesWhatLengthsCannot) {
   PlayDisc disc;
   disc.firstPlay.commands = fixture::CommandTable{.pre = {jumpTitle(2)}};
-  disc.titleSets = {setOf({playChain({palTime(2, 0, 0), palTime(2, 0, 0)}, 10000),
-                           playChain({palTime(1, 0, 0), palTime(1, 0, 0)}, 10000)})};
+  disc.titleSets = {setOf({playChain({palTime(2, 0, 0), palTime(2, 0, 0)}, 10000, {}, 21600),
+                           playChain({palTime(1, 0, 0), palTime(1, 0, 0)}, 10000, {}, 21600)})};
   disc.titles = titlesOf(2);
   Played played = play(fixture::playDisc(disc), {});
   ASSERT_EQ(played.overview.mainTitle.evidence, MainTitleEvidence::AMBIGUOUS);

@@ -200,7 +200,8 @@ Chain decodeChain(Output& out, ByteView chainTable, unsigned number,
 // titles of the title search table name it.
 struct SetTitle {
   bool readable = false;
-  unsigned listedChapters = 0;
+  // The chapters its part-of-title entry lists; null when that entry cannot be read.
+  std::optional<unsigned> listedChapters;
   std::shared_ptr<const std::vector<unsigned>> programChains;
   std::optional<FrameCount> length;
   std::optional<unsigned> cells;
@@ -242,12 +243,11 @@ class TitleSet {
     return subpictures_;
   }
 
-  // Title `k` of the set, counted from 1; `chapters` of its entries, or all of them.
-  const SetTitle& title(unsigned k, std::optional<unsigned> chapters) {
-    const auto key = std::make_pair(k, chapters);
-    auto found = titles_.find(key);
+  // Title `k` of the set, counted from 1, with every chapter its part-of-title table lists.
+  const SetTitle& title(unsigned k) {
+    auto found = titles_.find(k);
     if (found == titles_.end()) {
-      found = titles_.emplace(key, decodeTitle(k, chapters)).first;
+      found = titles_.emplace(k, decodeTitle(k)).first;
     }
     return found->second;
   }
@@ -274,7 +274,7 @@ class TitleSet {
     return *addresses_;
   }
 
-  SetTitle decodeTitle(unsigned k, std::optional<unsigned> chapters);
+  SetTitle decodeTitle(unsigned k);
   VideoAttributes decodeVideo() const;
   std::vector<AudioStream> decodeAudio();
   std::vector<SubpictureStream> decodeSubpictures();
@@ -298,7 +298,7 @@ class TitleSet {
   std::vector<ChainVisit> visits_;
   std::uint32_t decoding_ = 0;  // titles decoded so far, the current one included
   std::string entriesName_;     // of the current title's chapter entries, for warnings
-  std::map<std::pair<unsigned, std::optional<unsigned>>, SetTitle> titles_;
+  std::map<unsigned, SetTitle> titles_;
   std::shared_ptr<const VideoAttributes> video_;
   std::shared_ptr<const std::vector<AudioStream>> audio_;
   std::shared_ptr<const std::vector<SubpictureStream>> subpictures_;
@@ -391,7 +391,7 @@ std::vector<SubpictureStream> TitleSet::decodeSubpictures() {
   return streams;
 }
 
-SetTitle TitleSet::decodeTitle(unsigned k, std::optional<unsigned> chapters) {
+SetTitle TitleSet::decodeTitle(unsigned k) {
   SetTitle title;
   if (!ptt_ || !chainTable_ || k == 0 || k > titlesWhole_) {
     return title;
@@ -404,10 +404,10 @@ SetTitle TitleSet::decodeTitle(unsigned k, std::optional<unsigned> chapters) {
   // A title that ends before it begins has no chapters here.
   const std::uint64_t listed = extent->ascending();
   title.listedChapters = static_cast<unsigned>(std::min<std::uint64_t>(listed, UINT32_MAX));
-  const std::size_t wanted = chapters.value_or(title.listedChapters);
-  // More chapters than the title has, or than any title holds: a list of 64 Ki chapters
-  // named by each of 64 Ki titles would cost the square of the disc's size.
-  if (wanted > listed || wanted > MAX_CHAPTERS) {
+  const std::size_t wanted = *title.listedChapters;
+  // More chapters than any title holds: a list of 64 Ki chapters named by each of 64 Ki
+  // titles would cost the square of the disc's size.
+  if (wanted > MAX_CHAPTERS) {
     return title;
   }
   entriesName_.clear();
@@ -548,8 +548,17 @@ void fillFromSet(TitleOverview& row, TitleSet& set, const SetTitle& decoded, Tit
   row.video = set.video();
   row.audio = set.audio();
   row.subpictures = set.subpictures();
-  if (!row.title) {
-    row.chapters = decoded.listedChapters;
+  // The chapters are the part-of-title table's; a title search entry that claims another
+  // count says so, and changes nothing else.
+  if (decoded.listedChapters) {
+    if (row.title && row.chapters != *decoded.listedChapters) {
+      row.flags.push_back(format<"the title search table claims %d chapter%s, the part-of-title "
+                                 "table lists %d">(row.chapters, row.chapters == 1 ? "" : "s",
+                                                   *decoded.listedChapters));
+    }
+    row.chapters = *decoded.listedChapters;
+  } else if (!row.title) {
+    row.chapters = 0;
   }
   row.programChains = decoded.programChains;
   if (!decoded.readable) {
@@ -804,9 +813,7 @@ DiscOverview buildOverview(Output& out, const Disc& disc, std::optional<unsigned
         break;  // ascending: the rest are past it too
       }
       TitleOverview& title = overview.titles[row];
-      const std::optional<unsigned> chapters =
-          title.title ? std::optional<unsigned>(title.chapters) : std::nullopt;
-      fillFromSet(title, set, set.title(title.titleInSet, chapters), cells[row]);
+      fillFromSet(title, set, set.title(title.titleInSet), cells[row]);
     }
     // Titles that play the set's other titles in sequence, found while its cells are here,
     // among the rows read.
@@ -816,10 +823,7 @@ DiscOverview buildOverview(Output& out, const Disc& disc, std::optional<unsigned
       if (row >= readRows) {
         break;  // ascending: the rest are past it too
       }
-      const TitleOverview& title = overview.titles[row];
-      const std::optional<unsigned> chapters =
-          title.title ? std::optional<unsigned>(title.chapters) : std::nullopt;
-      const SetTitle& decoded = set.title(title.titleInSet, chapters);
+      const SetTitle& decoded = set.title(overview.titles[row].titleInSet);
       played.emplace_back(decoded.readable ? std::span<const PlayedCell>(decoded.playedCells)
                                            : std::span<const PlayedCell>());
     }

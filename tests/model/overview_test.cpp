@@ -1258,27 +1258,57 @@ TEST(OverviewHostile, UnreadableTitlesGetNulls) {
 TEST(OverviewHostile, MoreChaptersThanThePartOfTitleTableHolds) {
   OverviewTitleSet set;
   set.chains = {{palTime(0, 0, 5), {{palTime(0, 0, 5), 1, 2}}}};
-  set.titles = {{{{1, 1}}}};
+  set.titles = {{{{1, 1}}}, {{{1, 1}, {1, 1}, {1, 1}}}};
   const DiscOverview overview =
-      build(withManager(set, {{.angles = 1, .chapters = 3, .titleSet = 1, .titleInSet = 1},
-                              {.angles = 1, .chapters = 1, .titleSet = 1, .titleInSet = 2}}))
+      build(withManager(set, {{.angles = 1, .chapters = 5, .titleSet = 1, .titleInSet = 1},
+                              {.angles = 1, .chapters = 1, .titleSet = 1, .titleInSet = 2},
+                              {.angles = 1, .chapters = 1, .titleSet = 1, .titleInSet = 3}}))
           .overview;
-  EXPECT_EQ(overview.titles.at(0).flags, std::vector<std::string>{"unreadable"});
-  EXPECT_EQ(overview.titles.at(1).flags, std::vector<std::string>{"unreadable"});
+  // The part-of-title table's chapters, whatever the title search table claims: more or
+  // fewer is a flag, and the title reads whole.
+  EXPECT_EQ(overview.titles.at(0).flags,
+            std::vector<std::string>{
+                "the title search table claims 5 chapters, the part-of-title table lists 1"});
+  EXPECT_EQ(overview.titles.at(0).chapters, 1U);
+  ASSERT_TRUE(overview.titles.at(0).chapterStarts);
+  EXPECT_EQ(overview.titles.at(0).chapterStarts->size(), 1U);
+  EXPECT_EQ(overview.titles.at(1).flags,
+            (std::vector<std::string>{
+                "the title search table claims 1 chapter, the part-of-title table lists 3",
+                "same cells as title 1"}));
+  ASSERT_TRUE(overview.titles.at(1).chapterStarts);
+  EXPECT_EQ(overview.titles.at(1).chapterStarts->size(), 3U);
+  // A title the part-of-title table does not hold stays unreadable.
+  EXPECT_EQ(overview.titles.at(2).flags, std::vector<std::string>{"unreadable"});
+  // Its chapter file holds the chapters the table lists.
+  const fixture::Run run = fixture::capture([&](Output& out) {
+    EXPECT_EQ(ifoPrintChapterFile(out, overview, 2, ChapterFormat::OGM), ViewOutcome::PRINTED);
+  });
+  EXPECT_EQ(run.out,
+            "CHAPTER01=00:00:00.000\nCHAPTER01NAME=Chapter 01\n"
+            "CHAPTER02=00:00:00.000\nCHAPTER02NAME=Chapter 02\n"
+            "CHAPTER03=00:00:00.000\nCHAPTER03NAME=Chapter 03\n");
 }
 
-// More chapters than a DVD-Video title holds (999): unreadable, whatever the table lists.
+// More chapters than a DVD-Video title holds (999): unreadable, whatever the title search
+// table claims.
 TEST(OverviewHostile, MoreChaptersThanATitleHolds) {
   OverviewTitleSet set;
   set.chains = {{palTime(0, 0, 5), {{palTime(0, 0, 5), 1, 2}}}};
-  set.titles = {{std::vector<fixture::Chapter>(1000, {1, 1})}};
+  set.titles = {{std::vector<fixture::Chapter>(1000, {1, 1})},
+                {std::vector<fixture::Chapter>(999, {1, 1})}};
   const DiscOverview overview =
       build(withManager(set, {{.angles = 1, .chapters = 1000, .titleSet = 1, .titleInSet = 1},
-                              {.angles = 1, .chapters = 999, .titleSet = 1, .titleInSet = 1}}))
+                              {.angles = 1, .chapters = 999, .titleSet = 1, .titleInSet = 1},
+                              {.angles = 1, .chapters = 999, .titleSet = 1, .titleInSet = 2}}))
           .overview;
   EXPECT_EQ(overview.titles.at(0).flags, std::vector<std::string>{"unreadable"});
-  ASSERT_TRUE(overview.titles.at(1).chapterStarts);
-  EXPECT_EQ(overview.titles.at(1).chapterStarts->size(), 999U);
+  EXPECT_EQ(overview.titles.at(1).flags,
+            (std::vector<std::string>{
+                "the title search table claims 999 chapters, the part-of-title table lists 1000",
+                "unreadable"}));
+  ASSERT_TRUE(overview.titles.at(2).chapterStarts);
+  EXPECT_EQ(overview.titles.at(2).chapterStarts->size(), 999U);
 }
 
 // Counts that reach past their tables: rows for what is inside, one warning per list.

@@ -8,15 +8,15 @@
 #include <unordered_set>
 #include <utility>
 
-#include "io/byte_view.hpp"
 #include "decode/chain_tables.hpp"
-#include "io/entry_list.hpp"
-#include "io/format.hpp"
-#include "report/ifo_main.hpp"
-#include "model/main_title.hpp"
 #include "decode/part_of_title.hpp"
 #include "decode/pgc_layout.hpp"
 #include "decode/title_search.hpp"
+#include "io/byte_view.hpp"
+#include "io/entry_list.hpp"
+#include "io/format.hpp"
+#include "model/main_title.hpp"
+#include "report/ifo_main.hpp"
 
 namespace {
 
@@ -775,6 +775,10 @@ class Machine {
       return;
     }
     setUp(*manager);
+    if (const std::optional<std::string> refused = regionRefused(*manager)) {
+      stop(PlayStop::REGION, *refused);
+      return;
+    }
     const ByteView header = ifoHeader(*manager);
     const std::uint32_t offset = header.be32(FIRST_PLAY_OFFSET_AT);
     if (offset == 0 || offset >= header.size()) {
@@ -823,6 +827,23 @@ class Machine {
       registers_.sprm[18] = word;
     }
     trace_.plausibleTicks = ifoPlausibleLongestTicks(overview_.titles);
+  }
+
+  // A player set to a region the disc prohibits refuses the disc before first play:
+  // "the disc does not play in region 3 (it allows 1, 2)".
+  std::optional<std::string> regionRefused(const ifo_t& manager) const {
+    const std::uint8_t prohibited = ifoHeader(manager).u8(REGION_MASK_AT);
+    if ((prohibited >> (trace_.region - 1) & 1U) == 0) {
+      return std::nullopt;
+    }
+    std::string allowed;
+    for (unsigned region = 1; region <= 8; ++region) {
+      if ((prohibited >> (region - 1) & 1U) == 0) {
+        formatInto<"%s%d">(allowed, allowed.empty() ? "" : ", ", region);
+      }
+    }
+    return format<"the disc does not play in region %d (it allows %s)">(
+        trace_.region, allowed.empty() ? std::string("none") : allowed);
   }
 
   // ------------------------------------------------------------ steps
@@ -1863,6 +1884,8 @@ const char* ifoPlayStopCode(PlayStop stop) {
       return "menu-vob-missing";
     case PlayStop::NO_FIRST_PLAY:
       return "no-first-play";
+    case PlayStop::REGION:
+      return "region";
   }
   return "";
 }

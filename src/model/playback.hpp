@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "io/byte_view.hpp"
-#include "source/disc.hpp"
 #include "decode/nav_command.hpp"
+#include "io/byte_view.hpp"
 #include "model/overview.hpp"
 #include "model/play_step.hpp"
+#include "source/disc.hpp"
 
 enum class PlayStop : std::uint8_t {
   FILM,              // a title at least half as long as the longest plausible title
@@ -33,6 +33,7 @@ enum class PlayStop : std::uint8_t {
   MENU_WAITS,        // a menu that waits with no button to press
   MENU_VOB_MISSING,  // a menu whose buttons are not known
   NO_FIRST_PLAY,     // no video manager, or no first-play chain
+  REGION,            // the disc does not play in the player's region
 };
 
 // A menu's buttons, as the highlight information of the cell's first navigation pack

@@ -245,14 +245,29 @@ TEST(PlaybackPath, FirstPlayChecksTheRegion) {
   EXPECT_NE(allowed.text.find("first play, pre 1: if (SPRM20 & 2) Goto 3\n"), std::string::npos);
   EXPECT_NE(allowed.text.find("region 2 (the first the disc allows)"), std::string::npos);
 
+  // A region the disc prohibits: the player refuses the disc before first play.
   const Played region1 = play(fixture::playDisc(disc), {}, {.region = 1});
   EXPECT_EQ(region1.trace.region, 1U);
   EXPECT_FALSE(region1.trace.regionFromDisc);
-  EXPECT_EQ(region1.trace.stop, PlayStop::ENDED);
+  EXPECT_EQ(region1.trace.stop, PlayStop::REGION);
+  EXPECT_TRUE(region1.trace.steps.empty());
+  EXPECT_EQ(region1.trace.stopText,
+            "the disc does not play in region 1 (it allows 2, 3, 4, 5, 6, 7, 8)");
   EXPECT_EQ(region1.chosen.evidence, MainTitleEvidence::LENGTH);
-  EXPECT_EQ(region1.chosen.reasons.front().code, "no-play-path");
-  EXPECT_EQ(region1.trace.stopText, "playback ends: Exit");
+  EXPECT_EQ(region1.chosen.reasons.front(),
+            (MainTitleReason{"no-play-path",
+                             "no play path was found: the disc does not play in "
+                             "region 1 (it allows 2, 3, 4, 5, 6, 7, 8)"}));
   EXPECT_NE(region1.text.find("play DISC: region 1, language en;"), std::string::npos);
+  EXPECT_NE(region1.text.find("\nstop: the disc does not play in region 1 (it allows 2, 3, "
+                              "4, 5, 6, 7, 8)\n"),
+            std::string::npos);
+  EXPECT_STREQ(ifoPlayStopCode(region1.trace.stop), "region");
+
+  disc.prohibitedRegions = 0xFC;  // regions 1 and 2 only
+  const Played region3 = play(fixture::playDisc(disc), {}, {.region = 3});
+  EXPECT_EQ(region3.trace.stop, PlayStop::REGION);
+  EXPECT_EQ(region3.trace.stopText, "the disc does not play in region 3 (it allows 1, 2)");
 }
 
 TEST(PlaybackPath, AutoActionButton) {

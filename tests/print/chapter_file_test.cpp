@@ -150,6 +150,86 @@ TEST(ChapterFile, JsonExactly) {
   EXPECT_DOUBLE_EQ(last["end_s"].get<double>(), 1066.0 * 1001 / 30000);
 }
 
+// A title past an hour with chapters at odd frames, PAL and NTSC: chapter 2 starts at
+// 1:15:29 and 15 frames (PAL) or 7 labels (NTSC), after one cell; a second cell of 0:20:00
+// and 7 frames (11 labels) ends the title. Every format wraps minutes at 60, and the
+// fraction of a second is the frames' own, to the format's precision.
+Disc pastAnHourDisc(bool pal) {
+  const auto time = pal ? palTime : ntscTime;
+  OverviewTitleSet set;
+  set.video[0] = pal ? 0x5C : 0x4C;
+  set.chains = {{pal ? palTime(1, 35, 29, 22) : ntscTime(1, 35, 29, 18),
+                 {{time(1, 15, 29, pal ? 15 : 7), 1, 99}, {time(0, 20, 0, pal ? 7 : 11), 100, 199}},
+                 {1, 2}}};
+  set.titles = {{{{1, 1}, {1, 2}}}};
+  return fixture::discOf(
+      {{VIDEO_MANAGER, fixture::videoManagerImage(
+                           1, {{.angles = 1, .chapters = 2, .titleSet = 1, .titleInSet = 1}})},
+       {1, fixture::titleSetImage(set)}},
+      std::nullopt, pal ? "PAL" : "NTSC");
+}
+
+TEST(ChapterFile, PastAnHourAtOddFramesInEveryFormat) {
+  const auto atom = [](const std::string& start, const std::string& end, const std::string& name) {
+    return "    <ChapterAtom>\n      <ChapterTimeStart>" + start +
+           "</ChapterTimeStart>\n      <ChapterTimeEnd>" + end +
+           "</ChapterTimeEnd>\n      <ChapterDisplay>\n        <ChapterString>" + name +
+           "</ChapterString>\n        <ChapterLanguage>und</ChapterLanguage>\n"
+           "      </ChapterDisplay>\n    </ChapterAtom>\n";
+  };
+  const auto xml = [&](const std::string& second, const std::string& end) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!DOCTYPE Chapters SYSTEM \"matroskachapters.dtd\">\n<Chapters>\n  <EditionEntry>\n" +
+           atom("00:00:00.000000000", second, "Chapter 01") + atom(second, end, "Chapter 02") +
+           "  </EditionEntry>\n</Chapters>\n";
+  };
+  const auto ffmetadata = [](const std::string& timebase, unsigned second, unsigned end) {
+    return ";FFMETADATA1\n\n[CHAPTER]\nTIMEBASE=" + timebase +
+           "\nSTART=0\nEND=" + std::to_string(second) +
+           "\ntitle=Chapter 01\n\n[CHAPTER]\nTIMEBASE=" + timebase +
+           "\nSTART=" + std::to_string(second) + "\nEND=" + std::to_string(end) +
+           "\ntitle=Chapter 02\n";
+  };
+  const struct {
+    bool pal;
+    unsigned second;  // chapter 2's first frame
+    unsigned end;     // the title's end, in frames
+    std::string ogm;
+    std::string matroska;
+    std::string ffmetadata;
+  } cases[] = {
+      // PAL: 4529 s × 25 + 15 = 113240 frames, 4529.6 s; the end 5729 s × 25 + 22 =
+      // 143247 frames, 5729.88 s. A frame is 40 ms, 40000000 ns.
+      {true, 113240, 143247,
+       "CHAPTER01=00:00:00.000\nCHAPTER01NAME=Chapter 01\n"
+       "CHAPTER02=01:15:29.600\nCHAPTER02NAME=Chapter 02\n",
+       xml("01:15:29.600000000", "01:35:29.880000000"), ffmetadata("1/25", 113240, 143247)},
+      // NTSC: 4529 s × 30 + 7 = 135877 labels of 1001/30000 s, 136012877/30000 s =
+      // 4533.7625666... s (1:15:33); the end 171888 labels, 172059888/30000 s = 5735.3296 s.
+      {false, 135877, 171888,
+       "CHAPTER01=00:00:00.000\nCHAPTER01NAME=Chapter 01\n"
+       "CHAPTER02=01:15:33.763\nCHAPTER02NAME=Chapter 02\n",
+       xml("01:15:33.762566667", "01:35:35.329600000"), ffmetadata("1001/30000", 135877, 171888)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pal ? "PAL" : "NTSC");
+    const DiscOverview overview = overviewOf(pastAnHourDisc(c.pal));
+    EXPECT_EQ(chapterFile(overview, 1, ChapterFormat::OGM).out, c.ogm);
+    EXPECT_EQ(chapterFile(overview, 1, ChapterFormat::MATROSKA).out, c.matroska);
+    EXPECT_EQ(chapterFile(overview, 1, ChapterFormat::FFMETADATA).out, c.ffmetadata);
+    const nlohmann::json json =
+        nlohmann::json::parse(chapterFile(overview, 1, ChapterFormat::JSON).out);
+    ASSERT_EQ(json["chapters"].size(), 2U);
+    const nlohmann::json& second = json["chapters"][1];
+    EXPECT_EQ(second["start_frames"], c.second);
+    EXPECT_EQ(second["end_frames"], c.end);
+    const double frame = c.pal ? 1.0 / 25 : 1001.0 / 30000;
+    EXPECT_DOUBLE_EQ(second["start_s"].get<double>(), c.second * frame);
+    EXPECT_DOUBLE_EQ(second["end_s"].get<double>(), c.end * frame);
+    EXPECT_DOUBLE_EQ(second["start_s"].get<double>(), c.pal ? 4529.6 : 136012877.0 / 30000);
+  }
+}
+
 // Chapters that go back in time (the second chain's chapter before the first's last):
 // a chapter ends at the next start, but never before its own.
 TEST(ChapterFile, AChapterNeverEndsBeforeItStarts) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -529,6 +530,53 @@ TEST(OverviewStreams, CodingsChannelsAndRates) {
   EXPECT_EQ(ifoMilliseconds(*title.length), 10010U);
 }
 
+// A title of two chains that both enable the set's streams: each stream is the title's
+// once, with the number and ids the first chain gives it, however many chains enable it.
+TEST(OverviewStreams, ATitleOfTwoChainsListsEachStreamOnce) {
+  OverviewTitleSet set;
+  set.audio = {{0x04, 0x01, {'e', 'n'}}, {0x04, 0x01, {'f', 'r'}}};  // AC3 2ch
+  set.subpictureLanguages = {{'e', 'n'}, {'d', 'e'}};
+  // Chain 1: audio 0 and 1 as numbers 0 and 1, sub-pictures 0 and 1 as 0 and 1. Chain 2:
+  // the same streams as numbers 3 and 2, and 5 and 4.
+  const auto chain = [](std::uint32_t firstSector, unsigned audio0, unsigned audio1, unsigned sub0,
+                        unsigned sub1) {
+    OverviewChain c{palTime(0, 30, 0), {{palTime(0, 30, 0), firstSector, firstSector + 999}}};
+    c.audioControl =
+        std::array<std::uint16_t, 8>{static_cast<std::uint16_t>(0x8000U | audio0 << 8U),
+                                     static_cast<std::uint16_t>(0x8000U | audio1 << 8U)};
+    const auto control = [](unsigned n) { return 0x80000000U | n << 24U | n << 16U | n << 8U | n; };
+    c.subpictureControl = std::array<std::uint32_t, 32>{control(sub0), control(sub1)};
+    return c;
+  };
+  set.chains = {chain(1000, 0, 1, 0, 1), chain(2000, 3, 2, 5, 4)};
+  set.titles = {{{{1, 1}, {2, 1}}}};
+  const DiscOverview overview = build(fixture::oneTitleSetDisc(set)).overview;
+  const TitleOverview& title = overview.titles.at(0);
+  ASSERT_TRUE(title.facts);
+  ASSERT_EQ(title.facts->audio.size(), 2U);
+  EXPECT_EQ(title.facts->audio[0].stream, 0U);
+  EXPECT_EQ(title.facts->audio[0].number, 0U);
+  EXPECT_EQ(title.facts->audio[0].streamId, 0x80U);
+  EXPECT_EQ(title.facts->audio[1].stream, 1U);
+  EXPECT_EQ(title.facts->audio[1].number, 1U);
+  EXPECT_EQ(title.facts->audio[1].streamId, 0x81U);
+  ASSERT_EQ(title.facts->subpictures.size(), 2U);
+  EXPECT_EQ(title.facts->subpictures[0].stream, 0U);
+  EXPECT_EQ(title.facts->subpictures[0].wide, 0U);
+  EXPECT_EQ(title.facts->subpictures[1].stream, 1U);
+  EXPECT_EQ(title.facts->subpictures[1].wide, 1U);
+  // As the views print them: 0x80+n for AC3, 0x20+n for a sub-picture on a wide display.
+  EXPECT_NE(textOf(overview).find("\n       audio: 0x80 en AC3 2ch, 0x81 fr AC3 2ch\n"
+                                  "       subpictures: 0x20 en, 0x21 de\n"),
+            std::string::npos)
+      << textOf(overview);
+  const nlohmann::json json = nlohmann::json::parse(ifoOverviewJson(overview));
+  const nlohmann::json& audio = json["titles"][0]["audio"];
+  ASSERT_EQ(audio.size(), 2U);
+  EXPECT_EQ(audio[1]["stream_number"], 1);
+  EXPECT_EQ(audio[1]["stream_id"], 0x81);
+}
+
 // A title of two chains: its length adds them, each once however many chapters name it;
 // the angle block's cells count once; a chapter of the second chain starts after the
 // whole first.
@@ -565,6 +613,40 @@ TEST(OverviewLengths, ChainsOnceAngleBlocksOnce) {
   // Chapter 3 enters chain 2 at its cell 2: after chain 1's 30 s and cell 1's 30 s.
   EXPECT_EQ(starts, (std::vector<double>{0.0, 10.0, 60.0, 30.0}));
   EXPECT_EQ(title.flags, (std::vector<std::string>{"zero-length cells"}));
+}
+
+// An angle block that ends its chain counts its last cell: title 1's chapter 2 is a block
+// of three angles after a plain cell, title 2's chain is a block of two and nothing else.
+TEST(OverviewLengths, AnAngleBlockAtTheEndOfItsChainCountsItsLastCell) {
+  OverviewTitleSet set;
+  set.chains = {
+      {palTime(0, 0, 30),
+       {{palTime(0, 0, 10), 1, 9},
+        {palTime(0, 0, 20), 10, 19, 0x50},
+        {palTime(0, 0, 20), 20, 29, 0x90},
+        {palTime(0, 0, 20), 30, 39, 0xD0}},
+       {1, 2}},
+      {palTime(0, 0, 20), {{palTime(0, 0, 20), 50, 59, 0x50}, {palTime(0, 0, 20), 60, 69, 0xD0}}},
+  };
+  set.titles = {{{{1, 1}, {1, 2}}}, {{{2, 1}}}};
+  const Disc disc = fixture::discOf(
+      {{VIDEO_MANAGER, fixture::videoManagerImage(
+                           1, {{.angles = 3, .chapters = 2, .titleSet = 1, .titleInSet = 1},
+                               {.angles = 2, .chapters = 1, .titleSet = 1, .titleInSet = 2}})},
+       {1, fixture::titleSetImage(set)}});
+  const DiscOverview overview = build(disc).overview;
+  const auto angles = [&](std::size_t row) {
+    std::vector<unsigned> byChapter;
+    for (const TitleChapter& chapter : overview.titles.at(row).facts->chapters) {
+      byChapter.push_back(chapter.angles);
+    }
+    return byChapter;
+  };
+  EXPECT_EQ(angles(0), (std::vector<unsigned>{1, 3}));
+  EXPECT_EQ(angles(1), (std::vector<unsigned>{2}));
+  const std::string text = textOf(overview);
+  EXPECT_NE(text.find("\n       angles: chapter 2 (3)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n       angles: chapter 1 (2)\n"), std::string::npos) << text;
 }
 
 // ---------------------------------------------------------------- lengths and flags

@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "fixture/discs.hpp"
 #include "fixture/run.hpp"
 #include "fixture/title_discs.hpp"
+#include "print/overview_json.hpp"
 #include "print/overview_print.hpp"
 
 namespace {
@@ -152,6 +154,34 @@ TEST(MainTitleDecoy, CopyWithDoubledCellsIsAmbiguous) {
             std::string::npos);
 }
 
+// The ambiguous choice in JSON: no title, no name, and `between` the two titles by number;
+// for a title set given without its video manager, by name.
+TEST(MainTitleDecoy, AnAmbiguousChoiceInJsonIsBetweenTwoTitles) {
+  OverviewTitleSet set;
+  set.chains = {chainOf({palTime(2, 0, 0), palTime(2, 0, 0)}, 10000, palTime(4, 0, 0)),
+                chainOf({palTime(0, 10, 0)}, 50000, palTime(0, 10, 0)),
+                chainOf({palTime(1, 0, 0), palTime(1, 0, 0)}, 10000, palTime(2, 0, 0))};
+  set.titles = oneChainEach(3);
+  const auto mainTitleJson = [](const Disc& disc) {
+    DiscOverview overview;
+    fixture::capture([&](Output& out) { overview = ifoBuildOverview(out, disc); });
+    const fixture::Run run =
+        fixture::capture([&](Output& out) { ifoPrintOverviewJson(out, overview); });
+    EXPECT_EQ(run.err, "");
+    return nlohmann::json::parse(run.out)["main_title"];
+  };
+  const nlohmann::json numbered = mainTitleJson(fixture::oneTitleSetDisc(set));
+  EXPECT_EQ(numbered["title"], nullptr);
+  EXPECT_EQ(numbered["name"], nullptr);
+  EXPECT_EQ(numbered["evidence"], "ambiguous");
+  EXPECT_EQ(numbered["between"], nlohmann::json::parse("[1, 3]"));
+  EXPECT_EQ(numbered["reasons"][0]["code"], "same-sectors");
+  const nlohmann::json alone = mainTitleJson(fixture::discOf({{1, fixture::titleSetImage(set)}}));
+  EXPECT_EQ(alone["evidence"], "ambiguous");
+  EXPECT_EQ(alone["between"],
+            nlohmann::json::parse(R"(["title 1 of title set 1", "title 3 of title set 1"])"));
+}
+
 // Titles with the same cells and the same lengths are copies, not a conflict: the later
 // one is "same cells as" the earlier, and the lower number is taken.
 TEST(MainTitleDecoy, TrueCopiesAreNotAmbiguous) {
@@ -240,6 +270,33 @@ TEST(MainTitleDecoy, PlayAllRanksBelowItsTitles) {
                    "next longest: title 3, 0:30:00.000"}));
   // The play-all title is no plausible film length.
   EXPECT_EQ(ifoPlausibleLongestTicks(overview.titles), std::uint64_t{40} * 60 * 30000);
+}
+
+// Two "play all" titles tie as the longest: the under-half reason names the lower number,
+// as every tie does. Titles 3-5 are 10 minutes each; title 1 plays them in order, title 2
+// backwards.
+TEST(MainTitleDecoy, UnderHalfOfTiedLongestNamesTheLowerNumber) {
+  OverviewTitleSet set;
+  OverviewChain backwards;
+  backwards.time = palTime(0, 30, 0);
+  backwards.cells = {{palTime(0, 10, 0), 3000, 3999},
+                     {palTime(0, 10, 0), 2000, 2999},
+                     {palTime(0, 10, 0), 1000, 1999}};
+  set.chains = {
+      chainOf({palTime(0, 10, 0), palTime(0, 10, 0), palTime(0, 10, 0)}, 1000, palTime(0, 30, 0)),
+      backwards, chainOf({palTime(0, 10, 0)}, 1000, palTime(0, 10, 0)),
+      chainOf({palTime(0, 10, 0)}, 2000, palTime(0, 10, 0)),
+      chainOf({palTime(0, 10, 0)}, 3000, palTime(0, 10, 0))};
+  set.titles = oneChainEach(5);
+  const DiscOverview overview = overviewOf(set);
+  EXPECT_EQ(overview.titles[0].flags, Texts{"plays titles 3-5"});
+  EXPECT_EQ(overview.titles[1].flags, (Texts{"cells out of order", "plays titles 5, 4, 3"}));
+  EXPECT_EQ(overview.mainTitle.title, 3U);
+  EXPECT_EQ(texts(overview.mainTitle),
+            (Texts{"title 3 is the longest of 3 titles by what their cells hold, 0:10:00.000",
+                   "it is under half the longest title: 33 percent of title 1, 0:30:00.000",
+                   "2 titles play other titles in sequence and rank below them",
+                   "as long as title 4; the lower number is taken"}));
 }
 
 // A sequence of titles out of their numbers' order is listed as it plays; a title of one

@@ -1248,4 +1248,45 @@ TEST(PlaybackMenuVobs, TheButtonsOfTheMenuVob) {
       << without.out;
 }
 
+// The auto-action field as the menu VOB holds it: 1 activates the button as soon as it
+// is selected; 0 and the reserved values 2 and 3 leave it to the viewer, in the trace and
+// in the listing's JSON, where the field prints as found.
+TEST(PlaybackMenuVobs, OnlyAutoActionOneActivatesAButton) {
+  std::map<unsigned, std::vector<std::uint8_t>> files = fixture::playDiscFiles(warningsThenMenu());
+  files[VIDEO_MANAGER] = fixture::withMenuVobus(files[VIDEO_MANAGER], {0}, 0, 0, 0);
+  for (const unsigned field : {0U, 1U, 2U, 3U}) {
+    SCOPED_TRACE(field);
+    fixture::HighlightSpec highlight;
+    highlight.buttons = {{.xEnd = 10, .yEnd = 10, .autoAction = field, .command = jumpTitle(3)},
+                         {.xStart = 20, .xEnd = 30, .yEnd = 10, .command = jumpTitle(4)}};
+    fixture::DiscFolder folder;
+    folder["VIDEO_TS.IFO"].bytes = files[VIDEO_MANAGER];
+    folder["VTS_01_0.IFO"].bytes = files[1];
+    folder["VIDEO_TS.VOB"].bytes = fixture::menuVob(files[VIDEO_MANAGER], {{{}, highlight}});
+    const fixture::TempDirectory work;
+    std::filesystem::create_directory(work.file("DISC"));
+    fixture::writeFolder(folder, work.file("DISC"));
+    const fixture::Run play = fixture::runToolWith({"--play", "DISC"}, {.directory = work.path()});
+    EXPECT_EQ(play.status, 0);
+    const std::string press = field == 1 ? "auto-action button 1 is activated: JumpTT 3\n"
+                                         : "the viewer presses Enter on button 1: JumpTT 3\n";
+    EXPECT_NE(play.out.find("video manager menu en, chain 1 (title menu), cell 1: " + press),
+              std::string::npos)
+        << play.out << play.err;
+    const fixture::Run commands =
+        fixture::runToolWith({"--commands", "--json", "DISC"}, {.directory = work.path()});
+    EXPECT_EQ(commands.status, 0);
+    const nlohmann::json listing = nlohmann::json::parse(commands.out);
+    std::vector<bool> autoActions;
+    for (const nlohmann::json& chain : listing["program_chains"]) {
+      for (const nlohmann::json& vobu : chain["buttons"]) {
+        for (const nlohmann::json& button : vobu["buttons"]) {
+          autoActions.push_back(button["auto_action"].get<bool>());
+        }
+      }
+    }
+    EXPECT_EQ(autoActions, (std::vector<bool>{field == 1, false})) << commands.out;
+  }
+}
+
 }  // namespace

@@ -123,7 +123,8 @@ std::uint64_t blocksIn(std::uint64_t bytes) {
 
 // Block by block, so that an unreadable one is known by its number. A block past the
 // end of the image is a failed read; the image's last block, when the image ends inside
-// it, reads as zero past its end, as a loose file does.
+// it, reads as zero past its end, as a loose file does: only its bytes inside the image
+// are read, whatever the descriptor holds after them.
 bool readSectors(BlockInput& input, std::uint64_t lba, std::span<std::uint8_t> bytes) {
   for (std::uint64_t i = 0; i < bytes.size() / IMAGE_BLOCK; ++i) {
     const std::uint64_t block = lba + i;
@@ -131,7 +132,9 @@ bool readSectors(BlockInput& input, std::uint64_t lba, std::span<std::uint8_t> b
     if (block >= blocksIn(input.size)) {
       return false;
     }
-    const std::int64_t got = readImageBytes(*input.out, input.fd, block * IMAGE_BLOCK, target);
+    const std::uint64_t inside = std::min(IMAGE_BLOCK, input.size - block * IMAGE_BLOCK);
+    const std::int64_t got =
+        readImageBytes(*input.out, input.fd, block * IMAGE_BLOCK, target.first(inside));
     if (got < 0) {
       if (!input.unreadableBlock) {
         input.unreadableBlock = block;

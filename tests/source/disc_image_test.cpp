@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -517,6 +518,184 @@ TEST(DiscImage, FileEntriesInSeveralExtentsAndHostileOnes) {
     EXPECT_EQ(bytesAt(*location), expected);
   }
   EXPECT_EQ(diagnostics, "");
+}
+
+// An image whose size is not a multiple of 2048 ends inside its last block: a file whose
+// extent lies in that block is read up to the image's end, a file that goes on past it is
+// cut there, and an extent that begins after it holds nothing of the file.
+TEST(DiscImage, AnImageThatEndsInsideItsLastBlock) {
+  SKIP_WITHOUT_GENISOIMAGE();
+  using fixture::ShortAllocation;
+  Image image("pal_16x9");
+  ASSERT_EQ(image.made, "");
+  const std::vector<std::uint8_t> loose = fileBytes(image.videoTs + "/VTS_01_0.IFO");
+  ASSERT_EQ(loose.size(), 9U * 2048);
+  constexpr std::uint64_t HELD = 1048;  // the bytes of the last block the image holds
+  const auto piece = [&](std::size_t from, std::size_t count) {
+    return std::vector<std::uint8_t>(loose.begin() + static_cast<std::ptrdiff_t>(from),
+                                     loose.begin() + static_cast<std::ptrdiff_t>(from + count));
+  };
+  // VTS_01_0.IFO's block 0 where genisoimage put it, then block 1 of it in a block appended
+  // to the image: the image's last, of which it holds HELD bytes.
+  const auto block0 = piece(0, 2048);
+  const struct {
+    const char* what;
+    std::uint64_t size;              // the file entry's
+    std::uint32_t secondLength;      // the second extent's
+    std::uint32_t secondBlock;       // after the last block
+    std::vector<std::uint8_t> held;  // what the located file holds
+    std::optional<std::uint64_t> cut;
+  } cases[] = {
+      {"the file ends inside the last block", 2048 + HELD, HELD, 0, piece(0, 2048 + HELD), {}},
+      {"the file goes on past the image", 3 * 2048, 2 * 2048, 0, piece(0, 2048 + HELD), 3 * 2048},
+      {"the second extent begins past the image", 2 * 2048, 2048, 1, block0, 2 * 2048},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fixture::TempDirectory work;
+    const std::string path = work.file("edited.bin");
+    fs::copy_file(image.path, path);
+    std::uint64_t end = 0;
+    {
+      fixture::UdfEditor editor(path);
+      ASSERT_EQ(editor.why(), "");
+      const std::uint32_t entry = editor.fileEntry("VTS_01_0.IFO");
+      const std::uint32_t first = editor.allocations(entry).at(0).block;
+      const std::uint32_t last = editor.append(1);
+      editor.write(last, piece(2048, 2048));
+      editor.setAllocations(entry, c.size, {{2048, first}, {c.secondLength, last + c.secondBlock}});
+      ASSERT_EQ(editor.why(), "");
+      end = (editor.partitionStart() + last) * 2048 + HELD;
+    }
+    fs::resize_file(path, end);
+    const Descriptor fd(::open(path.c_str(), O_RDONLY));
+    std::string diagnostics;
+    std::string report;
+    Output out(report, diagnostics);
+    auto opened = DiscImage::open(out, fd.get(), end);
+    ASSERT_TRUE(std::holds_alternative<DiscImage>(opened)) << openedFailure(opened);
+    std::optional<std::uint64_t> cut;
+    const std::optional<FileLocation> location =
+        std::get<DiscImage>(opened).locate("VTS_01_0.IFO", &cut);
+    ASSERT_TRUE(location);
+    EXPECT_EQ(location->size, c.held.size());
+    EXPECT_EQ(bytesAt(*location), c.held);
+    for (const Extent& extent : location->extents) {
+      EXPECT_LE(extent.position + extent.length, end);
+    }
+    EXPECT_EQ(cut, c.cut);
+    EXPECT_EQ(diagnostics, "");
+  }
+}
+
+// What an image is up to its `size` alone: how it opens, and where each file lies.
+std::string imageOutline(int fd, std::uint64_t size) {
+  std::string diagnostics;
+  std::string report;
+  Output out(report, diagnostics);
+  const auto opened = DiscImage::open(out, fd, size);
+  if (const auto* error = std::get_if<ImageError>(&opened)) {
+    return "error " + std::to_string(static_cast<int>(error->failure)) + " " +
+           std::to_string(error->volumeFound);
+  }
+  const DiscImage& image = std::get<DiscImage>(opened);
+  std::string outline = image.volume() + " " + image.folder();
+  for (const ImageEntry& entry : image.entries()) {
+    std::optional<std::uint64_t> cut;
+    const std::optional<FileLocation> location = image.locate(entry.name, &cut);
+    outline += "\n" + entry.name;
+    if (!location) {
+      outline += " none";
+      continue;
+    }
+    outline += " size " + std::to_string(location->size.value_or(0)) + " cut " +
+               std::to_string(cut.value_or(0));
+    for (const Extent& extent : location->extents) {
+      outline += " " + std::to_string(extent.position) + "+" + std::to_string(extent.length);
+    }
+  }
+  return outline + "\n" + diagnostics;
+}
+
+// The image is what its size says, whatever lies after it: an image file given a size that
+// ends at a block, or inside one, opens and locates as a copy cut at that size does, at
+// every cut from the anchor to past the last file entry.
+TEST(DiscImage, NothingPastTheImagesSizeIsRead) {
+  SKIP_WITHOUT_GENISOIMAGE();
+  Image image("pal_16x9");
+  ASSERT_EQ(image.made, "");
+  const std::vector<std::uint8_t> whole = fileBytes(image.path);
+  const fixture::UdfEditor editor(image.path);
+  ASSERT_EQ(editor.why(), "");
+  std::uint64_t lastEntry = 0;
+  for (const std::string& name : fixture::informationFiles(image.videoTs)) {
+    lastEntry =
+        std::max<std::uint64_t>(lastEntry, editor.partitionStart() + editor.fileEntry(name));
+  }
+  ASSERT_GT(lastEntry, 256U);
+  const fixture::TempDirectory work;
+  for (std::uint64_t block = 255; block <= lastEntry + 1; ++block) {
+    for (const std::uint64_t into : {std::uint64_t{0}, std::uint64_t{100}, std::uint64_t{1000}}) {
+      const std::uint64_t size = block * 2048 + into;
+      SCOPED_TRACE(size);
+      const std::string cut = work.file("cut.bin");
+      {
+        std::ofstream file(cut, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(whole.data()), static_cast<std::streamsize>(size));
+      }
+      const Descriptor cutFd(::open(cut.c_str(), O_RDONLY));
+      EXPECT_EQ(imageOutline(image.fd->get(), size), imageOutline(cutFd.get(), size));
+    }
+  }
+}
+
+// An allocation extent whose descriptors' length claims more than its sector holds (the
+// library takes a file entry's claim past its sector for a damaged entry, an extent's
+// as it stands): its descriptors are read up to the sector's end, where zeros are empty
+// descriptors, and the file is where the real descriptors put it.
+TEST(DiscImage, AnAllocationExtentsLengthPastItsSectorIsCutAtIt) {
+  SKIP_WITHOUT_GENISOIMAGE();
+  using fixture::NEXT_EXTENT;
+  Image image("pal_16x9");
+  ASSERT_EQ(image.made, "");
+  const std::vector<std::uint8_t> loose = fileBytes(image.videoTs + "/VTS_01_0.IFO");
+  // One descriptor past the sector's 2024 bytes of them, and far past.
+  for (const std::uint32_t claimed : {2032U, 60000U}) {
+    SCOPED_TRACE(claimed);
+    const fixture::TempDirectory work;
+    const std::string path = work.file("edited.bin");
+    fs::copy_file(image.path, path);
+    std::uint64_t extentAt = 0;
+    {
+      fixture::UdfEditor editor(path);
+      ASSERT_EQ(editor.why(), "");
+      const std::uint32_t entry = editor.fileEntry("VTS_01_0.IFO");
+      const std::uint32_t first = editor.allocations(entry).at(0).block;
+      const std::uint32_t extent = editor.append(1);
+      editor.setAllocations(entry, loose.size(), {{2 * 2048, first}, {NEXT_EXTENT | 2048, extent}});
+      editor.writeAllocationExtent(extent, {{7 * 2048, first + 2}});
+      ASSERT_EQ(editor.why(), "");
+      extentAt = (editor.partitionStart() + extent) * 2048;
+    }
+    // The length field raised, the tag sealed over the bytes it covered before.
+    std::vector<std::uint8_t> bytes = fileBytes(path);
+    const auto covered =
+        static_cast<std::uint16_t>(bytes[extentAt + 10] | bytes[extentAt + 11] << 8);
+    fixture::putLittle(bytes, extentAt + 20, 4, claimed);
+    fixture::sealTag(bytes, extentAt, covered);
+    const fixture::TempFile edited(bytes);
+    const Descriptor fd(::open(edited.path().c_str(), O_RDONLY));
+    std::string diagnostics;
+    std::string report;
+    Output out(report, diagnostics);
+    auto opened = DiscImage::open(out, fd.get(), bytes.size());
+    ASSERT_TRUE(std::holds_alternative<DiscImage>(opened)) << openedFailure(opened);
+    const std::optional<FileLocation> location = std::get<DiscImage>(opened).locate("VTS_01_0.IFO");
+    ASSERT_TRUE(location);
+    EXPECT_EQ(location->extents.size(), 1U);
+    EXPECT_EQ(location->size, loose.size());
+    EXPECT_EQ(bytesAt(*location), loose);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "schema_check.hpp"
 
+#include <algorithm>
+#include <array>
 #include <regex>
 #include <string_view>
 
@@ -27,6 +29,34 @@ bool hasType(const json& value, std::string_view type) {
   return false;
 }
 
+// The keywords checked below, and the annotations that check nothing.
+constexpr std::array<std::string_view, 26> KNOWN{"$ref",
+                                                 "type",
+                                                 "enum",
+                                                 "const",
+                                                 "minimum",
+                                                 "maximum",
+                                                 "minLength",
+                                                 "pattern",
+                                                 "properties",
+                                                 "required",
+                                                 "additionalProperties",
+                                                 "items",
+                                                 "minItems",
+                                                 "maxItems",
+                                                 "allOf",
+                                                 "anyOf",
+                                                 "oneOf",
+                                                 "if",
+                                                 "then",
+                                                 "else",
+                                                 "$schema",
+                                                 "$id",
+                                                 "$defs",
+                                                 "title",
+                                                 "description",
+                                                 "$comment"};
+
 class Checker {
  public:
   explicit Checker(const json& root) : root_(root) {}
@@ -37,6 +67,12 @@ class Checker {
         fault(path, "not allowed");
       }
       return;
+    }
+    // A keyword this checker does not know would pass every document unchecked.
+    for (const auto& [keyword, ignored] : schema.items()) {
+      if (std::find(KNOWN.begin(), KNOWN.end(), keyword) == KNOWN.end()) {
+        fault(path, "the schema's keyword " + keyword + " is not checked here");
+      }
     }
     if (const auto ref = schema.find("$ref"); ref != schema.end()) {
       check(value, root_.at(json::json_pointer(ref->get<std::string>().substr(1))), path);
@@ -85,6 +121,22 @@ class Checker {
     if (const auto items = schema.find("items"); items != schema.end() && value.is_array()) {
       for (std::size_t i = 0; i < value.size(); ++i) {
         check(value[i], *items, path + "/" + std::to_string(i));
+      }
+    }
+    if (value.is_array()) {
+      if (const auto fewest = schema.find("minItems");
+          fewest != schema.end() && value.size() < fewest->get<std::size_t>()) {
+        fault(path, "fewer items than " + fewest->dump());
+      }
+      if (const auto most = schema.find("maxItems");
+          most != schema.end() && value.size() > most->get<std::size_t>()) {
+        fault(path, "more items than " + most->dump());
+      }
+    }
+    if (const auto any = schema.find("anyOf"); any != schema.end()) {
+      if (std::none_of(any->begin(), any->end(),
+                       [&](const json& part) { return matches(value, part); })) {
+        fault(path, value.dump() + " matches none of its anyOf choices");
       }
     }
     if (const auto all = schema.find("allOf"); all != schema.end()) {

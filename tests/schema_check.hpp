@@ -2,7 +2,8 @@
 // the documents are checked where Python's jsonschema is not installed too. It knows the
 // keywords docs/*.schema.json use: $ref (within the schema), type, enum, const, minimum,
 // maximum, minLength, pattern, properties, required, additionalProperties, items,
-// allOf, oneOf and if/then/else.
+// minItems, maxItems, allOf, anyOf, oneOf and if/then/else; any other keyword is a fault,
+// so that a schema never holds a rule the check passes over.
 #pragma once
 
 #include <nlohmann/json.hpp>

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -22,11 +23,13 @@
 #include "fixture/run.hpp"
 #include "fixture/temp_file.hpp"
 #include "fixture/title_discs.hpp"
+#include "fixture/udf_images.hpp"
 #include "print/chapter_file.hpp"
 #include "print/overview_json.hpp"
 #include "print/overview_print.hpp"
 #include "print/title_print.hpp"
 #include "print/view_text.hpp"
+#include "schema_check.hpp"
 
 namespace {
 
@@ -1283,6 +1286,126 @@ TEST(OverviewJson, DocumentsMatchTheSchema) {
     command += " '" + path + "'";
   }
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// One disc for each kind of flag docs/overview.md lists, its flag as the page spells it,
+// and its document valid against docs/titles.schema.json: in process always, and by
+// python3-jsonschema where it is installed. A flag of no listed kind is refused.
+TEST(OverviewJson, EveryKindOfFlagMatchesTheSchema) {
+  const nlohmann::json schema = nlohmann::json::parse(
+      fixture::readFile(std::string(IFO_SOURCE_DIR) + "/docs/titles.schema.json").value());
+  // Title k plays chain k, one chapter each.
+  const auto setOf = [](std::vector<OverviewChain> chains) {
+    OverviewTitleSet set;
+    set.chains = std::move(chains);
+    for (std::size_t k = 1; k <= set.chains.size(); ++k) {
+      set.titles.push_back({{{static_cast<std::uint16_t>(k), 1}}});
+    }
+    return set;
+  };
+  const auto cell = [](unsigned minutes, std::uint32_t first) {
+    return OverviewCell{palTime(0, minutes, 0), first, first + 999};
+  };
+  const OverviewChain tenMinutes{palTime(0, 10, 0), {cell(10, 1000)}};
+  // The film twice over its sectors: as they are, and with every cell claiming double.
+  const OverviewTitleSet doubled =
+      setOf({{palTime(4, 0, 0), {{palTime(2, 0, 0), 1000, 1999}, {palTime(2, 0, 0), 2000, 2999}}},
+             {palTime(2, 0, 0), {{palTime(1, 0, 0), 1000, 1999}, {palTime(1, 0, 0), 2000, 2999}}}});
+  // Title 1 plays the cells of titles 2 to 4 in order; title 5 those of 4, 3 and 2.
+  const OverviewTitleSet playAll =
+      setOf({{palTime(0, 30, 0), {cell(10, 1000), cell(10, 2000), cell(10, 3000)}},
+             tenMinutes,
+             {palTime(0, 10, 0), {cell(10, 2000)}},
+             {palTime(0, 10, 0), {cell(10, 3000)}},
+             {palTime(0, 30, 0), {cell(10, 3000), cell(10, 2000), cell(10, 1000)}}});
+  OverviewTitleSet cutChapter = setOf({tenMinutes});
+  cutChapter.titles = {{{{7, 1}}}};  // a chain the set does not have
+  const auto titleSetAlone = [](const OverviewTitleSet& set) {
+    return fixture::discOf({{1, fixture::titleSetImage(set)}});
+  };
+  const struct {
+    const char* flag;
+    Disc disc;
+    std::size_t row;
+  } cases[] = {
+      {"cells out of order",
+       fixture::oneTitleSetDisc(setOf({{palTime(0, 20, 0), {cell(10, 2000), cell(10, 1000)}}})), 0},
+      {"cells repeated",
+       fixture::oneTitleSetDisc(setOf({{palTime(0, 20, 0), {cell(10, 1000), cell(10, 1000)}}})), 0},
+      {"zero-length cells",
+       fixture::oneTitleSetDisc(setOf({{palTime(0, 10, 0), {cell(10, 1000), {0, 2000, 2999}}}})),
+       0},
+      {"length differs from its cells",
+       fixture::oneTitleSetDisc(setOf({{palTime(0, 30, 0), {cell(10, 1000)}}})), 0},
+      {"same cells as title 1", fixture::oneTitleSetDisc(setOf({tenMinutes, tenMinutes})), 1},
+      {"same cells as title 1 of title set 1", titleSetAlone(setOf({tenMinutes, tenMinutes})), 1},
+      {"same sectors as title 2, claims 4:00:00.000 against 2:00:00.000",
+       fixture::oneTitleSetDisc(doubled), 0},
+      {"same sectors as title 1 of title set 1, claims 2:00:00.000 against 4:00:00.000",
+       titleSetAlone(doubled), 1},
+      {"plays titles 2-4", fixture::oneTitleSetDisc(playAll), 0},
+      {"plays titles 4, 3, 2 of title set 1", titleSetAlone(playAll), 4},
+      {"title set missing",
+       fixture::discOf({{VIDEO_MANAGER,
+                         fixture::videoManagerImage(
+                             2, {{.angles = 1, .chapters = 1, .titleSet = 2, .titleInSet = 1}})}}),
+       0},
+      {"unreadable", fixture::oneTitleSetDisc(cutChapter), 0},
+  };
+  const fixture::TempDirectory folder;
+  std::vector<std::string> paths;
+  const auto check = [&](const std::string& name, const std::string& json, const std::string& flag,
+                         std::size_t row) {
+    SCOPED_TRACE(flag);
+    const nlohmann::json document = nlohmann::json::parse(json);
+    const nlohmann::json& flags = document["titles"].at(row)["flags"];
+    EXPECT_NE(std::find(flags.begin(), flags.end(), flag), flags.end()) << flags.dump();
+    EXPECT_EQ(schema_check::faults(document, schema), std::vector<std::string>{});
+    paths.push_back(
+        folder.write(name + ".json",
+                     std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size())));
+    // The schema refuses a flag of another kind.
+    nlohmann::json other = document;
+    other["titles"].at(row)["flags"].push_back("plays title 2 twice");
+    EXPECT_FALSE(schema_check::faults(other, schema).empty());
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const DiscOverview overview = build(cases[i].disc).overview;
+    check(std::to_string(i),
+          fixture::capture([&](Output& out) { ifoPrintOverviewJson(out, overview); }).out,
+          cases[i].flag, cases[i].row);
+  }
+  // A title set whose file cannot be read: its name and why, from the tool on a folder
+  // whose VTS_02_0.IFO is gone, or empty, beside its backup.
+  const struct {
+    const char* name;
+    bool empty;
+    const char* flag;
+  } files[] = {
+      {"missing", false, "VTS_02_0.IFO: missing; its backup is there: try --backup"},
+      {"empty", true, "VTS_02_0.IFO: it holds no bytes; its backup can: try --backup"},
+  };
+  for (const auto& file : files) {
+    const std::string videoTs =
+        fixture::layOutDisc(fixture::authoredFolder("two_titlesets"), folder.file(file.name));
+    if (file.empty) {
+      std::filesystem::resize_file(videoTs + "/VTS_02_0.IFO", 0);
+    } else {
+      std::filesystem::remove(videoTs + "/VTS_02_0.IFO");
+    }
+    const fixture::Run run = fixture::runTool({"--titles", "--json", folder.file(file.name)});
+    EXPECT_EQ(run.status, 0) << run.err;
+    check(file.name, run.out, file.flag, 1);
+  }
+  if (std::system("/usr/bin/python3 -c 'import jsonschema' >/dev/null 2>&1") == 0) {
+    std::string command = "/usr/bin/python3 " + std::string(IFO_SOURCE_DIR) +
+                          "/tests/validate_json.py " + std::string(IFO_SOURCE_DIR) +
+                          "/docs/titles.schema.json";
+    for (const std::string& path : paths) {
+      command += " '" + path + "'";
+    }
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  }
 }
 
 // ---------------------------------------------------------------- hostile discs

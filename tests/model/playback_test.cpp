@@ -1081,6 +1081,83 @@ TEST(PlaybackMainTitle, ThePathDecidesWhatLengthsCannot) {
 
 // ---------------------------------------------------------------- JSON
 
+// One disc for each way a trace stops, as docs/playback.md lists them: each document,
+// as --play --json writes it, is valid against docs/play.schema.json with its stop's
+// code, and the cases give every code the schema holds.
+TEST(PlaybackJson, EveryStopMatchesTheSchema) {
+  const nlohmann::json playSchema = schema("play.schema.json");
+  const auto discWith = [](fixture::CommandTable firstPlay,
+                           std::vector<fixture::ProgramChain> chains) {
+    PlayDisc disc;
+    disc.firstPlay.commands = std::move(firstPlay);
+    disc.titleSets = {setOf(std::move(chains))};
+    disc.titles = titlesOf(disc.titleSets[0].chains.size());
+    return disc;
+  };
+  const fixture::ProgramChain film = playChain({palTime(1, 30, 0)}, 5000);
+  PlayDisc rootMenuWaits = discWith({.pre = {JUMP_ROOT_MENU_OF_SET_1}}, {film});
+  rootMenuWaits.titleSets[0].menus = {{0x83, stillMenu(1)}};
+  PlayDisc noFirstPlay = discWith({}, {film});
+  noFirstPlay.hasFirstPlay = false;
+  Buttons notDecoded;
+  notDecoded.cells[{PlayDomain::MANAGER_MENU, 0, 1, 1}] = buttonsOf({button(1, NOT_DECODED)});
+  Buttons vobMissing;
+  vobMissing.cells[{PlayDomain::MANAGER_MENU, 0, 1, 1}] = {
+      .found = ButtonsFound::VOB_MISSING,
+      .highlight = {},
+      .why = "VIDEO_TS.VOB is not on the disc"};
+  const struct {
+    const char* code;
+    PlayDisc disc;
+    Buttons buttons;
+    PlayOptions options;
+  } cases[] = {
+      {"film", warningsThenMenu(), playAndExtras(), {}},
+      {"ended",
+       discWith({.pre = {jumpTitle(1)}},
+                {playChain({palTime(0, 0, 15)}, 1000, {.post = {EXIT}}), film}),
+       {},
+       {}},
+      {"loop", discWith({.pre = {{0x00, 0x01, 0, 0, 0, 0, 0, 1}}}, {film}), {}, {}},  // Goto 1
+      // GPRM0 += 1; Goto 1, against a limit of 20 steps.
+      {"step-limit",
+       discWith({.pre = {{0x73, 0, 0, 0, 0, 1, 0, 0}, {0x00, 0x01, 0, 0, 0, 0, 0, 1}}}, {film}),
+       {},
+       {.stepLimit = 20}},
+      {"not-decoded", warningsThenMenu(), notDecoded, {}},
+      {"nowhere", discWith({.pre = {jumpTitle(9)}}, {film}), {}, {}},
+      {"menu-waits", rootMenuWaits, {}, {}},
+      {"menu-vob-missing", warningsThenMenu(), vobMissing, {}},
+      {"no-first-play", noFirstPlay, {}, {}},
+  };
+  nlohmann::json codes = nlohmann::json::array();
+  const fixture::TempDirectory folder;
+  std::string command = "/usr/bin/python3 " + std::string(IFO_SOURCE_DIR) +
+                        "/tests/validate_json.py " + std::string(IFO_SOURCE_DIR) +
+                        "/docs/play.schema.json";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const Disc disc = fixture::playDisc(c.disc);
+    DiscOverview overview;
+    fixture::capture([&](Output& out) { overview = ifoBuildOverview(out, disc); });
+    const PlayTrace trace = ifoPlay(disc, overview, c.options, c.buttons.source());
+    const fixture::Run run = fixture::capture([&](Output& out) { ifoPrintPlayJson(out, trace); });
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    EXPECT_EQ(document["stop"]["code"], c.code) << document["stop"].dump();
+    EXPECT_EQ(schema_check::faults(document, playSchema), std::vector<std::string>{});
+    codes.push_back(c.code);
+    command += " '" +
+               folder.write(std::string(c.code) + ".json",
+                            std::span(reinterpret_cast<const std::uint8_t*>(run.out.data()),
+                                      run.out.size())) +
+               "'";
+  }
+  EXPECT_EQ(codes, playSchema["properties"]["stop"]["properties"]["code"]["enum"]);
+  if (std::system("/usr/bin/python3 -c 'import jsonschema' >/dev/null 2>&1") == 0) {
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  }
+}
+
 // The traces and the overviews with their paths, against their schemas; a document with a
 // step cut short does not match.
 TEST(PlaybackJson, TracesAndPathsMatchTheirSchemas) {

@@ -1,19 +1,20 @@
 // Writes the command listing of a test disc as JSON to standard output, for the schema
 // test: "commands_json authored NAME" for tests/authored/NAME, "commands_json menus NAME"
 // for the same with its menu VOBs, "commands_json problem" for the disc whose commands
-// point where nothing is.
+// point where nothing is, "commands_json kinds" for the one with a command not decoded and
+// a cell command.
 #include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
 
-#include "model/command_listing.hpp"
-#include "print/command_listing_print.hpp"
 #include "fixture/authored_menus.hpp"
 #include "fixture/command_discs.hpp"
 #include "fixture/discs.hpp"
 #include "fixture/temp_file.hpp"
 #include "io/output.hpp"
+#include "model/command_listing.hpp"
+#include "print/command_listing_print.hpp"
 #include "source/source.hpp"
 
 int main(int argc, char** argv) {
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
     disc = discOf(std::get<std::shared_ptr<const Source>>(opened), false);
   } else if (kind == "problem") {
     disc = fixture::discOf(fixture::problemDiscFiles());
+  } else if (kind == "kinds") {
+    disc = fixture::discOf(fixture::commandKindsDiscFiles());
   } else {
     return 2;
   }

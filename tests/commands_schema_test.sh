@@ -1,8 +1,8 @@
 #!/bin/bash
 # The JSON of the command listing of each test disc, validated against its schema with a
 # real validator. Usage: commands_schema_test.sh COMMANDS_JSON SCHEMA DISC...
-# (DISC: an authored fixture's name, menus:NAME for it with its menu VOBs, or "problem"). Exits 77 (skipped) when Python's
-# jsonschema is missing.
+# (DISC: an authored fixture's name, menus:NAME for it with its menu VOBs, "problem" or
+# "kinds"). Exits 77 (skipped) when Python's jsonschema is missing.
 set -u
 generator=$1
 schema=$2
@@ -16,8 +16,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
 for disc in "$@"; do
-  if [ "$disc" = problem ]; then
-    "$generator" problem >"$work/$disc.json" || { echo "$disc: no listing"; status=1; continue; }
+  if [ "$disc" = problem ] || [ "$disc" = kinds ]; then
+    "$generator" "$disc" >"$work/$disc.json" || { echo "$disc: no listing"; status=1; continue; }
   elif [ "${disc#menus:}" != "$disc" ]; then
     "$generator" menus "${disc#menus:}" >"$work/$disc.json" || { echo "$disc: no listing"; status=1; continue; }
   else

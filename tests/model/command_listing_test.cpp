@@ -7,13 +7,12 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "print/command_listing_print.hpp"
 #include "corpus_cases.hpp"
-#include "source/disc.hpp"
 #include "fixture/authored_menus.hpp"
 #include "fixture/command_discs.hpp"
 #include "fixture/discs.hpp"
@@ -25,6 +24,9 @@
 #include "fixture/udf_images.hpp"
 #include "io/format.hpp"
 #include "io/output.hpp"
+#include "print/command_listing_print.hpp"
+#include "schema_check.hpp"
+#include "source/disc.hpp"
 #include "source/source.hpp"
 
 namespace {
@@ -221,6 +223,35 @@ TEST(CommandListing, CellCommandsAreTheCellList) {
   EXPECT_NE(json.report.find("{\"list\":\"cell\",\"line\":1,\"hex\":\"0001000000000002\""),
             std::string::npos)
       << json.report;
+}
+
+// The kinds of command docs/commands.md lists that the authored discs hold none of, in a
+// document valid against docs/commands.schema.json: a cell command with the cells that run
+// it, and a command not decoded (op "unknown", text "not decoded").
+TEST(CommandListing, CellCommandsAndCommandsNotDecodedMatchTheSchema) {
+  const fixture::DiscFiles files = fixture::commandKindsDiscFiles();
+  const Listing listing = listed(fixture::discOf(files), ListingFormat::JSON);
+  const nlohmann::json document = nlohmann::json::parse(listing.report);
+  const nlohmann::json schema = nlohmann::json::parse(
+      fixture::readFile(std::string(IFO_SOURCE_DIR) + "/docs/commands.schema.json").value());
+  EXPECT_EQ(schema_check::faults(document, schema), std::vector<std::string>{});
+  std::vector<std::string> kinds;
+  for (const nlohmann::json& chain : document["program_chains"]) {
+    for (const nlohmann::json& command : chain["commands"]) {
+      kinds.push_back(command["list"].get<std::string>() + " " + command["op"].get<std::string>() +
+                      (command.contains("cells") ? " cells" : ""));
+    }
+  }
+  EXPECT_EQ(kinds, (std::vector<std::string>{"pre unknown", "post Exit", "cell Goto cells"}))
+      << listing.report;
+  // The check can fail: a cell command without its cells does not match.
+  nlohmann::json cut = document;
+  for (nlohmann::json& chain : cut["program_chains"]) {
+    for (nlohmann::json& command : chain["commands"]) {
+      command.erase("cells");
+    }
+  }
+  EXPECT_FALSE(schema_check::faults(cut, schema).empty());
 }
 
 const char* const AUTHORED_DISCS[] = {"two_titlesets", "pal_16x9", "menu_langs",

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -1406,6 +1407,33 @@ TEST(OverviewJson, EveryKindOfFlagMatchesTheSchema) {
     }
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
   }
+}
+
+// The reasons' codes docs/overview.md's tables list are the codes the schema holds.
+TEST(OverviewJson, TheSchemaHoldsEveryReasonCodeThePageLists) {
+  const nlohmann::json schema = nlohmann::json::parse(
+      fixture::readFile(std::string(IFO_SOURCE_DIR) + "/docs/titles.schema.json").value());
+  const nlohmann::json& listed = schema["properties"]["main_title"]["properties"]["reasons"]
+                                       ["items"]["properties"]["code"]["enum"];
+  std::vector<std::string> inSchema(listed.begin(), listed.end());
+  std::vector<std::string> onThePage;
+  std::istringstream page(
+      fixture::readFile(std::string(IFO_SOURCE_DIR) + "/docs/overview.md").value());
+  for (std::string line; std::getline(page, line);) {
+    if (!line.starts_with("| `")) {
+      continue;
+    }
+    // The first column: one code or several, each in backquotes.
+    const std::string column = line.substr(2, line.find(" |", 2) - 2);
+    for (std::size_t at = column.find('`'); at != std::string::npos;) {
+      const std::size_t end = column.find('`', at + 1);
+      onThePage.push_back(column.substr(at + 1, end - at - 1));
+      at = column.find('`', end + 1);
+    }
+  }
+  std::sort(inSchema.begin(), inSchema.end());
+  std::sort(onThePage.begin(), onThePage.end());
+  EXPECT_EQ(onThePage, inSchema);
 }
 
 // ---------------------------------------------------------------- hostile discs

@@ -158,9 +158,9 @@ TEST(MainTitleDecoy, CopyWithDoubledCellsIsAmbiguous) {
 // for a title set given without its video manager, by name.
 TEST(MainTitleDecoy, AnAmbiguousChoiceInJsonIsBetweenTwoTitles) {
   OverviewTitleSet set;
-  set.chains = {chainOf({palTime(2, 0, 0), palTime(2, 0, 0)}, 10000, palTime(4, 0, 0)),
+  set.chains = {chainOf({palTime(2, 0, 0), palTime(2, 0, 0)}, 10000, palTime(4, 0, 0), 20000),
                 chainOf({palTime(0, 10, 0)}, 50000, palTime(0, 10, 0)),
-                chainOf({palTime(1, 0, 0), palTime(1, 0, 0)}, 10000, palTime(2, 0, 0))};
+                chainOf({palTime(1, 0, 0), palTime(1, 0, 0)}, 10000, palTime(2, 0, 0), 20000)};
   set.titles = oneChainEach(3);
   const auto mainTitleJson = [](const Disc& disc) {
     DiscOverview overview;

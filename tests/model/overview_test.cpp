@@ -1309,9 +1309,9 @@ TEST(OverviewJson, EveryKindOfFlagMatchesTheSchema) {
   };
   const OverviewChain tenMinutes{palTime(0, 10, 0), {cell(10, 1000)}};
   // The film twice over its sectors: as they are, and with every cell claiming double.
-  const OverviewTitleSet doubled =
-      setOf({{palTime(4, 0, 0), {{palTime(2, 0, 0), 1000, 1999}, {palTime(2, 0, 0), 2000, 2999}}},
-             {palTime(2, 0, 0), {{palTime(1, 0, 0), 1000, 1999}, {palTime(1, 0, 0), 2000, 2999}}}});
+  const OverviewTitleSet doubled = setOf(
+      {{palTime(4, 0, 0), {{palTime(2, 0, 0), 10000, 29999}, {palTime(2, 0, 0), 30000, 49999}}},
+       {palTime(2, 0, 0), {{palTime(1, 0, 0), 10000, 29999}, {palTime(1, 0, 0), 30000, 49999}}}});
   // Title 1 plays the cells of titles 2 to 4 in order; title 5 those of 4, 3 and 2.
   const OverviewTitleSet playAll =
       setOf({{palTime(0, 30, 0), {cell(10, 1000), cell(10, 2000), cell(10, 3000)}},
@@ -1319,6 +1319,23 @@ TEST(OverviewJson, EveryKindOfFlagMatchesTheSchema) {
              {palTime(0, 10, 0), {cell(10, 2000)}},
              {palTime(0, 10, 0), {cell(10, 3000)}},
              {palTime(0, 30, 0), {cell(10, 3000), cell(10, 2000), cell(10, 1000)}}});
+  // Thirty cells of ten minutes, one sector each: 491520 bits over 18000 s.
+  OverviewChain thirtySectors{palTime(5, 0, 0)};
+  for (std::uint32_t k = 0; k < 30; ++k) {
+    thirtySectors.cells.push_back({palTime(0, 10, 0), 1000 + k, 1000 + k});
+  }
+  // The film's two cells of an hour, and a decoy that replays them at two hours each and
+  // adds a cell of its own: it plays all 40000 of the film's sectors, the film 40000 of
+  // its 41000 (97 %).
+  const OverviewTitleSet replayed = setOf(
+      {{palTime(2, 0, 0), {{palTime(1, 0, 0), 10000, 29999}, {palTime(1, 0, 0), 30000, 49999}}},
+       {palTime(4, 10, 0),
+        {{palTime(2, 0, 0), 10000, 29999},
+         {palTime(2, 0, 0), 30000, 49999},
+         {palTime(0, 10, 0), 50000, 50999}}}});
+  OverviewTitleSet twoChapters =
+      setOf({{palTime(0, 20, 0), {cell(10, 1000), cell(10, 2000)}, {1, 2}}});
+  twoChapters.titles = {{{{1, 1}, {1, 2}}}};
   OverviewTitleSet cutChapter = setOf({tenMinutes});
   cutChapter.titles = {{{{7, 1}}}};  // a chain the set does not have
   const auto titleSetAlone = [](const OverviewTitleSet& set) {
@@ -1329,6 +1346,18 @@ TEST(OverviewJson, EveryKindOfFlagMatchesTheSchema) {
     Disc disc;
     std::size_t row;
   } cases[] = {
+      {"the title search table claims 5 chapters, the part-of-title table lists 2",
+       fixture::discOf(
+           {{VIDEO_MANAGER, fixture::videoManagerImage(
+                                1, {{.angles = 1, .chapters = 5, .titleSet = 1, .titleInSet = 1}})},
+            {1, fixture::titleSetImage(twoChapters)}}),
+       0},
+      {"impossible bit rate: 27 bit/s over 5:00:00",
+       fixture::oneTitleSetDisc(setOf({thirtySectors})), 0},
+      {"plays 100 % of title 1's sectors, claims 4:10:00 against 2:00:00",
+       fixture::oneTitleSetDisc(replayed), 1},
+      {"plays 97 % of title 2 of title set 1's sectors, claims 2:00:00 against 4:10:00",
+       titleSetAlone(replayed), 0},
       {"cells out of order",
        fixture::oneTitleSetDisc(setOf({{palTime(0, 20, 0), {cell(10, 2000), cell(10, 1000)}}})), 0},
       {"cells repeated",

@@ -1289,41 +1289,89 @@ TEST(OverviewJson, DocumentsMatchTheSchema) {
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
-// One disc for each kind of flag docs/overview.md lists, its flag as the page spells it,
-// and its document valid against docs/titles.schema.json: in process always, and by
-// python3-jsonschema where it is installed. A flag of no listed kind is refused.
-TEST(OverviewJson, EveryKindOfFlagMatchesTheSchema) {
-  const nlohmann::json schema = nlohmann::json::parse(
-      fixture::readFile(std::string(IFO_SOURCE_DIR) + "/docs/titles.schema.json").value());
-  // Title k plays chain k, one chapter each.
-  const auto setOf = [](std::vector<OverviewChain> chains) {
-    OverviewTitleSet set;
-    set.chains = std::move(chains);
-    for (std::size_t k = 1; k <= set.chains.size(); ++k) {
-      set.titles.push_back({{{static_cast<std::uint16_t>(k), 1}}});
-    }
-    return set;
-  };
-  const auto cell = [](unsigned minutes, std::uint32_t first) {
-    return OverviewCell{palTime(0, minutes, 0), first, first + 999};
-  };
-  const OverviewChain tenMinutes{palTime(0, 10, 0), {cell(10, 1000)}};
-  // The film twice over its sectors: as they are, and with every cell claiming double.
-  const OverviewTitleSet doubled = setOf(
-      {{palTime(4, 0, 0), {{palTime(2, 0, 0), 10000, 29999}, {palTime(2, 0, 0), 30000, 49999}}},
-       {palTime(2, 0, 0), {{palTime(1, 0, 0), 10000, 29999}, {palTime(1, 0, 0), 30000, 49999}}}});
-  // Title 1 plays the cells of titles 2 to 4 in order; title 5 those of 4, 3 and 2.
-  const OverviewTitleSet playAll =
-      setOf({{palTime(0, 30, 0), {cell(10, 1000), cell(10, 2000), cell(10, 3000)}},
-             tenMinutes,
-             {palTime(0, 10, 0), {cell(10, 2000)}},
-             {palTime(0, 10, 0), {cell(10, 3000)}},
-             {palTime(0, 30, 0), {cell(10, 3000), cell(10, 2000), cell(10, 1000)}}});
+// A disc whose title in `row` carries `flag`, as docs/overview.md spells it.
+struct FlagCase {
+  const char* flag;
+  Disc disc;
+  std::size_t row;
+};
+
+// Title k plays chain k, one chapter each.
+OverviewTitleSet oneTitlePerChain(std::vector<OverviewChain> chains) {
+  OverviewTitleSet set;
+  set.chains = std::move(chains);
+  for (std::size_t k = 1; k <= set.chains.size(); ++k) {
+    set.titles.push_back({{{static_cast<std::uint16_t>(k), 1}}});
+  }
+  return set;
+}
+
+// A cell of `minutes` over 1000 sectors from `first`.
+OverviewCell minutesCell(unsigned minutes, std::uint32_t first) {
+  return OverviewCell{palTime(0, minutes, 0), first, first + 999};
+}
+
+Disc titleSetAlone(const OverviewTitleSet& set) {
+  return fixture::discOf({{1, fixture::titleSetImage(set)}});
+}
+
+// The flags a title carries of itself: its chapters' claim, its cells, its title set.
+std::vector<FlagCase> flagsOfOneTitle() {
+  const auto setOf = oneTitlePerChain;
+  const auto cell = minutesCell;
+  OverviewTitleSet twoChapters =
+      setOf({{palTime(0, 20, 0), {cell(10, 1000), cell(10, 2000)}, {1, 2}}});
+  twoChapters.titles = {{{{1, 1}, {1, 2}}}};
   // Thirty cells of ten minutes, one sector each: 491520 bits over 18000 s.
   OverviewChain thirtySectors{palTime(5, 0, 0)};
   for (std::uint32_t k = 0; k < 30; ++k) {
     thirtySectors.cells.push_back({palTime(0, 10, 0), 1000 + k, 1000 + k});
   }
+  OverviewTitleSet cutChapter = setOf({{palTime(0, 10, 0), {cell(10, 1000)}}});
+  cutChapter.titles = {{{{7, 1}}}};  // a chain the set does not have
+  std::vector<FlagCase> cases;
+  cases.push_back(
+      {"the title search table claims 5 chapters, the part-of-title table lists 2",
+       fixture::discOf(
+           {{VIDEO_MANAGER, fixture::videoManagerImage(
+                                1, {{.angles = 1, .chapters = 5, .titleSet = 1, .titleInSet = 1}})},
+            {1, fixture::titleSetImage(twoChapters)}}),
+       0});
+  cases.push_back({"impossible bit rate: 27 bit/s over 5:00:00",
+                   fixture::oneTitleSetDisc(setOf({thirtySectors})), 0});
+  cases.push_back(
+      {"cells out of order",
+       fixture::oneTitleSetDisc(setOf({{palTime(0, 20, 0), {cell(10, 2000), cell(10, 1000)}}})),
+       0});
+  cases.push_back(
+      {"cells repeated",
+       fixture::oneTitleSetDisc(setOf({{palTime(0, 20, 0), {cell(10, 1000), cell(10, 1000)}}})),
+       0});
+  cases.push_back(
+      {"zero-length cells",
+       fixture::oneTitleSetDisc(setOf({{palTime(0, 10, 0), {cell(10, 1000), {0, 2000, 2999}}}})),
+       0});
+  cases.push_back({"length differs from its cells",
+                   fixture::oneTitleSetDisc(setOf({{palTime(0, 30, 0), {cell(10, 1000)}}})), 0});
+  cases.push_back(
+      {"title set missing",
+       fixture::discOf({{VIDEO_MANAGER,
+                         fixture::videoManagerImage(
+                             2, {{.angles = 1, .chapters = 1, .titleSet = 2, .titleInSet = 1}})}}),
+       0});
+  cases.push_back({"unreadable", fixture::oneTitleSetDisc(cutChapter), 0});
+  return cases;
+}
+
+// The flags that compare a title with another of its set, numbered and not.
+std::vector<FlagCase> flagsAgainstAnother() {
+  const auto setOf = oneTitlePerChain;
+  const auto cell = minutesCell;
+  const OverviewChain tenMinutes{palTime(0, 10, 0), {cell(10, 1000)}};
+  // The film twice over its sectors: as they are, and with every cell claiming double.
+  const OverviewTitleSet doubled = setOf(
+      {{palTime(4, 0, 0), {{palTime(2, 0, 0), 10000, 29999}, {palTime(2, 0, 0), 30000, 49999}}},
+       {palTime(2, 0, 0), {{palTime(1, 0, 0), 10000, 29999}, {palTime(1, 0, 0), 30000, 49999}}}});
   // The film's two cells of an hour, and a decoy that replays them at two hours each and
   // adds a cell of its own: it plays all 40000 of the film's sectors, the film 40000 of
   // its 41000 (97 %).
@@ -1333,55 +1381,37 @@ TEST(OverviewJson, EveryKindOfFlagMatchesTheSchema) {
         {{palTime(2, 0, 0), 10000, 29999},
          {palTime(2, 0, 0), 30000, 49999},
          {palTime(0, 10, 0), 50000, 50999}}}});
-  OverviewTitleSet twoChapters =
-      setOf({{palTime(0, 20, 0), {cell(10, 1000), cell(10, 2000)}, {1, 2}}});
-  twoChapters.titles = {{{{1, 1}, {1, 2}}}};
-  OverviewTitleSet cutChapter = setOf({tenMinutes});
-  cutChapter.titles = {{{{7, 1}}}};  // a chain the set does not have
-  const auto titleSetAlone = [](const OverviewTitleSet& set) {
-    return fixture::discOf({{1, fixture::titleSetImage(set)}});
-  };
-  const struct {
-    const char* flag;
-    Disc disc;
-    std::size_t row;
-  } cases[] = {
-      {"the title search table claims 5 chapters, the part-of-title table lists 2",
-       fixture::discOf(
-           {{VIDEO_MANAGER, fixture::videoManagerImage(
-                                1, {{.angles = 1, .chapters = 5, .titleSet = 1, .titleInSet = 1}})},
-            {1, fixture::titleSetImage(twoChapters)}}),
-       0},
-      {"impossible bit rate: 27 bit/s over 5:00:00",
-       fixture::oneTitleSetDisc(setOf({thirtySectors})), 0},
-      {"plays 100 % of title 1's sectors, claims 4:10:00 against 2:00:00",
-       fixture::oneTitleSetDisc(replayed), 1},
-      {"plays 97 % of title 2 of title set 1's sectors, claims 2:00:00 against 4:10:00",
-       titleSetAlone(replayed), 0},
-      {"cells out of order",
-       fixture::oneTitleSetDisc(setOf({{palTime(0, 20, 0), {cell(10, 2000), cell(10, 1000)}}})), 0},
-      {"cells repeated",
-       fixture::oneTitleSetDisc(setOf({{palTime(0, 20, 0), {cell(10, 1000), cell(10, 1000)}}})), 0},
-      {"zero-length cells",
-       fixture::oneTitleSetDisc(setOf({{palTime(0, 10, 0), {cell(10, 1000), {0, 2000, 2999}}}})),
-       0},
-      {"length differs from its cells",
-       fixture::oneTitleSetDisc(setOf({{palTime(0, 30, 0), {cell(10, 1000)}}})), 0},
-      {"same cells as title 1", fixture::oneTitleSetDisc(setOf({tenMinutes, tenMinutes})), 1},
-      {"same cells as title 1 of title set 1", titleSetAlone(setOf({tenMinutes, tenMinutes})), 1},
-      {"same sectors as title 2, claims 4:00:00.000 against 2:00:00.000",
-       fixture::oneTitleSetDisc(doubled), 0},
-      {"same sectors as title 1 of title set 1, claims 2:00:00.000 against 4:00:00.000",
-       titleSetAlone(doubled), 1},
-      {"plays titles 2-4", fixture::oneTitleSetDisc(playAll), 0},
-      {"plays titles 4, 3, 2 of title set 1", titleSetAlone(playAll), 4},
-      {"title set missing",
-       fixture::discOf({{VIDEO_MANAGER,
-                         fixture::videoManagerImage(
-                             2, {{.angles = 1, .chapters = 1, .titleSet = 2, .titleInSet = 1}})}}),
-       0},
-      {"unreadable", fixture::oneTitleSetDisc(cutChapter), 0},
-  };
+  // Title 1 plays the cells of titles 2 to 4 in order; title 5 those of 4, 3 and 2.
+  const OverviewTitleSet playAll =
+      setOf({{palTime(0, 30, 0), {cell(10, 1000), cell(10, 2000), cell(10, 3000)}},
+             tenMinutes,
+             {palTime(0, 10, 0), {cell(10, 2000)}},
+             {palTime(0, 10, 0), {cell(10, 3000)}},
+             {palTime(0, 30, 0), {cell(10, 3000), cell(10, 2000), cell(10, 1000)}}});
+  std::vector<FlagCase> cases;
+  cases.push_back(
+      {"same cells as title 1", fixture::oneTitleSetDisc(setOf({tenMinutes, tenMinutes})), 1});
+  cases.push_back(
+      {"same cells as title 1 of title set 1", titleSetAlone(setOf({tenMinutes, tenMinutes})), 1});
+  cases.push_back({"same sectors as title 2, claims 4:00:00.000 against 2:00:00.000",
+                   fixture::oneTitleSetDisc(doubled), 0});
+  cases.push_back({"same sectors as title 1 of title set 1, claims 2:00:00.000 against 4:00:00.000",
+                   titleSetAlone(doubled), 1});
+  cases.push_back({"plays 100 % of title 1's sectors, claims 4:10:00 against 2:00:00",
+                   fixture::oneTitleSetDisc(replayed), 1});
+  cases.push_back({"plays 97 % of title 2 of title set 1's sectors, claims 2:00:00 against 4:10:00",
+                   titleSetAlone(replayed), 0});
+  cases.push_back({"plays titles 2-4", fixture::oneTitleSetDisc(playAll), 0});
+  cases.push_back({"plays titles 4, 3, 2 of title set 1", titleSetAlone(playAll), 4});
+  return cases;
+}
+
+// One disc for each kind of flag docs/overview.md lists, its flag as the page spells it,
+// and its document valid against docs/titles.schema.json: in process always, and by
+// python3-jsonschema where it is installed. A flag of no listed kind is refused.
+TEST(OverviewJson, EveryKindOfFlagMatchesTheSchema) {
+  const nlohmann::json schema = nlohmann::json::parse(
+      fixture::readFile(std::string(IFO_SOURCE_DIR) + "/docs/titles.schema.json").value());
   const fixture::TempDirectory folder;
   std::vector<std::string> paths;
   const auto check = [&](const std::string& name, const std::string& json, const std::string& flag,
@@ -1399,7 +1429,11 @@ TEST(OverviewJson, EveryKindOfFlagMatchesTheSchema) {
     other["titles"].at(row)["flags"].push_back("plays title 2 twice");
     EXPECT_FALSE(schema_check::faults(other, schema).empty());
   };
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
+  std::vector<FlagCase> cases = flagsOfOneTitle();
+  for (FlagCase& against : flagsAgainstAnother()) {
+    cases.push_back(std::move(against));
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
     const DiscOverview overview = build(cases[i].disc).overview;
     check(std::to_string(i),
           fixture::capture([&](Output& out) { ifoPrintOverviewJson(out, overview); }).out,

@@ -1099,6 +1099,8 @@ TEST(PlaybackJson, EveryStopMatchesTheSchema) {
   rootMenuWaits.titleSets[0].menus = {{0x83, stillMenu(1)}};
   PlayDisc noFirstPlay = discWith({}, {film});
   noFirstPlay.hasFirstPlay = false;
+  PlayDisc regionsOneAndTwo = discWith({.pre = {jumpTitle(1)}}, {film});
+  regionsOneAndTwo.prohibitedRegions = 0xFC;
   Buttons notDecoded;
   notDecoded.cells[{PlayDomain::MANAGER_MENU, 0, 1, 1}] = buttonsOf({button(1, NOT_DECODED)});
   Buttons vobMissing;
@@ -1129,6 +1131,7 @@ TEST(PlaybackJson, EveryStopMatchesTheSchema) {
       {"menu-waits", rootMenuWaits, {}, {}},
       {"menu-vob-missing", warningsThenMenu(), vobMissing, {}},
       {"no-first-play", noFirstPlay, {}, {}},
+      {"region", regionsOneAndTwo, {}, {.region = 3}},
   };
   nlohmann::json codes = nlohmann::json::array();
   const fixture::TempDirectory folder;

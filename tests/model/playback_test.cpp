@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -528,16 +528,17 @@ TEST(PlaybackStops, HostileLoopAgainstTheStepLimit) {
   const Disc built = fixture::playDisc(disc);
   DiscOverview overview;
   fixture::capture([&](Output& out) { overview = ifoBuildOverview(out, built); });
-  const auto start = std::chrono::steady_clock::now();
+  // Processor time, not the wall clock's: a loaded machine must not fail the bound.
+  const std::clock_t start = std::clock();
   const PlayTrace trace = ifoPlay(built, overview, {}, ifoNoMenuButtons);
-  const auto elapsed = std::chrono::steady_clock::now() - start;
+  const double elapsed = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
   EXPECT_EQ(trace.stop, PlayStop::STEP_LIMIT);
   EXPECT_EQ(trace.steps.size(), PLAY_STEP_LIMIT);
   EXPECT_EQ(trace.steps.back().effect, "");  // step 100000 is a Goto
   EXPECT_EQ(trace.steps[99998].effect, "GPRM0 = 50000");
   EXPECT_EQ(trace.stopText, "100000 steps: the trace ends there");
   if (!ADDRESS_SANITIZER) {
-    EXPECT_LT(std::chrono::duration<double>(elapsed).count(), 1.0);
+    EXPECT_LT(elapsed, 1.0);
   }
 }
 

@@ -1,5 +1,7 @@
 # A thin wrapper over CMake, Ninja and CTest.
 #   make run [FILE=path/to/VTS_01_0.IFO]   build when needed, then report FILE (a bundled sample by default)
+#   make run ARGS='--titles disc.iso'      the same, with options: ARGS is split into words as
+#                                          the shell splits them, and FILE is then unused
 #                                          [RELEASE_DIR=build/release] the build to run it from
 #   make check                             build and run every test, plain and under ASan + UBSan,
 #                                          then fuzz-smoke and valgrind; one line per step, the
@@ -43,7 +45,7 @@ run:
 	  >build/logs/release.log 2>&1 && \
 	  cmake --build $(RELEASE_DIR) --target ifo-report >>build/logs/release.log 2>&1 || \
 	  { cat build/logs/release.log >&2; exit 1; }
-	@$(RELEASE_DIR)/ifo-report $(call shell_quote,$(run_file))
+	@$(RELEASE_DIR)/ifo-report $(if $(value ARGS),$(value ARGS),$(call shell_quote,$(run_file)))
 
 check:
 	@tools/packages.sh check

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # `make run FILE=...` hands the path to the tool as it stands: blanks, tabs, quotes, $,
-# *, ; and # stay part of it, and make expands nothing in it.
+# *, ; and # stay part of it, and make expands nothing in it. `make run ARGS=...` passes
+# options too.
 # Usage: tests/make_run_test.sh SOURCE_DIR BUILD_DIR (a build that holds ifo-report)
 set -euo pipefail
 source_dir=$1
@@ -43,6 +44,12 @@ for name in 'My DVD' $'a\ttab' "it's \"quoted\"" '$HOME and $(false)' '*;true' '
   cp "$sample" "$work/$name/VTS_01_0.IFO"
   check "FILE in a folder named $name" 0 "$work/sample.out" "" -- FILE="$work/$name/VTS_01_0.IFO"
 done
+# ARGS passes options and sources as the shell splits them.
+"$build_dir/ifo-report" --title 1 "$source_dir/tests/authored/two_titlesets" >"$work/title.out"
+check "ARGS with an option" 0 "$work/title.out" "" -- \
+  ARGS="--title 1 '$source_dir/tests/authored/two_titlesets'"
+check "ARGS refused as the tool refuses it" 2 "$work/empty" \
+  "ifo-report: unknown option '--bogus'" -- ARGS="--bogus x"
 # The tool's status 255 comes back as make's 2, after the tool's own lines.
 missing="$work/No Such DVD/\$HOME/VTS_01_0.IFO"
 check "a missing FILE, named as given" 2 "$work/empty" \

@@ -12,23 +12,23 @@
 #include <variant>
 #include <vector>
 
-#include "report/attributes.hpp"
-#include "print/chapter_file.hpp"
 #include "app/command_line.hpp"
 #include "model/command_listing.hpp"
-#include "print/command_listing_print.hpp"
-#include "report/ifo_main.hpp"
-#include "report/ifo_ptt.hpp"
 #include "model/overview.hpp"
+#include "model/play_buttons.hpp"
+#include "model/playback.hpp"
+#include "print/chapter_file.hpp"
+#include "print/command_listing_print.hpp"
 #include "print/overview_json.hpp"
 #include "print/overview_print.hpp"
-#include "report/pgc.hpp"
-#include "model/play_buttons.hpp"
 #include "print/play_json.hpp"
-#include "model/playback.hpp"
-#include "source/source.hpp"
-#include "report/tables.hpp"
 #include "print/title_print.hpp"
+#include "report/attributes.hpp"
+#include "report/ifo_main.hpp"
+#include "report/ifo_ptt.hpp"
+#include "report/pgc.hpp"
+#include "report/tables.hpp"
+#include "source/source.hpp"
 
 namespace {
 
@@ -119,7 +119,11 @@ struct Refused {
   std::string argument;
   SourceError error;
 };
-using ReportItem = std::variant<InformationFile, DiscFile, Refused>;
+// A disc named with no view and nothing that chooses its files: its overview.
+struct DiscOverviewItem {
+  std::shared_ptr<const Source> source;
+};
+using ReportItem = std::variant<InformationFile, DiscFile, Refused, DiscOverviewItem>;
 
 // Printed just before a file's report begins, once the file could be loaded: a file that
 // cannot be has its lines on standard error and no banner, as head and tail do.
@@ -163,8 +167,17 @@ bool reportFile(Output& out, const InformationFile& file, const Limits& limits,
   return true;
 }
 
-bool reportItem(Output& out, const ReportItem& item, const Limits& limits,
+ViewOutcome viewDisc(Output& out, const Options& options, std::shared_ptr<const Source> source,
+                     const Limits& limits);
+
+bool reportItem(Output& out, const Options& options, const ReportItem& item, const Limits& limits,
                 const BeforeReport& beforeReport) {
+  if (const auto* overview = std::get_if<DiscOverviewItem>(&item)) {
+    beforeReport(printableName(sourceName(overview->source->argument)));
+    Options titles = options;
+    titles.titles = true;
+    return viewDisc(out, titles, overview->source, limits) == ViewOutcome::PRINTED;
+  }
   if (const auto* refused = std::get_if<Refused>(&item)) {
     return refuse(out, *refused);
   }
@@ -198,6 +211,11 @@ std::vector<ReportItem> planReports(Output& out, const Options& options, const L
       continue;
     }
     const auto& source = std::get<std::shared_ptr<const Source>>(opened);
+    if (!asDisc) {
+      // Someone who names a disc wants the disc: its titles, not its manager's header.
+      items.emplace_back(DiscOverviewItem{source});
+      continue;
+    }
     auto selected = selectFiles(*source, selection);
     if (auto* error = std::get_if<SourceError>(&selected)) {
       items.emplace_back(Refused{argument, std::move(*error)});
@@ -327,7 +345,7 @@ int runReports(Output& out, const Options& options, const Limits& limits) {
         first = false;
       }
     };
-    allDone = reportItem(out, item, limits, beforeReport) && allDone;
+    allDone = reportItem(out, options, item, limits, beforeReport) && allDone;
   }
   return allDone ? 0 : EXIT_FAILED;
 }

@@ -16,13 +16,13 @@
 #include <variant>
 #include <vector>
 
-#include "io/descriptor.hpp"
-#include "source/disc.hpp"
-#include "source/disc_image.hpp"
 #include "fixture/command_discs.hpp"
 #include "fixture/run.hpp"
 #include "fixture/temp_file.hpp"
 #include "fixture/udf_images.hpp"
+#include "io/descriptor.hpp"
+#include "source/disc.hpp"
+#include "source/disc_image.hpp"
 
 namespace {
 
@@ -481,7 +481,7 @@ TEST(Failures, ACutImageSaysWhatItLacks) {
       {"--commands with nothing left", {"--commands", "early.iso"}, FAILED, "", early},
       // The video manager's file entry unreadable, and its backup cut off: no copy to try.
       {"the fixed report offers no backup the image cut",
-       {"early.iso"},
+       {"-t", "0", "early.iso"},
        FAILED,
        "",
        A + "early.iso: VIDEO_TS/VIDEO_TS.IFO is on the disc, but its file entry cannot be "

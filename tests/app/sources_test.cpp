@@ -18,14 +18,14 @@
 #include <variant>
 #include <vector>
 
-#include "io/descriptor.hpp"
-#include "source/disc_image.hpp"
 #include "fixture/authored_menus.hpp"
 #include "fixture/run.hpp"
 #include "fixture/temp_file.hpp"
 #include "fixture/udf_images.hpp"
+#include "io/descriptor.hpp"
 #include "io/format.hpp"
 #include "io/misc.hpp"
+#include "source/disc_image.hpp"
 
 namespace {
 
@@ -183,22 +183,26 @@ TEST_P(AuthoredDiscs, EveryFormReportsAsTheLooseFile) {
          true},
     };
     if (i == 0) {
-      // The video manager is what a disc reports by default.
+      // -t 0, or --backup alone, is the video manager; a disc named alone shows its
+      // titles instead (DiscsNamedAloneShowTheirTitles).
       const std::vector<FormCase> defaults{
-          {"IMAGE", {disc.image}, original, onImage + file},
+          {"-t 0 IMAGE", {"-t", "0", disc.image}, original, onImage + file},
           {"--backup IMAGE", {"--backup", disc.image}, copy, onImage + backup},
-          {"VIDEO_TS", {disc.videoTs}, original, disc.videoTs + ": " + file},
-          {"VIDEO_TS/", {disc.videoTs + "/"}, original, disc.videoTs + "/: " + file},
-          {"the folder that holds VIDEO_TS",
-           {disc.root},
+          {"-t 0 VIDEO_TS", {"-t", "0", disc.videoTs}, original, disc.videoTs + ": " + file},
+          {"-t 0 VIDEO_TS/",
+           {"-t", "0", disc.videoTs + "/"},
+           original,
+           disc.videoTs + "/: " + file},
+          {"-t 0, the folder that holds VIDEO_TS",
+           {"-t", "0", disc.root},
            original,
            disc.root + ": VIDEO_TS/" + file},
-          {"a lower-case copy",
-           {disc.lowerRoot},
+          {"-t 0, a lower-case copy",
+           {"-t", "0", disc.lowerRoot},
            original,
            disc.lowerRoot + ": video_ts/" + lowerCase(file)},
-          {"-, the image through a pipe",
-           {"-"},
+          {"-t 0 -, the image through a pipe",
+           {"-t", "0", "-"},
            original,
            "standard input: VIDEO_TS/" + file,
            true},
@@ -488,7 +492,7 @@ TEST(Sources, AFileWhoseEntryCannotBeReadSaysSo) {
   // After VIDEO_TS's directory come its files' entries in name order: VIDEO_TS.BUP,
   // then VIDEO_TS.IFO.
   const std::string entry = std::to_string(*fileSet + 7);
-  const ToolRun run = runFaulted({disc.image}, disc.image, entry);
+  const ToolRun run = runFaulted({"-t", "0", disc.image}, disc.image, entry);
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "ifo-report: " + disc.image +
@@ -575,7 +579,7 @@ TEST(Sources, WhatCannotBeReportedSaysWhy) {
        a + "halves.iso: VIDEO_TS/VTS_02_0.BUP is missing (VIDEO_TS/VTS_02_0.IFO is there: try "
            "without --backup)\n"},
       {"neither the IFO nor the BUP of the video manager",
-       {"halves.iso"},
+       {"-t", "0", "halves.iso"},
        a + "halves.iso: neither VIDEO_TS/VIDEO_TS.IFO nor VIDEO_TS/VIDEO_TS.BUP is there\n"},
       {"the same with --backup",
        {"--backup", "halves"},
@@ -627,6 +631,56 @@ TEST(Sources, WhatCannotBeReportedSaysWhy) {
                 "halves.iso: VIDEO_TS/VTS_01_0.IFO is missing, but its backup "
                 "VIDEO_TS/VTS_01_0.BUP is there: try --backup\n" +
                 replaced(second.run.err, second.name, "halves.iso: VIDEO_TS/VTS_02_0.IFO"));
+}
+
+// A disc named with nothing else shows its titles, in each form a disc comes in; an
+// information file named alone is still its fixed report, and -t 0 the video manager's.
+TEST(Sources, DiscsNamedAloneShowTheirTitles) {
+  SKIP_WITHOUT_GENISOIMAGE();
+  const AuthoredDisc disc("two_titlesets");
+  ASSERT_EQ(disc.made, "");
+  const std::vector<std::uint8_t> imageBytes = fileBytes(disc.image);
+  const fixture::LoopDevice loop(disc.image);
+  const std::string titles = " 2 title sets, 3 titles\n";
+  const std::string manager = disc.videoTs + "/VIDEO_TS.IFO";
+  const Loose managerReport = looseReport(manager);
+  ASSERT_EQ(managerReport.run.status, 0);
+  ASSERT_TRUE(managerReport.run.out.starts_with("\nVIDEO\n---\n"));
+  struct Row {
+    std::string what;
+    std::vector<std::string> args;
+    std::string firstLine;  // "" for a fixed report
+    bool piped = false;
+  };
+  std::vector<Row> rows{
+      {"an image", {disc.image}, disc.image + ": volume SOURCES," + titles},
+      {"VIDEO_TS", {disc.videoTs}, disc.videoTs + ":" + titles},
+      {"the folder that holds VIDEO_TS", {disc.root}, disc.root + ":" + titles},
+      {"an image on standard input", {"-"}, "standard input: volume SOURCES," + titles, true},
+      {"an information file", {manager}, ""},
+      {"-t 0 on the image", {"-t", "0", disc.image}, ""},
+      {"-t 0 on the folder", {"-t", "0", disc.videoTs}, ""},
+  };
+  if (!loop.device().empty()) {
+    rows.push_back({"a drive", {loop.device()}, loop.device() + ": volume SOURCES," + titles});
+  }
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const fixture::ToolSetup setup{.inputPipe =
+                                       row.piped ? std::optional(imageBytes) : std::nullopt};
+    const ToolRun run = fixture::runToolWith(row.args, setup);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    if (row.firstLine.empty()) {
+      EXPECT_TRUE(run.out == managerReport.run.out)
+          << "report of " << run.out.size() << " bytes, expected " << managerReport.run.out.size();
+      continue;
+    }
+    EXPECT_TRUE(run.out.starts_with(row.firstLine)) << run.out.substr(0, run.out.find('\n'));
+    std::vector<std::string> asked{"--titles"};
+    asked.insert(asked.end(), row.args.begin(), row.args.end());
+    EXPECT_EQ(run.out, fixture::runToolWith(asked, setup).out);
+  }
 }
 
 // A block device: the report from a loop device over the image is the loose file's.

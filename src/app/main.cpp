@@ -249,6 +249,18 @@ void printBanner(Output& out, std::string_view name, bool first) {
 ViewOutcome viewDisc(Output& out, const Options& options, std::shared_ptr<const Source> source,
                      const Limits& limits) {
   out.setBudget(limits.budget.value_or(ifoOutputBudget(source->bytes(options.backup))));
+  // Where a title set's .IFO cannot be read, its backup on the disc may be.
+  std::vector<unsigned> backupsAtHand;
+  if (!options.backup) {
+    for (const SourceFile& file : source->files) {
+      if (file.backup && file.number != VIDEO_MANAGER) {
+        backupsAtHand.push_back(file.number);
+      }
+    }
+    std::sort(backupsAtHand.begin(), backupsAtHand.end());
+    backupsAtHand.erase(std::unique(backupsAtHand.begin(), backupsAtHand.end()),
+                        backupsAtHand.end());
+  }
   Disc disc = discOf(std::move(source), options.backup, limits.memoryCeiling);
   if (disc.volume && disc.volume->empty()) {
     // Its descriptor's sector unreadable, or the name empty: either way nothing to print.
@@ -274,6 +286,11 @@ ViewOutcome viewDisc(Output& out, const Options& options, std::shared_ptr<const 
                                     : OverviewDetail::FULL;
   DiscOverview overview =
       ifoBuildOverview(out, disc, options.title ? options.title : options.chapters, detail);
+  overview.backupsAtHand = std::move(backupsAtHand);
+  if (options.title && options.json) {
+    const TitleOverview* title = ifoTitleOrSay(out, overview, *options.title);
+    return title != nullptr ? ifoPrintTitleJson(out, overview, *title) : ViewOutcome::FAILED;
+  }
   if (options.title) {
     return ifoPrintTitle(out, overview, *options.title);
   }
@@ -368,14 +385,21 @@ std::optional<std::string> conflict(const Options& options) {
   if (options.titleSet && options.all) {
     return "options '--title-set' and '--all' cannot be given together";
   }
-  if (options.json && !options.titles && !options.commands && !options.play) {
-    return "option '--json' goes with '--titles', '--commands' or '--play'";
+  if (options.json && options.chapters) {
+    return "option '--json' does not go with '--chapters': use --format json";
+  }
+  if (options.json && !options.titles && !options.title && !options.commands && !options.play) {
+    return "option '--json' goes with '--titles', '--title', '--commands' or '--play'";
   }
   if (options.format && !options.chapters) {
     return "option '--format' goes with '--chapters'";
   }
+  // Structured output is one document: banners between two would break it.
   if (options.json && options.sources.size() > 1) {
     return "option '--json' writes one document: give one SOURCE";
+  }
+  if (options.chapters && options.sources.size() > 1) {
+    return "option '--chapters' writes one document: give one SOURCE";
   }
   return std::nullopt;
 }

@@ -148,8 +148,9 @@ HighlightProblems checkHighlight(const Highlight& highlight) {
         format<"%d button groups: a highlight has 1 to 3">(highlight.groups));
   }
   if (count > buttonsPerGroup(highlight)) {
-    problems.highlight.push_back(format<"%d buttons: %d button groups hold at most %d each">(
-        count, groupsRead(highlight), buttonsPerGroup(highlight)));
+    problems.highlight.push_back(format<"%s: %s hold%s at most %d each">(
+        counted(count, "button"), counted(groupsRead(highlight), "button group"),
+        groupsRead(highlight) == 1 ? "s" : "", buttonsPerGroup(highlight)));
   }
   const auto pastCount = [&](unsigned button) { return button > count; };
   if (pastCount(highlight.forcedSelect)) {

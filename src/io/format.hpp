@@ -299,3 +299,14 @@ std::string format(Args... args) {
   formatInto<F>(text, args...);
   return text;
 }
+
+// A count and its noun as English says it: "1 button", "2 buttons", "0 buttons". The
+// noun is given in the singular and takes an "s".
+inline std::string counted(std::uint64_t count, std::string_view noun) {
+  std::string text = format<"%d ">(count);
+  text += noun;
+  if (count != 1) {
+    text += 's';
+  }
+  return text;
+}

@@ -6,14 +6,14 @@
 #include <string_view>
 #include <utility>
 
-#include "io/byte_view.hpp"
 #include "decode/chain_tables.hpp"
-#include "io/entry_list.hpp"
-#include "report/ifo_main.hpp"
-#include "model/menu_buttons.hpp"
 #include "decode/part_of_title.hpp"
 #include "decode/pgc_layout.hpp"
 #include "decode/title_search.hpp"
+#include "io/byte_view.hpp"
+#include "io/entry_list.hpp"
+#include "model/menu_buttons.hpp"
+#include "report/ifo_main.hpp"
 
 namespace {
 
@@ -419,8 +419,9 @@ class ChainWalk {
     } else if (found.vobusWithButtons != 0) {
       for (const ButtonReference& reference : references) {
         if (reference.button > mostButtons) {
-          problems.push_back(format<"%s %d selects button %d, but the menu has %d buttons">(
-              ifoCommandListName(reference.list), reference.line, reference.button, mostButtons));
+          problems.push_back(format<"%s %d selects button %d, but the menu has %s">(
+              ifoCommandListName(reference.list), reference.line, reference.button,
+              counted(mostButtons, "button")));
         }
       }
     }

@@ -90,6 +90,7 @@ struct CellRef {
 // play it.
 struct Chain {
   bool readable = false;
+  std::string why;           // when not readable, in the words a title's reason uses
   std::size_t recordAt = 0;  // where its record lies, to tell two numbers for one record
   std::shared_ptr<const ChainFacts> facts;  // what the titles' facts take from it
   Time time;
@@ -112,6 +113,7 @@ bool hasDuplicates(std::vector<CellRef> cells) {
 Chain decodeChain(Output& out, ByteView chainTable, unsigned number,
                   const CellAddressMap& addresses, bool withCells) {
   Chain chain;
+  chain.why = format<"program chain %d cannot be read">(number);
   ByteView located;
   if (ifoGetPGC(out, chainTable, static_cast<int>(number) - 1, located) != 0) {
     return chain;
@@ -124,6 +126,7 @@ Chain decodeChain(Output& out, ByteView chainTable, unsigned number,
   chain.recordAt = pgc.origin();
   const std::optional<Time> time = ifoPlaybackTime(pgc, CHAIN_TIME_AT);
   if (!time) {
+    chain.why = format<"the playback time of program chain %d is not a time">(number);
     return chain;
   }
   chain.time = *time;
@@ -144,6 +147,7 @@ Chain decodeChain(Output& out, ByteView chainTable, unsigned number,
   const EntryList playback("cell playback table", "cells", cellPlayback, 0, CELL_PLAYBACK_SIZE,
                            chain.cells);
   if (wholeEntries(out, playback) < chain.cells) {
+    chain.why = format<"the cell playback table of program chain %d is cut">(number);
     return chain;
   }
   // The facts of the titles that play it, read in the same walk; the position entries
@@ -170,6 +174,8 @@ Chain decodeChain(Output& out, ByteView chainTable, unsigned number,
     }
     const std::optional<Time> cellTime = ifoPlaybackTime(cell, CELL_TIME_AT);
     if (!cellTime) {
+      chain.why =
+          format<"the playback time of cell %d of program chain %d is not a time">(i + 1, number);
       return chain;
     }
     ifoAddCell(facts, cell, entry, cellTime, position, addresses);
@@ -193,6 +199,7 @@ Chain decodeChain(Output& out, ByteView chainTable, unsigned number,
   ifoEndChain(facts);
   chain.facts = std::make_shared<const ChainFacts>(std::move(facts));
   chain.readable = true;
+  chain.why.clear();
   return chain;
 }
 
@@ -200,6 +207,7 @@ Chain decodeChain(Output& out, ByteView chainTable, unsigned number,
 // titles of the title search table name it.
 struct SetTitle {
   bool readable = false;
+  std::string why;  // when not readable
   // The chapters its part-of-title entry lists; null when that entry cannot be read.
   std::optional<unsigned> listedChapters;
   std::shared_ptr<const std::vector<unsigned>> programChains;
@@ -262,7 +270,7 @@ class TitleSet {
       slot =
           std::make_unique<Chain>(decodeChain(out_, *chainTable_, number, addresses(), withCells_));
     }
-    return slot->readable ? slot.get() : nullptr;
+    return slot.get();
   }
 
   // Sorted once, when a chain of the set is first decoded: a set none of whose titles is
@@ -393,12 +401,22 @@ std::vector<SubpictureStream> TitleSet::decodeSubpictures() {
 
 SetTitle TitleSet::decodeTitle(unsigned k) {
   SetTitle title;
-  if (!ptt_ || !chainTable_ || k == 0 || k > titlesWhole_) {
+  if (!ptt_) {
+    title.why = "its title set has no part-of-title table";
+    return title;
+  }
+  if (!chainTable_) {
+    title.why = "its title set has no program chain table";
+    return title;
+  }
+  if (k == 0 || k > titlesWhole_) {
+    title.why = format<"the part-of-title table holds no title %d">(k);
     return title;
   }
   const ByteView ptt = *ptt_;
   const std::optional<PttTitleExtent> extent = ifoPttTitleExtent(ptt, k);
   if (!extent) {
+    title.why = format<"the part-of-title table is cut in title %d">(k);
     return title;  // the next title's offset is cut
   }
   // A title that ends before it begins has no chapters here.
@@ -408,6 +426,7 @@ SetTitle TitleSet::decodeTitle(unsigned k) {
   // More chapters than any title holds: a list of 64 Ki chapters named by each of 64 Ki
   // titles would cost the square of the disc's size.
   if (wanted > MAX_CHAPTERS) {
+    title.why = format<"it claims %d chapters, more than a title holds (%d)">(wanted, MAX_CHAPTERS);
     return title;
   }
   entriesName_.clear();
@@ -436,6 +455,13 @@ SetTitle TitleSet::decodeTitle(unsigned k) {
     }
     const Chain* chain = findChain(number);  // found: number lies within visits_
     if (chain == nullptr) {
+      title.why = format<"chapter %d names program chain %d, which the title set has not">(
+          starts.size() + 1, number);
+      readable = false;
+      return false;
+    }
+    if (!chain->readable) {
+      title.why = chain->why;
       readable = false;
       return false;
     }
@@ -448,12 +474,16 @@ SetTitle TitleSet::decodeTitle(unsigned k) {
       length.add(chain->time);
     }
     if (program == 0 || program > chain->entryCells.size()) {
-      readable = false;  // a program past the chain's map
+      title.why = format<"chapter %d names program %d of program chain %d, past its program map">(
+          starts.size() + 1, program, number);
+      readable = false;
       return false;
     }
     const unsigned entryCell = chain->entryCells[program - 1];
     if (entryCell == 0 || entryCell > chain->cells) {
-      readable = false;  // an entry cell past the chain's cells
+      title.why = format<"program %d of program chain %d enters cell %d, past its %s">(
+          program, number, entryCell, counted(chain->cells, "cell"));
+      readable = false;
       return false;
     }
     chapterEntries.push_back({number, program});
@@ -463,6 +493,11 @@ SetTitle TitleSet::decodeTitle(unsigned k) {
     return true;
   });
   title.programChains = std::make_shared<const std::vector<unsigned>>(std::move(order));
+  if (readable && whole < wanted) {
+    title.why = format<"the part-of-title table is cut after %d of its %d chapters">(whole, wanted);
+  } else if (readable && played.empty()) {
+    title.why = "it has no chapters";
+  }
   if (!readable || whole < wanted || played.empty()) {
     return title;
   }
@@ -563,6 +598,7 @@ void fillFromSet(TitleOverview& row, TitleSet& set, const SetTitle& decoded, Tit
   row.programChains = decoded.programChains;
   if (!decoded.readable) {
     row.flags.push_back(FLAG_UNREADABLE);
+    row.unreadable = decoded.why;
     return;
   }
   row.length = decoded.length;
@@ -606,6 +642,27 @@ double ifoSeconds(const FrameCount& length) {
 
 std::uint64_t ifoTicks(const FrameCount& length) {
   return length.frames * ticksPerFrame(length.rate);
+}
+
+std::string ifoUnreadReason(const DiscOverview& overview, const TitleOverview& title) {
+  if (title.titleSetUnreadable && !title.flags.empty()) {
+    return title.flags.front();  // the file's own flag, with its remedy
+  }
+  for (const std::string& flag : title.flags) {
+    if (flag == FLAG_TITLE_SET_MISSING) {
+      return format<"%s: neither VTS_%02d_0.IFO nor its backup is on the disc">(
+          std::string_view(flag), title.titleSet);
+    }
+    if (flag == FLAG_UNREADABLE) {
+      std::string reason = title.unreadable.empty() ? flag : flag + ": " + title.unreadable;
+      if (std::binary_search(overview.backupsAtHand.begin(), overview.backupsAtHand.end(),
+                             title.titleSet)) {
+        reason += "; try --backup";
+      }
+      return reason;
+    }
+  }
+  return {};
 }
 
 std::string ifoTitleName(const TitleOverview& title) {
@@ -786,6 +843,9 @@ DiscOverview buildOverview(Output& out, const Disc& disc, std::optional<unsigned
     if (!ifo || ifoIsVTS(*ifo) != 0) {
       for (const std::size_t row : bySet[number]) {
         overview.titles[row].flags.push_back(FLAG_UNREADABLE);
+        overview.titles[row].unreadable =
+            ifo ? format<"VTS_%02d_0.IFO is not a title set's information file">(number)
+                : format<"the information file of title set %d cannot be loaded">(number);
       }
       continue;
     }

@@ -106,6 +106,9 @@ struct TitleOverview {
   // Its title set's file is on the disc, or its other copy is, but cannot be read: one of
   // the flags names the file and says why.
   bool titleSetUnreadable = false;
+  // Flagged unreadable: what could not be read ("the cell playback table of program chain
+  // 1 is cut").
+  std::string unreadable;
   TitleEvidence evidence;
 };
 
@@ -165,6 +168,10 @@ struct DiscOverview {
   std::vector<TitleSetOverview> titleSetFacts;  // of the title sets read, ascending
   // The disc's VOB files, by number and part; null when its VOBs are not at hand.
   std::optional<std::vector<VobFile>> vobFiles;
+  // The title sets read from their .IFO whose backup copy is on the disc too, ascending:
+  // where the .IFO's tables cannot be read, the backup's may be. Filled by the caller,
+  // which knows the source.
+  std::vector<unsigned> backupsAtHand;
 };
 
 // The flags, in the order a title lists them.
@@ -196,6 +203,13 @@ DiscOverview ifoBuildOverview(Output& out, const Disc& disc,
                               std::optional<unsigned> onlyTitle = std::nullopt,
                               OverviewDetail detail = OverviewDetail::FULL,
                               std::size_t readRows = SIZE_MAX);
+
+// Why the title's chapters and cells could not be read, in the words of its flags: "title
+// set missing" and the file it lacks, the flag of a title set's file that cannot be read
+// ("VTS_02_0.IFO: missing; its backup is there: try --backup"), or "unreadable: " and what could
+// not be, with "; try --backup" when the overview holds the set's backup at hand; empty for a title
+// that was read.
+std::string ifoUnreadReason(const DiscOverview& overview, const TitleOverview& title);
 
 // "title N", or "title K of title set S" for a title without a number of its own.
 std::string ifoTitleName(const TitleOverview& title);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "io/json_writer.hpp"
+#include "print/title_print.hpp"
 #include "print/view_text.hpp"
 
 namespace {
@@ -145,21 +146,19 @@ void printJson(Output& out, const DiscOverview& overview, unsigned number,
 
 ViewOutcome printChapterFile(Output& out, const DiscOverview& overview, unsigned number,
                              ChapterFormat chapterFormat) {
-  const TitleOverview* title = ifoFindTitle(overview, number);
+  const TitleOverview* title = ifoTitleOrSay(out, overview, number);
   if (title == nullptr) {
-    if (overview.titles.empty()) {
-      out.error<"ifo-report: %s: no title %d (the disc has no titles)\n">(
-          printableName(overview.source), number);
-    } else {
-      const std::string titles = ifoNumberRange(1, static_cast<unsigned>(overview.titles.size()));
-      out.error<"ifo-report: %s: no title %d (the disc has %s)\n">(
-          printableName(overview.source), number, std::string_view(titles));
-    }
     return ViewOutcome::FAILED;
   }
   if (!title->chapterStarts) {
-    out.error<"ifo-report: %s: the chapters of title %d could not be read\n">(
-        printableName(overview.source), number);
+    const std::string why = ifoUnreadReason(overview, *title);
+    if (why.empty()) {
+      out.error<"ifo-report: %s: the chapters of title %d could not be read\n">(
+          printableName(overview.source), number);
+    } else {
+      out.error<"ifo-report: %s: the chapters of title %d could not be read: %s\n">(
+          printableName(overview.source), number, std::string_view(why));
+    }
     return ViewOutcome::FAILED;
   }
   const std::vector<FrameCount>& starts = *title->chapterStarts;

@@ -496,7 +496,39 @@ void writeDocument(JsonWriter& json, std::string& text, const DiscOverview& over
   emit();
 }
 
+// One title's document: the disc it is on and its object as the overview holds it.
+template <class Emit>
+void writeTitleDocument(JsonWriter& json, std::string& text, const DiscOverview& overview,
+                        const TitleOverview& row, Emit emit) {
+  json.beginObject();
+  json.key("schema");
+  json.string("ifo-report/title/1");
+  json.key("source");
+  json.string(overview.source);
+  json.key("volume");
+  json.optional(overview.volume);
+  json.key("title");
+  title(json, row);
+  json.endObject();
+  text.push_back('\n');
+  emit();
+}
+
 }  // namespace
+
+ViewOutcome ifoPrintTitleJson(Output& out, const DiscOverview& overview, const TitleOverview& row) {
+  try {
+    const bool cut = ifoPrintJsonPieces(out, [&](JsonWriter& json, std::string& piece, auto emit) {
+      writeTitleDocument(json, piece, overview, row, emit);
+    });
+    if (cut) {
+      return ViewOutcome::CUT;
+    }
+  } catch (const std::bad_alloc&) {
+    out.located<"%s/%d: memory squeeze (json)\n">(SourceLocation::current());
+  }
+  return ViewOutcome::PRINTED;
+}
 
 std::string ifoOverviewJson(const DiscOverview& overview) {
   std::string document;

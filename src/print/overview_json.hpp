@@ -15,3 +15,9 @@ std::string ifoOverviewJson(const DiscOverview& overview);
 // cuts it, the document is closed where its printed text ends, with "truncated": true
 // (CUT); it ends where the output stops when the stream fails.
 ViewOutcome ifoPrintOverviewJson(Output& out, const DiscOverview& overview);
+
+// One title (--title N --json): the source, the volume and the title's object as the
+// overview's document holds it, under its own schema id (docs/titles.schema.json,
+// $defs/title_document).
+ViewOutcome ifoPrintTitleJson(Output& out, const DiscOverview& overview,
+                              const TitleOverview& title);

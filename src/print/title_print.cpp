@@ -54,8 +54,8 @@ void printHeading(Output& out, const DiscOverview& overview, const TitleOverview
     out.print<"%s: %s\n">(printableName(overview.source), ifoTitleName(title));
   }
   if (title.length) {
-    out.print<"Length: %s, %d frames at %s a second\n">(
-        ifoLengthText(*title.length), title.length->frames,
+    out.print<"Length: %s, %s at %s a second\n">(
+        ifoLengthText(*title.length), counted(title.length->frames, "frame"),
         title.length->rate == FrameRate::PAL_25 ? "25" : "30000/1001");
   } else {
     out.print<"Length: ?\n">();
@@ -69,8 +69,8 @@ void printHeading(Output& out, const DiscOverview& overview, const TitleOverview
     const std::uint64_t sectors = title.facts->sectors;
     const std::optional<std::uint64_t> rate = ifoMeanBitRate(title);
     const std::string mean = rate ? format<", %d kbit/s on average">((*rate + 500) / 1000) : "";
-    out.print<"Size: %d sectors, %d bytes (%s)%s\n">(sectors, sectors * 2048, ifoSizeText(sectors),
-                                                     std::string_view(mean));
+    out.print<"Size: %s, %d bytes (%s)%s\n">(counted(sectors, "sector"), sectors * 2048,
+                                             ifoSizeText(sectors), std::string_view(mean));
   } else {
     out.print<"Size: ?\n">();
   }
@@ -84,6 +84,11 @@ void printHeading(Output& out, const DiscOverview& overview, const TitleOverview
     out.print<"Video: ?\n">();
   }
   printList(out, "Flags: ", title.flags);
+  if (!title.facts) {
+    if (const std::string why = ifoUnreadReason(overview, title); !why.empty()) {
+      out.print<"%s">(ifoWrapped("Could not be read: ", why, 4));
+    }
+  }
 }
 
 // `text` padded with blanks to `width`, as a left-aligned column.
@@ -278,7 +283,7 @@ void printVobFiles(Output& out, const DiscOverview& overview, const TitleOvervie
 
 }  // namespace
 
-ViewOutcome ifoPrintTitle(Output& out, const DiscOverview& overview, unsigned number) {
+const TitleOverview* ifoTitleOrSay(Output& out, const DiscOverview& overview, unsigned number) {
   const TitleOverview* title = ifoFindTitle(overview, number);
   if (title == nullptr) {
     if (overview.titles.empty()) {
@@ -289,6 +294,13 @@ ViewOutcome ifoPrintTitle(Output& out, const DiscOverview& overview, unsigned nu
       out.error<"ifo-report: %s: no title %d (the disc has %s)\n">(
           printableName(overview.source), number, std::string_view(titles));
     }
+  }
+  return title;
+}
+
+ViewOutcome ifoPrintTitle(Output& out, const DiscOverview& overview, unsigned number) {
+  const TitleOverview* title = ifoTitleOrSay(out, overview, number);
+  if (title == nullptr) {
     return ViewOutcome::FAILED;
   }
   printHeading(out, overview, *title);

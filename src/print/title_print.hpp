@@ -9,3 +9,7 @@
 // Title `number` as ifoFindTitle finds it; FAILED after one error line when the disc has
 // no such title. What could not be read prints as "?".
 ViewOutcome ifoPrintTitle(Output& out, const DiscOverview& overview, unsigned number);
+
+// Title `number` as ifoFindTitle finds it; null after one error line when the disc has
+// no such title.
+const TitleOverview* ifoTitleOrSay(Output& out, const DiscOverview& overview, unsigned number);

@@ -1,5 +1,6 @@
 #include "print/view_text.hpp"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "io/format.hpp"
@@ -42,4 +43,31 @@ std::string ifoNumberRuns(const std::vector<unsigned>& numbers) {
     }
   }
   return text;
+}
+
+std::string ifoWrapped(std::string_view first, std::string_view text, std::size_t indent,
+                       std::size_t width) {
+  std::string wrapped(first);
+  std::size_t lineStart = 0;  // where the current line begins in `wrapped`
+  bool lineHasWord = false;   // beyond `first` or the indent
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t wordEnd = std::min(text.find(' ', at), text.size());
+    const std::string_view word = text.substr(at, wordEnd - at);
+    const std::size_t needed = (lineHasWord ? 1 : 0) + word.size();
+    if (lineHasWord && wrapped.size() - lineStart + needed > width) {
+      wrapped += '\n';
+      lineStart = wrapped.size();
+      wrapped.append(indent, ' ');
+      lineHasWord = false;
+    }
+    if (lineHasWord) {
+      wrapped += ' ';
+    }
+    wrapped += word;
+    lineHasWord = lineHasWord || !word.empty();
+    at = wordEnd + 1;
+  }
+  wrapped += '\n';
+  return wrapped;
 }

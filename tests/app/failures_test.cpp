@@ -102,6 +102,14 @@ struct Sources {
     if (made.empty()) {
       made = fixture::makeImage(work.file("half"), work.file("half.iso"), "HALF");
     }
+    // Title set 2 gone, both copies; title set 1's .IFO cut to its header, its .BUP whole.
+    fixture::layOutDisc(two, work.file("gone"));
+    fs::remove(work.file("gone/VIDEO_TS/VTS_02_0.IFO"));
+    fs::remove(work.file("gone/VIDEO_TS/VTS_02_0.BUP"));
+    fixture::layOutDisc(two, work.file("cut"));
+    std::vector<std::uint8_t> header = bytesOf(work.file("cut/VIDEO_TS/VTS_01_0.IFO"));
+    header.resize(2048);
+    work.write("cut/VIDEO_TS/VTS_01_0.IFO", header);
     // The video manager's file empty on the disc, its backup whole.
     fixture::layOutDisc(two, work.file("hollow"));
     work.write("hollow/VIDEO_TS/VIDEO_TS.IFO", std::vector<std::uint8_t>{});
@@ -330,6 +338,57 @@ TEST(Failures, ABannerNamesTheFileReportedOnce) {
   expectRows(rows);
 }
 
+// --chapters and --title say why a title cannot be read, in the words of its flags, and
+// point to the backup where the disc holds it.
+TEST(Failures, TheTitleViewsSayWhyATitleCannotBeRead) {
+  SKIP_WITHOUT_GENISOIMAGE();
+  ASSERT_EQ(sources().made, "");
+  const std::string cutLines =
+      A +
+      "cut: VIDEO_TS/VTS_01_0.IFO: part-of-title table at sector 0x1 lies past the end of "
+      "the file\n" +
+      A +
+      "cut: VIDEO_TS/VTS_01_0.IFO: title program chain table at sector 0x2 lies past the end "
+      "of the file\n" +
+      A +
+      "cut: VIDEO_TS/VTS_01_0.IFO: title cell address table at sector 0x4 lies past the end "
+      "of the file\n";
+  const std::vector<Row> rows{
+      {"--chapters of a title whose title set is gone",
+       {"--chapters", "2", "gone"},
+       FAILED,
+       "",
+       A + "gone: the chapters of title 2 could not be read: title set missing: neither "
+           "VTS_02_0.IFO nor its backup is on the disc\n"},
+      {"--chapters of a title whose .IFO is cut, its backup whole",
+       {"--chapters", "1", "cut"},
+       FAILED,
+       "",
+       cutLines + A +
+           "cut: the chapters of title 1 could not be read: unreadable: its title set has no "
+           "part-of-title table; try --backup\n"},
+      {"--backup reads them",
+       {"--chapters", "1", "--backup", "cut"},
+       0,
+       viewOf({"--chapters", "1", "two"}),
+       ""},
+  };
+  expectRows(rows);
+  // --title prints what it can, and the same reason under its flags.
+  for (const auto& [args, reason] :
+       {std::pair{std::vector<std::string>{"--title", "2", "gone"},
+                  "Flags: title set missing\nCould not be read: title set missing: neither "
+                  "VTS_02_0.IFO nor its backup is on\n    the disc\n"},
+        std::pair{std::vector<std::string>{"--title", "1", "cut"},
+                  "Flags: unreadable\nCould not be read: unreadable: its title set has no "
+                  "part-of-title table; try\n    --backup\n"}}) {
+    SCOPED_TRACE(args.back());
+    const fixture::Run run = runRow({.what = "", .args = args});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find(reason), std::string::npos) << run.out;
+  }
+}
+
 // A view over a disc whose title set's .IFO is gone while its .BUP is there names the file
 // and says "try --backup", as the fixed report does.
 TEST(Failures, AMissingInformationFileBesideItsBackupSaysTryBackup) {
@@ -369,7 +428,9 @@ TEST(Failures, AMissingInformationFileBesideItsBackupSaysTryBackup) {
        {"--chapters", "2", "half"},
        FAILED,
        "",
-       line + A + "half: the chapters of title 2 could not be read\n"},
+       line + A +
+           "half: the chapters of title 2 could not be read: VTS_02_0.IFO: missing; its backup "
+           "is there: try --backup\n"},
       {"--chapters 1 needs only title set 1",
        {"--chapters", "1", "half"},
        0,
@@ -476,7 +537,9 @@ TEST(Failures, ACutImageSaysWhatItLacks) {
        {"--chapters", "2", "late.iso"},
        FAILED,
        "",
-       lateLine + A + "late.iso: the chapters of title 2 could not be read\n"},
+       lateLine + A +
+           "late.iso: the chapters of title 2 could not be read: VTS_02_0.IFO: it lies past the "
+           "end of the image; its backup can: try --backup\n"},
       {"--titles with nothing of the disc left", {"--titles", "early.iso"}, FAILED, "", early},
       {"--commands with nothing left", {"--commands", "early.iso"}, FAILED, "", early},
       // The video manager's file entry unreadable, and its backup cut off: no copy to try.
@@ -598,7 +661,9 @@ TEST(Failures, AFileOnTheDiscThatCannotBeReadSaysWhatHappened) {
        {"--chapters", "1", "disc.iso"},
        FAILED,
        "",
-       entryLine + A + "disc.iso: the chapters of title 1 could not be read\n",
+       entryLine + A +
+           "disc.iso: the chapters of title 1 could not be read: VTS_01_0.IFO: its file entry "
+           "cannot be read; its backup can: try --backup\n",
        {},
        "",
        "disc.iso",

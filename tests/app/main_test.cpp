@@ -16,10 +16,7 @@
 #include <tuple>
 #include <vector>
 
-#include "print/chapter_file.hpp"
 #include "app/command_line.hpp"
-#include "model/command_listing.hpp"
-#include "print/command_listing_print.hpp"
 #include "corpus_cases.hpp"
 #include "fixture/authored_menus.hpp"
 #include "fixture/discs.hpp"
@@ -29,11 +26,14 @@
 #include "fixture/run.hpp"
 #include "fixture/table_builders.hpp"
 #include "fixture/temp_file.hpp"
+#include "model/command_listing.hpp"
 #include "model/overview.hpp"
-#include "print/overview_json.hpp"
-#include "print/overview_print.hpp"
 #include "model/play_buttons.hpp"
 #include "model/playback.hpp"
+#include "print/chapter_file.hpp"
+#include "print/command_listing_print.hpp"
+#include "print/overview_json.hpp"
+#include "print/overview_print.hpp"
 #include "schema_check.hpp"
 
 namespace {
@@ -667,8 +667,12 @@ TEST(Views, ThroughTheDriver) {
   const std::string viewWithFiles = refusedLine(
       "options '--title-set' and '--all' choose files to report; a view covers the whole disc");
   const std::string jsonAlone =
-      refusedLine("option '--json' goes with '--titles', '--commands' or '--play'");
+      refusedLine("option '--json' goes with '--titles', '--title', '--commands' or '--play'");
   const std::string jsonTwice = refusedLine("option '--json' writes one document: give one SOURCE");
+  const std::string chaptersTwice =
+      refusedLine("option '--chapters' writes one document: give one SOURCE");
+  const std::string chaptersJson =
+      refusedLine("option '--json' does not go with '--chapters': use --format json");
   const std::string regionAlone =
       refusedLine("options '--region' and '--language' go with '--play' or '--titles'");
   const std::string policy =
@@ -796,13 +800,42 @@ TEST(Views, ThroughTheDriver) {
        "",
        refusedLine("options '--title-set' and '--all' cannot be given together")},
       {"--json alone", {"--json", "pal_16x9"}, {}, 255, "", jsonAlone},
-      {"--json with --chapters", {"--json", "--chapters", "1", "pal_16x9"}, {}, 255, "", jsonAlone},
+      {"--json with --chapters",
+       {"--json", "--chapters", "1", "pal_16x9"},
+       {},
+       255,
+       "",
+       chaptersJson},
       {"--json with two sources",
        {"--titles", "--json", "pal_16x9", "ntsc_4x3"},
        {},
        255,
        "",
        jsonTwice},
+      {"--title --json with two sources",
+       {"--title", "1", "--json", "pal_16x9", "ntsc_4x3"},
+       {},
+       255,
+       "",
+       jsonTwice},
+      {"--chapters with two sources",
+       {"--chapters", "1", "pal_16x9", "ntsc_4x3"},
+       {},
+       255,
+       "",
+       chaptersTwice},
+      {"--chapters as JSON with two sources",
+       {"--chapters", "1", "--format", "json", "pal_16x9", "ntsc_4x3"},
+       {},
+       255,
+       "",
+       chaptersTwice},
+      {"--chapters with a stray number before the source",
+       {"--chapters", "1", "2", "pal_16x9"},
+       {},
+       255,
+       "",
+       chaptersTwice},
       {"a view and no source", {"--titles"}, {}, 255, "", std::string(USAGE)},
   };
   for (const auto& c : cases) {
@@ -908,6 +941,24 @@ TEST(Views, JsonDocumentsMatchTheirSchemas) {
       nlohmann::json cut = document;
       cut.erase(cut.begin());
       EXPECT_FALSE(schema_check::faults(cut, *schema).empty());
+    }
+    // One title's document holds the title as the overview's document does, under its
+    // own schema id, checked against its definition in the same schema.
+    const std::string folder = root + "/tests/authored/" + std::string(disc);
+    const nlohmann::json overview =
+        nlohmann::json::parse(runTool({"--titles", "--json", folder}).out);
+    const nlohmann::json titleSchema = {{"$defs", titles.at("$defs")},
+                                        {"$ref", "#/$defs/title_document"}};
+    for (std::size_t i = 0; i < overview.at("titles").size(); ++i) {
+      SCOPED_TRACE(i + 1);
+      const fixture::Run run = runTool({"--title", std::to_string(i + 1), "--json", folder});
+      ASSERT_EQ(run.status, 0);
+      const nlohmann::json document = nlohmann::json::parse(run.out);
+      EXPECT_EQ(document.at("schema"), "ifo-report/title/1");
+      EXPECT_EQ(document.at("source"), overview.at("source"));
+      EXPECT_EQ(document.at("title"), overview.at("titles").at(i));
+      EXPECT_EQ(schema_check::faults(document, titleSchema), std::vector<std::string>{});
+      EXPECT_FALSE(schema_check::faults(overview, titleSchema).empty());
     }
   }
 }

@@ -237,7 +237,7 @@ TEST(NavPack, AHostileHighlightIsReadWithinItsTableAndEachFaultIsAProblem) {
   EXPECT_EQ(forty.highlight->buttons.size(), 36U);
   const HighlightProblems fortyProblems = checkHighlight(*forty.highlight);
   EXPECT_EQ(fortyProblems.highlight,
-            (std::vector<std::string>{"40 buttons: 1 button groups hold at most 36 each",
+            (std::vector<std::string>{"40 buttons: 1 button group holds at most 36 each",
                                       "forced-select button 41: no such button (buttons: 40)"}));
 
   const HighlightSpec two{
@@ -396,7 +396,7 @@ TEST(HostileMenuDisc, EachHoldsItsFault) {
   ASSERT_TRUE(forty.has_value());
   EXPECT_EQ(forty->buttonCount, 40U);
   EXPECT_EQ(checkHighlight(*forty).highlight,
-            (std::vector<std::string>{"40 buttons: 1 button groups hold at most 36 each"}));
+            (std::vector<std::string>{"40 buttons: 1 button group holds at most 36 each"}));
 
   const std::optional<Highlight> neighbours =
       firstPackOf(fixture::hostileMenuDisc(HostileMenu::NEIGHBOURS_PAST_THE_COUNT));

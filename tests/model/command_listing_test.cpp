@@ -574,7 +574,7 @@ TEST(CommandListing, AProblemMenuListsExactlyItsProblems) {
   constexpr std::string_view TT2 = "30 03 00 00 00 02 00 00\tJumpVTS_TT 2";
   std::vector<std::string> forty = twoButtons(0, TT1, TT2);
   forty[0].replace(forty[0].find("buttons 2"), 9, "buttons 40");
-  forty.insert(forty.begin() + 2, "\t\tproblem: 40 buttons: 1 button groups hold at most 36 each");
+  forty.insert(forty.begin() + 2, "\t\tproblem: 40 buttons: 1 button group holds at most 36 each");
   // The table holds 36: the 34 entries the writer left zero are listed as they are.
   for (unsigned n = 3; n <= 36; ++n) {
     forty.push_back(format<"\t\tbutton %d\tx 0-0, y 0-0, colour set 0">(n));

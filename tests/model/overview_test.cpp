@@ -1506,31 +1506,63 @@ Disc withManager(const OverviewTitleSet& set, std::vector<TitleSearchEntry> titl
       {{VIDEO_MANAGER, fixture::videoManagerImage(1, titles)}, {1, fixture::titleSetImage(set)}});
 }
 
+// Each title that cannot be read, and the reason --chapters and --title give for it.
 TEST(OverviewHostile, UnreadableTitlesGetNulls) {
   struct Case {
     const char* name;
     OverviewChain chain;
     fixture::Chapter chapter;
+    std::string why;
   };
   const OverviewCell cell{palTime(0, 0, 5), 1, 2};
   const std::vector<Case> cases = {
-      {"a chapter past the title's chain list", {palTime(0, 0, 5), {cell}}, {7, 1}},
-      {"a chapter of chain 0", {palTime(0, 0, 5), {cell}}, {0, 1}},
-      {"a chain without cells", {palTime(0, 0, 5), {}, {1}}, {1, 1}},
-      {"a cell count past the chain's table", {palTime(0, 0, 5), {cell}, {1}, 200}, {1, 1}},
-      {"a program map past the cells", {palTime(0, 0, 5), {cell}, {9}}, {1, 1}},
-      {"a program past the program map", {palTime(0, 0, 5), {cell}, {1}}, {1, 4}},
-      {"a chain time that is not BCD", {0x00005A40, {cell}}, {1, 1}},
-      {"a chain time whose tens digit is not BCD", {0x0000A040, {cell}}, {1, 1}},
-      {"a cell time whose tens digit is not BCD", {palTime(0, 0, 5), {{0x00B00040, 1, 2}}}, {1, 1}},
-      {"a chain time of rate 2", {0x00000580, {cell}}, {1, 1}},
+      {"a chapter past the title's chain list",
+       {palTime(0, 0, 5), {cell}},
+       {7, 1},
+       "chapter 1 names program chain 7, which the title set has not"},
+      {"a chapter of chain 0",
+       {palTime(0, 0, 5), {cell}},
+       {0, 1},
+       "chapter 1 names program chain 0, which the title set has not"},
+      {"a chain without cells",
+       {palTime(0, 0, 5), {}, {1}},
+       {1, 1},
+       "program 1 of program chain 1 enters cell 1, past its 0 cells"},
+      {"a cell count past the chain's table",
+       {palTime(0, 0, 5), {cell}, {1}, 200},
+       {1, 1},
+       "the cell playback table of program chain 1 is cut"},
+      {"a program map past the cells",
+       {palTime(0, 0, 5), {cell}, {9}},
+       {1, 1},
+       "program 1 of program chain 1 enters cell 9, past its 1 cell"},
+      {"a program past the program map",
+       {palTime(0, 0, 5), {cell}, {1}},
+       {1, 4},
+       "chapter 1 names program 4 of program chain 1, past its program map"},
+      {"a chain time that is not BCD",
+       {0x00005A40, {cell}},
+       {1, 1},
+       "the playback time of program chain 1 is not a time"},
+      {"a chain time whose tens digit is not BCD",
+       {0x0000A040, {cell}},
+       {1, 1},
+       "the playback time of program chain 1 is not a time"},
+      {"a cell time whose tens digit is not BCD",
+       {palTime(0, 0, 5), {{0x00B00040, 1, 2}}},
+       {1, 1},
+       "the playback time of cell 1 of program chain 1 is not a time"},
+      {"a chain time of rate 2",
+       {0x00000580, {cell}},
+       {1, 1},
+       "the playback time of program chain 1 is not a time"},
   };
   for (const Case& item : cases) {
     SCOPED_TRACE(item.name);
     OverviewTitleSet set;
     set.chains = {item.chain};
     set.titles = {{{item.chapter}}};
-    const DiscOverview overview =
+    DiscOverview overview =
         build(withManager(set, {{.angles = 1, .chapters = 1, .titleSet = 1, .titleInSet = 1}}))
             .overview;
     const TitleOverview& title = overview.titles.at(0);
@@ -1547,7 +1579,25 @@ TEST(OverviewHostile, UnreadableTitlesGetNulls) {
     const fixture::Run run = fixture::capture([&](Output& out) {
       EXPECT_EQ(ifoPrintChapterFile(out, overview, 1, ChapterFormat::OGM), ViewOutcome::FAILED);
     });
-    EXPECT_EQ(run.err, "ifo-report: DISC: the chapters of title 1 could not be read\n");
+    EXPECT_EQ(run.err, "ifo-report: DISC: the chapters of title 1 could not be read: unreadable: " +
+                           item.why + "\n");
+    const fixture::Run titleRun =
+        fixture::capture([&](Output& out) { ifoPrintTitle(out, overview, 1); });
+    // Wrapped to the view's width under an indent of four: joined again here.
+    std::string joined = titleRun.out;
+    for (std::size_t at = joined.find("\n    "); at != std::string::npos;
+         at = joined.find("\n    ", at)) {
+      joined.replace(at, 5, " ");
+    }
+    EXPECT_NE(joined.find("\nCould not be read: unreadable: " + item.why + "\n"), std::string::npos)
+        << titleRun.out;
+    // With the title set's backup on the disc, the backup is the remedy.
+    overview.backupsAtHand = {1};
+    const fixture::Run withBackup = fixture::capture(
+        [&](Output& out) { ifoPrintChapterFile(out, overview, 1, ChapterFormat::OGM); });
+    EXPECT_EQ(withBackup.err,
+              "ifo-report: DISC: the chapters of title 1 could not be read: unreadable: " +
+                  item.why + "; try --backup\n");
   }
 }
 

@@ -46,4 +46,31 @@ TEST(ViewText, NumberRunsJoinWhatFollowsOn) {
   EXPECT_EQ(ifoNumberRange(1, 1), "1 to 1");
 }
 
+// Text wrapped within a width under a hanging indent: broken at blanks only, a word
+// too long for any line kept whole on its own line.
+TEST(ViewText, WrappedTextBreaksAtBlanksUnderItsIndent) {
+  struct Case {
+    const char* what;
+    const char* first;
+    const char* text;
+    std::size_t width;
+    const char* wrapped;
+  };
+  const Case cases[] = {
+      {"what fits stays one line", "  ", "one two three", 20, "  one two three\n"},
+      {"exactly the width", "  ", "one two three four", 20, "  one two three four\n"},
+      {"one past it", "  ", "one two three fours", 20, "  one two three\n    fours\n"},
+      {"several lines", "> ", "aaa bbb ccc ddd eee fff", 10,
+       "> aaa bbb\n    ccc\n    ddd\n    eee\n    fff\n"},
+      {"a path too long stays whole", "  ", "at /a/very/long/path/name here", 12,
+       "  at\n    /a/very/long/path/name\n    here\n"},
+      {"a long first word after the head", "x: ", "/a/very/long/path", 8, "x: /a/very/long/path\n"},
+      {"nothing to wrap", "  ", "", 20, "  \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ifoWrapped(c.first, c.text, 4, c.width), c.wrapped);
+  }
+}
+
 }  // namespace

@@ -13,13 +13,15 @@ std::optional<unsigned> bcd(std::uint8_t byte) {
 
 }  // namespace
 
-std::optional<PlaybackTime> ifoPlaybackTime(ByteView bytes, std::size_t at) {
+std::optional<PlaybackTime> ifoPlaybackTime(ByteView bytes, std::size_t at,
+                                            std::optional<FrameRate> standard) {
   const std::uint8_t frameByte = bytes.u8(at + 3);
   if (bytes.be32(at) == 0) {
     return PlaybackTime{};
   }
   const unsigned rateBits = frameByte >> 6U;
-  if (rateBits != 1 && rateBits != 3) {
+  const bool labelled = rateBits == 1 || rateBits == 3;
+  if (!labelled && !standard) {
     return std::nullopt;
   }
   const std::optional<unsigned> hours = bcd(bytes.u8(at));
@@ -29,8 +31,14 @@ std::optional<PlaybackTime> ifoPlaybackTime(ByteView bytes, std::size_t at) {
   if (!hours || !minutes || !seconds || !frames) {
     return std::nullopt;
   }
-  const FrameRate rate = rateBits == 1 ? FrameRate::PAL_25 : FrameRate::NTSC_30;
+  const FrameRate rate = !labelled       ? *standard
+                         : rateBits == 1 ? FrameRate::PAL_25
+                                         : FrameRate::NTSC_30;
   const std::uint64_t perSecond = rate == FrameRate::PAL_25 ? 25 : 30;
   const std::uint64_t wholeSeconds = (std::uint64_t{*hours} * 60 + *minutes) * 60 + *seconds;
-  return PlaybackTime{wholeSeconds * perSecond + *frames, rate};
+  PlaybackTime time{wholeSeconds * perSecond + *frames, rate, std::nullopt};
+  if (!labelled) {
+    time.unlabelledRate = static_cast<std::uint8_t>(rateBits);
+  }
+  return time;
 }

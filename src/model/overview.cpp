@@ -1,6 +1,7 @@
 #include "model/overview.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -41,7 +42,19 @@ constexpr std::size_t CHAIN_TIME_AT = 0x04;
 constexpr std::uint64_t TICKS_PER_SECOND = 30000;
 
 std::uint64_t ticksPerFrame(FrameRate rate) {
-  return rate == FrameRate::PAL_25 ? 1200 : 1001;
+  switch (rate) {
+    case FrameRate::PAL_25:
+      return 1200;
+    case FrameRate::NTSC_30:
+      return 1001;
+    case FrameRate::MIXED:
+      break;
+  }
+  return 1;  // a MIXED count is of ticks already
+}
+
+unsigned framesPerSecond(FrameRate rate) {
+  return rate == FrameRate::PAL_25 ? 25 : 30;
 }
 
 using Time = PlaybackTime;
@@ -50,33 +63,41 @@ std::uint64_t ticksOf(const Time& time) {
   return time.rate ? time.frames * ticksPerFrame(*time.rate) : 0;
 }
 
-// A sum of times; times of two rates make a sum that has no frame count.
+// A sum of times, in frames while they share a rate and in 1/30000 s always: times of
+// two rates make a sum that has no frame count, but still a length.
 struct Sum {
   std::uint64_t frames = 0;
+  std::uint64_t ticks = 0;
   std::optional<FrameRate> rate;
   bool mixed = false;
 
   void add(const Time& time) {
-    if (time.rate) {
-      if (rate && *rate != *time.rate) {
-        mixed = true;
-      }
-      rate = time.rate;
-    }
+    addRate(time.rate);
     frames += time.frames;
+    ticks += ticksOf(time);
   }
   void add(const Sum& sum) {
-    add(Time{sum.frames, sum.rate});
+    addRate(sum.rate);
     mixed = mixed || sum.mixed;
+    frames += sum.frames;
+    ticks += sum.ticks;
+  }
+
+ private:
+  void addRate(std::optional<FrameRate> other) {
+    if (other) {
+      if (rate && *rate != *other) {
+        mixed = true;
+      }
+      rate = other;
+    }
   }
 };
 
-// The frame count of `sum` at `rate`; nothing when it holds frames of another rate.
-std::optional<std::uint64_t> framesAt(const Sum& sum, FrameRate rate) {
-  if (sum.mixed || (sum.rate && *sum.rate != rate)) {
-    return std::nullopt;
-  }
-  return sum.frames;
+// `sum` as a length at `rate`, or in 1/30000 s where the title's times mix rates.
+FrameCount lengthAt(const Sum& sum, FrameRate rate) {
+  return rate == FrameRate::MIXED ? FrameCount{sum.ticks, FrameRate::MIXED}
+                                  : FrameCount{sum.frames, rate};
 }
 
 struct CellRef {
@@ -99,6 +120,10 @@ struct Chain {
   std::vector<Sum> cellStarts;              // by cell: the counted cells before it
   std::vector<CellRef> counted;             // the cells that play, angle blocks once
   std::vector<std::uint64_t> countedTicks;  // their lengths
+  // The cells whose times name no rate (bits 0 or 2), read at the title set's video
+  // standard, by the bits; and the chain time's bits when it names none.
+  std::array<std::vector<unsigned>, 4> unlabelledCells;
+  std::optional<std::uint8_t> unlabelledTime;
   bool outOfOrder = false;
   bool repeated = false;
   bool zeroLength = false;
@@ -111,7 +136,8 @@ bool hasDuplicates(std::vector<CellRef> cells) {
 }
 
 Chain decodeChain(Output& out, ByteView chainTable, unsigned number,
-                  const CellAddressMap& addresses, bool withCells) {
+                  const CellAddressMap& addresses, bool withCells,
+                  std::optional<FrameRate> standard) {
   Chain chain;
   chain.why = format<"program chain %d cannot be read">(number);
   ByteView located;
@@ -124,12 +150,13 @@ Chain decodeChain(Output& out, ByteView chainTable, unsigned number,
   }
   const ByteView pgc = *checked;
   chain.recordAt = pgc.origin();
-  const std::optional<Time> time = ifoPlaybackTime(pgc, CHAIN_TIME_AT);
+  const std::optional<Time> time = ifoPlaybackTime(pgc, CHAIN_TIME_AT, standard);
   if (!time) {
     chain.why = format<"the playback time of program chain %d is not a time">(number);
     return chain;
   }
   chain.time = *time;
+  chain.unlabelledTime = time->unlabelledRate;
 
   ByteView programMap;
   const int programs = ifoGetProgramMap(pgc, programMap);
@@ -172,13 +199,16 @@ Chain decodeChain(Output& out, ByteView chainTable, unsigned number,
       ifoAddCell(facts, cell, entry, std::nullopt, position, addresses);
       continue;  // another angle of the block's first cell
     }
-    const std::optional<Time> cellTime = ifoPlaybackTime(cell, CELL_TIME_AT);
+    const std::optional<Time> cellTime = ifoPlaybackTime(cell, CELL_TIME_AT, standard);
     if (!cellTime) {
       chain.why =
           format<"the playback time of cell %d of program chain %d is not a time">(i + 1, number);
       return chain;
     }
     ifoAddCell(facts, cell, entry, cellTime, position, addresses);
+    if (cellTime->unlabelledRate) {
+      chain.unlabelledCells[*cellTime->unlabelledRate].push_back(static_cast<unsigned>(i + 1));
+    }
     sum.add(*cellTime);
     cellTicks += ticksOf(*cellTime);
     chain.zeroLength = chain.zeroLength || cellTime->frames == 0;
@@ -203,6 +233,38 @@ Chain decodeChain(Output& out, ByteView chainTable, unsigned number,
   return chain;
 }
 
+// The flags of the times in `played` that name no rate, read at `standard`: "cells 3,
+// 4: no frame rate in their times (bits 10): read at 25 frames/s", the chain named where
+// the title plays several, and "program chain 1: no frame rate in its time (bits 00):
+// ..." for a chain's own time.
+std::vector<std::string> rateFlagsOf(const std::vector<const Chain*>& played,
+                                     std::optional<FrameRate> standard) {
+  std::vector<std::string> flags;
+  if (!standard) {
+    return flags;  // no time that names no rate was read
+  }
+  const unsigned perSecond = framesPerSecond(*standard);
+  for (const Chain* chain : played) {
+    const unsigned number = chain->facts ? chain->facts->chain : 0;
+    if (chain->unlabelledTime) {
+      flags.push_back(
+          format<"program chain %d: no frame rate in its time (bits %s): read at "
+                 "%d frames/s">(number, *chain->unlabelledTime == 0 ? "00" : "10", perSecond));
+    }
+    for (const std::uint8_t bits : {std::uint8_t{0}, std::uint8_t{2}}) {
+      const std::vector<unsigned>& cells = chain->unlabelledCells[bits];
+      if (cells.empty()) {
+        continue;
+      }
+      const std::string which = played.size() > 1 ? format<"program chain %d, ">(number) : "";
+      flags.push_back(format<"%s%s %s: no frame rate in %s (bits %s): read at %d frames/s">(
+          std::string_view(which), cells.size() == 1 ? "cell" : "cells", ifoNumberRuns(cells),
+          cells.size() == 1 ? "its time" : "their times", bits == 0 ? "00" : "10", perSecond));
+    }
+  }
+  return flags;
+}
+
 // A title of a title set, from its part-of-title entries; decoded once however many
 // titles of the title search table name it.
 struct SetTitle {
@@ -218,6 +280,9 @@ struct SetTitle {
   bool repeated = false;
   bool zeroLength = false;
   bool lengthDiffers = false;
+  // "cells 3, 4: no frame rate in their times (bits 10): read at 25 frames/s", "its
+  // cells mix 25 and 30 frames/s": flags in the order they come.
+  std::vector<std::string> rateFlags;
   std::size_t countedCells = 0;
   std::vector<PlayedCell> playedCells;  // in play order, while the title set is loaded
   std::shared_ptr<const TitleFacts> facts;
@@ -267,8 +332,8 @@ class TitleSet {
     }
     std::unique_ptr<Chain>& slot = chains_[number - 1];
     if (!slot) {
-      slot =
-          std::make_unique<Chain>(decodeChain(out_, *chainTable_, number, addresses(), withCells_));
+      slot = std::make_unique<Chain>(
+          decodeChain(out_, *chainTable_, number, addresses(), withCells_, standard()));
     }
     return slot.get();
   }
@@ -280,6 +345,16 @@ class TitleSet {
       addresses_ = ifoCellAddressMap(ifoSlot(ifo_, SLOT_TITLE_CELL_ADDR));
     }
     return *addresses_;
+  }
+
+  // The rate of the title set's video standard: what a time that names no rate is read
+  // at.
+  std::optional<FrameRate> standard() const {
+    const std::optional<std::string>& tv = video_->tvSystem;
+    if (!tv) {
+      return std::nullopt;
+    }
+    return *tv == "PAL" ? FrameRate::PAL_25 : FrameRate::NTSC_30;
   }
 
   SetTitle decodeTitle(unsigned k);
@@ -502,31 +577,30 @@ SetTitle TitleSet::decodeTitle(unsigned k) {
     return title;
   }
 
-  // The rate of the title's times; an all-zero title takes its title set's.
-  std::optional<FrameRate> rate = length.rate;
+  // The rate of the title's times, chains' and cells' alike; an all-zero title takes its
+  // title set's. Times of two rates give a length and chapter starts in 1/30000 s, each
+  // cell counted at its own rate.
+  Sum every;
+  for (const Chain* chain : played) {
+    every.add(chain->time);
+    every.add(chain->cellStarts.back());
+  }
+  std::optional<FrameRate> rate = every.mixed ? FrameRate::MIXED : every.rate;
   if (!rate) {
-    const std::optional<std::string>& tv = video_->tvSystem;
-    if (tv) {
-      rate = *tv == "PAL" ? FrameRate::PAL_25 : FrameRate::NTSC_30;
-    }
+    rate = standard();
   }
   if (rate) {
-    if (const std::optional<std::uint64_t> frames = framesAt(length, *rate)) {
-      title.length = FrameCount{*frames, *rate};
-    }
+    title.length = lengthAt(length, *rate);
     std::vector<FrameCount> chapterStarts;
     chapterStarts.reserve(starts.size());
     for (const Sum& sum : starts) {
-      const std::optional<std::uint64_t> frames = framesAt(sum, *rate);
-      if (!frames) {
-        break;
-      }
-      chapterStarts.push_back({*frames, *rate});
+      chapterStarts.push_back(lengthAt(sum, *rate));
     }
-    if (chapterStarts.size() == starts.size()) {
-      title.chapterStarts =
-          std::make_shared<const std::vector<FrameCount>>(std::move(chapterStarts));
-    }
+    title.chapterStarts = std::make_shared<const std::vector<FrameCount>>(std::move(chapterStarts));
+  }
+  title.rateFlags = rateFlagsOf(played, standard());
+  if (every.mixed) {
+    title.rateFlags.emplace_back("its cells mix 25 and 30 frames/s");
   }
 
   unsigned cells = 0;
@@ -617,6 +691,7 @@ void fillFromSet(TitleOverview& row, TitleSet& set, const SetTitle& decoded, Tit
   if (decoded.lengthDiffers) {
     row.flags.push_back(FLAG_LENGTH_DIFFERS);
   }
+  row.flags.insert(row.flags.end(), decoded.rateFlags.begin(), decoded.rateFlags.end());
   // A title of no length (its times mix rates or are not BCD) is not ranked either.
   if (decoded.length) {
     row.evidence.cellTicks = ifoDistinctTicks(decoded.playedCells);
@@ -630,14 +705,14 @@ std::uint64_t ifoMilliseconds(const FrameCount& length) {
   if (length.rate == FrameRate::PAL_25) {
     return length.frames * 40;
   }
-  return (length.frames * 1001 + 15) / 30;
+  return (length.frames * ticksPerFrame(length.rate) + 15) / 30;
 }
 
 double ifoSeconds(const FrameCount& length) {
   if (length.rate == FrameRate::PAL_25) {
     return static_cast<double>(length.frames) / 25.0;
   }
-  return static_cast<double>(length.frames * 1001) / 30000.0;
+  return static_cast<double>(length.frames * ticksPerFrame(length.rate)) / 30000.0;
 }
 
 std::uint64_t ifoTicks(const FrameCount& length) {

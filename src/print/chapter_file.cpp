@@ -43,7 +43,8 @@ Nanoseconds nanosecondsOf(std::uint64_t frames, FrameRate rate) {
   if (rate == FrameRate::PAL_25) {
     return {frames / 25, frames % 25 * 40000000};
   }
-  const std::uint64_t ticks = frames * 1001;  // in 1/30000 s
+  // In 1/30000 s: a MIXED count is of them already.
+  const std::uint64_t ticks = rate == FrameRate::MIXED ? frames : frames * 1001;
   // ticks % 30000 × 10^9 / 30000, rounded: at most 999966667, so no carry.
   return {ticks / 30000, (ticks % 30000 * 100000 + 1) / 3};
 }
@@ -97,9 +98,12 @@ void printMatroska(Output& out, const std::vector<Chapter>& chapters, FrameRate 
   out.print<"</Chapters>\n">();
 }
 
-// The timebase is one frame, so every start and end is a whole number of it.
+// The timebase is one frame, so every start and end is a whole number of it; a title
+// whose cells mix rates counts in 1/30000 s, exact at both.
 void printFfmetadata(Output& out, const std::vector<Chapter>& chapters, FrameRate rate) {
-  const char* const timebase = rate == FrameRate::PAL_25 ? "1/25" : "1001/30000";
+  const char* const timebase = rate == FrameRate::PAL_25  ? "1/25"
+                               : rate == FrameRate::MIXED ? "1/30000"
+                                                          : "1001/30000";
   out.print<";FFMETADATA1\n">();
   for (std::size_t i = 0; i < chapters.size() && !out.stopped(); ++i) {
     out.print<"\n[CHAPTER]\nTIMEBASE=%s\nSTART=%d\nEND=%d\ntitle=%s\n">(
@@ -118,8 +122,14 @@ void printJson(Output& out, const DiscOverview& overview, unsigned number,
   json.string(overview.source);
   json.key("title");
   json.number(std::uint64_t{number});
+  // A title whose cells mix rates has no one frame rate, and no frame counts.
+  const bool mixed = rate == FrameRate::MIXED;
   json.key("frame_rate");
-  json.string(rate == FrameRate::PAL_25 ? "25" : "30000/1001");
+  if (mixed) {
+    json.null();
+  } else {
+    json.string(rate == FrameRate::PAL_25 ? "25" : "30000/1001");
+  }
   json.key("chapters");
   json.beginArray();
   for (std::size_t i = 0; i < chapters.size(); ++i) {
@@ -129,9 +139,17 @@ void printJson(Output& out, const DiscOverview& overview, unsigned number,
     json.key("name");
     json.string(chapterName(i + 1));
     json.key("start_frames");
-    json.number(chapters[i].start);
+    if (mixed) {
+      json.null();
+    } else {
+      json.number(chapters[i].start);
+    }
     json.key("end_frames");
-    json.number(chapters[i].end);
+    if (mixed) {
+      json.null();
+    } else {
+      json.number(chapters[i].end);
+    }
     json.key("start_s");
     json.number(secondsOf(chapters[i].start, rate));
     json.key("end_s");

@@ -264,7 +264,11 @@ void facts(JsonWriter& json, const TitleOverview& row) {
       json.number(std::uint64_t{chapter.firstCell});
       json.key("start_frames");
       if (start != nullptr) {
-        json.number(start->frames);
+        if (start->rate == FrameRate::MIXED) {
+          json.null();
+        } else {
+          json.number(start->frames);
+        }
         json.key("start_s");
         json.number(ifoSeconds(*start));
       } else {
@@ -352,7 +356,14 @@ void title(JsonWriter& json, const TitleOverview& row) {
   json.key("chapters");
   json.number(std::uint64_t{row.chapters});
   json.key("length_s");
-  if (row.length) {
+  if (row.length && row.length->rate == FrameRate::MIXED) {
+    // Its times mix rates: a length, but no one frame count.
+    json.number(ifoSeconds(*row.length));
+    json.key("frames");
+    json.null();
+    json.key("frame_rate");
+    json.null();
+  } else if (row.length) {
     json.number(ifoSeconds(*row.length));
     json.key("frames");
     json.number(row.length->frames);

@@ -53,7 +53,10 @@ void printHeading(Output& out, const DiscOverview& overview, const TitleOverview
   } else {
     out.print<"%s: %s\n">(printableName(overview.source), ifoTitleName(title));
   }
-  if (title.length) {
+  if (title.length && title.length->rate == FrameRate::MIXED) {
+    out.print<"Length: %s, no frame count: its cells mix 25 and 30 frames a second\n">(
+        ifoLengthText(*title.length));
+  } else if (title.length) {
     out.print<"Length: %s, %s at %s a second\n">(
         ifoLengthText(*title.length), counted(title.length->frames, "frame"),
         title.length->rate == FrameRate::PAL_25 ? "25" : "30000/1001");

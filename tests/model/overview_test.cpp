@@ -694,26 +694,149 @@ TEST(OverviewLengths, MillisecondsRoundToTheNearest) {
   }
 }
 
-// A title whose chains mix 25 and 30 frames a second has no length; the reasons count it
-// among the titles of unknown length, and the main title is chosen among the others.
-TEST(OverviewLengths, ATitleMixingRatesHasNoLength) {
+// A title whose cells mix 25 and 30 frames a second is flagged, and has a length and
+// chapter starts in seconds, each cell at its own rate, but no frame count: null in
+// JSON, a note in text, and the chapter files count in 1/30000 s.
+TEST(OverviewLengths, ATitleMixingRatesAddsEachCellAtItsOwnRate) {
   OverviewTitleSet set;
-  set.chains = {{palTime(0, 1, 0), {{palTime(0, 1, 0), 1, 9}}},
-                {ntscTime(0, 1, 0), {{ntscTime(0, 1, 0), 10, 19}}},
-                {palTime(0, 0, 30), {{palTime(0, 0, 30), 20, 29}}}};
+  // Enough sectors for a plausible bit rate over two minutes.
+  set.chains = {{palTime(0, 1, 0), {{palTime(0, 1, 0), 1, 99}}},
+                {ntscTime(0, 1, 0), {{ntscTime(0, 1, 0), 100, 199}}},
+                {palTime(0, 0, 30), {{palTime(0, 0, 30), 200, 299}}}};
   set.titles = {{{{1, 1}, {2, 1}}}, {{{3, 1}}}};
   const DiscOverview overview = build(listedDisc(set)).overview;
   const TitleOverview& mixed = overview.titles.at(0);
-  EXPECT_EQ(mixed.length, std::nullopt);
+  // 60 s, then 1800 frames of 1001/30000 s: 60.06 s; 3,601,800 of 1/30000 s in all.
+  ASSERT_TRUE(mixed.length);
+  EXPECT_EQ(mixed.length->rate, FrameRate::MIXED);
+  EXPECT_EQ(mixed.length->frames, 3601800U);
+  EXPECT_EQ(ifoLengthText(*mixed.length), "0:02:00.060");
+  ASSERT_TRUE(mixed.chapterStarts);
+  ASSERT_EQ(mixed.chapterStarts->size(), 2U);
+  EXPECT_EQ(ifoSeconds((*mixed.chapterStarts)[0]), 0.0);
+  EXPECT_EQ(ifoSeconds((*mixed.chapterStarts)[1]), 60.0);
   EXPECT_EQ(mixed.cells, 2U);
-  EXPECT_EQ(mixed.flags, std::vector<std::string>{});
-  EXPECT_EQ(overview.mainTitle.title, 2U);
-  EXPECT_EQ(reasonTexts(overview.mainTitle),
-            (std::vector<std::string>{"title 2 is the only title whose cells could be measured",
-                                      "1 title of unknown length"}));
-  // Sectors 1 to 19: 38 KiB.
-  EXPECT_NE(textOf(overview).find("\n    1    1/1            ?    2   1     2     38 KiB  MPEG-2 "),
-            std::string::npos);
+  EXPECT_EQ(mixed.flags, std::vector<std::string>{"its cells mix 25 and 30 frames/s"});
+  // Ranked by its length now: the longer of the two.
+  EXPECT_EQ(overview.mainTitle.title, 1U);
+  // Sectors 1 to 199: 398 KiB.
+  const std::string text = textOf(overview);
+  EXPECT_NE(text.find("\n    1    1/1  0:02:00.060    2   1     2    398 KiB  MPEG-2 "),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\n       flags: its cells mix 25 and 30 frames/s\n"), std::string::npos);
+  const std::string title =
+      fixture::capture([&](Output& out) { ifoPrintTitle(out, overview, 1); }).out;
+  EXPECT_NE(title.find("\nLength: 0:02:00.060, no frame count: its cells mix 25 and 30 frames a "
+                       "second\n"),
+            std::string::npos)
+      << title;
+  const nlohmann::json json = nlohmann::json::parse(ifoOverviewJson(overview));
+  const nlohmann::json& row = json.at("titles").at(0);
+  EXPECT_EQ(row.at("length_s"), 120.06);
+  EXPECT_TRUE(row.at("frames").is_null());
+  EXPECT_TRUE(row.at("frame_rate").is_null());
+  EXPECT_EQ(row.at("chapter_starts_s"), nlohmann::json::parse("[0.0, 60.0]"));
+  const auto chapterFile = [&](ChapterFormat format) {
+    return fixture::capture([&](Output& out) {
+             EXPECT_EQ(ifoPrintChapterFile(out, overview, 1, format), ViewOutcome::PRINTED);
+           })
+        .out;
+  };
+  EXPECT_EQ(chapterFile(ChapterFormat::OGM),
+            "CHAPTER01=00:00:00.000\nCHAPTER01NAME=Chapter 01\n"
+            "CHAPTER02=00:01:00.000\nCHAPTER02NAME=Chapter 02\n");
+  EXPECT_EQ(chapterFile(ChapterFormat::FFMETADATA),
+            ";FFMETADATA1\n"
+            "\n[CHAPTER]\nTIMEBASE=1/30000\nSTART=0\nEND=1800000\ntitle=Chapter 01\n"
+            "\n[CHAPTER]\nTIMEBASE=1/30000\nSTART=1800000\nEND=3601800\ntitle=Chapter 02\n");
+  const std::string matroska = chapterFile(ChapterFormat::MATROSKA);
+  EXPECT_NE(matroska.find("<ChapterTimeStart>00:01:00.000000000</ChapterTimeStart>\n      "
+                          "<ChapterTimeEnd>00:02:00.060000000</ChapterTimeEnd>"),
+            std::string::npos)
+      << matroska;
+  const nlohmann::json chapters = nlohmann::json::parse(chapterFile(ChapterFormat::JSON));
+  EXPECT_TRUE(chapters.at("frame_rate").is_null());
+  EXPECT_TRUE(chapters.at("chapters").at(1).at("start_frames").is_null());
+  EXPECT_EQ(chapters.at("chapters").at(1).at("start_s"), 60.0);
+  EXPECT_EQ(chapters.at("chapters").at(1).at("end_s"), 120.06);
+}
+
+// A time whose frame-rate bits are 00 or 10 names no rate: it is read at its title set's
+// video standard, and the title is flagged with the cells (or the chain) that hold one.
+TEST(OverviewLengths, TimesThatNameNoRateAreReadAtTheVideoStandard) {
+  // The rate bits of a time field replaced: 0 or 2 name no rate.
+  const auto withBits = [](std::uint32_t time, std::uint32_t bits) {
+    return (time & ~std::uint32_t{0xC0}) | bits << 6U;
+  };
+  struct Case {
+    const char* what;
+    std::uint8_t video;  // byte 0x200: 0x5C PAL, 0x4C NTSC
+    OverviewChain chain;
+    std::string length;
+    std::uint64_t frames;
+    std::vector<std::string> chapterStarts;
+    std::vector<std::string> flags;
+  };
+  const std::vector<Case> cases{
+      {"cells 3 and 4 of a PAL title, bits 10",
+       0x5C,
+       {palTime(0, 0, 10),
+        {{palTime(0, 0, 4), 1, 2},
+         {palTime(0, 0, 3), 3, 4},
+         {withBits(palTime(0, 0, 2), 2), 5, 6},
+         {withBits(palTime(0, 0, 1, 5), 2), 7, 8}},
+        {1, 3, 4}},
+       "0:00:10.000",
+       250,
+       {"0:00:00.000", "0:00:07.000", "0:00:09.000"},
+       {"cells 3, 4: no frame rate in their times (bits 10): read at 25 frames/s"}},
+      {"cell 1 of an NTSC title, bits 00",
+       0x4C,
+       {ntscTime(0, 0, 3),
+        {{withBits(ntscTime(0, 0, 1, 15), 0), 1, 2}, {ntscTime(0, 0, 1, 15), 3, 4}},
+        {1, 2}},
+       "0:00:03.003",
+       90,
+       {"0:00:00.000", "0:00:01.502"},
+       {"cell 1: no frame rate in its time (bits 00): read at 30 frames/s"}},
+      {"a chain time of a PAL title, bits 10",
+       0x5C,
+       {withBits(palTime(0, 0, 5), 2), {{palTime(0, 0, 5), 1, 2}}, {1}},
+       "0:00:05.000",
+       125,
+       {"0:00:00.000"},
+       {"program chain 1: no frame rate in its time (bits 10): read at 25 frames/s"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OverviewTitleSet set;
+    set.video[0] = c.video;
+    set.chains = {c.chain};
+    fixture::Title title;
+    for (std::size_t program = 1; program <= c.chain.programs.size(); ++program) {
+      title.chapters.push_back({1, static_cast<std::uint16_t>(program)});
+    }
+    set.titles = {title};
+    const DiscOverview overview = build(listedDisc(set)).overview;
+    const TitleOverview& row = overview.titles.at(0);
+    ASSERT_TRUE(row.length);
+    EXPECT_EQ(ifoLengthText(*row.length), c.length);
+    EXPECT_EQ(row.length->frames, c.frames);
+    EXPECT_EQ(row.length->rate, c.video == 0x5C ? FrameRate::PAL_25 : FrameRate::NTSC_30);
+    ASSERT_TRUE(row.chapterStarts);
+    std::vector<std::string> starts;
+    for (const FrameCount& start : *row.chapterStarts) {
+      starts.push_back(ifoLengthText(start));
+    }
+    EXPECT_EQ(starts, c.chapterStarts);
+    EXPECT_EQ(row.flags, c.flags);
+    EXPECT_NE(textOf(overview).find("\n       flags: " + c.flags.front() + "\n"),
+              std::string::npos);
+    const nlohmann::json json = nlohmann::json::parse(ifoOverviewJson(overview));
+    EXPECT_EQ(json.at("titles").at(0).at("flags"), nlohmann::json(c.flags));
+    EXPECT_EQ(json.at("titles").at(0).at("frames"), c.frames);
+  }
 }
 
 // A title whose times are all zero has no rate of its own: its length is no frames at
@@ -1552,10 +1675,6 @@ TEST(OverviewHostile, UnreadableTitlesGetNulls) {
        {palTime(0, 0, 5), {{0x00B00040, 1, 2}}},
        {1, 1},
        "the playback time of cell 1 of program chain 1 is not a time"},
-      {"a chain time of rate 2",
-       {0x00000580, {cell}},
-       {1, 1},
-       "the playback time of program chain 1 is not a time"},
   };
   for (const Case& item : cases) {
     SCOPED_TRACE(item.name);

@@ -16,6 +16,7 @@
 #include "io/entry_list.hpp"
 #include "io/format.hpp"
 #include "model/main_title.hpp"
+#include "print/view_text.hpp"
 #include "report/ifo_main.hpp"
 
 namespace {
@@ -1900,22 +1901,30 @@ std::string ifoPlayPolicy(const PlayTrace& trace) {
       trace.language);
 }
 
+// Each line within the view's width: what does not fit goes on under the steps' text,
+// indented by PLAY_INDENT, which no step's own line begins with.
+constexpr std::size_t PLAY_INDENT = 10;
+
 void ifoPrintPlay(Output& out, const PlayTrace& trace) {
-  out.print<"%s\n">(ifoPlayPolicy(trace));
+  out.print<"%s">(ifoWrapped("", ifoPlayPolicy(trace), PLAY_INDENT));
   std::size_t number = 0;
   for (const PlayStep& step : trace.steps) {
     ++number;
+    const std::string head = format<"%6d  ">(number);
     if (step.effect.empty()) {
-      out.print<"%6d  %s: %s\n">(number, ifoPlayPlaceText(step.where),
-                                 std::string_view(step.command));
+      out.print<"%s">(ifoWrapped(
+          head, format<"%s: %s">(ifoPlayPlaceText(step.where), std::string_view(step.command)),
+          PLAY_INDENT));
     } else {
-      out.print<"%6d  %s: %s -> %s\n">(number, ifoPlayPlaceText(step.where),
-                                       std::string_view(step.command),
-                                       std::string_view(step.effect));
+      out.print<"%s">(ifoWrapped(
+          head,
+          format<"%s: %s -> %s">(ifoPlayPlaceText(step.where), std::string_view(step.command),
+                                 std::string_view(step.effect)),
+          PLAY_INDENT));
     }
     if (out.stopped()) {
       return;
     }
   }
-  out.print<"stop: %s\n">(std::string_view(trace.stopText));
+  out.print<"%s">(ifoWrapped("stop: ", trace.stopText, PLAY_INDENT));
 }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "print/view_text.hpp"
+
 namespace {
 
 // The numbers, then Size and Video; the streams and notes follow on lines of their own,
@@ -277,6 +279,7 @@ void ifoPrintOverview(Output& out, const DiscOverview& overview) {
     out.print<"Main title: none\n">();
   }
   for (const MainTitleReason& reason : main.reasons) {
-    out.print<"  %s\n">(std::string_view(reason.text));
+    // A long reason goes on under itself, indented, within the view's width.
+    out.print<"%s">(ifoWrapped("  ", reason.text, 4));
   }
 }

@@ -409,8 +409,8 @@ TEST(Failures, AMissingInformationFileBesideItsBackupSaysTryBackup) {
       flag + "    3    2/2            ?    1   1     ?          ?  ?\n" + flag +
       "\n"
       "Main title: 1\n"
-      "  no play path was found: the menu's buttons are unknown: VIDEO_TS.VOB is not on the "
-      "disc\n"
+      "  no play path was found: the menu's buttons are unknown: VIDEO_TS.VOB is not on\n"
+      "    the disc\n"
       "  title 1 is the only title whose cells could be measured\n"
       "  2 titles whose title set cannot be read\n";
   // The listing of the whole disc up to title set 2's chains, then its summary without
@@ -507,8 +507,8 @@ TEST(Failures, ACutImageSaysWhatItLacks) {
            "\n"
            "\n"
            "Main title: 1\n"
-           "  no play path was found: the menu's buttons are unknown: VIDEO_TS.VOB is not on the "
-           "disc\n"
+           "  no play path was found: the menu's buttons are unknown: VIDEO_TS.VOB is not on\n"
+           "    the disc\n"
            "  title 1 is the only title whose cells could be measured\n"
            "  2 titles whose title set cannot be read\n";
   };
@@ -581,8 +581,8 @@ TEST(Failures, AFileOnTheDiscThatCannotBeReadSaysWhatHappened) {
            "       flags: " + flag + "\n" + TITLES_2_AND_3 +
            "\n"
            "Main title: 2\n"
-           "  no play path was found: the menu's buttons are unknown: VIDEO_TS.VOB is not on the "
-           "disc\n"
+           "  no play path was found: the menu's buttons are unknown: VIDEO_TS.VOB is not on\n"
+           "    the disc\n"
            "  title 2 is the longest of 2 titles by what their cells hold, 0:00:02.002\n"
            "  1 title whose title set cannot be read\n"
            "  as long as title 3; the lower number is taken\n";
@@ -599,8 +599,8 @@ TEST(Failures, AFileOnTheDiscThatCannotBeReadSaysWhatHappened) {
       "\n"
       "Main title: title 1 of title set 1\n"
       "  no play path was found: no video manager: nothing plays at insertion\n"
-      "  title 1 of title set 1 is the longest of 3 titles by what their cells hold, "
-      "0:00:02.002\n"
+      "  title 1 of title set 1 is the longest of 3 titles by what their cells hold,\n"
+      "    0:00:02.002\n"
       "  as long as title 1 of title set 2; the lower number is taken\n";
   std::string commands = viewOf({"--commands", "disc.iso"});
   const std::string firstChains =
@@ -804,7 +804,7 @@ TEST(Failures, AViewsWarningsNameTheirFile) {
                              "\n"
                              "Main title: 1\n"
                              "  no play path was found: the menu's buttons are unknown: "
-                             "VIDEO_TS.VOB is not on the disc\n"
+                             "VIDEO_TS.VOB is not on\n    the disc\n"
                              "  title 1 is the only title whose cells could be measured\n"
                              "  2 titles flagged as unreadable\n";
   const auto run = [&](const std::vector<std::string>& args) {

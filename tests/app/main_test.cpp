@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -19,6 +21,7 @@
 #include "app/command_line.hpp"
 #include "corpus_cases.hpp"
 #include "fixture/authored_menus.hpp"
+#include "fixture/command_discs.hpp"
 #include "fixture/discs.hpp"
 #include "fixture/expected_text.hpp"
 #include "fixture/ifo_builder.hpp"
@@ -675,18 +678,27 @@ TEST(Views, ThroughTheDriver) {
       refusedLine("option '--json' does not go with '--chapters': use --format json");
   const std::string regionAlone =
       refusedLine("options '--region' and '--language' go with '--play' or '--titles'");
-  const std::string policy =
-      "at a menu the forced-select button, else the highlighted one; an auto-action or "
-      "forced-activate button acts as the disc says, else the viewer presses Enter; post "
-      "commands that jump nowhere go on to the chain's next link, else playback ends\n";
   // ntsc_4x3's first-play chain holds one command, JumpTT 1 (its --commands listing).
-  const std::string ntscPlay =
-      "play ntsc_4x3: region 1 (the first the disc allows), language en; " + policy +
+  // Each line within 80 columns, what does not fit under an indent of ten.
+  const std::string ntscSteps =
       "     1  first play, pre 1: JumpTT 1\n"
-      "     2  title 1, chapter 1 (title set 1, chain 1), cell 1: plays title 1, 0:00:04.004 -> "
-      "the film\n"
-      "stop: the film: title 1, 0:00:04.004, at least half the longest plausible title "
-      "(0:00:04.004)\n";
+      "     2  title 1, chapter 1 (title set 1, chain 1), cell 1: plays title 1,\n"
+      "          0:00:04.004 -> the film\n"
+      "stop: the film: title 1, 0:00:04.004, at least half the longest plausible title\n"
+      "          (0:00:04.004)\n";
+  const std::string ntscPlay =
+      "play ntsc_4x3: region 1 (the first the disc allows), language en; at a menu the\n"
+      "          forced-select button, else the highlighted one; an auto-action or\n"
+      "          forced-activate button acts as the disc says, else the viewer presses\n"
+      "          Enter; post commands that jump nowhere go on to the chain's next link,\n"
+      "          else playback ends\n" +
+      ntscSteps;
+  const std::string ntscPlayFrench =
+      "play ntsc_4x3: region 3, language fr; at a menu the forced-select button, else\n"
+      "          the highlighted one; an auto-action or forced-activate button acts as\n"
+      "          the disc says, else the viewer presses Enter; post commands that jump\n"
+      "          nowhere go on to the chain's next link, else playback ends\n" +
+      ntscSteps;
   const struct {
     const char* what;
     std::vector<std::string> args;
@@ -701,7 +713,7 @@ TEST(Views, ThroughTheDriver) {
        {"--play", "--region", "3", "--language=fr", "ntsc_4x3"},
        {},
        0,
-       "play ntsc_4x3: region 3, language fr; " + ntscPlay.substr(ntscPlay.find(policy)),
+       ntscPlayFrench,
        ""},
       {"--play with --titles", {"--play", "--titles", "ntsc_4x3"}, {}, 255, "", twoViewsRefused},
       {"--region without --play", {"--region", "2", "ntsc_4x3"}, {}, 255, "", regionAlone},
@@ -913,6 +925,134 @@ TEST(Views, LoadUnderTheRunsMemoryCeiling) {
     const fixture::Run viewed = runOf({view, folder.c_str()});
     EXPECT_NE(viewed.err.find(line), std::string::npos) << line << viewed.err;
   }
+}
+
+// The columns a line takes on a terminal: a tab to the next multiple of 8, a UTF-8
+// sequence one column, a backspace (man's overstrike) one back.
+std::size_t terminalColumns(std::string_view line) {
+  std::size_t column = 0;
+  for (const char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\t') {
+      column = column / 8 * 8 + 8;
+    } else if (c == '\b') {
+      column = column > 0 ? column - 1 : 0;
+    } else if ((byte & 0xC0U) != 0x80U) {
+      ++column;
+    }
+  }
+  return column;
+}
+
+// The lines of `text` wider than 80 columns.
+std::vector<std::string> linesPastEighty(const std::string& text) {
+  std::vector<std::string> wide;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string_view line = std::string_view(text).substr(at, end - at);
+    if (terminalColumns(line) > 80) {
+      wide.emplace_back(line);
+    }
+    at = end + 1;
+  }
+  return wide;
+}
+
+// Every line of every text view fits an 80-column terminal, over every disc the fixtures
+// make: the authored discs, with their menus too, the discs built to hold problems and
+// hostile menus, and each file of the regression corpus as both files of a disc.
+TEST(Views, EveryLineOfEveryTextViewFitsEightyColumns) {
+  const std::string root = std::string(IFO_SOURCE_DIR);
+  const fixture::TempDirectory work;
+  // Each disc by a short name in its folder, as a user names the disc in front of them: a
+  // heading carries the name whole.
+  struct Named {
+    std::string directory;
+    std::string name;
+  };
+  std::vector<Named> discs;
+  for (const char* name :
+       {"ntsc_4x3", "pal_16x9", "two_titlesets", "still_cells", "menu_langs", "large_tables"}) {
+    discs.push_back({root + "/tests/authored", name});
+  }
+  for (const char* name : {"pal_16x9", "two_titlesets", "still_cells", "menu_langs"}) {
+    fixture::layOutDiscWithMenus(name, work.file(std::string("m_") + name));
+    discs.push_back({work.path(), std::string("m_") + name});
+  }
+  const auto writeFiles = [&](const std::string& name,
+                              const std::map<unsigned, std::vector<std::uint8_t>>& files) {
+    std::filesystem::create_directory(work.file(name));
+    for (const auto& [number, bytes] : files) {
+      work.write(name + "/" +
+                     (number == VIDEO_MANAGER ? std::string("VIDEO_TS.IFO")
+                                              : format<"VTS_%02d_0.IFO">(number)),
+                 bytes);
+    }
+    discs.push_back({work.path(), name});
+  };
+  writeFiles("problem", fixture::problemDiscFiles());
+  writeFiles("heading", fixture::headingDiscFiles());
+  writeFiles("cut", fixture::cutCommandTableFiles());
+  using fixture::HostileMenu;
+  for (const HostileMenu kind :
+       {HostileMenu::PACK_WITHOUT_START_CODES, HostileMenu::BUTTON_COUNT_OVER_36,
+        HostileMenu::NEIGHBOURS_PAST_THE_COUNT, HostileMenu::VOBU_MAP_PAST_THE_VOB,
+        HostileMenu::VOB_CUT_SHORT}) {
+    const std::string name = format<"hostile%d">(static_cast<int>(kind));
+    std::filesystem::create_directory(work.file(name));
+    fixture::writeFolder(fixture::hostileMenuDisc(kind), work.file(name));
+    discs.push_back({work.path(), name});
+  }
+  unsigned corpus = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(root + "/tests/corpus")) {
+    if (entry.path().extension() != ".ifo") {
+      continue;
+    }
+    const std::string text = fixture::readFile(entry.path().string()).value_or("");
+    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    writeFiles(format<"c%d">(++corpus), {{VIDEO_MANAGER, bytes}, {1, bytes}});
+  }
+  ASSERT_GT(discs.size(), 30U);
+  for (const Named& disc : discs) {
+    SCOPED_TRACE(disc.name);
+    const auto run = [&](std::vector<std::string> args) {
+      args.push_back(disc.name);
+      return fixture::runToolWith(args, {.directory = disc.directory});
+    };
+    std::vector<std::vector<std::string>> views{{}, {"--titles"}, {"--commands"}, {"--play"}};
+    // Each title in full and its chapter files in text, the first few of a large disc.
+    const fixture::Run titles = run({"--titles", "--json"});
+    const std::size_t count = nlohmann::json::accept(titles.out)
+                                  ? nlohmann::json::parse(titles.out).at("titles").size()
+                                  : 0;
+    for (std::size_t number = 1; number <= std::min<std::size_t>(count, 4); ++number) {
+      const std::string n = std::to_string(number);
+      views.push_back({"--title", n});
+      views.push_back({"--chapters", n});
+      views.push_back({"--chapters", n, "--format", "matroska"});
+      views.push_back({"--chapters", n, "--format", "ffmetadata"});
+    }
+    for (const std::vector<std::string>& view : views) {
+      EXPECT_EQ(linesPastEighty(run(view).out), std::vector<std::string>{})
+          << (view.empty() ? "the disc alone" : view.front());
+    }
+  }
+}
+
+// The manual page as man sets it for an 80-column terminal: every line within it, the
+// examples too.
+TEST(Views, TheManualPageFitsEightyColumns) {
+  const std::string page = std::string(IFO_SOURCE_DIR) + "/docs/ifo-report.1";
+  const fixture::TempDirectory work;
+  const std::string command = "MANWIDTH=80 MAN_KEEP_FORMATTING=1 man -l '" + page + "' >'" +
+                              work.file("page") + "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0) {
+    GTEST_SKIP() << "man could not set the page (is man-db installed?)";
+  }
+  const std::string text = fixture::readFile(work.file("page")).value_or("");
+  ASSERT_GT(text.size(), 10000U);
+  EXPECT_EQ(linesPastEighty(text), std::vector<std::string>{});
 }
 
 // Every JSON document of the authored discs, NTSC and PAL, as the built tool writes it,

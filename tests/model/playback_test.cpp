@@ -104,11 +104,27 @@ struct Played {
   MainTitle chosen;  // the main title --titles gives, from the trace
 };
 
+// The trace's lines as one line each: what the view wraps past 80 columns goes on under
+// an indent of ten blanks, which no line of its own begins with.
+std::string unwrapped(std::string text) {
+  const std::string continued = "\n          ";
+  for (std::size_t at = text.find(continued); at != std::string::npos;
+       at = text.find(continued, at)) {
+    if (text.size() > at + continued.size() && text[at + continued.size()] == ' ') {
+      at += continued.size();  // deeper than the indent: not a continuation
+      continue;
+    }
+    text.replace(at, continued.size(), " ");
+  }
+  return text;
+}
+
 Played play(const Disc& disc, const Buttons& buttons, PlayOptions options = {}) {
   Played played;
   fixture::capture([&](Output& out) { played.overview = ifoBuildOverview(out, disc); });
   played.trace = ifoPlay(disc, played.overview, options, buttons.source());
-  played.text = fixture::capture([&](Output& out) { ifoPrintPlay(out, played.trace); }).out;
+  played.text =
+      unwrapped(fixture::capture([&](Output& out) { ifoPrintPlay(out, played.trace); }).out);
   DiscOverview chosen = played.overview;
   ifoChooseByPlay(chosen, played.trace);
   played.chosen = chosen.mainTitle;
@@ -1272,10 +1288,11 @@ TEST(PlaybackMenuVobs, TheAuthoredDiscsPlayAsAuthored) {
       const fixture::Run run = fixture::runToolWith({"--play", source}, {.directory = work.path()});
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.err, "");
+      const std::string text = unwrapped(run.out);
       std::vector<std::string> lines;
-      for (std::size_t at = run.out.find('\n') + 1; at < run.out.size();) {
-        const std::size_t end = run.out.find('\n', at);
-        lines.push_back(run.out.substr(at, end - at));
+      for (std::size_t at = text.find('\n') + 1; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end - at));
         at = end + 1;
       }
       ASSERT_EQ(lines.size(), disc.steps.size() + 1) << run.out;
@@ -1307,7 +1324,8 @@ TEST(PlaybackMenuVobs, TheButtonsOfTheMenuVob) {
   const fixture::TempDirectory work;
   std::filesystem::create_directory(work.file("DISC"));
   fixture::writeFolder(folder, work.file("DISC"));
-  const fixture::Run play = fixture::runToolWith({"--play", "DISC"}, {.directory = work.path()});
+  fixture::Run play = fixture::runToolWith({"--play", "DISC"}, {.directory = work.path()});
+  play.out = unwrapped(play.out);
   EXPECT_EQ(play.status, 0);
   EXPECT_NE(
       play.out.find("cell 1: menu cell 1: 2 buttons, button 1 selected -> SPRM8 = button 1\n"),

@@ -97,6 +97,13 @@ SubpictureControl ifoSubpictureControl(ByteView pgc, std::size_t i,
 // for DTS, 0xA0+n for LPCM (in private stream 1), 0xC0+n for MPEG; null for SDDS and
 // for a coding that is not known.
 std::optional<unsigned> ifoAudioStreamId(std::optional<AudioCoding> coding, unsigned number);
+// The id ffmpeg's MPEG program stream reader gives a stream of `streamId`, as its
+// `-map 0:i:ID` and ffprobe's stream id name it: a stream with a PES stream id of its
+// own (MPEG audio 0xC0-0xDF, MPEG video 0xE0-0xEF) counts 0x100 above that id (0xC0 is
+// 0x1C0); a substream of private stream 1 (AC3, DTS, LPCM, sub-pictures) keeps its own.
+inline unsigned ifoFfmpegStreamId(unsigned streamId) {
+  return streamId >= 0xC0 && streamId <= 0xEF ? 0x100 + streamId : streamId;
+}
 // The sub-picture stream n in private stream 1: 0x20+n.
 inline unsigned ifoSubpictureStreamId(unsigned number) {
   return 0x20 + number;

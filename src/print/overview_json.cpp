@@ -177,6 +177,10 @@ void audioStream(JsonWriter& json, const TitleOverview& row, std::size_t i) {
   json.optional(enabled ? std::optional<unsigned>(enabled->number) : std::nullopt);
   json.key("stream_id");
   json.optional(enabled ? enabled->streamId : std::nullopt);
+  json.key("ffmpeg_id");
+  json.optional(enabled && enabled->streamId
+                    ? std::optional<unsigned>(ifoFfmpegStreamId(*enabled->streamId))
+                    : std::nullopt);
   json.endObject();
 }
 

@@ -117,18 +117,22 @@ void printAudio(Output& out, const TitleOverview& title) {
     out.print<"  none\n">();
     return;
   }
-  out.print<"   # Id   Lang Coding Ch  Rate Bits DRC Mode     Extension\n">();
+  out.print<"   # Id   ffmpeg    Lang Coding Ch  Rate Bits DRC Mode     Extension\n">();
   for (std::size_t i = 0; i < title.audio->size(); ++i) {
     const AudioStream& stream = (*title.audio)[i];
     const TitleAudioStream* enabled = title.facts ? ifoEnabledAudio(*title.facts, i) : nullptr;
     std::string id = title.facts ? "off" : UNKNOWN;
+    std::string mapped = "-";  // how ffmpeg's -map names it
     if (enabled != nullptr) {
       id = enabled->streamId ? hex(*enabled->streamId) : std::string(UNKNOWN);
+      if (enabled->streamId) {
+        mapped = "0:i:" + hex(ifoFfmpegStreamId(*enabled->streamId));
+      }
     }
     const std::string drc =
         stream.dynamicRangeControl ? (*stream.dynamicRangeControl ? "yes" : "no") : "-";
-    out.print<"  %2d %s %s %s %2d %5s %4s %s %s %s\n">(
-        i + 1, left(id, 4), left(textOr(stream.language, "--"), 4),
+    out.print<"  %2d %s %s %s %s %2d %5s %4s %s %s %s\n">(
+        i + 1, left(id, 4), left(mapped, 9), left(textOr(stream.language, "--"), 4),
         left(textOr(stream.coding, UNKNOWN), 6), stream.channels,
         numberOr(stream.sampleRateHz, UNKNOWN), numberOr(stream.quantizationBits, "-"),
         left(drc, 3), left(textOr(stream.applicationMode, "-"), 8),

@@ -203,4 +203,27 @@ TEST(StreamAttributes, ControlWordsAndStreamIds) {
   EXPECT_EQ(ifoSubpictureStreamId(31), 0x3FU);
 }
 
+// ffmpeg's program stream reader names a stream of its own PES stream id 0x100 above
+// it, and a substream of private stream 1 by the substream id alone.
+TEST(StreamAttributes, FfmpegNamesMpegStreams0x100AboveTheirIds) {
+  const struct {
+    unsigned dvd;
+    unsigned ffmpeg;
+  } cases[] = {
+      {0x80, 0x80},   // AC3, the first
+      {0x87, 0x87},   // AC3, the last
+      {0x88, 0x88},   // DTS
+      {0xA0, 0xA0},   // LPCM
+      {0x20, 0x20},   // a sub-picture
+      {0xBF, 0xBF},   // below MPEG audio
+      {0xC0, 0x1C0},  // MPEG audio, the first
+      {0xC7, 0x1C7},  // MPEG audio, the last a DVD holds
+      {0xE0, 0x1E0},  // the video
+      {0xF0, 0xF0},   // past the video ids
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ifoFfmpegStreamId(c.dvd), c.ffmpeg) << c.dvd;
+  }
+}
+
 }  // namespace

@@ -966,12 +966,12 @@ TEST(OverviewJson, Pal16x9Exactly) {
                   "quantization_bits": null, "dynamic_range_control": null,
                   "code_extension": null, "application_mode": null,
                   "multichannel_extension": false, "enabled": true, "stream_number": 0,
-                  "stream_id": 128},
+                  "stream_id": 128, "ffmpeg_id": 128},
                  {"language": "de", "coding": "AC3", "channels": 2, "sample_rate_hz": 48000,
                   "quantization_bits": null, "dynamic_range_control": null,
                   "code_extension": null, "application_mode": null,
                   "multichannel_extension": false, "enabled": true, "stream_number": 1,
-                  "stream_id": 129}],
+                  "stream_id": 129, "ffmpeg_id": 129}],
        "subpictures": [{"language": "en", "code_extension": null, "enabled": true},
                        {"language": "fr", "code_extension": null, "enabled": true}],)";
   const nlohmann::ordered_json expected = nlohmann::ordered_json::parse(std::string(R"({
@@ -1066,7 +1066,7 @@ TEST(OverviewJson, TitleSetAloneExactly) {
                   "quantization_bits": null, "dynamic_range_control": null,
                   "code_extension": null, "application_mode": null,
                   "multichannel_extension": false, "enabled": true, "stream_number": 0,
-                  "stream_id": 128}],)";
+                  "stream_id": 128, "ffmpeg_id": 128}],)";
   const nlohmann::ordered_json expected = nlohmann::ordered_json::parse(R"({
     "schema": "ifo-report/titles/2", "source": "DISC", "volume": null, "title_sets": 1,
     "disc": {"regions": null, "provider_id": null, "category": null, "menu_languages": null,
@@ -1123,7 +1123,7 @@ TEST(OverviewJson, AngleDiscExactly) {
                   "quantization_bits": null, "dynamic_range_control": null,
                   "code_extension": null, "application_mode": null,
                   "multichannel_extension": false, "enabled": true, "stream_number": 0,
-                  "stream_id": 128}],
+                  "stream_id": 128, "ffmpeg_id": 128}],
        "subpictures": [], "flags": [],)";
   const std::string video = R"(
        "video": {"mpeg": 2, "tv_system": "PAL", "aspect_ratio": "4:3", "resolution": "720x576"},)";
@@ -1200,9 +1200,9 @@ TEST(OverviewJson, RestrictedDiscExactly) {
         "\"sample_rate_hz\": %d, \"quantization_bits\": %s, "
         "\"dynamic_range_control\": %s, \"code_extension\": %s, "
         "\"application_mode\": null, \"multichannel_extension\": false, "
-        "\"enabled\": %s, \"stream_number\": %s, \"stream_id\": %s}">(
+        "\"enabled\": %s, \"stream_number\": %s, \"stream_id\": %s, \"ffmpeg_id\": %s}">(
         language, coding, channels, rate, bits, drc, extension,
-        std::string_view(number) == "null" ? "false" : "true", number, id);
+        std::string_view(number) == "null" ? "false" : "true", number, id, id);
   };
   const auto subpicture = [](const char* language, const char* extension, const char* ids) {
     return format<
@@ -2047,8 +2047,8 @@ TEST(OverviewFacts, ATitleInFull) {
       "Flags: none\n"
       "\n"
       "Audio\n"
-      "   # Id   Lang Coding Ch  Rate Bits DRC Mode     Extension\n"
-      "   1 0x80 en   AC3     2 48000    - -   -        -\n"
+      "   # Id   ffmpeg    Lang Coding Ch  Rate Bits DRC Mode     Extension\n"
+      "   1 0x80 0:i:0x80  en   AC3     2 48000    - -   -        -\n"
       "\n"
       "Subpictures\n"
       "  none\n"
@@ -2086,11 +2086,11 @@ TEST(OverviewFacts, ATitleInFull) {
       "Flags: none\n"
       "\n"
       "Audio\n"
-      "   # Id   Lang Coding Ch  Rate Bits DRC Mode     Extension\n"
-      "   1 0x80 en   AC3     6 48000    - -   -        normal\n"
-      "   2 off  en   AC3     2 48000    - -   -        director's comments\n"
-      "   3 off  fr   DTS     6 48000    - -   -        -\n"
-      "   4 off  de   LPCM    2 96000   24 no  -        visually impaired\n"
+      "   # Id   ffmpeg    Lang Coding Ch  Rate Bits DRC Mode     Extension\n"
+      "   1 0x80 0:i:0x80  en   AC3     6 48000    - -   -        normal\n"
+      "   2 off  -         en   AC3     2 48000    - -   -        director's comments\n"
+      "   3 off  -         fr   DTS     6 48000    - -   -        -\n"
+      "   4 off  -         de   LPCM    2 96000   24 no  -        visually impaired\n"
       "\n"
       "Subpictures\n"
       "   # 4:3  Wide Letterbox Pan-scan Lang Extension\n"

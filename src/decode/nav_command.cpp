@@ -498,7 +498,8 @@ std::optional<NavCommand> systemSetting(Decoding& d) {
     case 2: {
       const std::string seconds = d.operandAt(immediate, 2, 3);
       command.chain = d.be16(4);
-      formatInto<" %s seconds, chain %d">(command.text, std::string_view(seconds), *command.chain);
+      formatInto<" %s %s, chain %d">(command.text, std::string_view(seconds),
+                                     seconds == "1" ? "second" : "seconds", *command.chain);
       break;
     }
     case 3: {

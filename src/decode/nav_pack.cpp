@@ -38,7 +38,7 @@ bool startCodeAt(ByteView sector, std::size_t at, std::uint8_t code) {
 // Why the sector is not a navigation pack; nothing when its start codes are all there.
 std::optional<std::string> missingStartCode(ByteView sector) {
   if (sector.size() < NAV_PACK_SIZE) {
-    return format<"%d bytes, not a whole sector of %d">(sector.size(), NAV_PACK_SIZE);
+    return format<"%s, not a whole sector of %d">(counted(sector.size(), "byte"), NAV_PACK_SIZE);
   }
   if (!startCodeAt(sector, PACK_HEADER_AT, PACK_START)) {
     return format<"no pack header (00 00 01 ba) at 0x%03x">(PACK_HEADER_AT);

@@ -569,7 +569,8 @@ SetTitle TitleSet::decodeTitle(unsigned k) {
   });
   title.programChains = std::make_shared<const std::vector<unsigned>>(std::move(order));
   if (readable && whole < wanted) {
-    title.why = format<"the part-of-title table is cut after %d of its %d chapters">(whole, wanted);
+    title.why = format<"the part-of-title table is cut after %d of its %s">(
+        whole, counted(wanted, "chapter"));
   } else if (readable && played.empty()) {
     title.why = "it has no chapters";
   }

@@ -29,6 +29,7 @@
 #include "print/overview_json.hpp"
 #include "print/overview_print.hpp"
 #include "print/title_print.hpp"
+#include "schema_check.hpp"
 #include "print/view_text.hpp"
 #include "schema_check.hpp"
 
@@ -756,6 +757,15 @@ TEST(OverviewLengths, ATitleMixingRatesAddsEachCellAtItsOwnRate) {
             std::string::npos)
       << matroska;
   const nlohmann::json chapters = nlohmann::json::parse(chapterFile(ChapterFormat::JSON));
+  // Both documents still match their schemas.
+  const auto schemaOf = [](const char* name) {
+    return nlohmann::json::parse(
+        fixture::readFile(std::string(IFO_SOURCE_DIR) + "/docs/" + name).value());
+  };
+  EXPECT_EQ(schema_check::faults(json, schemaOf("titles.schema.json")),
+            std::vector<std::string>{});
+  EXPECT_EQ(schema_check::faults(chapters, schemaOf("chapters.schema.json")),
+            std::vector<std::string>{});
   EXPECT_TRUE(chapters.at("frame_rate").is_null());
   EXPECT_TRUE(chapters.at("chapters").at(1).at("start_frames").is_null());
   EXPECT_EQ(chapters.at("chapters").at(1).at("start_s"), 60.0);

@@ -29,7 +29,6 @@
 #include "print/overview_json.hpp"
 #include "print/overview_print.hpp"
 #include "print/title_print.hpp"
-#include "schema_check.hpp"
 #include "print/view_text.hpp"
 #include "schema_check.hpp"
 
@@ -762,8 +761,7 @@ TEST(OverviewLengths, ATitleMixingRatesAddsEachCellAtItsOwnRate) {
     return nlohmann::json::parse(
         fixture::readFile(std::string(IFO_SOURCE_DIR) + "/docs/" + name).value());
   };
-  EXPECT_EQ(schema_check::faults(json, schemaOf("titles.schema.json")),
-            std::vector<std::string>{});
+  EXPECT_EQ(schema_check::faults(json, schemaOf("titles.schema.json")), std::vector<std::string>{});
   EXPECT_EQ(schema_check::faults(chapters, schemaOf("chapters.schema.json")),
             std::vector<std::string>{});
   EXPECT_TRUE(chapters.at("frame_rate").is_null());
@@ -845,6 +843,11 @@ TEST(OverviewLengths, TimesThatNameNoRateAreReadAtTheVideoStandard) {
               std::string::npos);
     const nlohmann::json json = nlohmann::json::parse(ifoOverviewJson(overview));
     EXPECT_EQ(json.at("titles").at(0).at("flags"), nlohmann::json(c.flags));
+    EXPECT_EQ(schema_check::faults(
+                  json, nlohmann::json::parse(fixture::readFile(std::string(IFO_SOURCE_DIR) +
+                                                                "/docs/titles.schema.json")
+                                                  .value())),
+              std::vector<std::string>{});
     EXPECT_EQ(json.at("titles").at(0).at("frames"), c.frames);
   }
 }

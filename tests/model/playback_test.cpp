@@ -1365,7 +1365,8 @@ TEST(PlaybackMenuVobs, OnlyAutoActionOneActivatesAButton) {
     const fixture::TempDirectory work;
     std::filesystem::create_directory(work.file("DISC"));
     fixture::writeFolder(folder, work.file("DISC"));
-    const fixture::Run play = fixture::runToolWith({"--play", "DISC"}, {.directory = work.path()});
+    fixture::Run play = fixture::runToolWith({"--play", "DISC"}, {.directory = work.path()});
+    play.out = unwrapped(play.out);
     EXPECT_EQ(play.status, 0);
     const std::string press = field == 1 ? "auto-action button 1 is activated: JumpTT 3\n"
                                          : "the viewer presses Enter on button 1: JumpTT 3\n";

@@ -179,52 +179,53 @@ ParsedCommandLine parseCommandLine(std::span<const char* const> arguments) {
 }
 
 void printRefusal(Output& out, const CommandLineError& error) {
+  // An argument may hold any bytes: it is echoed in the one printable spelling.
+  const std::string option = printableName(error.option);
+  const std::string value = printableName(error.value);
   const bool titleSet = error.option == "-t" || error.option == "--title-set";
   switch (error.refusal) {
     case Refusal::UNKNOWN_OPTION:
-      out.error<"ifo-report: unknown option '%s'\n">(std::string_view(error.option));
+      out.error<"ifo-report: unknown option '%s'\n">(std::string_view(option));
       break;
     case Refusal::MISSING_VALUE:
       if (error.option == "--format") {
         out.error<"ifo-report: option '%s' needs a format: ogm, matroska, ffmetadata or json\n">(
-            std::string_view(error.option));
+            std::string_view(option));
       } else if (error.option == "--region") {
-        out.error<"ifo-report: option '%s' needs a number from 1 to 8\n">(
-            std::string_view(error.option));
+        out.error<"ifo-report: option '%s' needs a number from 1 to 8\n">(std::string_view(option));
       } else if (error.option == "--language") {
         out.error<"ifo-report: option '%s' needs a two-letter language code such as 'en'\n">(
-            std::string_view(error.option));
+            std::string_view(option));
       } else if (titleSet) {
         out.error<"ifo-report: option '%s' needs a number from 0 to 99\n">(
-            std::string_view(error.option));
+            std::string_view(option));
       } else {
-        out.error<"ifo-report: option '%s' needs a number from 1 up\n">(
-            std::string_view(error.option));
+        out.error<"ifo-report: option '%s' needs a number from 1 up\n">(std::string_view(option));
       }
       break;
     case Refusal::BAD_TITLE_SET:
       out.error<"ifo-report: option '%s' needs a number from 0 to 99, not '%s'\n">(
-          std::string_view(error.option), std::string_view(error.value));
+          std::string_view(option), std::string_view(value));
       break;
     case Refusal::BAD_CHAPTERS:
       out.error<"ifo-report: option '%s' needs a number from 1 up, not '%s'\n">(
-          std::string_view(error.option), std::string_view(error.value));
+          std::string_view(option), std::string_view(value));
       break;
     case Refusal::BAD_FORMAT:
       out.error<"ifo-report: option '%s' needs ogm, matroska, ffmetadata or json, not '%s'\n">(
-          std::string_view(error.option), std::string_view(error.value));
+          std::string_view(option), std::string_view(value));
       break;
     case Refusal::BAD_REGION:
       out.error<"ifo-report: option '%s' needs a number from 1 to 8, not '%s'\n">(
-          std::string_view(error.option), std::string_view(error.value));
+          std::string_view(option), std::string_view(value));
       break;
     case Refusal::BAD_LANGUAGE:
       out.error<
           "ifo-report: option '%s' needs a two-letter language code such as 'en', not "
-          "'%s'\n">(std::string_view(error.option), std::string_view(error.value));
+          "'%s'\n">(std::string_view(option), std::string_view(value));
       break;
     case Refusal::VALUE_NOT_ALLOWED:
-      out.error<"ifo-report: option '%s' takes no value\n">(std::string_view(error.option));
+      out.error<"ifo-report: option '%s' takes no value\n">(std::string_view(option));
       break;
     case Refusal::AMBIGUOUS_OPTION: {
       std::string possibilities;
@@ -232,7 +233,7 @@ void printRefusal(Output& out, const CommandLineError& error) {
         possibilities += " '" + candidate + "'";
       }
       out.error<"ifo-report: option '%s' is ambiguous; possibilities:%s\n">(
-          std::string_view(error.option), std::string_view(possibilities));
+          std::string_view(option), std::string_view(possibilities));
       break;
     }
   }

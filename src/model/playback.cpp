@@ -1891,13 +1891,13 @@ const char* ifoPlayStopCode(PlayStop stop) {
   return "";
 }
 
-std::string ifoPlayPolicy(const PlayTrace& trace) {
+std::string ifoPlayPolicy(const PlayTrace& trace, std::string_view source) {
   return format<
       "play %s: region %d%s, language %s; at a menu the forced-select button, else the "
       "highlighted one; an auto-action or forced-activate button acts as the disc says, "
       "else the viewer presses Enter; post commands that jump nowhere go on to the "
       "chain's next link, else playback ends">(
-      trace.source, trace.region, trace.regionFromDisc ? " (the first the disc allows)" : "",
+      source, trace.region, trace.regionFromDisc ? " (the first the disc allows)" : "",
       trace.language);
 }
 
@@ -1906,7 +1906,7 @@ std::string ifoPlayPolicy(const PlayTrace& trace) {
 constexpr std::size_t PLAY_INDENT = 10;
 
 void ifoPrintPlay(Output& out, const PlayTrace& trace) {
-  out.print<"%s">(ifoWrapped("", ifoPlayPolicy(trace), PLAY_INDENT));
+  out.print<"%s">(ifoWrapped("", ifoPlayPolicy(trace, printableName(trace.source)), PLAY_INDENT));
   std::size_t number = 0;
   for (const PlayStep& step : trace.steps) {
     ++number;

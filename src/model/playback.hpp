@@ -115,8 +115,9 @@ PlayTrace ifoPlay(const Disc& disc, const DiscOverview& overview, const PlayOpti
 // the main title's play path.
 void ifoChooseByPlay(DiscOverview& overview, const PlayTrace& trace);
 
-// The policy the trace applies, as its first line says it.
-std::string ifoPlayPolicy(const PlayTrace& trace);
+// The policy the trace applies, as its first line says it, naming the source as
+// `source` spells it: printableName's spelling in text, the name itself in JSON.
+std::string ifoPlayPolicy(const PlayTrace& trace, std::string_view source);
 // A step's place in words: "first play, pre 1", "title 3 (title set 1, chain 1), cells 1-4".
 std::string ifoPlayPlaceText(const PlayPlace& where);
 // The stop's name as JSON gives it: "film", "ended", "loop", ...

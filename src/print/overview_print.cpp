@@ -253,7 +253,7 @@ void ifoPrintOverview(Output& out, const DiscOverview& overview) {
   const std::string titles = format<"%d title%s">(count, count == 1 ? "" : "s");
   const std::string source = printableName(overview.source);
   if (overview.volume) {
-    out.print<"%s: volume %s, %s, %s\n">(source, *overview.volume, sets, titles);
+    out.print<"%s: volume %s, %s, %s\n">(source, printableName(*overview.volume), sets, titles);
   } else {
     out.print<"%s: %s, %s\n">(source, sets, titles);
   }

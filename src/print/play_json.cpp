@@ -67,7 +67,7 @@ void writeDocument(JsonWriter& json, std::string& text, const PlayTrace& trace, 
   json.key("language");
   json.string(trace.language);
   json.key("policy");
-  json.string(ifoPlayPolicy(trace));
+  json.string(ifoPlayPolicy(trace, trace.source));
   json.key("longest_plausible_s");
   seconds(json, trace.plausibleTicks);
   json.key("steps");

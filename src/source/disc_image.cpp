@@ -412,7 +412,7 @@ std::variant<DiscImage, ImageError> DiscImage::open(Output& out, int fd, std::ui
   image.fd_ = fd;
   image.size_ = size;
   const char* volume = udfread_get_volume_id(reader->udf.get());
-  image.volume_ = printableName(volume != nullptr ? volume : "");
+  image.volume_ = volume != nullptr ? volume : "";
 
   // A directory that cannot be opened is unreadable when one of its sectors could not be
   // read, and damaged otherwise.

@@ -56,7 +56,7 @@ class DiscImage {
   DiscImage& operator=(DiscImage&&) noexcept;
   ~DiscImage();
 
-  // The volume name, with every byte that would not print as text written \xNN.
+  // The volume name as the file system decodes it (UTF-8), not yet made printable.
   const std::string& volume() const { return volume_; }
   // The VIDEO_TS folder as the disc spells it ("VIDEO_TS", "video_ts").
   const std::string& folder() const { return folder_; }

@@ -47,7 +47,8 @@ struct SourceFile {
 struct Source {
   SourceKind kind = SourceKind::FOLDER;
   std::string argument;               // as given
-  std::optional<std::string> volume;  // an image's volume name, printable
+  // An image's volume name as decoded; text prints it through printableName.
+  std::optional<std::string> volume;
   std::vector<SourceFile> files;      // by number, the .IFO before the .BUP
   // An image's files that its directory lists but whose file entries cannot be read:
   // named, never located.

@@ -703,7 +703,8 @@ TEST(DiscImage, AnAllocationExtentsLengthPastItsSectorIsCutAtIt) {
 namespace {
 
 // A volume name with control bytes in it (genisoimage writes none: they are put into
-// the image's descriptors by hand) prints with those bytes as \xNN.
+// the image's descriptors by hand) is kept as decoded; text prints those bytes as \xNN,
+// JSON as its own escapes.
 TEST(DiscImage, AVolumeNameWithControlBytesPrintsAsText) {
   SKIP_WITHOUT_GENISOIMAGE();
   Image image("pal_16x9", false, "A_B_C");
@@ -736,7 +737,14 @@ TEST(DiscImage, AVolumeNameWithControlBytesPrintsAsText) {
   Output out(report, diagnostics);
   auto opened = DiscImage::open(out, fd.get(), edited.size());
   ASSERT_TRUE(std::holds_alternative<DiscImage>(opened)) << openedFailure(opened);
-  EXPECT_EQ(std::get<DiscImage>(opened).volume(), "A\\x01B\\x1bC");
+  EXPECT_EQ(std::get<DiscImage>(opened).volume(),
+            "A\x01"
+            "B\x1b"
+            "C");
+  const fixture::Run text = fixture::runTool({"--titles", file.path()});
+  EXPECT_NE(text.out.find(": volume A\\x01B\\x1bC, "), std::string::npos) << text.out;
+  const fixture::Run json = fixture::runTool({"--titles", "--json", file.path()});
+  EXPECT_NE(json.out.find("\"volume\": \"A\\u0001B\\u001bC\""), std::string::npos) << json.out;
 }
 
 // An image cut before its root directory's file entry: what lies past the image's end is

@@ -249,6 +249,9 @@ void printBanner(Output& out, std::string_view name, bool first) {
 ViewOutcome viewDisc(Output& out, const Options& options, std::shared_ptr<const Source> source,
                      const Limits& limits) {
   out.setBudget(limits.budget.value_or(ifoOutputBudget(source->bytes(options.backup))));
+  if (source->cut) {
+    printVolumeCut(out, source->argument, *source->cut);
+  }
   // Where a title set's .IFO cannot be read, its backup on the disc may be.
   std::vector<unsigned> backupsAtHand;
   if (!options.backup) {
@@ -262,6 +265,9 @@ ViewOutcome viewDisc(Output& out, const Options& options, std::shared_ptr<const 
                         backupsAtHand.end());
   }
   Disc disc = discOf(std::move(source), options.backup, limits.memoryCeiling);
+  for (const std::string& line : disc.cutFiles) {
+    out.error<"%s">(std::string_view(line));
+  }
   if (disc.volume && disc.volume->empty()) {
     // Its descriptor's sector unreadable, or the name empty: either way nothing to print.
     out.warn<"%s: no volume name could be read; it is left out">(printableName(disc.source));
@@ -321,6 +327,10 @@ bool viewSource(Output& out, const Options& options, const std::string& argument
                 const Limits& limits, const std::function<void()>& beforeView) {
   OpenedSource opened = openSource(out, argument, true, limits.standardInputCeiling);
   if (auto* error = std::get_if<SourceError>(&opened)) {
+    // An image cut short says so first: it is why its file system makes no sense.
+    if (error->cut) {
+      printVolumeCut(out, argument, *error->cut);
+    }
     return refuse(out, {argument, std::move(*error)});
   }
   if (std::holds_alternative<InformationFile>(opened)) {

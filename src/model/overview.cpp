@@ -986,6 +986,14 @@ DiscOverview buildOverview(Output& out, const Disc& disc, std::optional<unsigned
       }
     }
   }
+  // A title set's VOB that the image cut short flags each of its titles.
+  for (const VobFile& vob : disc.vobFiles ? *disc.vobFiles : std::vector<VobFile>{}) {
+    if (vob.held && vob.number < bySet.size()) {
+      for (const std::size_t row : bySet[vob.number]) {
+        overview.titles[row].flags.push_back(vob.name + ": it lies past the end of the image");
+      }
+    }
+  }
   ifoFlagSharedCells(overview.titles, cells);
   overview.mainTitle = ifoChooseByLength(overview.titles);
   return overview;

@@ -102,6 +102,10 @@ void vobFiles(JsonWriter& json, const DiscOverview& overview, unsigned number) {
     json.number(std::uint64_t{file.part});
     json.key("bytes");
     json.number(file.bytes);
+    if (file.held) {  // cut short by the end of the image
+      json.key("held");
+      json.number(*file.held);
+    }
     json.endObject();
   }
   json.endArray();

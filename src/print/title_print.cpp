@@ -277,7 +277,12 @@ void printVobFiles(Output& out, const DiscOverview& overview, const TitleOvervie
   }
   bool any = false;
   for (const VobFile& file : *overview.vobFiles) {
-    if (file.number == title.titleSet) {
+    if (file.number == title.titleSet && file.held) {
+      out.print<"  %s %14d bytes  %s; the image holds %d of them\n">(
+          std::string_view(file.name), file.bytes, file.part == MENU_VOB ? "menus" : "titles",
+          *file.held);
+      any = true;
+    } else if (file.number == title.titleSet) {
       out.print<"  %s %14d bytes  %s\n">(std::string_view(file.name), file.bytes,
                                          file.part == MENU_VOB ? "menus" : "titles");
       any = true;

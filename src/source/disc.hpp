@@ -42,6 +42,9 @@ struct VobFile {
   unsigned part = MENU_VOB;         // 0 the menus, 1 to 9 the titles
   std::string name;                 // as the disc spells it, printable
   std::uint64_t bytes = 0;          // its size, as listed or as its extents hold
+  // A file of an image that reaches past the image's end: the bytes of it the image
+  // holds, `bytes` being the size its entry gives.
+  std::optional<std::uint64_t> held{};
 };
 
 struct Disc {
@@ -50,6 +53,9 @@ struct Disc {
   bool hasManager = false;             // VIDEO_TS.IFO is on the disc, and can be read
   std::vector<unsigned> titleSets;     // title sets whose file is there and can be, ascending
   std::vector<UnusableFile> unusable;  // ascending by number; in neither of the two above
+  // A line on standard error for each VOB file the image cut short, by number and part:
+  // "ifo-report: disc.iso: VIDEO_TS/VTS_02_1.VOB lies past the end of the image: ...\n".
+  std::vector<std::string> cutFiles;
   // The disc's VOB files, by number and part; null for a disc whose VOBs are not at
   // hand, such as one built of information files alone.
   std::optional<std::vector<VobFile>> vobFiles;

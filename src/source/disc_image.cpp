@@ -638,6 +638,65 @@ bool DiscImage::overrun() const {
   return reader_ && reader_->overrun;
 }
 
+namespace {
+
+// A descriptor tag at the front of `sector` with identifier `identifier` and a good
+// checksum.
+bool tagged(std::span<const std::uint8_t> sector, std::uint16_t identifier) {
+  unsigned checksum = 0;
+  for (std::size_t i = 0; i < 16; ++i) {
+    checksum += i == 4 ? 0U : sector[i];
+  }
+  return fieldAt(sector, 0, 2) == identifier && (checksum & 0xFFU) == sector[4];
+}
+
+}  // namespace
+
+std::optional<VolumeCut> volumeCut(int fd, std::uint64_t size) {
+  constexpr std::uint16_t ANCHOR = 2;
+  constexpr std::uint16_t PARTITION = 5;
+  constexpr std::uint16_t TERMINATING = 8;
+  constexpr std::uint64_t MOST_SEQUENCE_SECTORS = 32;
+  const std::uint64_t held = size / IMAGE_BLOCK;
+  std::array<std::uint8_t, IMAGE_BLOCK> sector{};
+  // Only sectors the image holds whole are read, quietly: a sector that cannot be read
+  // is the file system's to name when it needs it.
+  Output quiet(Output::Discarding::ALL);
+  const auto read = [&](std::uint64_t number) {
+    return number < held && readImageBytes(quiet, fd, number * IMAGE_BLOCK, sector) ==
+                                static_cast<std::int64_t>(sector.size());
+  };
+  std::uint64_t spanned = 0;
+  for (std::uint64_t number = 16; number < 32 && read(number); ++number) {
+    const std::string_view identifier(reinterpret_cast<const char*>(sector.data()) + 1, 5);
+    if (identifier == "CD001" && sector[0] == 1) {  // the primary volume descriptor
+      spanned = fieldAt(sector, 80, 4);
+      break;
+    }
+    if (identifier == "CD001" && sector[0] == 255) {  // the set's terminator
+      break;
+    }
+  }
+  std::uint64_t first = 32;
+  std::uint64_t count = 256 - 32;
+  if (read(256) && tagged(sector, ANCHOR)) {
+    first = fieldAt(sector, 20, 4);
+    count = std::min(fieldAt(sector, 16, 4) / IMAGE_BLOCK, MOST_SEQUENCE_SECTORS);
+  }
+  for (std::uint64_t number = first; number < first + count && read(number); ++number) {
+    if (tagged(sector, TERMINATING)) {
+      break;
+    }
+    if (tagged(sector, PARTITION)) {
+      spanned = std::max(spanned, fieldAt(sector, 188, 4) + fieldAt(sector, 192, 4));
+    }
+  }
+  if (spanned <= held) {
+    return std::nullopt;
+  }
+  return VolumeCut{held, spanned};
+}
+
 std::optional<std::uint64_t> imageSize(int fd) {
   struct stat status {};
   if (::fstat(fd, &status) != 0) {

@@ -94,6 +94,19 @@ class DiscImage {
   std::vector<std::string> vobNames_;
 };
 
+// An image shorter than the volume it holds says it spans: the whole sectors it holds,
+// and the sectors of the volume.
+struct VolumeCut {
+  std::uint64_t held = 0;
+  std::uint64_t sectors = 0;
+};
+// Whether the `size` bytes of `fd` hold less than the volume whose descriptors they
+// begin with: the ISO 9660 primary volume descriptor's volume space, or the end of the
+// UDF partition (its descriptor found from the anchor at sector 256, or, in an image cut
+// before it, in sectors 32 to 255). Reads at most a few dozen sectors, all inside the
+// image; nothing when neither is found, or the image holds all they span.
+std::optional<VolumeCut> volumeCut(int fd, std::uint64_t size);
+
 // The size in bytes of what `fd` holds: a block device's from the device, a regular
 // file's from the file system; nothing for anything else.
 std::optional<std::uint64_t> imageSize(int fd);

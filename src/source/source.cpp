@@ -153,8 +153,9 @@ SourceError imageError(const ImageError& error, const std::string& folder) {
 // An image's files. Its descriptor stays open with the source: every file's location
 // points into it.
 Opened imageSource(std::string_view argument, SourceKind kind, std::shared_ptr<Descriptor> device,
-                   DiscImage& image) {
+                   DiscImage& image, std::optional<VolumeCut> shortOfVolume) {
   auto source = std::make_shared<Source>();
+  source->cut = shortOfVolume;
   source->kind = kind;
   source->argument = argument;
   source->volume = image.volume();
@@ -221,12 +222,16 @@ Opened imageSource(std::string_view argument, SourceKind kind, std::shared_ptr<D
     if (image.overrun()) {
       break;
     }
-    if (const std::optional<FileLocation> location = image.locate(*name)) {
+    std::optional<std::uint64_t> claimed;
+    if (const std::optional<FileLocation> location = image.locate(*name, &claimed)) {
       std::uint64_t bytes = 0;
       for (const Extent& extent : location->extents) {
         bytes += extent.length;
       }
-      source->vobFiles.push_back({key.first, key.second, printableName(*name), bytes});
+      // One cut short is listed at the size its entry gives, with what the image holds.
+      source->vobFiles.push_back({key.first, key.second, printableName(*name),
+                                  claimed.value_or(bytes),
+                                  claimed ? std::optional<std::uint64_t>(bytes) : std::nullopt});
     }
   }
   return source;
@@ -269,12 +274,14 @@ std::optional<Opened> tryImage(Output& out, std::string_view argument,
     if (noVolume && !blockDevice) {
       return std::nullopt;
     }
-    return imageError(*error, std::string(VIDEO_TS_FOLDER));
+    SourceError refused = imageError(*error, std::string(VIDEO_TS_FOLDER));
+    refused.cut = volumeCut(device->get(), *size);
+    return refused;
   }
   DiscImage& image = std::get<DiscImage>(opened);
   // The library's handle closes here: every location is known.
   return imageSource(argument, blockDevice ? SourceKind::DEVICE : SourceKind::DISC_IMAGE, device,
-                     image);
+                     image, volumeCut(device->get(), *size));
 }
 
 // The backup copy that DVD-Video keeps beside every information file (VTS_01_0.BUP
@@ -849,6 +856,12 @@ void printSourceError(Output& out, std::string_view given, const SourceError& er
   }
 }
 
+void printVolumeCut(Output& out, std::string_view argument, const VolumeCut& cut) {
+  out.error<"ifo-report: %s: the image holds %s of the volume's %s sectors: it is cut\n">(
+      printableName(sourceName(argument)), std::string_view(groupedDigits(cut.held)),
+      std::string_view(groupedDigits(cut.sectors)));
+}
+
 std::string ifoLooseFileBackupNote(std::string_view path) {
   const std::optional<std::string> backup = siblingBackup(path);
   return backup ? format<"ifo-report: note: the backup %s holds the same tables; try it\n">(
@@ -1017,6 +1030,19 @@ Disc discOf(std::shared_ptr<const Source> source, bool backup, std::uint64_t mem
   disc.source = sourceName(source->argument);
   disc.volume = source->volume;
   disc.vobFiles = source->vobFiles;
+  // The folder the disc's files lie in, as their names spell it ("VIDEO_TS/").
+  const std::string first = source->files.empty() ? std::string() : source->files.front().name;
+  const std::string folder = first.substr(0, first.find_last_of('/') + 1);
+  for (const VobFile& vob : source->vobFiles) {
+    if (vob.held) {
+      disc.cutFiles.push_back(
+          format<
+              "ifo-report: %s: %s%s lies past the end of the image: it holds %s of its %s bytes\n">(
+              printableName(sourceName(source->argument)), std::string_view(folder),
+              std::string_view(vob.name), std::string_view(groupedDigits(*vob.held)),
+              std::string_view(groupedDigits(vob.bytes))));
+    }
+  }
   std::vector<unsigned> numbers{VIDEO_MANAGER};
   const std::vector<unsigned> titleSets = source->titleSets(true);
   numbers.insert(numbers.end(), titleSets.begin(), titleSets.end());

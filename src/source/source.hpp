@@ -50,6 +50,8 @@ struct Source {
   // An image's volume name as decoded; text prints it through printableName.
   std::optional<std::string> volume;
   std::vector<SourceFile> files;      // by number, the .IFO before the .BUP
+  // An image shorter than the volume it holds.
+  std::optional<VolumeCut> cut;
   // An image's files that its directory lists but whose file entries cannot be read:
   // named, never located.
   std::vector<SourceFile> unreadable;
@@ -130,6 +132,8 @@ struct SourceError {
   std::uint64_t bytes = 0;     // PAST_CEILING: the ceiling; PAST_THE_END: the file's size
   std::uint64_t held = 0;      // PAST_THE_END: the bytes of it that the image holds
   bool otherIsBackup = false;  // `other` is the .BUP
+  // An image that could not be opened, shorter than the volume it holds.
+  std::optional<VolumeCut> cut{};
 };
 
 // What a SOURCE argument is, opened once: an information file (a path, or standard input
@@ -167,6 +171,10 @@ std::string_view sourceName(std::string_view argument);
 // The lines of a refused source or file, one in all but the first case below:
 // "ifo-report: ARGUMENT: ...", standard input named so.
 void printSourceError(Output& out, std::string_view argument, const SourceError& error);
+
+// The line of an image shorter than its volume, which the views give before any other:
+// "ifo-report: ARGUMENT: the image holds 1,234 of the volume's 5,678 sectors: it is cut".
+void printVolumeCut(Output& out, std::string_view argument, const VolumeCut& cut);
 
 // The note said after a read error of the loose file at `path`: names its backup copy
 // beside it (VTS_01_0.BUP beside VTS_01_0.IFO, or the other way round), or is empty when

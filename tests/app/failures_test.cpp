@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fixture/command_discs.hpp"
+#include "fixture/expected_text.hpp"
 #include "fixture/run.hpp"
 #include "fixture/temp_file.hpp"
 #include "fixture/udf_images.hpp"
@@ -488,11 +489,19 @@ TEST(Failures, ACutImageSaysWhatItLacks) {
   cutImage(s.work.file("disc.iso"), s.secondBackupStart + 2048, s.work.file("later.iso"));
   cutImage(s.work.file("disc.iso"), s.managerBackupStart + 2048, s.work.file("early.iso"));
   ASSERT_EQ(s.secondBytes, 18432U);
+  // Each view says first that the image is shorter than its volume, which is the whole
+  // of disc.iso.
+  const std::uint64_t volume = fs::file_size(s.work.file("disc.iso")) / 2048;
+  const auto cutLine = [&](const std::string& image) {
+    return A + image + ": the image holds " +
+           fixture::groupedDigits(fs::file_size(s.work.file(image)) / 2048) + " of the volume's " +
+           fixture::groupedDigits(volume) + " sectors: it is cut\n";
+  };
   const std::string lateLine =
-      A +
+      cutLine("late.iso") + A +
       "late.iso: VIDEO_TS/VTS_02_0.IFO lies past the end of the image (the image holds 4,096 "
       "of its 18,432 bytes); its copy VIDEO_TS/VTS_02_0.BUP is whole: try --backup\n";
-  const std::string laterLine = A +
+  const std::string laterLine = cutLine("later.iso") + A +
                                 "later.iso: VIDEO_TS/VTS_02_0.IFO lies past the end of the image "
                                 "(the image holds 0 of its 18,432 bytes)\n";
   const auto secondFlagged = [](const std::string& source, const std::string& flag) {
@@ -512,7 +521,7 @@ TEST(Failures, ACutImageSaysWhatItLacks) {
            "  title 1 is the only title whose cells could be measured\n"
            "  2 titles whose title set cannot be read\n";
   };
-  std::string early;
+  std::string early = cutLine("early.iso");
   for (const char* name : {"VIDEO_TS.IFO", "VTS_01_0.IFO", "VTS_02_0.IFO"}) {
     const std::optional<FileLocation> location = whereOnDisc(s.work.file("disc.iso"), name);
     ASSERT_TRUE(location);
@@ -557,7 +566,7 @@ TEST(Failures, ACutImageSaysWhatItLacks) {
        {"--titles", "--backup", "late.iso"},
        0,
        "late.iso" + viewOf({"--titles", "--backup", "disc.iso"}).substr(8),
-       ""},
+       cutLine("late.iso")},
   };
   expectRows(rows);
 }

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,6 +36,12 @@ namespace {
 
 constexpr std::uint64_t BUDGET_BASE = std::uint64_t{256} << 20;
 constexpr std::uint64_t BUDGET_PER_FILE_BYTE = 256;
+// The most of one file's tables a view holds: the tables a view reads (the title search
+// or part-of-title table, the program chain tables, the title cell address table, the
+// menu VOBU map) are some hundreds of KiB on a real disc and 16 MiB in the benchmark's
+// large title set. A table whose end address claims a sparse 4 GiB file is cut here,
+// with the loader's warning, as at the report's ceiling.
+constexpr std::uint64_t VIEW_MEMORY_CEILING = std::uint64_t{32} << 20;
 
 constexpr FormatString USAGE =
     "usage: ifo-report [OPTION]... SOURCE...\n"
@@ -248,7 +256,9 @@ void printBanner(Output& out, std::string_view name, bool first) {
 // --play.
 ViewOutcome viewDisc(Output& out, const Options& options, std::shared_ptr<const Source> source,
                      const Limits& limits) {
-  out.setBudget(limits.budget.value_or(ifoOutputBudget(source->bytes(options.backup))));
+  // Bounded by what the tables of the files it loads hold, each file counted once: its
+  // header and the tables a view loads, not its apparent size.
+  out.setBudget(limits.budget.value_or(ifoOutputBudget(0)));
   if (source->cut) {
     printVolumeCut(out, source->argument, *source->cut);
   }
@@ -264,7 +274,18 @@ ViewOutcome viewDisc(Output& out, const Options& options, std::shared_ptr<const 
     backupsAtHand.erase(std::unique(backupsAtHand.begin(), backupsAtHand.end()),
                         backupsAtHand.end());
   }
-  Disc disc = discOf(std::move(source), options.backup, limits.memoryCeiling);
+  Disc disc = discOf(std::move(source), options.backup,
+                     std::min(limits.memoryCeiling, VIEW_MEMORY_CEILING));
+  if (!limits.budget) {
+    auto counted = std::make_shared<std::set<unsigned>>();
+    disc.load = [load = std::move(disc.load), &out, counted](Output& to, unsigned number) {
+      std::unique_ptr<ifo_t> ifo = load(to, number);
+      if (ifo && counted->insert(number).second) {
+        out.extendBudget(ifoOutputBudget(ifo->fileBytesHeld) - ifoOutputBudget(0));
+      }
+      return ifo;
+    };
+  }
   for (const std::string& line : disc.cutFiles) {
     out.error<"%s">(std::string_view(line));
   }

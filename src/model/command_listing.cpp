@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "io/byte_view.hpp"
 #include "io/entry_list.hpp"
 #include "model/menu_buttons.hpp"
+#include "print/view_text.hpp"
 #include "report/ifo_main.hpp"
 
 namespace {
@@ -436,6 +438,36 @@ class ChainWalk {
   VobuAllowance allowance_;
 };
 
+// The entries of one table that locate what an earlier entry of it located (a language
+// unit, a program chain), by their offset: what they locate is listed once, under the
+// first, and the later ones are named in one note per first. A hostile table of 65,535
+// entries at one offset is then one listing and one note, not 65,535 listings.
+class Repeats {
+ public:
+  // False for the first entry to locate `at`; true for a later one, which is noted.
+  bool repeated(std::size_t at, unsigned number) {
+    const auto [first, inserted] = first_.try_emplace(at, number);
+    if (!inserted) {
+      later_[first->second].push_back(number);
+    }
+    return !inserted;
+  }
+  // One note per first: "title set 1 menu, language units 2 to 65535: the same units as
+  // unit 1, at the same offset", of `what` ("language unit", short `unit`).
+  void note(ChainWalk& walk, std::string_view where, std::string_view what,
+            std::string_view unit) const {
+    for (const auto& [first, later] : later_) {
+      const char* plural = later.size() == 1 ? "" : "s";
+      walk.note(format<"%s%s%s %s: the same %s%s as %s %d, at the same offset">(
+          where, what, plural, std::string_view(ifoNumberRuns(later)), unit, plural, unit, first));
+    }
+  }
+
+ private:
+  std::map<std::size_t, unsigned> first_;            // by offset in the table
+  std::map<unsigned, std::vector<unsigned>> later_;  // by the first's number, ascending
+};
+
 void listFirstPlay(Output& out, const ifo_t& ifo, const DiscFacts& facts, ChainWalk& walk) {
   const ByteView header = ifoHeader(ifo);
   const std::uint32_t offset = header.be32(FIRST_PLAY_OFFSET_AT);
@@ -460,20 +492,26 @@ void listMenus(Output& out, const ifo_t& ifo, std::optional<unsigned> titleSet,
   if (!table) {
     return;
   }
+  const std::string where =
+      titleSet ? format<"title set %d menu, ">(*titleSet) : std::string("video manager menu, ");
+  Repeats units;
   forEachEntry(out, ifoSearchEntries("menu program chain unit table", *table),
                [&](ByteView unit, std::size_t u) {
                  ByteView lu;
                  if (ifoGetPGC(out, *table, static_cast<int>(u), lu) != 0) {
                    return;
                  }
-                 if (!ifoLanguageUnitFits(out, lu)) {
+                 if (!ifoLanguageUnitFits(out, lu) ||
+                     units.repeated(lu.origin() - table->origin(), static_cast<unsigned>(u + 1))) {
                    return;
                  }
                  const EntryList entries = ifoSearchEntries("language unit", lu);
                  const std::string language = ifoUnitLanguage(unit);
+                 Repeats chains;
                  forEachEntry(out, entries, [&](ByteView entry, std::size_t i) {
                    ByteView pgc;
-                   if (ifoGetPGC(out, lu, static_cast<int>(i), pgc) != 0) {
+                   if (ifoGetPGC(out, lu, static_cast<int>(i), pgc) != 0 ||
+                       chains.repeated(pgc.origin() - lu.origin(), static_cast<unsigned>(i + 1))) {
                      return;
                    }
                    ListedChain chain;
@@ -490,7 +528,12 @@ void listMenus(Output& out, const ifo_t& ifo, std::optional<unsigned> titleSet,
                                     .domainChains = entries.whole()};
                    walk.chain(out, chain, pgc, ctx, menu);
                  });
+                 chains.note(walk,
+                             format<"%slanguage unit %d (%s), ">(std::string_view(where), u + 1,
+                                                                 std::string_view(language)),
+                             "program chain", "chain");
                });
+  units.note(walk, where, "language unit", "unit");
 }
 
 constexpr std::size_t MENU_VOBU_MAP_AT = 0xDC;  // in the header of either kind of file
@@ -598,9 +641,11 @@ void listTitles(Output& out, const ifo_t& ifo, unsigned titleSet, const DiscFact
   const EntryList entries = ifoSearchEntries("title program chain table", *table);
   const std::vector<std::vector<ChainTitle>> byChain =
       titlesByChain(out, ifo, titleSet, entries.whole(), facts);
+  Repeats chains;
   forEachEntry(out, entries, [&](ByteView, std::size_t i) {
     ByteView pgc;
-    if (ifoGetPGC(out, *table, static_cast<int>(i), pgc) != 0) {
+    if (ifoGetPGC(out, *table, static_cast<int>(i), pgc) != 0 ||
+        chains.repeated(pgc.origin() - table->origin(), static_cast<unsigned>(i + 1))) {
       return;
     }
     ListedChain chain;
@@ -615,6 +660,7 @@ void listTitles(Output& out, const ifo_t& ifo, unsigned titleSet, const DiscFact
                      .titles = &chain.titles};
     walk.chain(out, chain, pgc, ctx);
   });
+  chains.note(walk, format<"title set %d title, ">(titleSet), "program chain", "chain");
 }
 
 }  // namespace

@@ -809,7 +809,11 @@ std::optional<std::vector<MenuLanguageUnit>> menuLanguagesOf(const ifo_t& ifo) {
     return std::nullopt;
   }
   Output quiet(Output::Discarding::ALL);
-  std::map<std::size_t, std::optional<std::uint8_t>> menusAt;  // by offset
+  struct Located {
+    std::optional<std::uint8_t> menus;
+    unsigned unit = 0;  // the first unit to locate it, from 1
+  };
+  std::map<std::size_t, Located> menusAt;                      // by offset
   std::size_t budget = 4 * (table->size() / 8 + 1);            // entries left to read
   std::vector<MenuLanguageUnit> units;
   const EntryList entries = ifoSearchEntries("menu program chain unit table", *table);
@@ -818,8 +822,22 @@ std::optional<std::vector<MenuLanguageUnit>> menuLanguagesOf(const ifo_t& ifo) {
     MenuLanguageUnit unit{{entry.u8(0), entry.u8(1)}, {}};
     const std::optional<ByteView> lu = ifoLocatedRecord(quiet, *table, entry, i);
     if (lu) {
-      auto [found, added] = menusAt.try_emplace(lu->origin());
-      if (added && ifoLanguageUnitFits(quiet, *lu)) {
+      auto [found, added] =
+          menusAt.try_emplace(lu->origin(), Located{{}, static_cast<unsigned>(i + 1)});
+      if (!added) {
+        // The same unit again: one more of the run before it, or a run of its own.
+        MenuLanguageUnit* last = units.empty() ? nullptr : &units.back();
+        if (last != nullptr && last->sameAs == found->second.unit &&
+            last->languageCode == unit.languageCode) {
+          ++last->units;
+          return;
+        }
+        unit.sameAs = found->second.unit;
+        unit.menuTypes = found->second.menus;
+        units.push_back(std::move(unit));
+        return;
+      }
+      if (ifoLanguageUnitFits(quiet, *lu)) {
         const EntryList chains = ifoSearchEntries("language unit", *lu);
         if (chains.whole() <= budget) {
           budget -= chains.whole();
@@ -830,12 +848,12 @@ std::optional<std::vector<MenuLanguageUnit>> menuLanguagesOf(const ifo_t& ifo) {
               types |= 1U << *type;
             }
           });
-          found->second = static_cast<std::uint8_t>(types);
+          found->second.menus = static_cast<std::uint8_t>(types);
         }
-      } else if (added) {
-        found->second = std::uint8_t{0};  // a unit whose header is cut has no chains
+      } else {
+        found->second.menus = std::uint8_t{0};  // a unit whose header is cut has no chains
       }
-      unit.menuTypes = found->second;
+      unit.menuTypes = found->second.menus;
     }
     units.push_back(std::move(unit));
   });

@@ -142,6 +142,11 @@ struct MenuLanguageUnit {
   // one past the reading's bound). A mask, not names: a hostile table holds thousands of
   // units.
   std::optional<std::uint8_t> menuTypes;
+  // Units that locate the language unit an earlier unit located: the earlier one's
+  // number (from 1), and how many units in a row of the same language code this entry
+  // stands for. A table of 65,535 units at one offset is one entry, not 65,535.
+  std::optional<unsigned> sameAs{};
+  unsigned units = 1;
 };
 
 // The menu of menu type `type`: "title" (2), "root", "sub-picture", "audio", "angle",

@@ -78,6 +78,12 @@ void menuLanguages(JsonWriter& json, const std::optional<std::vector<MenuLanguag
     } else {
       json.null();
     }
+    if (unit.sameAs) {  // units that locate an earlier unit's language unit
+      json.key("same_as_unit");
+      json.number(std::uint64_t{*unit.sameAs});
+      json.key("units");
+      json.number(std::uint64_t{unit.units});
+    }
     json.endObject();
   }
   json.endArray();

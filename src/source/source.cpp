@@ -540,16 +540,6 @@ OpenedSource openDescriptor(Output& out, std::string_view argument, int fd) {
   return fromDescriptor(out, argument, std::make_shared<Descriptor>(fd), 0, {});
 }
 
-std::uint64_t Source::bytes(bool backup) const {
-  std::uint64_t total = 0;
-  for (const SourceFile& file : files) {
-    if (file.backup == backup) {
-      total += file.bytes;
-    }
-  }
-  return total;
-}
-
 OpenedSource openSource(Output& out, std::string_view argument, bool asDisc,
                         std::uint64_t standardInputCeiling) {
   OpenedSource opened = openPath(out, argument, asDisc, standardInputCeiling);

@@ -73,9 +73,6 @@ struct Source {
   // The title sets with an .IFO or a .BUP, ascending; listed ones that cannot be read
   // count with `listed`.
   std::vector<unsigned> titleSets(bool listed = false) const;
-  // The bytes of its files of one kind (the .IFO, or with `backup` the .BUP), which bound
-  // what a view of the whole disc may write.
-  std::uint64_t bytes(bool backup) const;
 };
 
 // One information file, open where it lies, with what loading it needs. It holds its

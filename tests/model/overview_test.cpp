@@ -1841,7 +1841,8 @@ TEST(OverviewHostile, NinetyNineTitlesShareOneCell) {
 
 // Every file of the regression corpus as a video manager and as a title set, and as a
 // title set alone: the overview, its text and its JSON, which stays valid UTF-8.
-// Menu language units that locate one language unit read it once; units that locate
+// Menu language units that locate one language unit read it once, and are listed once,
+// the later ones as one entry that names the first; units that locate
 // overlapping ones, each claiming 65535 entries to the end of the table, are read up to
 // the bound of four entries for each 8 bytes of the table, and the rest are null.
 TEST(OverviewHostile, MenuUnitsThatOverlap) {
@@ -1860,12 +1861,17 @@ TEST(OverviewHostile, MenuUnitsThatOverlap) {
     const Built built = build(fixture::discOf({{1, fixture::titleSetImage(set)}}));
     const auto& menus = built.overview.titleSetFacts.at(0).menuLanguages;
     ASSERT_TRUE(menus);
-    ASSERT_EQ(menus->size(), 1000U);
+    // Listed once: the first unit, and units 2 to 1000 as one entry that names it.
+    ASSERT_EQ(menus->size(), 2U);
     for (const MenuLanguageUnit& unit : *menus) {
       EXPECT_EQ(ifoLanguageCode(unit.languageCode[0], unit.languageCode[1]), "en");
       EXPECT_EQ(unit.menuTypes, std::optional<std::uint8_t>(1U << 3));  // the root menu only
       EXPECT_STREQ(ifoMenuTypeName(3), "root");
     }
+    EXPECT_EQ(menus->front().sameAs, std::nullopt);
+    EXPECT_EQ(menus->front().units, 1U);
+    EXPECT_EQ(menus->back().sameAs, std::optional<unsigned>(1));
+    EXPECT_EQ(menus->back().units, 999U);
   }
   {
     constexpr std::size_t UNITS = 1000;

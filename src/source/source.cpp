@@ -29,6 +29,13 @@ struct Listing {
     std::uint64_t bytes = 0;
   };
   std::map<std::pair<unsigned, bool>, Entry> files;
+  // Names of information files that are no plain file (a FIFO, a directory, a link that
+  // leads nowhere) or cannot be looked at, with what they are: "is a FIFO, not a file".
+  struct NotAFile {
+    std::string name;
+    std::string what;
+  };
+  std::map<std::pair<unsigned, bool>, NotAFile> notFiles;
   std::map<unsigned, std::string> menuVobs;             // by file number
   std::map<std::pair<unsigned, unsigned>, Entry> vobs;  // every VOB, by number and part
   std::optional<std::string> videoTs;
@@ -36,6 +43,34 @@ struct Listing {
 
 std::string upperCaseName(InformationFileName file) {
   return ifoInformationFileName(file.number, file.backup);
+}
+
+// What a name in a folder is when it is no plain file, as a predicate: "is a FIFO, not a
+// file"; `error` is stat's when it failed.
+std::string notAFile(int dirFd, const char* name, const struct stat& status, int error) {
+  if (error != 0) {
+    struct stat link {};
+    if (::fstatat(dirFd, name, &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode)) {
+      return std::string("is a symbolic link that cannot be followed: ") + std::strerror(error);
+    }
+    return std::string("cannot be looked at: ") + std::strerror(error);
+  }
+  if (S_ISDIR(status.st_mode)) {
+    return "is a directory, not a file";
+  }
+  if (S_ISFIFO(status.st_mode)) {
+    return "is a FIFO, not a file";
+  }
+  if (S_ISCHR(status.st_mode)) {
+    return "is a character device, not a file";
+  }
+  if (S_ISBLK(status.st_mode)) {
+    return "is a block device, not a file";
+  }
+  if (S_ISSOCK(status.st_mode)) {
+    return "is a socket, not a file";
+  }
+  return "is not a plain file";
 }
 
 std::optional<Listing> listFolder(const std::string& path, int& error) {
@@ -52,7 +87,14 @@ std::optional<Listing> listFolder(const std::string& path, int& error) {
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::string name = entry->d_name;
     struct stat status {};
-    if (::fstatat(::dirfd(dir.get()), entry->d_name, &status, 0) != 0) {
+    const int statError = ::fstatat(::dirfd(dir.get()), entry->d_name, &status, 0) != 0 ? errno : 0;
+    if (const auto file = informationFileName(name);
+        file && (statError != 0 || !S_ISREG(status.st_mode))) {
+      listing.notFiles.try_emplace(
+          {file->number, file->backup},
+          Listing::NotAFile{name, notAFile(::dirfd(dir.get()), entry->d_name, status, statError)});
+    }
+    if (statError != 0) {
       continue;
     }
     if (S_ISDIR(status.st_mode)) {
@@ -75,6 +117,7 @@ std::optional<Listing> listFolder(const std::string& path, int& error) {
   }
   for (auto& [key, name] : files) {
     listing.files[key] = {*name, sizes[*name]};
+    listing.notFiles.erase(key);  // a plain file of the name wins
   }
   for (auto& [number, name] : menuVobs) {
     listing.menuVobs[number] = *name;
@@ -100,18 +143,18 @@ Opened folderSource(std::string_view argument, const std::string& path) {
   }
   std::string inside;  // the folder's path inside the disc, as spelled
   std::string folder = path;
-  if (listing->files.empty() && listing->videoTs) {
+  if (listing->files.empty() && listing->notFiles.empty() && listing->videoTs) {
     inside = *listing->videoTs;
     folder = joined(path, inside);
     listing = listFolder(folder, error);
     if (!listing) {
-      return SourceError{.failure = SourceFailure::OPEN_FAILED, .error = error};
+      return SourceError{.failure = SourceFailure::OPEN_FAILED, .error = error, .name = inside};
     }
-    if (listing->files.empty()) {
+    if (listing->files.empty() && listing->notFiles.empty()) {
       return SourceError{.failure = SourceFailure::NO_INFORMATION, .name = inside};
     }
   }
-  if (listing->files.empty()) {
+  if (listing->files.empty() && listing->notFiles.empty()) {
     return SourceError{.failure = SourceFailure::NO_DISC};
   }
   auto source = std::make_shared<Source>();
@@ -120,6 +163,16 @@ Opened folderSource(std::string_view argument, const std::string& path) {
   for (const auto& [key, entry] : listing->files) {
     source->files.push_back({key.first, key.second, joined(inside, entry.name),
                              joined(folder, entry.name), entry.bytes, std::nullopt});
+  }
+  for (const auto& [key, entry] : listing->notFiles) {
+    SourceFile file{key.first,
+                    key.second,
+                    joined(inside, printableName(entry.name)),
+                    joined(folder, entry.name),
+                    0,
+                    std::nullopt};
+    file.notAFile = entry.what;
+    source->unreadable.push_back(std::move(file));
   }
   for (const auto& [number, name] : listing->menuVobs) {
     source->menuVobs.push_back(
@@ -613,6 +666,14 @@ SourceError missing(const Source& source, unsigned number, bool backup) {
   const std::string other = upperCaseName({number, !backup});
   const SourceFile* present = source.find(number, !backup);
   for (const SourceFile& listed : source.unreadable) {
+    if (listed.number == number && listed.backup == backup && !listed.notAFile.empty()) {
+      return SourceError{.failure = SourceFailure::NOT_A_FILE,
+                         .number = number,
+                         .name = listed.name,
+                         .other = readable(present) ? present->name : std::string(),
+                         .reason = listed.notAFile,
+                         .otherIsBackup = !backup};
+    }
     if (listed.number == number && listed.backup == backup) {
       return SourceError{.failure = SourceFailure::UNREADABLE_FILE,
                          .number = number,
@@ -722,7 +783,22 @@ void printSourceError(Output& out, std::string_view given, const SourceError& er
   const std::string argument = printableName(sourceName(given));
   switch (error.failure) {
     case SourceFailure::OPEN_FAILED:
-      out.error<"ifo-report: %s: %s\n">(argument, std::strerror(error.error));
+      if (error.name.empty()) {
+        out.error<"ifo-report: %s: %s\n">(argument, std::strerror(error.error));
+      } else {  // the VIDEO_TS folder inside it
+        out.error<"ifo-report: %s: %s: %s\n">(argument, std::string_view(error.name),
+                                              std::strerror(error.error));
+      }
+      break;
+    case SourceFailure::NOT_A_FILE:
+      if (error.other.empty()) {
+        out.error<"ifo-report: %s: %s %s\n">(argument, std::string_view(error.name),
+                                             std::string_view(error.reason));
+      } else {
+        out.error<"ifo-report: %s: %s %s; its copy %s can: try %s\n">(
+            argument, std::string_view(error.name), std::string_view(error.reason),
+            std::string_view(error.other), error.otherIsBackup ? "--backup" : "without --backup");
+      }
       break;
     case SourceFailure::FILE_OPEN_FAILED:
       out.error<"error opening file %s.\n">(printableName(given));
@@ -967,6 +1043,8 @@ std::string unusableFlag(const SourceError& error) {
       return name + ": missing; its original is there: try without --backup";
     case SourceFailure::UNREADABLE_FILE:
       return name + ": its file entry cannot be read" + copy;
+    case SourceFailure::NOT_A_FILE:
+      return name + ": it " + error.reason + copy;
     case SourceFailure::PAST_THE_END:
       return name + ": it lies past the end of the image" + copy;
     case SourceFailure::HEADER_UNREADABLE:

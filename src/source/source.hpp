@@ -42,6 +42,9 @@ struct SourceFile {
   // An image's file that reaches past the end of the image: the size its entry claims,
   // of which `location` holds what the image does.
   std::optional<std::uint64_t> claimedPastTheEnd{};
+  // A folder's name that is no plain file, or cannot be looked at, and so is never
+  // opened: what it is, "is a FIFO, not a file".
+  std::string notAFile{};
 };
 
 struct Source {
@@ -87,7 +90,8 @@ struct InformationFile {
 };
 
 enum class SourceFailure : std::uint8_t {
-  OPEN_FAILED,            // the folder or image cannot be opened or listed (error)
+  OPEN_FAILED,            // the folder or image cannot be opened or listed (error; name: the
+                          // VIDEO_TS folder inside it, when it is the one)
   FILE_OPEN_FAILED,       // an information file given as a path or on standard input cannot
                           // be opened or copied (reason)
   PAST_CEILING,           // standard input, or a pipe, holds more than its ceiling (bytes)
@@ -110,6 +114,8 @@ enum class SourceFailure : std::uint8_t {
   NEITHER,                // neither the .IFO nor the .BUP (name, other)
   UNREADABLE_FILE,        // listed, but its file entry cannot be read (name; other: the other
                           // copy when it can be read)
+  NOT_A_FILE,             // a folder's name that is no plain file (name; reason: what it is,
+                          // "is a FIFO, not a file"; other)
   PAST_THE_END,           // a view's file reaches past the end of the image (name; held and
                           // bytes: how much of it the image holds, of how much; other)
   HEADER_UNREADABLE,      // a view's file whose first sector cannot be read (name, error,

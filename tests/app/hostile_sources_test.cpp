@@ -4,14 +4,23 @@
 // and bounded in time, memory and bytes written as well as checked for its words.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fixture/authored_menus.hpp"
+#include "fixture/bytes.hpp"
+#include "fixture/expected_text.hpp"
+#include "fixture/ifo_builder.hpp"
+#include "fixture/menu_vobs.hpp"
 #include "fixture/run.hpp"
 #include "fixture/temp_file.hpp"
 #include "fixture/udf_images.hpp"
@@ -229,6 +238,425 @@ TEST(HostileNames, ACommandLineRefusalEchoesItsArgumentAsText) {
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first);
     EXPECT_FALSE(drivesTheTerminal(run.err));
   }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+#else
+constexpr bool SANITIZED = false;
+#endif
+
+// What every run below must stay within, whatever the source claims: 2 s and 64 MiB of
+// memory above what the tool needs to run at all (its run over an empty file), and a few
+// MB written. The sanitizers slow the tool some tenfold and double its allocations.
+constexpr double MOST_SECONDS = SANITIZED ? 20.0 : 2.0;
+constexpr std::size_t MOST_KIB = (SANITIZED ? 160 : 64) * 1024;
+constexpr std::size_t MOST_BYTES = std::size_t{4} << 20;
+
+// A title set whose menu table lists 65,535 language units, every one at the same offset,
+// and whose end address claims the whole file, which is `size` bytes.
+std::vector<std::uint8_t> unitsAtOneOffset(std::uint64_t size) {
+  constexpr std::uint32_t UNITS = 65535;
+  constexpr std::uint32_t UNIT_AT = 8 + 8 * UNITS;
+  fixture::Bytes table(UNIT_AT);
+  table.be16(0, UNITS).be32(4, static_cast<std::uint32_t>(size - 2048 - 1));
+  for (std::uint32_t i = 0; i < UNITS; ++i) {
+    table.text(8 + 8 * i, "en").u8(8 + 8 * i + 3, 0x80).be32(12 + 8 * i, UNIT_AT);
+  }
+  // The unit: one chain, the root menu's entry, with four pre commands.
+  constexpr std::size_t COMMANDS_AT = 236;
+  fixture::Bytes chain(COMMANDS_AT + 8 + 4 * 8);
+  chain.be16(0xE4, COMMANDS_AT).be16(COMMANDS_AT, 4).be16(COMMANDS_AT + 6, 8 + 4 * 8 - 1);
+  for (std::uint8_t k = 0; k < 4; ++k) {
+    chain.put(COMMANDS_AT + 8 + 8 * k, fixture::Bytes{0x71, 0, 0, 1, 0, 0x10, 0, k});
+  }
+  fixture::Bytes unit(16);
+  unit.be16(0, 1).be32(4, static_cast<std::uint32_t>(16 + chain.size() - 1));
+  unit.be32(8, 0x83000000U).be32(12, 16);
+  table.put(UNIT_AT, unit).put(UNIT_AT + 16, chain);
+  return fixture::IfoBuilder::titleSet().slot(SLOT_MENU_PGCIT, 1, table).image();
+}
+
+// The hostile sources, made once in one work folder, which the runs start in so that
+// the lines name them as a user would.
+struct Hostile {
+  fixture::TempDirectory work;
+  std::string made;  // "" or what went wrong
+  bool images = false;
+  std::uint64_t vobHeld = 0;  // of VTS_01_1.VOB in vob.iso
+  std::uint64_t cutSectors = 0;
+  std::uint64_t volumeSectors = 0;
+
+  void folder(const std::string& name, const std::string& authored) {
+    const std::string two = fixture::authoredFolder(authored);
+    fs::create_directories(work.file(name + "/VIDEO_TS"));
+    for (const std::string& file : fixture::informationFiles(two)) {
+      fs::copy_file(two + "/" + file, work.file(name + "/VIDEO_TS/" + file));
+    }
+  }
+
+  // The image `name` of `authored` with a .BUP beside every .IFO, edited by `edit`.
+  void image(const std::string& name, const std::function<void(fixture::UdfEditor&)>& edit,
+             const std::string& authored = "two_titlesets") {
+    if (!made.empty()) {
+      return;
+    }
+    fixture::layOutDisc(fixture::authoredFolder(authored), work.file(name + ".root"));
+    made = fixture::makeImage(work.file(name + ".root"), work.file(name), "HOSTILE");
+    if (made.empty() && edit) {
+      fixture::UdfEditor editor(work.file(name));
+      if (editor.why().empty()) {
+        edit(editor);
+      }
+      made = editor.why();
+    }
+  }
+
+  Hostile() {
+    ::chmod(work.path().c_str(), 0755);  // for the run as another user
+    for (const auto& [name, size] : {std::pair<std::string, std::uint64_t>{"units", 1 << 20},
+                                     {"units4g", std::uint64_t{4} << 30}}) {
+      fs::create_directory(work.file(name));
+      work.write(name + "/VTS_01_0.IFO", unitsAtOneOffset(size));
+      fs::resize_file(work.file(name + "/VTS_01_0.IFO"), size);
+    }
+    // Names in VIDEO_TS that are no plain file.
+    folder("fifo", "two_titlesets");
+    fs::remove(work.file("fifo/VIDEO_TS/VTS_01_0.IFO"));
+    ::mkfifo(work.file("fifo/VIDEO_TS/VTS_01_0.IFO").c_str(), 0644);
+    folder("loop", "two_titlesets");
+    fs::remove(work.file("loop/VIDEO_TS/VTS_01_0.IFO"));
+    fs::create_symlink("VTS_01_0.IFO", work.file("loop/VIDEO_TS/VTS_01_0.IFO"));
+    folder("directory", "two_titlesets");
+    fs::remove(work.file("directory/VIDEO_TS/VTS_01_0.IFO"));
+    fs::create_directory(work.file("directory/VIDEO_TS/VTS_01_0.IFO"));
+    folder("managerdirectory", "two_titlesets");
+    fs::remove(work.file("managerdirectory/VIDEO_TS/VIDEO_TS.IFO"));
+    fs::create_directory(work.file("managerdirectory/VIDEO_TS/VIDEO_TS.IFO"));
+    // Permissions, for a run as nobody: VIDEO_TS unreadable; listed but not searchable;
+    // one file unreadable.
+    folder("locked", "two_titlesets");
+    ::chmod(work.file("locked/VIDEO_TS").c_str(), 0);
+    folder("unsearchable", "two_titlesets");
+    ::chmod(work.file("unsearchable/VIDEO_TS").c_str(), 0644);
+    folder("unreadable", "two_titlesets");
+    ::chmod(work.file("unreadable/VIDEO_TS/VTS_01_0.IFO").c_str(), 0);
+    if (fixture::genisoimagePath().empty()) {
+      return;
+    }
+    images = true;
+    // VTS_01_1.VOB's entry claims 40,000,000 bytes in one extent that runs past the end.
+    {
+      fixture::DiscFolder disc = fixture::authoredDiscFolder("pal_16x9");
+      disc["VTS_01_1.VOB"] = {std::vector<std::uint8_t>(3 * 2048, 0x11), 0};
+      fs::create_directories(work.file("vob.root/VIDEO_TS"));
+      fixture::writeFolder(disc, work.file("vob.root/VIDEO_TS"));
+      made = fixture::makeImage(work.file("vob.root"), work.file("vob.iso"), "VOB");
+      if (made.empty()) {
+        fixture::UdfEditor editor(work.file("vob.iso"));
+        const std::uint32_t entry = editor.fileEntry("VTS_01_1.VOB");
+        const std::uint32_t block = editor.allocations(entry).at(0).block;
+        editor.setAllocations(entry, 40'000'000, {{40'000'000, block}});
+        vobHeld = fs::file_size(work.file("vob.iso")) - (editor.partitionStart() + block) * 2048;
+        made = editor.why();
+      }
+    }
+    // Cut short of its volume: after its files, and before the anchor at sector 256.
+    image("whole.iso", nullptr);
+    if (made.empty()) {
+      const std::optional<std::string> whole = fixture::readFile(work.file("whole.iso"));
+      volumeSectors = whole->size() / 2048;
+      cutSectors = volumeSectors - 10;
+      const std::string cut = whole->substr(0, cutSectors * 2048);
+      work.write("cut.iso", std::vector<std::uint8_t>(cut.begin(), cut.end()));
+      const std::string early = whole->substr(0, 200 * 2048);
+      work.write("early.iso", std::vector<std::uint8_t>(early.begin(), early.end()));
+    }
+    // VIDEO_TS as 32,000 directory entries (2,048,000 bytes, under the 2 MiB a directory
+    // may hold), each naming VTS_01_0.IFO.
+    image("wide.iso", [](fixture::UdfEditor& editor) {
+      constexpr std::uint32_t ENTRIES = 32'000;
+      const std::uint32_t file = editor.fileEntry("VTS_01_0.IFO");
+      const std::uint32_t directory = editor.fileEntry("VIDEO_TS");
+      const std::uint32_t first = editor.append(ENTRIES / 32);
+      editor.writeFileIdentifiers(first, ENTRIES / 32, file);
+      editor.setAllocations(directory, ENTRIES * 64, {{ENTRIES * 64, first}});
+    });
+    // VTS_01_0.IFO's extent at partition block 0, where the file set descriptor lies.
+    image("zero.iso", [](fixture::UdfEditor& editor) {
+      const std::uint32_t file = editor.fileEntry("VTS_01_0.IFO");
+      editor.setAllocations(file, editor.size(file), {{editor.allocations(file).at(0).length, 0}});
+    });
+    // VTS_01_0.IFO's file entry with strategy 4096 in its ICB tag.
+    image("strategy.iso", [](fixture::UdfEditor& editor) {
+      editor.editDescriptor(editor.fileEntry("VTS_01_0.IFO"), [](std::vector<std::uint8_t>& entry) {
+        fixture::putLittle(entry, 16 + 4, 2, 4096);
+        fixture::putLittle(entry, 16 + 8, 2, 2);  // at most two entries
+        return static_cast<std::uint16_t>(entry[10] | entry[11] << 8);
+      });
+    });
+    // VTS_01_0.IFO's directory entry pointing at an indirect entry, which points at its
+    // file entry.
+    image("indirect.iso", [](fixture::UdfEditor& editor) {
+      const std::uint32_t file = editor.fileEntry("VTS_01_0.IFO");
+      const std::uint32_t indirect = editor.append(1);
+      std::vector<std::uint8_t> bytes(16 + 20 + 16);
+      fixture::putLittle(bytes, 0, 2, 259);  // an indirect entry
+      fixture::putLittle(bytes, 2, 2, 2);
+      fixture::putLittle(bytes, 16 + 4, 2, 4096);  // its ICB tag: strategy 4096
+      fixture::putLittle(bytes, 16 + 8, 2, 2);
+      bytes[16 + 11] = 3;                      // the file type: indirect
+      fixture::putLittle(bytes, 36, 4, 2048);  // the long descriptor of the file entry
+      fixture::putLittle(bytes, 40, 4, file);
+      fixture::UdfEditor::seal(bytes, indirect, static_cast<std::uint16_t>(bytes.size() - 16));
+      bytes.resize(2048);
+      editor.write(indirect, bytes);
+      editor.setEntryLength("VTS_01_0.IFO", 2048);
+      editor.retarget("VTS_01_0.IFO", indirect);
+    });
+    // VTS_01_0.IFO's first 1,800 bytes held in its file entry, as a small file's may be.
+    image("inline.iso", [](fixture::UdfEditor& editor) {
+      const std::optional<std::string> ifo =
+          fixture::readFile(fixture::authoredFolder("two_titlesets") + "/VTS_01_0.IFO");
+      editor.editDescriptor(
+          editor.fileEntry("VTS_01_0.IFO"), [&](std::vector<std::uint8_t>& entry) {
+            constexpr std::size_t HELD = 1800;
+            const std::size_t at = 176 + std::size_t{entry[168]} + (std::size_t{entry[169]} << 8);
+            fixture::putLittle(entry, 16 + 18, 2, ((entry[34] | entry[35] << 8) & ~7U) | 3U);
+            fixture::putLittle(entry, 56, 8, HELD);
+            fixture::putLittle(entry, 172, 4, HELD);
+            std::copy(ifo->begin(), ifo->begin() + HELD,
+                      entry.begin() + static_cast<std::ptrdiff_t>(at));
+            return static_cast<std::uint16_t>(at + HELD - 16);
+          });
+    });
+    // Two entries named VIDEO_TS.IFO: VTS_01_0.IFO's renamed.
+    image("twice.iso",
+          [](fixture::UdfEditor& editor) { editor.renameEntry("VTS_01_0.IFO", "VIDEO_TS.IFO"); });
+  }
+};
+
+const Hostile& hostile() {
+  static const Hostile made;
+  return made;
+}
+
+struct Case {
+  std::string what;
+  std::vector<std::string> args;
+  int status = 0;
+  std::string firstLine;  // of standard error; "" when it says nothing
+  bool image = false;     // needs genisoimage
+  bool asNobody = false;  // runs as nobody, for permissions that root would pass
+};
+
+// Each case as a user would meet it: its status, the first line of its standard error,
+// and the bounds in time, memory and bytes written.
+void expectCases(const std::vector<Case>& cases) {
+  const Hostile& h = hostile();
+  ASSERT_EQ(h.made, "");
+  const fixture::TempFile empty(std::vector<std::uint8_t>{});
+  const fixture::Run baseline = fixture::runToolMeasured({empty.path()});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.image && !h.images) {
+      continue;
+    }
+    fixture::ToolSetup setup{.directory = h.work.path()};
+    if (c.asNobody) {
+      if (::geteuid() != 0) {
+        continue;  // the permissions hold for this user already; the rows are made for root
+      }
+      setup.user = {65534, 65534};
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const fixture::Run run = fixture::runToolMeasuredWith(c.args, setup);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(run.status, c.status) << printableName(run.err.substr(0, 2000));
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.firstLine);
+    EXPECT_LE(seconds, MOST_SECONDS);
+    EXPECT_LE(run.out.size() + run.err.size(), MOST_BYTES);
+    if (run.peakResidentKiB != 0 && baseline.peakResidentKiB != 0) {
+      EXPECT_LE(run.peakResidentKiB, baseline.peakResidentKiB + MOST_KIB);
+    }
+  }
+}
+
+const std::string A = "ifo-report: ";
+
+// Tables that point many entries at one place list it once, whatever the file claims.
+TEST(HostileSources, RepeatedEntriesAreListedOnce) {
+  const std::string loaded =
+      A +
+      "warning: units4g/VTS_01_0.IFO: VTS_01_0.IFO: menu program chain unit table at sector "
+      "0x1: the tables of a file may hold 32 MiB in all; 33554432 of its 4294965248 bytes "
+      "loaded";
+  std::vector<Case> cases;
+  for (const std::vector<std::string>& view :
+       std::vector<std::vector<std::string>>{{"--commands"},
+                                             {"--commands", "--json"},
+                                             {"--titles"},
+                                             {"--titles", "--json"},
+                                             {"--title", "1"},
+                                             {"--chapters", "1"},
+                                             {"--play"},
+                                             {"--play", "--json"}}) {
+    const bool noTitle = view.front() == "--title" || view.front() == "--chapters";
+    for (const std::string& source : {std::string("units"), std::string("units4g")}) {
+      std::vector<std::string> args = view;
+      args.push_back(source + "/VTS_01_0.IFO");
+      cases.push_back(
+          {source + " " + view.front(), args, noTitle ? 255 : 0,
+           source == "units"
+               ? (noTitle ? A + "units/VTS_01_0.IFO: no title 1 (the disc has no titles)" : "")
+               : loaded});
+    }
+  }
+  expectCases(cases);
+  // The listing names the later units once.
+  const fixture::Run run =
+      fixture::runToolWith({"--commands", "units"}, {.directory = hostile().work.path()});
+  EXPECT_EQ(
+      fixture::occurrences(run.out, "title set 1 menu, language unit 1 (en), program chain 1"), 1U);
+  EXPECT_NE(run.out.find("title set 1 menu, language units 2 to 65535: the same units as unit 1,"),
+            std::string::npos)
+      << run.out;
+  const fixture::Run json =
+      fixture::runToolWith({"--titles", "--json", "units"}, {.directory = hostile().work.path()});
+  EXPECT_NE(json.out.find("\"same_as_unit\": 1,\n"), std::string::npos);
+  EXPECT_NE(json.out.find("\"units\": 65534\n"), std::string::npos);
+}
+
+// A file the image holds only part of is named, and so is an image shorter than its
+// volume, before anything else.
+TEST(HostileSources, CutFilesAreNamed) {
+  const Hostile& h = hostile();
+  const std::string vob =
+      A + "vob.iso: VIDEO_TS/VTS_01_1.VOB lies past the end of the image: it holds " +
+      fixture::groupedDigits(h.vobHeld) + " of its 40,000,000 bytes";
+  const std::string cut = A + "cut.iso: the image holds " + fixture::groupedDigits(h.cutSectors) +
+                          " of the volume's " + fixture::groupedDigits(h.volumeSectors) +
+                          " sectors: it is cut";
+  const std::string early = A + "early.iso: the image holds 200 of the volume's " +
+                            fixture::groupedDigits(h.volumeSectors) + " sectors: it is cut";
+  std::vector<Case> cases;
+  for (const std::string view : {"--titles", "--commands", "--play"}) {
+    cases.push_back({"a cut VOB, " + view, {view, "vob.iso"}, 0, vob, true});
+    cases.push_back({"a cut image, " + view, {view, "cut.iso"}, 0, cut, true});
+    cases.push_back(
+        {"an image cut before its anchor, " + view, {view, "early.iso"}, 255, early, true});
+  }
+  cases.push_back({"a cut VOB, --title 1", {"--title", "1", "vob.iso"}, 0, vob, true});
+  expectCases(cases);
+  if (!h.images) {
+    return;
+  }
+  const fixture::ToolSetup setup{.directory = h.work.path()};
+  // Once on standard error; in the view at the size its entry gives, with what the image holds.
+  const fixture::Run title = fixture::runToolWith({"--title", "1", "vob.iso"}, setup);
+  EXPECT_EQ(fixture::occurrences(title.err, "VTS_01_1.VOB"), 1U);
+  EXPECT_NE(title.out.find("  VTS_01_1.VOB       40000000 bytes  titles; the image holds " +
+                           std::to_string(h.vobHeld) + " of them\n"),
+            std::string::npos)
+      << title.out;
+  const fixture::Run titles = fixture::runToolWith({"--titles", "vob.iso"}, setup);
+  EXPECT_NE(titles.out.find("flags: VTS_01_1.VOB: it lies past the end of the image"),
+            std::string::npos)
+      << titles.out;
+  const fixture::Run json = fixture::runToolWith({"--titles", "--json", "vob.iso"}, setup);
+  const std::size_t bytes = json.out.find("\"bytes\": 40000000,\n");
+  EXPECT_NE(bytes, std::string::npos) << json.out;
+  EXPECT_EQ(json.out.find("\"held\": " + std::to_string(h.vobHeld) + "\n"),
+            json.out.find_first_not_of(' ', bytes + 21))
+      << json.out;
+  // The second line of the image cut before its anchor says why it is refused.
+  const fixture::Run refused = fixture::runToolWith({"--titles", "early.iso"}, setup);
+  EXPECT_EQ(refused.err,
+            early + "\n" + A +
+                "early.iso: the UDF file system is damaged: its descriptors make no sense\n");
+}
+
+// Each message says what happened: a name that is no plain file, a permission refused,
+// an extent at block 0, a file entry the library does not read, data held in the file
+// entry, and two entries of one name.
+TEST(HostileSources, EachMessageSaysWhatHappened) {
+  const std::vector<Case> cases = {
+      {"a FIFO named VTS_01_0.IFO",
+       {"--titles", "fifo"},
+       0,
+       A + "fifo: VIDEO_TS/VTS_01_0.IFO is a FIFO, not a file"},
+      {"a FIFO named VTS_01_0.IFO, -t 1",
+       {"-t", "1", "fifo"},
+       255,
+       A + "fifo: VIDEO_TS/VTS_01_0.IFO is a FIFO, not a file"},
+      {"a symbolic link loop named VTS_01_0.IFO",
+       {"--titles", "loop"},
+       0,
+       A + "loop: VIDEO_TS/VTS_01_0.IFO is a symbolic link that cannot be followed: Too many "
+           "levels of symbolic links"},
+      {"a directory named VTS_01_0.IFO",
+       {"--commands", "directory"},
+       0,
+       A + "directory: VIDEO_TS/VTS_01_0.IFO is a directory, not a file"},
+      {"a directory named VIDEO_TS.IFO",
+       {"--titles", "managerdirectory"},
+       0,
+       A + "managerdirectory: VIDEO_TS/VIDEO_TS.IFO is a directory, not a file"},
+      {"a directory named VIDEO_TS.IFO, the fixed report",
+       {"managerdirectory"},
+       255,
+       A + "managerdirectory: VIDEO_TS/VIDEO_TS.IFO is a directory, not a file"},
+      {"VIDEO_TS unreadable",
+       {"--titles", "locked"},
+       255,
+       A + "locked: VIDEO_TS: Permission denied",
+       false,
+       true},
+      {"VIDEO_TS not searchable",
+       {"--titles", "unsearchable"},
+       255,
+       A + "unsearchable: VIDEO_TS/VIDEO_TS.IFO cannot be looked at: Permission denied",
+       false,
+       true},
+      {"VTS_01_0.IFO unreadable",
+       {"-t", "1", "unreadable"},
+       255,
+       A + "unreadable: VIDEO_TS/VTS_01_0.IFO: Permission denied",
+       false,
+       true},
+      {"an extent at partition block 0",
+       {"-t", "1", "zero.iso"},
+       0,
+       A + "warning: zero.iso: VIDEO_TS/VTS_01_0.IFO is not a DVD-Video information file: it "
+           "starts with neither DVDVIDEO-VTS nor DVDVIDEO-VMG",
+       true},
+      {"a file entry of strategy 4096", {"-t", "1", "strategy.iso"}, 0, "", true},
+      {"an indirect entry", {"-t", "1", "indirect.iso"}, 0, "", true},
+      {"data held in the file entry",
+       {"-t", "1", "inline.iso"},
+       0,
+       A + "warning: inline.iso: VIDEO_TS/VTS_01_0.IFO holds 1800 bytes, less than its 2048-byte "
+           "header; the rest reads as zero",
+       true},
+      {"two entries named VIDEO_TS.IFO",
+       {"--titles", "twice.iso"},
+       0,
+       A + "twice.iso: two entries named VIDEO_TS/VIDEO_TS.IFO: the first is read",
+       true},
+      {"32,000 entries named VTS_01_0.IFO",
+       {"--titles", "wide.iso"},
+       0,
+       A + "wide.iso: 32,000 entries named VIDEO_TS/VTS_01_0.IFO: the first is read",
+       true},
+  };
+  expectCases(cases);
 }
 
 }  // namespace

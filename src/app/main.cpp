@@ -262,6 +262,7 @@ ViewOutcome viewDisc(Output& out, const Options& options, std::shared_ptr<const 
   if (source->cut) {
     printVolumeCut(out, source->argument, *source->cut);
   }
+  printRepeatedNames(out, *source);
   // Where a title set's .IFO cannot be read, its backup on the disc may be.
   std::vector<unsigned> backupsAtHand;
   if (!options.backup) {

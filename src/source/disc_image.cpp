@@ -481,7 +481,33 @@ struct Allocation {
 struct FileRecord {
   std::uint64_t size = 0;
   std::vector<Allocation> allocations;
+  // The partition's first sector on the disc, from where the entry says it lies in it.
+  std::optional<std::uint64_t> partitionStart;
+  // A file whose data the entry holds itself: where they lie in the image, and how many
+  // of them the entry holds.
+  std::optional<Extent> embedded;
 };
+
+constexpr std::uint16_t INDIRECT_ENTRY = 259;
+constexpr std::uint64_t STRATEGY_AT = 16 + 4;  // in a descriptor's ICB tag
+
+// Why the library could not open a file, from the sectors it read for it: an entry of a
+// kind it does not follow. Empty for any other reason.
+std::string unfollowedEntry(const Phase& phase) {
+  for (const std::uint64_t lba : phase.order) {
+    const std::vector<std::uint8_t>& sector = phase.captured.at(lba);
+    const std::uint64_t tag = fieldAt(sector, 0, 2);
+    if (tag == INDIRECT_ENTRY) {
+      return "is on the disc, but its file entry is an indirect entry, which is not followed";
+    }
+    if ((tag == FILE_ENTRY || tag == EXTENDED_FILE_ENTRY) && fieldAt(sector, STRATEGY_AT, 2) != 4) {
+      return format<
+          "is on the disc, but its file entry is recorded with strategy %d, which is "
+          "not read">(fieldAt(sector, STRATEGY_AT, 2));
+    }
+  }
+  return {};
+}
 
 std::optional<FileRecord> fileRecordIn(const Phase& phase) {
   // The first file entry the library read is the file's (an indirect entry may come
@@ -504,12 +530,22 @@ std::optional<FileRecord> fileRecordIn(const Phase& phase) {
   const std::uint64_t descriptorsAt = (extended ? 216 : 176) + attributes;
   // The partition's first sector on the disc, from where the entry says it lies in it.
   const std::uint64_t tagLocation = fieldAt(entry, 12, 4);
-  FileRecord record{.size = fieldAt(entry, 56, 8), .allocations = {}};
+  FileRecord record{
+      .size = fieldAt(entry, 56, 8), .allocations = {}, .partitionStart = {}, .embedded = {}};
   const std::uint64_t form = fieldAt(entry, 34, 2) & 7U;  // short or long descriptors
+  constexpr std::uint64_t HELD_IN_ENTRY = 3;
+  if (form == HELD_IN_ENTRY && descriptorsAt < entry.size()) {
+    // The data lie in the entry, after its extended attributes, in the sectors read.
+    record.embedded =
+        Extent{*first * IMAGE_BLOCK + descriptorsAt,
+               std::min({descriptorBytes, record.size, entry.size() - descriptorsAt})};
+    return record;
+  }
   if (form > 1 || tagLocation > *first) {
-    return record;  // extended descriptors, or a file held in its entry: no extents
+    return record;  // extended descriptors: no extents
   }
   const std::uint64_t partitionStart = *first - tagLocation;
+  record.partitionStart = partitionStart;
   const std::size_t width = form == 0 ? 8 : 16;
   std::set<std::uint64_t> followed;
   std::span<const std::uint8_t> descriptors;
@@ -558,7 +594,8 @@ std::optional<FileRecord> fileRecordIn(const Phase& phase) {
 // every call, so it is asked once, not once per block: the cost is linear in the
 // descriptors, which the sectors the library may read bound.
 std::optional<FileLocation> DiscImage::locate(std::string_view name,
-                                              std::optional<std::uint64_t>* cut) const {
+                                              std::optional<std::uint64_t>* cut,
+                                              std::string* why) const {
   if (!reader_ || !reader_->videoTs || reader_->overrun) {
     return std::nullopt;
   }
@@ -572,11 +609,23 @@ std::optional<FileLocation> DiscImage::locate(std::string_view name,
   }
   const std::optional<FileRecord> record =
       file && !phase.overrun ? fileRecordIn(phase) : std::nullopt;
+  if (!file && !phase.overrun && why != nullptr) {
+    *why = unfollowedEntry(phase);
+  }
   phase = Phase{};
   if (!record) {
     return std::nullopt;
   }
   FileLocation location{fd_, {}, 0};
+  if (record->embedded) {
+    const std::uint64_t length =
+        record->embedded->position < size_
+            ? std::min(record->embedded->length, size_ - record->embedded->position)
+            : 0;
+    appendExtent(location.extents, record->embedded->position, length);
+    location.size = length;
+    return location;
+  }
   const std::uint64_t imageBlocks = blocksIn(size_);
   // The image ends before the file does: the file claims more blocks than the image
   // holds and its extents reach its end, an extent lies past the end, or the end falls
@@ -593,11 +642,15 @@ std::optional<FileLocation> DiscImage::locate(std::string_view name,
     }
     if (!offset) {
       const std::uint32_t first = allocation.type == 0 ? udfread_file_lba(file.get(), 0) : 0;
-      if (first == 0) {
+      if (first != 0) {
+        offset = std::uint64_t{first} - allocation.block;
+      } else if (allocation.type == 0 && allocation.partition == 0 && record->partitionStart) {
+        // The library maps no extent at partition block 0; the entry's partition does.
+        offset = *record->partitionStart;
+      } else {
         endedEarly = true;
         break;
       }
-      offset = std::uint64_t{first} - allocation.block;
       partition = allocation.partition;
     }
     if (allocation.type != 0 || allocation.partition != partition) {

@@ -72,8 +72,12 @@ class DiscImage {
   // With `cut`, a file that reaches past the end of the image (the image was cut short)
   // sets it to the size its entry claims, of which the location holds what the image
   // does; a file the image holds whole, or that ends early for another reason, leaves it.
+  // With `why`, a file that cannot be located because its entry is of a kind this reader
+  // does not follow sets it to what the entry is ("its file entry is an indirect entry,
+  // which is not followed").
   std::optional<FileLocation> locate(std::string_view name,
-                                     std::optional<std::uint64_t>* cut = nullptr) const;
+                                     std::optional<std::uint64_t>* cut = nullptr,
+                                     std::string* why = nullptr) const;
   // Whether a file's descriptors led past IMAGE_SECTOR_CEILING sectors while it was
   // located: the image is then refused as OVERRUN, and nothing more is located.
   bool overrun() const;

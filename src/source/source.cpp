@@ -171,7 +171,7 @@ Opened folderSource(std::string_view argument, const std::string& path) {
                     joined(folder, entry.name),
                     0,
                     std::nullopt};
-    file.notAFile = entry.what;
+    file.notReadable = entry.what;
     source->unreadable.push_back(std::move(file));
   }
   for (const auto& [number, name] : listing->menuVobs) {
@@ -214,14 +214,26 @@ Opened imageSource(std::string_view argument, SourceKind kind, std::shared_ptr<D
   source->volume = image.volume();
   source->device = std::move(device);
   std::map<std::pair<unsigned, bool>, std::optional<std::string>> names;
+  std::map<std::string, std::size_t> entriesNamed;  // how many entries spell each name
   for (const ImageEntry& entry : image.entries()) {
     const auto file = informationFileName(entry.name);
     keepPreferredSpelling(names[{file->number, file->backup}], entry.name, upperCaseName(*file));
+    ++entriesNamed[entry.name];
+  }
+  for (const std::string& name : image.vobNames()) {
+    ++entriesNamed[name];
+  }
+  for (const auto& [name, count] : entriesNamed) {
+    if (count > 1) {
+      source->repeatedNames.push_back({image.folder() + "/" + printableName(name), count});
+    }
   }
   for (const auto& [key, name] : names) {
     std::optional<std::uint64_t> cut;
+    std::string why;
     SourceFile file{key.first, key.second, image.folder() + "/" + printableName(*name),
-                    {},        0,          image.locate(*name, &cut)};
+                    {},        0,          image.locate(*name, &cut, &why)};
+    file.notReadable = why;
     if (!file.location) {
       source->unreadable.push_back(std::move(file));  // listed, but its entry cannot be read
       continue;
@@ -666,12 +678,12 @@ SourceError missing(const Source& source, unsigned number, bool backup) {
   const std::string other = upperCaseName({number, !backup});
   const SourceFile* present = source.find(number, !backup);
   for (const SourceFile& listed : source.unreadable) {
-    if (listed.number == number && listed.backup == backup && !listed.notAFile.empty()) {
+    if (listed.number == number && listed.backup == backup && !listed.notReadable.empty()) {
       return SourceError{.failure = SourceFailure::NOT_A_FILE,
                          .number = number,
                          .name = listed.name,
                          .other = readable(present) ? present->name : std::string(),
-                         .reason = listed.notAFile,
+                         .reason = listed.notReadable,
                          .otherIsBackup = !backup};
     }
     if (listed.number == number && listed.backup == backup) {
@@ -919,6 +931,15 @@ void printSourceError(Output& out, std::string_view given, const SourceError& er
                              error.otherIsBackup ? "--backup" : "without --backup");
       }
       break;
+  }
+}
+
+void printRepeatedNames(Output& out, const Source& source) {
+  for (const auto& [name, count] : source.repeatedNames) {
+    const std::string entries = count == 2 ? std::string("two") : groupedDigits(count);
+    out.error<"ifo-report: %s: %s entries named %s: the first is read\n">(
+        printableName(sourceName(source.argument)), std::string_view(entries),
+        std::string_view(name));
   }
 }
 

@@ -42,9 +42,11 @@ struct SourceFile {
   // An image's file that reaches past the end of the image: the size its entry claims,
   // of which `location` holds what the image does.
   std::optional<std::uint64_t> claimedPastTheEnd{};
-  // A folder's name that is no plain file, or cannot be looked at, and so is never
-  // opened: what it is, "is a FIFO, not a file".
-  std::string notAFile{};
+  // A name that is never read, and why, as a predicate: a folder's name that is no plain
+  // file or cannot be looked at ("is a FIFO, not a file"), an image's file whose entry
+  // this reader does not follow ("is on the disc, but its file entry is an indirect
+  // entry, which is not followed").
+  std::string notReadable{};
 };
 
 struct Source {
@@ -55,6 +57,9 @@ struct Source {
   std::vector<SourceFile> files;      // by number, the .IFO before the .BUP
   // An image shorter than the volume it holds.
   std::optional<VolumeCut> cut;
+  // An image's names that several entries of VIDEO_TS spell alike, with how many: the
+  // library reads the first.
+  std::vector<std::pair<std::string, std::size_t>> repeatedNames;
   // An image's files that its directory lists but whose file entries cannot be read:
   // named, never located.
   std::vector<SourceFile> unreadable;
@@ -178,6 +183,9 @@ void printSourceError(Output& out, std::string_view argument, const SourceError&
 // The line of an image shorter than its volume, which the views give before any other:
 // "ifo-report: ARGUMENT: the image holds 1,234 of the volume's 5,678 sectors: it is cut".
 void printVolumeCut(Output& out, std::string_view argument, const VolumeCut& cut);
+// The lines of names that several entries spell alike, which the views give next:
+// "ifo-report: ARGUMENT: two entries named VIDEO_TS/VIDEO_TS.IFO: the first is read".
+void printRepeatedNames(Output& out, const Source& source);
 
 // The note said after a read error of the loose file at `path`: names its backup copy
 // beside it (VTS_01_0.BUP beside VTS_01_0.IFO, or the other way round), or is empty when

@@ -637,8 +637,20 @@ TEST(HostileSources, EachMessageSaysWhatHappened) {
        A + "warning: zero.iso: VIDEO_TS/VTS_01_0.IFO is not a DVD-Video information file: it "
            "starts with neither DVDVIDEO-VTS nor DVDVIDEO-VMG",
        true},
-      {"a file entry of strategy 4096", {"-t", "1", "strategy.iso"}, 0, "", true},
-      {"an indirect entry", {"-t", "1", "indirect.iso"}, 0, "", true},
+      {"a file entry of strategy 4096",
+       {"-t", "1", "strategy.iso"},
+       255,
+       A + "strategy.iso: VIDEO_TS/VTS_01_0.IFO is on the disc, but its file entry is recorded "
+           "with strategy 4096, which is not read; its copy VIDEO_TS/VTS_01_0.BUP can: try "
+           "--backup",
+       true},
+      {"an indirect entry",
+       {"--titles", "indirect.iso"},
+       0,
+       A + "indirect.iso: VIDEO_TS/VTS_01_0.IFO is on the disc, but its file entry is an "
+           "indirect entry, which is not followed; its copy VIDEO_TS/VTS_01_0.BUP can: try "
+           "--backup",
+       true},
       {"data held in the file entry",
        {"-t", "1", "inline.iso"},
        0,

@@ -14,6 +14,7 @@ extern "C" {
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <span>
@@ -92,6 +93,8 @@ struct Phase {
   std::uint32_t sectors = 0;
   std::unordered_map<std::uint64_t, std::uint32_t> reads;  // by sector: at most the ceiling
   bool overrun = false;
+  std::uint32_t identifiers = 0;  // directory entries read, each sector counted once
+  bool crowded = false;           // past MOST_DIRECTORY_ENTRIES: overrun is set too
   // While a file is located, the sectors the library read, in the order first read: its
   // file entry and allocation extents are parsed from them (see locate()).
   bool capture = false;
@@ -193,6 +196,27 @@ bool claimsPastCeiling(std::span<const std::uint8_t> bytes) {
   return false;
 }
 
+constexpr std::uint16_t FILE_IDENTIFIER_TAG = 257;
+
+// The directory entries (file identifier descriptors, with a good tag checksum) that
+// begin in the sectors of `bytes` that `firstRead` says are read for the first time.
+std::uint32_t directoryEntriesIn(std::span<const std::uint8_t> bytes,
+                                 const std::function<bool(std::size_t sector)>& firstRead) {
+  const ByteView view(bytes);
+  std::uint32_t count = 0;
+  for (std::size_t at = 0; at + 16 <= bytes.size(); at += 4) {
+    if (view.le(at, 2) != FILE_IDENTIFIER_TAG || !firstRead(at / IMAGE_BLOCK)) {
+      continue;
+    }
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < 16; ++i) {
+      sum += i == 4 ? 0U : view.u8(at + i);
+    }
+    count += (sum & 0xFFU) == view.u8(at + 4) ? 1U : 0U;
+  }
+  return count;
+}
+
 // An allocation extent the library reads costs ALLOCATION_EXTENT_COST sectors of the
 // ceiling: the library grows its array of a file's descriptors extent by extent, so a
 // chain of them costs memory and time that grow with the square of its length (a chain
@@ -236,6 +260,13 @@ int readBlocks(udfread_block_input* raw, std::uint32_t lba, void* buffer, std::u
     return -1;
   }
   if (claimsPastCeiling(bytes) || !chargeAllocationExtents(phase, bytes)) {
+    phase.overrun = true;
+    return -1;
+  }
+  phase.identifiers +=
+      directoryEntriesIn(bytes, [&](std::size_t sector) { return phase.reads[lba + sector] == 1; });
+  if (phase.identifiers > MOST_DIRECTORY_ENTRIES) {
+    phase.crowded = true;
     phase.overrun = true;
     return -1;
   }
@@ -372,6 +403,9 @@ std::variant<DiscImage, ImageError> DiscImage::open(Output& out, int fd, std::ui
   input.phase = &reader->phase;
   // Past the ceiling, whatever the library made of the failed read, the image is refused.
   const auto failure = [&input](ImageError error) {
+    if (input.phase->crowded) {
+      return ImageError{.failure = ImageFailure::CROWDED, .volumeFound = true};
+    }
     return input.phase->overrun ? ImageError{.failure = ImageFailure::OVERRUN, .volumeFound = true}
                                 : error;
   };

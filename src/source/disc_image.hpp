@@ -23,11 +23,19 @@ enum class ImageFailure : std::uint8_t {
   NO_VIDEO_TS,     // no VIDEO_TS folder at the root
   NO_INFORMATION,  // VIDEO_TS holds no information file
   OVERRUN,         // a UDF volume whose descriptors lead past IMAGE_SECTOR_CEILING sectors
+  CROWDED,         // a directory of more than MOST_DIRECTORY_ENTRIES entries
 };
 
 // The most sectors the file system may have read while the image is opened, and while
 // each file is located: far above a real disc's few dozen, far below harm.
 inline constexpr std::uint32_t IMAGE_SECTOR_CEILING = 1024;
+// The most directory entries the file system may have read while the image is opened: a
+// DVD-Video disc's VIDEO_TS holds at most 1,191 files (3 of the video manager, 12 of each
+// of 99 title sets). The library grows its list of a directory's entries one entry at a
+// time, which a build with the sanitizers makes quadratic (its reallocation always
+// copies): 32,000 entries cost 8 s and 750 MiB there. Past the ceiling the image is
+// refused before the library lists more.
+inline constexpr std::uint32_t MOST_DIRECTORY_ENTRIES = 2048;
 
 struct ImageError {
   ImageFailure failure = ImageFailure::NO_UDF;

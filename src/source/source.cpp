@@ -197,6 +197,8 @@ SourceError imageError(const ImageError& error, const std::string& folder) {
       return SourceError{.failure = SourceFailure::NO_VIDEO_TS};
     case ImageFailure::OVERRUN:
       return SourceError{.failure = SourceFailure::OVERRUN, .number = IMAGE_SECTOR_CEILING};
+    case ImageFailure::CROWDED:
+      return SourceError{.failure = SourceFailure::CROWDED, .number = MOST_DIRECTORY_ENTRIES};
     case ImageFailure::NO_INFORMATION:
       break;
   }
@@ -855,6 +857,13 @@ void printSourceError(Output& out, std::string_view given, const SourceError& er
           "ifo-report: %s: the UDF file system is damaged: its descriptors lead past %d "
           "sectors\n">(argument, error.number);
       break;
+    case SourceFailure::CROWDED: {
+      const std::string most = groupedDigits(error.number);
+      out.error<
+          "ifo-report: %s: a directory of the disc holds more than %s entries, which no "
+          "DVD-Video disc does: it is not read\n">(argument, std::string_view(most));
+      break;
+    }
     case SourceFailure::NO_VIDEO_TS:
       out.error<"ifo-report: %s: no VIDEO_TS folder on the disc\n">(argument);
       break;

@@ -110,6 +110,7 @@ enum class SourceFailure : std::uint8_t {
   UNREADABLE,             // its descriptors lie in sectors that cannot be read (sector, error)
   DAMAGED,                // its descriptors make no sense
   OVERRUN,                // its descriptors lead past `number` sectors
+  CROWDED,                // a directory holds more than `number` entries
   NO_VIDEO_TS,            // a disc without VIDEO_TS
   NO_INFORMATION,         // a VIDEO_TS without information files (name: the folder)
   NO_DISC,                // a folder with neither VIDEO_TS nor information files

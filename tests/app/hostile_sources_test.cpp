@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -379,15 +380,17 @@ struct Hostile {
       work.write("early.iso", std::vector<std::uint8_t>(early.begin(), early.end()));
     }
     // VIDEO_TS as 32,000 directory entries (2,048,000 bytes, under the 2 MiB a directory
-    // may hold), each naming VTS_01_0.IFO.
-    image("wide.iso", [](fixture::UdfEditor& editor) {
-      constexpr std::uint32_t ENTRIES = 32'000;
-      const std::uint32_t file = editor.fileEntry("VTS_01_0.IFO");
-      const std::uint32_t directory = editor.fileEntry("VIDEO_TS");
-      const std::uint32_t first = editor.append(ENTRIES / 32);
-      editor.writeFileIdentifiers(first, ENTRIES / 32, file);
-      editor.setAllocations(directory, ENTRIES * 64, {{ENTRIES * 64, first}});
-    });
+    // may hold), and as 1,984, each naming VTS_01_0.IFO.
+    for (const auto& [name, entries] :
+         {std::pair<std::string, std::uint32_t>{"wide.iso", 32'000}, {"many.iso", 1'984}}) {
+      image(name, [entries = entries](fixture::UdfEditor& editor) {
+        const std::uint32_t file = editor.fileEntry("VTS_01_0.IFO");
+        const std::uint32_t directory = editor.fileEntry("VIDEO_TS");
+        const std::uint32_t first = editor.append(entries / 32);
+        editor.writeFileIdentifiers(first, entries / 32, file);
+        editor.setAllocations(directory, entries * 64, {{entries * 64, first}});
+      });
+    }
     // VTS_01_0.IFO's extent at partition block 0, where the file set descriptor lies.
     image("zero.iso", [](fixture::UdfEditor& editor) {
       const std::uint32_t file = editor.fileEntry("VTS_01_0.IFO");
@@ -428,7 +431,8 @@ struct Hostile {
           editor.fileEntry("VTS_01_0.IFO"), [&](std::vector<std::uint8_t>& entry) {
             constexpr std::size_t HELD = 1800;
             const std::size_t at = 176 + std::size_t{entry[168]} + (std::size_t{entry[169]} << 8);
-            fixture::putLittle(entry, 16 + 18, 2, ((entry[34] | entry[35] << 8) & ~7U) | 3U);
+            const unsigned flags = entry[34] | unsigned{entry[35]} << 8;
+            fixture::putLittle(entry, 16 + 18, 2, (flags & ~7U) | 3U);  // data in the entry
             fixture::putLittle(entry, 56, 8, HELD);
             fixture::putLittle(entry, 172, 4, HELD);
             std::copy(ifo->begin(), ifo->begin() + HELD,
@@ -462,13 +466,25 @@ void expectCases(const std::vector<Case>& cases) {
   const Hostile& h = hostile();
   ASSERT_EQ(h.made, "");
   const fixture::TempFile empty(std::vector<std::uint8_t>{});
-  const fixture::Run baseline = fixture::runToolMeasured({empty.path()});
+  fixture::ToolSetup quiet;
+  if (SANITIZED) {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    quiet.environment = {
+        {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":detect_leaks=0"}};
+  }
+  const fixture::Run baseline = fixture::runToolMeasuredWith({empty.path()}, quiet);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.image && !h.images) {
       continue;
     }
     fixture::ToolSetup setup{.directory = h.work.path()};
+    if (SANITIZED) {
+      // LeakSanitizer cannot run under the trace that reads the peak memory.
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      setup.environment = {
+          {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":detect_leaks=0"}};
+    }
     if (c.asNobody) {
       if (::geteuid() != 0) {
         continue;  // the permissions hold for this user already; the rows are made for root
@@ -662,10 +678,16 @@ TEST(HostileSources, EachMessageSaysWhatHappened) {
        0,
        A + "twice.iso: two entries named VIDEO_TS/VIDEO_TS.IFO: the first is read",
        true},
-      {"32,000 entries named VTS_01_0.IFO",
-       {"--titles", "wide.iso"},
+      {"1,984 entries named VTS_01_0.IFO",
+       {"--titles", "many.iso"},
        0,
-       A + "wide.iso: 32,000 entries named VIDEO_TS/VTS_01_0.IFO: the first is read",
+       A + "many.iso: 1,984 entries named VIDEO_TS/VTS_01_0.IFO: the first is read",
+       true},
+      {"a directory of 32,000 entries",
+       {"--titles", "wide.iso"},
+       255,
+       A + "wide.iso: a directory of the disc holds more than 2,048 entries, which no DVD-Video "
+           "disc does: it is not read",
        true},
   };
   expectCases(cases);

@@ -3,8 +3,9 @@
 // padding) with a few descriptors edited as tests/source/disc_image_test.cpp edits them: a
 // chain of allocation extents that points at itself, one file entry or directory a
 // gigabyte long, a directory claiming 2,000,000 entries, a flood of empty allocation
-// descriptors. The large ones stand for sparse images through a size record, so that
-// their gigabyte lies inside the image the fuzzer presents.
+// descriptors, directories of 1,984 and 32,000 entries. The large ones stand for sparse
+// images through a size record, so that their gigabyte lies inside the image the fuzzer
+// presents, and the directories through a repeat record.
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -32,6 +33,20 @@ void chainDirectory(UdfEditor& image, std::uint32_t blocks,
   allocations.push_back({NEXT_EXTENT | 2048, first});
   image.setAllocations(directory, image.size(directory), allocations);
   chain(image, first);
+}
+
+// VIDEO_TS as `entries` directory entries naming VTS_01_0.IFO, 32 a block, every block a
+// copy of the first (its entries' tags give the first's location).
+void likeBlocksOfEntries(UdfEditor& image, std::uint32_t entries) {
+  const std::uint32_t file = image.fileEntry("VTS_01_0.IFO");
+  const std::uint32_t directory = image.fileEntry("VIDEO_TS");
+  const std::uint32_t first = image.append(entries / 32);
+  image.writeFileIdentifiers(first, 1, file);
+  const std::vector<std::uint8_t> block = image.block(first);
+  for (std::uint32_t k = 1; k < entries / 32; ++k) {
+    image.write(first + k, block);
+  }
+  image.setAllocations(directory, entries * 64, {{entries * 64, first}});
 }
 
 struct Seed {
@@ -89,6 +104,11 @@ const std::vector<Seed>& seeds() {
                               {{static_cast<std::uint32_t>(ENTRIES * 64), first}});
        },
        (std::size_t{2'000'000} * 64) / 2048 + 400},
+      // VIDEO_TS as blocks of 32 entries naming VTS_01_0.IFO, every block alike (a repeat
+      // record stands for them): 1,984 entries, under the ceiling of entries, and 32,000.
+      {"video_ts_of_1984_entries", [](UdfEditor& image) { likeBlocksOfEntries(image, 1'984); }, 0},
+      {"video_ts_of_32000_entries", [](UdfEditor& image) { likeBlocksOfEntries(image, 32'000); },
+       0},
       {"flood_of_empty_descriptors",
        [](UdfEditor& image) {
          const std::uint32_t file = image.fileEntry("VTS_01_0.IFO");

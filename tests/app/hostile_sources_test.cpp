@@ -126,6 +126,23 @@ struct HostileSources {
       const std::string cut = image->substr(0, image->size() / 2);
       work.write("cut" + HOSTILE + ".iso", std::vector<std::uint8_t>(cut.begin(), cut.end()));
       paths.push_back(work.file("cut" + HOSTILE + ".iso"));
+      // Cut before its anchor: refused as damaged, after the line that says it is cut.
+      const std::string early = image->substr(0, 200 * 2048);
+      work.write("early" + HOSTILE + ".iso", std::vector<std::uint8_t>(early.begin(), early.end()));
+      paths.push_back(work.file("early" + HOSTILE + ".iso"));
+    }
+    // An ISO 9660 image without UDF, and a UDF image without VIDEO_TS.
+    if (made.empty()) {
+      made =
+          fixture::makeImage(work.file("root"), work.file("iso" + HOSTILE + ".iso"), "TWO", false);
+      paths.push_back(work.file("iso" + HOSTILE + ".iso"));
+    }
+    if (made.empty()) {
+      fs::create_directories(work.file("other/FOLDER"));
+      work.write("other/FOLDER/FILE", std::vector<std::uint8_t>(100, 1));
+      made =
+          fixture::makeImage(work.file("other"), work.file("novideo" + HOSTILE + ".iso"), "OTHER");
+      paths.push_back(work.file("novideo" + HOSTILE + ".iso"));
     }
   }
 };

@@ -479,12 +479,16 @@ std::variant<DiscImage, ImageError> DiscImage::open(Output& out, int fd, std::ui
       image.entries_.push_back({entry.d_name});
     } else if (entry.d_type == UDF_DT_REG && entry.d_name != nullptr && vobFileName(entry.d_name)) {
       image.vobNames_.emplace_back(entry.d_name);
+    } else if (entry.d_name != nullptr && informationFileName(entry.d_name)) {
+      image.notFiles_.push_back({entry.d_name, entry.d_type == UDF_DT_DIR
+                                                   ? "is a directory, not a file"
+                                                   : "is not a plain file"});
     }
   }
   if (input.phase->overrun) {
     return failure({});
   }
-  if (image.entries_.empty()) {
+  if (image.entries_.empty() && image.notFiles_.empty()) {
     return ImageError{.failure = ImageFailure::NO_INFORMATION};
   }
   image.reader_ = std::move(reader);

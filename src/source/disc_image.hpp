@@ -52,6 +52,8 @@ struct ImageError {
 // One information file in VIDEO_TS, as the file system spells it.
 struct ImageEntry {
   std::string name;  // "VTS_01_0.IFO", or "vts_01_0.ifo" on a disc that spells it so
+  // For a name that is no plain file: what it is, "is a directory, not a file".
+  std::string notAFile{};
 };
 
 class DiscImage {
@@ -71,6 +73,9 @@ class DiscImage {
   // The information files of VIDEO_TS (names of the form VIDEO_TS.IFO, VIDEO_TS.BUP,
   // VTS_NN_0.IFO, VTS_NN_0.BUP in any case), in the order of the directory.
   const std::vector<ImageEntry>& entries() const { return entries_; }
+  // The entries of VIDEO_TS with an information file's name that are no plain file (a
+  // directory, or another kind: a FIFO, a link), with what they are.
+  const std::vector<ImageEntry>& notFiles() const { return notFiles_; }
   // The VOB files of VIDEO_TS (VIDEO_TS.VOB, VTS_NN_P.VOB in any case), in the order of
   // the directory.
   const std::vector<std::string>& vobNames() const { return vobNames_; }
@@ -103,6 +108,7 @@ class DiscImage {
   std::string volume_;
   std::string folder_;
   std::vector<ImageEntry> entries_;
+  std::vector<ImageEntry> notFiles_;
   std::vector<std::string> vobNames_;
 };
 

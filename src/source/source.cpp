@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "print/view_text.hpp"
@@ -224,6 +225,20 @@ Opened imageSource(std::string_view argument, SourceKind kind, std::shared_ptr<D
   }
   for (const std::string& name : image.vobNames()) {
     ++entriesNamed[name];
+  }
+  // A name that is no plain file, where no plain file has its number and kind.
+  std::set<std::pair<unsigned, bool>> notFiles;
+  for (const ImageEntry& entry : image.notFiles()) {
+    const auto file = informationFileName(entry.name);
+    if (names.contains({file->number, file->backup}) ||
+        !notFiles.insert({file->number, file->backup}).second) {
+      continue;
+    }
+    SourceFile listed{
+        file->number, file->backup, image.folder() + "/" + printableName(entry.name), {}, 0,
+        std::nullopt};
+    listed.notReadable = entry.notAFile;
+    source->unreadable.push_back(std::move(listed));
   }
   for (const auto& [name, count] : entriesNamed) {
     if (count > 1) {

@@ -457,6 +457,9 @@ struct Hostile {
             return static_cast<std::uint16_t>(at + HELD - 16);
           });
     });
+    // VTS_01_0.IFO's directory entry marked as a directory's.
+    image("marked.iso",
+          [](fixture::UdfEditor& editor) { editor.setCharacteristics("VTS_01_0.IFO", 0x02); });
     // Two entries named VIDEO_TS.IFO: VTS_01_0.IFO's renamed.
     image("twice.iso",
           [](fixture::UdfEditor& editor) { editor.renameEntry("VTS_01_0.IFO", "VIDEO_TS.IFO"); });
@@ -642,6 +645,12 @@ TEST(HostileSources, EachMessageSaysWhatHappened) {
        {"--titles", "managerdirectory"},
        0,
        A + "managerdirectory: VIDEO_TS/VIDEO_TS.IFO is a directory, not a file"},
+      {"a directory named VTS_01_0.IFO on an image",
+       {"--titles", "marked.iso"},
+       0,
+       A + "marked.iso: VIDEO_TS/VTS_01_0.IFO is a directory, not a file; its copy "
+           "VIDEO_TS/VTS_01_0.BUP can: try --backup",
+       true},
       {"a directory named VIDEO_TS.IFO, the fixed report",
        {"managerdirectory"},
        255,

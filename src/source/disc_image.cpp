@@ -621,6 +621,20 @@ std::optional<FileRecord> fileRecordIn(const Phase& phase) {
 
 }  // namespace
 
+namespace {
+
+// A file whose data its entry holds: where they lie, as far as the image holds them.
+FileLocation heldInEntry(int fd, const Extent& data, std::uint64_t imageSize) {
+  FileLocation location{fd, {}, 0};
+  const std::uint64_t length =
+      data.position < imageSize ? std::min(data.length, imageSize - data.position) : 0;
+  appendExtent(location.extents, data.position, length);
+  location.size = length;
+  return location;
+}
+
+}  // namespace
+
 // Where the file lies, from its file entry's allocation descriptors, in one pass over
 // them. A hostile entry is bounded so: a descriptor of an extent allocated but not
 // recorded (or of another partition) ends the file there, as does a block past the
@@ -656,13 +670,7 @@ std::optional<FileLocation> DiscImage::locate(std::string_view name,
   }
   FileLocation location{fd_, {}, 0};
   if (record->embedded) {
-    const std::uint64_t length =
-        record->embedded->position < size_
-            ? std::min(record->embedded->length, size_ - record->embedded->position)
-            : 0;
-    appendExtent(location.extents, record->embedded->position, length);
-    location.size = length;
-    return location;
+    return heldInEntry(fd_, *record->embedded, size_);
   }
   const std::uint64_t imageBlocks = blocksIn(size_);
   // The image ends before the file does: the file claims more blocks than the image

@@ -206,6 +206,57 @@ SourceError imageError(const ImageError& error, const std::string& folder) {
   return SourceError{.failure = SourceFailure::NO_INFORMATION, .name = folder};
 }
 
+// The entries of an image with an information file's name that are no plain file,
+// where no plain file has its number and kind, as unreadable files of `source`.
+void listNotFiles(const DiscImage& image,
+                  const std::map<std::pair<unsigned, bool>, std::optional<std::string>>& names,
+                  Source& source) {
+  std::set<std::pair<unsigned, bool>> listed;
+  for (const ImageEntry& entry : image.notFiles()) {
+    const auto file = informationFileName(entry.name);
+    if (names.contains({file->number, file->backup}) ||
+        !listed.insert({file->number, file->backup}).second) {
+      continue;
+    }
+    SourceFile unreadable{
+        file->number, file->backup, image.folder() + "/" + printableName(entry.name), {}, 0,
+        std::nullopt};
+    unreadable.notReadable = entry.notAFile;
+    source.unreadable.push_back(std::move(unreadable));
+  }
+}
+
+// Every VOB the directory lists beside an information file (`spellings`, by file
+// number), in the spelling that wins, with its size; one that cannot be located is not
+// listed, one cut short by the end of the image is listed at the size its entry gives,
+// with what the image holds.
+void listVobs(const DiscImage& image, const std::map<unsigned, std::string>& spellings,
+              Source& source) {
+  std::map<std::pair<unsigned, unsigned>, std::optional<std::string>> vobs;
+  for (const std::string& name : image.vobNames()) {
+    const std::optional<VobFileName> vob = vobFileName(name);
+    if (spellings.contains(vob->number)) {
+      keepPreferredSpelling(vobs[{vob->number, vob->part}], name,
+                            ifoVobName(vob->number, vob->part));
+    }
+  }
+  for (const auto& [key, name] : vobs) {
+    if (image.overrun()) {
+      break;
+    }
+    std::optional<std::uint64_t> claimed;
+    if (const std::optional<FileLocation> location = image.locate(*name, &claimed)) {
+      std::uint64_t bytes = 0;
+      for (const Extent& extent : location->extents) {
+        bytes += extent.length;
+      }
+      source.vobFiles.push_back({key.first, key.second, printableName(*name),
+                                 claimed.value_or(bytes),
+                                 claimed ? std::optional<std::uint64_t>(bytes) : std::nullopt});
+    }
+  }
+}
+
 // An image's files. Its descriptor stays open with the source: every file's location
 // points into it.
 Opened imageSource(std::string_view argument, SourceKind kind, std::shared_ptr<Descriptor> device,
@@ -226,25 +277,12 @@ Opened imageSource(std::string_view argument, SourceKind kind, std::shared_ptr<D
   for (const std::string& name : image.vobNames()) {
     ++entriesNamed[name];
   }
-  // A name that is no plain file, where no plain file has its number and kind.
-  std::set<std::pair<unsigned, bool>> notFiles;
-  for (const ImageEntry& entry : image.notFiles()) {
-    const auto file = informationFileName(entry.name);
-    if (names.contains({file->number, file->backup}) ||
-        !notFiles.insert({file->number, file->backup}).second) {
-      continue;
-    }
-    SourceFile listed{
-        file->number, file->backup, image.folder() + "/" + printableName(entry.name), {}, 0,
-        std::nullopt};
-    listed.notReadable = entry.notAFile;
-    source->unreadable.push_back(std::move(listed));
-  }
   for (const auto& [name, count] : entriesNamed) {
     if (count > 1) {
       source->repeatedNames.push_back({image.folder() + "/" + printableName(name), count});
     }
   }
+  listNotFiles(image, names, *source);
   for (const auto& [key, name] : names) {
     std::optional<std::uint64_t> cut;
     std::string why;
@@ -290,32 +328,7 @@ Opened imageSource(std::string_view argument, SourceKind kind, std::shared_ptr<D
       }
     }
   }
-  // Every VOB the directory lists beside an information file, in the spelling that
-  // wins, with the size its extents hold; one that cannot be located is not listed.
-  std::map<std::pair<unsigned, unsigned>, std::optional<std::string>> vobs;
-  for (const std::string& name : image.vobNames()) {
-    const std::optional<VobFileName> vob = vobFileName(name);
-    if (spellings.contains(vob->number)) {
-      keepPreferredSpelling(vobs[{vob->number, vob->part}], name,
-                            ifoVobName(vob->number, vob->part));
-    }
-  }
-  for (const auto& [key, name] : vobs) {
-    if (image.overrun()) {
-      break;
-    }
-    std::optional<std::uint64_t> claimed;
-    if (const std::optional<FileLocation> location = image.locate(*name, &claimed)) {
-      std::uint64_t bytes = 0;
-      for (const Extent& extent : location->extents) {
-        bytes += extent.length;
-      }
-      // One cut short is listed at the size its entry gives, with what the image holds.
-      source->vobFiles.push_back({key.first, key.second, printableName(*name),
-                                  claimed.value_or(bytes),
-                                  claimed ? std::optional<std::uint64_t>(bytes) : std::nullopt});
-    }
-  }
+  listVobs(image, spellings, *source);
   return source;
 }
 
@@ -1136,6 +1149,25 @@ std::string sourceErrorLine(std::string_view argument, const SourceError& error)
   return line;
 }
 
+// The line of each VOB the image cut short.
+std::vector<std::string> cutVobLines(const Source& source) {
+  // The folder the disc's files lie in, as their names spell it ("VIDEO_TS/").
+  const std::string first = source.files.empty() ? std::string() : source.files.front().name;
+  const std::string folder = first.substr(0, first.find_last_of('/') + 1);
+  std::vector<std::string> lines;
+  for (const VobFile& vob : source.vobFiles) {
+    if (vob.held) {
+      lines.push_back(
+          format<
+              "ifo-report: %s: %s%s lies past the end of the image: it holds %s of its %s bytes\n">(
+              printableName(sourceName(source.argument)), std::string_view(folder),
+              std::string_view(vob.name), std::string_view(groupedDigits(*vob.held)),
+              std::string_view(groupedDigits(vob.bytes))));
+    }
+  }
+  return lines;
+}
+
 }  // namespace
 
 Disc discOf(std::shared_ptr<const Source> source, bool backup, std::uint64_t memoryCeiling) {
@@ -1143,19 +1175,7 @@ Disc discOf(std::shared_ptr<const Source> source, bool backup, std::uint64_t mem
   disc.source = sourceName(source->argument);
   disc.volume = source->volume;
   disc.vobFiles = source->vobFiles;
-  // The folder the disc's files lie in, as their names spell it ("VIDEO_TS/").
-  const std::string first = source->files.empty() ? std::string() : source->files.front().name;
-  const std::string folder = first.substr(0, first.find_last_of('/') + 1);
-  for (const VobFile& vob : source->vobFiles) {
-    if (vob.held) {
-      disc.cutFiles.push_back(
-          format<
-              "ifo-report: %s: %s%s lies past the end of the image: it holds %s of its %s bytes\n">(
-              printableName(sourceName(source->argument)), std::string_view(folder),
-              std::string_view(vob.name), std::string_view(groupedDigits(*vob.held)),
-              std::string_view(groupedDigits(vob.bytes))));
-    }
-  }
+  disc.cutFiles = cutVobLines(*source);
   std::vector<unsigned> numbers{VIDEO_MANAGER};
   const std::vector<unsigned> titleSets = source->titleSets(true);
   numbers.insert(numbers.end(), titleSets.begin(), titleSets.end());

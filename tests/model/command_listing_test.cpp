@@ -254,6 +254,50 @@ TEST(CommandListing, CellCommandsAndCommandsNotDecodedMatchTheSchema) {
   EXPECT_FALSE(schema_check::faults(cut, schema).empty());
 }
 
+// Entries of one table that locate one chain or one language unit list it once, under
+// the first, and name the later ones in one note: title chains 2 to 4 at chain 1's
+// offset, and in the menus' one language unit, chain 2 at chain 1's.
+TEST(CommandListing, EntriesAtOneOffsetListItOnce) {
+  using fixture::ProgramChain;
+  const auto chain = [](std::uint8_t value) {
+    return fixture::programChain(
+        ProgramChain{.commands = fixture::CommandTable{.pre = {{0x71, 0, 0, 1, 0, value, 0, 0}}}});
+  };
+  constexpr std::uint32_t FIRST_RECORD = 8 + 8 * 5;  // after the five entries
+  const std::vector<fixture::SearchEntry> titles = {
+      {.category = 0x81000000, .record = chain(1)},
+      {.category = 0x81000000, .offset = FIRST_RECORD},
+      {.category = 0x81000000, .offset = FIRST_RECORD},
+      {.category = 0x81000000, .offset = FIRST_RECORD},
+      {.category = 0x81000000, .record = chain(5)},
+  };
+  constexpr std::uint32_t FIRST_MENU = 8 + 8 * 2;
+  const fixture::Bytes unit = fixture::languageUnit({
+      {.category = 0x83000000, .record = chain(7)},
+      {.category = 0, .offset = FIRST_MENU},
+  });
+  fixture::IfoBuilder vts = fixture::IfoBuilder::titleSet();
+  vts.slot(SLOT_TITLE_PGCIT, 1, fixture::titleProgramChainTable(titles))
+      .slot(SLOT_MENU_PGCIT, 4,
+            fixture::menuProgramChainUnitTable({{.category = 0x656E0080, .record = unit}}));
+  const Disc disc = fixture::discOf({{1, vts.image()}});
+  const Listing text = listed(disc);
+  EXPECT_EQ(text.summary.chains, 3U) << text.report;
+  EXPECT_NE(text.report.find("title set 1 title, program chain 1"), std::string::npos);
+  EXPECT_NE(text.report.find("title set 1 title, program chain 5"), std::string::npos);
+  // Chain 7's one command once: listed under chain 1 of the unit alone.
+  EXPECT_EQ(text.report.find("GPRM1 = 7"), text.report.rfind("GPRM1 = 7"));
+  const Listing json = listed(disc, ListingFormat::JSON);
+  EXPECT_NE(json.report.find("\"title set 1 menu, language unit 1 (en), program chain 2: the "
+                             "same chain as chain 1, at the same offset\""),
+            std::string::npos)
+      << json.report;
+  EXPECT_NE(json.report.find("\"title set 1 title, program chains 2 to 4: the same chains as "
+                             "chain 1, at the same offset\""),
+            std::string::npos)
+      << json.report;
+}
+
 const char* const AUTHORED_DISCS[] = {"two_titlesets", "pal_16x9", "menu_langs",
                                       "still_cells",   "ntsc_4x3", "large_tables"};
 

@@ -652,7 +652,7 @@ TEST(HostileSources, EachMessageSaysWhatHappened) {
            "VIDEO_TS/VTS_01_0.BUP can: try --backup",
        true},
       {"a directory named VIDEO_TS.IFO, the fixed report",
-       {"managerdirectory"},
+       {"-t", "0", "managerdirectory"},
        255,
        A + "managerdirectory: VIDEO_TS/VIDEO_TS.IFO is a directory, not a file"},
       {"VIDEO_TS unreadable",

@@ -1,12 +1,16 @@
 #include "print/chapter_file.hpp"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "io/json_output.hpp"
 #include "io/json_writer.hpp"
 #include "print/title_print.hpp"
 #include "print/view_text.hpp"
@@ -56,8 +60,27 @@ std::string matroskaTime(std::uint64_t frames, FrameRate rate) {
                                        time.seconds % 60, time.nanoseconds);
 }
 
+// "Chapter NN", the name every format gives chapter NN, without a copy on the heap.
+class ChapterName {
+ public:
+  explicit ChapterName(std::size_t chapter) {
+    std::memcpy(text_.data(), "Chapter ", 8);
+    char* at = text_.data() + 8;
+    if (chapter < 10) {
+      *at++ = '0';
+    }
+    size_ = static_cast<std::size_t>(std::to_chars(at, text_.data() + text_.size(), chapter).ptr -
+                                     text_.data());
+  }
+  std::string_view view() const { return {text_.data(), size_}; }
+
+ private:
+  std::array<char, 8 + 20> text_{};
+  std::size_t size_ = 0;
+};
+
 std::string chapterName(std::size_t chapter) {
-  return format<"Chapter %02d">(chapter);
+  return std::string(ChapterName(chapter).view());
 }
 
 double secondsOf(std::uint64_t frames, FrameRate rate) {
@@ -111,55 +134,43 @@ void printFfmetadata(Output& out, const std::vector<Chapter>& chapters, FrameRat
   }
 }
 
+// At most 999 chapters of a few lines each: the document goes out as one piece, whole
+// (past the budget when the budget is already spent: it is never cut).
 void printJson(Output& out, const DiscOverview& overview, unsigned number,
                const std::vector<Chapter>& chapters, FrameRate rate) {
-  std::string text;
-  JsonWriter json(text, JsonWriter::Layout::INDENTED);
+  JsonOutput document(out, JsonWriter::Layout::INDENTED);
+  JsonWriter& json = document.json();
   json.beginObject();
-  json.key("schema");
-  json.string("ifo-report/chapters/1");
-  json.key("source");
-  json.string(overview.source);
-  json.key("title");
-  json.number(std::uint64_t{number});
+  json.member<"schema">("ifo-report/chapters/1");
+  json.member<"source">(overview.source);
+  json.member<"title">(std::uint64_t{number});
   // A title whose cells mix rates has no one frame rate, and no frame counts.
   const bool mixed = rate == FrameRate::MIXED;
-  json.key("frame_rate");
   if (mixed) {
-    json.null();
+    json.member<"frame_rate">(nullptr);
   } else {
-    json.string(rate == FrameRate::PAL_25 ? "25" : "30000/1001");
+    json.member<"frame_rate">(rate == FrameRate::PAL_25 ? "25" : "30000/1001");
   }
-  json.key("chapters");
+  json.key<"chapters">();
   json.beginArray();
   for (std::size_t i = 0; i < chapters.size(); ++i) {
     json.beginObject();
-    json.key("chapter");
-    json.number(std::uint64_t{i + 1});
-    json.key("name");
-    json.string(chapterName(i + 1));
-    json.key("start_frames");
+    json.member<"chapter">(std::uint64_t{i + 1});
+    json.member<"name">(ChapterName(i + 1).view());
     if (mixed) {
-      json.null();
+      json.member<"start_frames">(nullptr);
+      json.member<"end_frames">(nullptr);
     } else {
-      json.number(chapters[i].start);
+      json.member<"start_frames">(chapters[i].start);
+      json.member<"end_frames">(chapters[i].end);
     }
-    json.key("end_frames");
-    if (mixed) {
-      json.null();
-    } else {
-      json.number(chapters[i].end);
-    }
-    json.key("start_s");
-    json.number(secondsOf(chapters[i].start, rate));
-    json.key("end_s");
-    json.number(secondsOf(chapters[i].end, rate));
+    json.member<"start_s">(secondsOf(chapters[i].start, rate));
+    json.member<"end_s">(secondsOf(chapters[i].end, rate));
     json.endObject();
   }
   json.endArray();
   json.endObject();
-  text.push_back('\n');
-  out.printText(text);
+  document.finish();
 }
 
 ViewOutcome printChapterFile(Output& out, const DiscOverview& overview, unsigned number,

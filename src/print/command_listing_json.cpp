@@ -1,9 +1,11 @@
 #include "print/command_listing_json.hpp"
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "io/format.hpp"
+#include "io/json_output.hpp"
 #include "io/json_writer.hpp"
 
 namespace {
@@ -21,62 +23,62 @@ std::string_view domainWord(ChainDomain domain) {
   }
 }
 
-std::string packedHex(const std::array<std::uint8_t, NAV_COMMAND_SIZE>& bytes) {
-  std::string text;
-  for (const std::uint8_t byte : bytes) {
-    formatInto<"%02x">(text, byte);
+// The command's bytes as 16 hexadecimal digits, without a copy on the heap.
+struct PackedHex {
+  explicit PackedHex(const std::array<std::uint8_t, NAV_COMMAND_SIZE>& bytes) {
+    static constexpr char HEX[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      digits[2 * i] = HEX[bytes[i] >> 4];
+      digits[2 * i + 1] = HEX[bytes[i] & 0xF];
+    }
   }
-  return text;
-}
+  std::string_view view() const { return {digits.data(), digits.size()}; }
+  std::array<char, 2 * NAV_COMMAND_SIZE> digits{};
+};
 
 // The document in compact form, a chain a line: each piece goes out as soon as it is
 // written, so that memory holds one command however large the disc.
 class JsonListing final : public ListingSink {
  public:
   JsonListing(Output& out, const Disc& disc)
-      : out_(out), json_(piece_, JsonWriter::Layout::COMPACT) {
+      : document_(out, JsonWriter::Layout::COMPACT), json_(document_.json()) {
     json_.beginObject();
-    json_.key("schema");
-    json_.string("ifo-report/commands/2");
-    json_.key("source");
-    json_.string(disc.source);
-    json_.key("program_chains");
+    json_.member<"schema">("ifo-report/commands/2");
+    json_.member<"source">(disc.source);
+    json_.key<"program_chains">();
     json_.beginArray();
     flush();
   }
 
   void chain(const ListedChain& chain) override {
+    if (document_.stopped()) {
+      return;  // what the output stopped at is written no further
+    }
     json_.nextOnNewLine();
     json_.beginObject();
-    json_.key("domain");
-    json_.string(domainWord(chain.domain));
-    json_.key("title_set");
-    json_.optional(chain.titleSet);
-    json_.key("language");
-    json_.optional(chain.language);
-    json_.key("pgc");
-    json_.number(std::uint64_t{chain.pgc});
-    json_.key("commands");
+    json_.member<"domain">(domainWord(chain.domain));
+    json_.member<"title_set">(chain.titleSet);
+    json_.member<"language">(chain.language);
+    json_.member<"pgc">(std::uint64_t{chain.pgc});
+    json_.key<"commands">();
     json_.beginArray();
     part_ = Part::COMMANDS;
     flush();
   }
 
   void command(const ListedCommand& command) override {
+    if (document_.stopped()) {
+      return;  // what the output stopped at is written no further
+    }
     json_.beginObject();
-    json_.key("list");
-    json_.string(ifoCommandListName(command.list));
-    json_.key("line");
-    json_.number(std::uint64_t{command.line});
-    json_.key("hex");
-    json_.string(packedHex(command.bytes));
-    json_.key("op");
-    json_.string(command.decoded.op);
-    json_.key("text");
-    json_.string(command.decoded.text);
-    strings("problems", command.problems);
+    json_.member<"list">(ifoCommandListName(command.list));
+    json_.member<"line">(std::uint64_t{command.line});
+    json_.member<"hex">(PackedHex(command.bytes).view());
+    json_.member<"op">(command.decoded.op);
+    json_.member<"text">(command.decoded.text);
+    strings(JSON_NAME<"problems">, command.problems);
     if (command.list == CommandList::CELL) {
-      json_.key("cells");
+      json_.key<"cells">();
       json_.beginArray();
       for (const unsigned cell : command.cells) {
         json_.number(std::uint64_t{cell});
@@ -88,71 +90,50 @@ class JsonListing final : public ListingSink {
   }
 
   void highlight(const ListedHighlight& listed) override {
+    if (document_.stopped()) {
+      return;  // what the output stopped at is written no further
+    }
     toPart(Part::BUTTONS);
     const Highlight& h = listed.highlight;
     json_.beginObject();
-    json_.key("cell");
-    json_.number(std::uint64_t{listed.cell});
-    json_.key("vobu_sector");
-    json_.number(std::uint64_t{listed.vobuSector});
-    json_.key("highlight");
+    json_.member<"cell">(std::uint64_t{listed.cell});
+    json_.member<"vobu_sector">(std::uint64_t{listed.vobuSector});
+    json_.key<"highlight">();
     json_.beginObject();
-    json_.key("status");
-    json_.number(std::uint64_t{h.status});
-    json_.key("buttons");
-    json_.number(std::uint64_t{h.buttonCount});
-    json_.key("groups");
-    json_.number(std::uint64_t{h.groups});
-    json_.key("button_mode");
-    json_.number(std::uint64_t{h.buttonMode});
-    json_.key("button_offset");
-    json_.number(std::uint64_t{h.buttonOffset});
-    json_.key("numeric_buttons");
-    json_.number(std::uint64_t{h.numericButtons});
-    json_.key("forced_select");
-    json_.optional(buttonOrNull(h.forcedSelect));
-    json_.key("forced_activate");
-    json_.optional(buttonOrNull(h.forcedActivate));
-    json_.key("start_time");
-    json_.number(std::uint64_t{h.startTime});
-    json_.key("end_time");
-    json_.number(std::uint64_t{h.endTime});
-    json_.key("selection_end_time");
-    json_.number(std::uint64_t{h.selectionEndTime});
-    strings("problems", listed.problems);
+    json_.member<"status">(std::uint64_t{h.status});
+    json_.member<"buttons">(std::uint64_t{h.buttonCount});
+    json_.member<"groups">(std::uint64_t{h.groups});
+    json_.member<"button_mode">(std::uint64_t{h.buttonMode});
+    json_.member<"button_offset">(std::uint64_t{h.buttonOffset});
+    json_.member<"numeric_buttons">(std::uint64_t{h.numericButtons});
+    json_.member<"forced_select">(buttonOrNull(h.forcedSelect));
+    json_.member<"forced_activate">(buttonOrNull(h.forcedActivate));
+    json_.member<"start_time">(std::uint64_t{h.startTime});
+    json_.member<"end_time">(std::uint64_t{h.endTime});
+    json_.member<"selection_end_time">(std::uint64_t{h.selectionEndTime});
+    strings(JSON_NAME<"problems">, listed.problems);
     json_.endObject();
-    json_.key("buttons");
+    json_.key<"buttons">();
     json_.beginArray();
     for (const ListedButton& entry : listed.buttons) {
       const Button& b = entry.button;
       json_.beginObject();
-      json_.key("number");
-      json_.number(std::uint64_t{b.number});
-      json_.key("group");
-      json_.number(std::uint64_t{b.group});
-      json_.key("x");
+      json_.member<"number">(std::uint64_t{b.number});
+      json_.member<"group">(std::uint64_t{b.group});
+      json_.key<"x">();
       pair(b.xStart, b.xEnd);
-      json_.key("y");
+      json_.key<"y">();
       pair(b.yStart, b.yEnd);
-      json_.key("up");
-      json_.optional(buttonOrNull(b.up));
-      json_.key("down");
-      json_.optional(buttonOrNull(b.down));
-      json_.key("left");
-      json_.optional(buttonOrNull(b.left));
-      json_.key("right");
-      json_.optional(buttonOrNull(b.right));
-      json_.key("auto_action");
-      json_.boolean(b.autoAction == 1);
-      json_.key("colour_set");
-      json_.number(std::uint64_t{b.colourSet});
-      json_.key("hex");
-      json_.string(packedHex(b.command));
-      json_.key("op");
-      json_.string(entry.decoded.op);
-      json_.key("text");
-      json_.string(entry.decoded.text);
-      strings("problems", entry.problems);
+      json_.member<"up">(buttonOrNull(b.up));
+      json_.member<"down">(buttonOrNull(b.down));
+      json_.member<"left">(buttonOrNull(b.left));
+      json_.member<"right">(buttonOrNull(b.right));
+      json_.member<"auto_action">(b.autoAction == 1);
+      json_.member<"colour_set">(std::uint64_t{b.colourSet});
+      json_.member<"hex">(PackedHex(b.command).view());
+      json_.member<"op">(entry.decoded.op);
+      json_.member<"text">(entry.decoded.text);
+      strings(JSON_NAME<"problems">, entry.problems);
       json_.endObject();
     }
     json_.endArray();
@@ -161,6 +142,9 @@ class JsonListing final : public ListingSink {
   }
 
   void menuProblems(const std::vector<std::string>& problems) override {
+    if (document_.stopped()) {
+      return;  // what the output stopped at is written no further
+    }
     toPart(Part::PROBLEMS);
     for (const std::string& problem : problems) {
       json_.string(problem);
@@ -169,6 +153,9 @@ class JsonListing final : public ListingSink {
   }
 
   void chainEnd() override {
+    if (document_.stopped()) {
+      return;  // what the output stopped at is written no further
+    }
     toPart(Part::PROBLEMS);
     json_.endArray();
     json_.endObject();
@@ -181,42 +168,17 @@ class JsonListing final : public ListingSink {
   // Ends the document; false when the output budget cut it, and it was closed where
   // its printed text ends, with "truncated": true.
   bool finish() {
-    if (!out_.stopped()) {
+    if (!document_.stopped()) {
       json_.nextOnNewLine();
       json_.endArray();
-      strings("notes", notes_);
+      strings(JSON_NAME<"notes">, notes_);
       json_.endObject();
-      piece_.push_back('\n');
-      flush();
     }
-    if (!out_.cutAtBudget()) {
-      return true;
-    }
-    // When not even the document's head went out, the head goes with its closing.
-    if (printed_) {
-      piece_.clear();
-      json_.restore(std::move(*printed_));
-    }
-    json_.closeTruncated();
-    piece_.push_back('\n');
-    out_.printPastBudget(piece_);
-    return false;
+    return !document_.finish();
   }
 
  private:
-  void flush() {
-    if (out_.stopped()) {
-      if (printed_) {
-        piece_.clear();  // never printed: the checkpoint undoes it
-      }
-      return;
-    }
-    out_.printText(piece_);
-    if (!out_.stopped()) {
-      piece_.clear();
-      printed_ = json_.checkpoint();
-    }
-  }
+  void flush() { document_.emit(); }
 
   // The lists of a chain's object, in their order: each opens as the one before ends.
   enum class Part : std::uint8_t { COMMANDS, BUTTONS, PROBLEMS };
@@ -225,12 +187,16 @@ class JsonListing final : public ListingSink {
     while (part_ < part) {
       json_.endArray();
       part_ = static_cast<Part>(static_cast<int>(part_) + 1);
-      json_.key(part_ == Part::BUTTONS ? "buttons" : "problems");
+      if (part_ == Part::BUTTONS) {
+        json_.key<"buttons">();
+      } else {
+        json_.key<"problems">();
+      }
       json_.beginArray();
     }
   }
 
-  void strings(std::string_view key, const std::vector<std::string>& values) {
+  void strings(const JsonName& key, const std::vector<std::string>& values) {
     json_.key(key);
     json_.beginArray();
     for (const std::string& value : values) {
@@ -250,13 +216,10 @@ class JsonListing final : public ListingSink {
     return button == 0 ? std::nullopt : std::optional<unsigned>(button);
   }
 
-  Output& out_;
-  std::string piece_;
-  JsonWriter json_;
+  JsonOutput document_;
+  JsonWriter& json_;
   Part part_ = Part::COMMANDS;
   std::vector<std::string> notes_;
-  // What the printed text has open: a piece the budget drops is undone from it.
-  std::optional<JsonWriter::Checkpoint> printed_;
 };
 
 }  // namespace

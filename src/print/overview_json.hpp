@@ -1,19 +1,16 @@
 // The overview as one JSON document, shaped as docs/titles.schema.json describes.
 #pragma once
 
-#include <string>
-
 #include "io/output.hpp"
 #include "model/overview.hpp"
 
-// The document, indented by two blanks, and a newline. It is valid UTF-8 whatever the
-// disc holds: language codes are plain ASCII already (ifoLanguageCode), and bytes of
-// the source and the volume name that are not UTF-8 become U+FFFD.
-std::string ifoOverviewJson(const DiscOverview& overview);
-
-// The same on the report's stream, written a title at a time. When the output budget
-// cuts it, the document is closed where its printed text ends, with "truncated": true
-// (CUT); it ends where the output stops when the stream fails.
+// The document on the report's stream, indented by two blanks (arrays of numbers on one
+// line), and a newline, written a title at a time (io/json_output.hpp). When the output
+// budget cuts it, the document is closed where its printed text ends, with
+// "truncated": true (CUT); it ends where the output stops when the stream fails. It is
+// valid UTF-8 whatever the disc holds: language codes are plain ASCII already
+// (ifoLanguageCode), and bytes of the source and the volume name that are not UTF-8
+// become U+FFFD.
 ViewOutcome ifoPrintOverviewJson(Output& out, const DiscOverview& overview);
 
 // One title (--title N --json): the source, the volume and the title's object as the

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <new>
 #include <optional>
-#include <string>
 
 #include "io/json_output.hpp"
 
@@ -51,65 +50,52 @@ void seconds(JsonWriter& json, std::uint64_t ticks) {
   json.number(static_cast<double>(ticks) / 30000.0);
 }
 
-// The document piece by piece, a step at a time; `emit` hands the text written so far on,
-// and returns false to stop.
-template <class Emit>
-void writeDocument(JsonWriter& json, std::string& text, const PlayTrace& trace, Emit emit) {
+// The document piece by piece, a step at a time. Returns early once the output has
+// stopped.
+void writeDocument(JsonOutput& document, const PlayTrace& trace) {
+  JsonWriter& json = document.json();
   json.beginObject();
-  json.key("schema");
-  json.string("ifo-report/play/1");
-  json.key("source");
-  json.string(trace.source);
-  json.key("region");
-  json.number(std::uint64_t{trace.region});
-  json.key("region_from_disc");
-  json.boolean(trace.regionFromDisc);
-  json.key("language");
-  json.string(trace.language);
-  json.key("policy");
-  json.string(ifoPlayPolicy(trace, trace.source));
-  json.key("longest_plausible_s");
+  json.member<"schema">("ifo-report/play/1");
+  json.member<"source">(trace.source);
+  json.member<"region">(std::uint64_t{trace.region});
+  json.member<"region_from_disc">(trace.regionFromDisc);
+  json.member<"language">(trace.language);
+  json.member<"policy">(ifoPlayPolicy(trace, trace.source));
+  json.key<"longest_plausible_s">();
   seconds(json, trace.plausibleTicks);
-  json.key("steps");
+  json.key<"steps">();
   json.beginArray();
   for (const PlayStep& step : trace.steps) {
     ifoWritePlayStep(json, step);
-    if (!emit()) {
+    if (!document.emit()) {
       return;
     }
   }
   json.endArray();
-  json.key("stop");
+  json.key<"stop">();
   json.beginObject();
-  json.key("code");
-  json.string(ifoPlayStopCode(trace.stop));
-  json.key("text");
-  json.string(trace.stopText);
+  json.member<"code">(ifoPlayStopCode(trace.stop));
+  json.member<"text">(trace.stopText);
   json.endObject();
-  json.key("film");
+  json.key<"film">();
   if (trace.filmRow) {
     json.beginObject();
-    json.key("title");
-    json.optional(trace.filmTitle);
-    json.key("title_set");
-    json.number(std::uint64_t{trace.filmTitleSet});
-    json.key("title_in_set");
-    json.number(std::uint64_t{trace.filmTitleInSet});
-    json.key("length_s");
+    json.member<"title">(trace.filmTitle);
+    json.member<"title_set">(std::uint64_t{trace.filmTitleSet});
+    json.member<"title_in_set">(std::uint64_t{trace.filmTitleInSet});
+    json.key<"length_s">();
     seconds(json, trace.filmTicks);
     json.endObject();
   } else {
     json.null();
   }
-  json.key("path");
+  json.key<"path">();
   json.beginArray();
   for (const std::string& step : trace.path) {
     json.string(step);
   }
   json.endArray();
   json.endObject();
-  text.push_back('\n');
-  emit();
 }
 
 }  // namespace
@@ -120,61 +106,46 @@ void ifoWritePlayStep(JsonWriter& json, const PlayStep& step) {
       at.domain == PlayDomain::MANAGER_MENU || at.domain == PlayDomain::TITLE_SET_MENU;
   const bool inSet = at.domain == PlayDomain::TITLE_SET_MENU || at.domain == PlayDomain::TITLE;
   json.beginObject();
-  json.key("where");
+  json.key<"where">();
   json.beginObject();
-  json.key("domain");
-  json.string(domainCode(at.domain));
-  json.key("title_set");
+  json.member<"domain">(domainCode(at.domain));
+  json.key<"title_set">();
   numberOrNull(json, inSet, at.titleSet);
-  json.key("language_unit");
+  json.key<"language_unit">();
   numberOrNull(json, menu, at.languageUnit);
-  json.key("language");
+  json.key<"language">();
   if (menu) {
     json.string(at.language);
   } else {
     json.null();
   }
-  json.key("chain");
+  json.key<"chain">();
   numberOrNull(json, at.domain != PlayDomain::FIRST_PLAY, at.chain);
-  json.key("menu_type");
+  json.key<"menu_type">();
   numberOrNull(json, menu && at.menuType, at.menuType.value_or(0));
-  json.key("title");
-  json.optional(at.title);
-  json.key("chapter");
-  json.optional(at.chapter);
-  json.key("cell");
-  json.optional(at.cell);
-  json.key("last_cell");
-  json.optional(at.lastCell);
-  json.key("list");
+  json.member<"title">(at.title);
+  json.member<"chapter">(at.chapter);
+  json.member<"cell">(at.cell);
+  json.member<"last_cell">(at.lastCell);
+  json.key<"list">();
   if (const char* list = listCode(at.list)) {
     json.string(list);
   } else {
     json.null();
   }
-  json.key("line");
+  json.key<"line">();
   numberOrNull(json, at.list != PlayList::NONE, at.line);
   json.endObject();
-  json.key("command");
-  json.string(step.command);
-  json.key("effect");
-  json.string(step.effect);
+  json.member<"command">(step.command);
+  json.member<"effect">(step.effect);
   json.endObject();
-}
-
-std::string ifoPlayJson(const PlayTrace& trace) {
-  std::string document;
-  JsonWriter json(document, JsonWriter::Layout::INDENTED);
-  writeDocument(json, document, trace, [] { return true; });
-  return document;
 }
 
 ViewOutcome ifoPrintPlayJson(Output& out, const PlayTrace& trace) {
   try {
-    const bool cut = ifoPrintJsonPieces(out, [&](JsonWriter& json, std::string& piece, auto emit) {
-      writeDocument(json, piece, trace, emit);
-    });
-    if (cut) {
+    JsonOutput document(out, JsonWriter::Layout::INDENTED);
+    writeDocument(document, trace);
+    if (document.finish()) {
       return ViewOutcome::CUT;
     }
   } catch (const std::bad_alloc&) {

@@ -1141,8 +1141,8 @@ TEST(Views, TheCommandsDocumentWithButtonsMatchesItsSchema) {
 namespace {
 
 // A JSON view that the output budget cuts is still one document: closed where its
-// printed text ends, with "truncated": true, matching its schema, its titles or commands
-// a prefix of the whole document's; status 255, and the warning on standard error. A
+// printed text ends, with "truncated": true, matching its schema, its titles, steps or
+// commands a prefix of the whole document's; status 255, and the warning on standard error. A
 // budget the document fits in leaves it as it is.
 TEST(Views, AJsonDocumentCutByTheBudgetIsClosedAndSaysSo) {
   const std::string root = std::string(IFO_SOURCE_DIR);
@@ -1161,6 +1161,7 @@ TEST(Views, AJsonDocumentCutByTheBudgetIsClosedAndSaysSo) {
   };
   for (const auto& [view, schemaName, list] :
        {std::tuple{"--titles", "titles.schema.json", "titles"},
+        std::tuple{"--play", "play.schema.json", "steps"},
         std::tuple{"--commands", "commands.schema.json", "program_chains"}}) {
     SCOPED_TRACE(view);
     const nlohmann::json schema = schemaOf(schemaName);
@@ -1204,6 +1205,35 @@ TEST(Views, AJsonDocumentCutByTheBudgetIsClosedAndSaysSo) {
         }
       }
     }
+  }
+}
+
+// The chapter document is one piece: whatever the budget, it goes out whole, and says
+// nothing of a cut (its schema has no "truncated"); the warning says where the budget
+// was reached.
+TEST(Views, TheChapterDocumentGoesOutWhole) {
+  const std::string disc = std::string(IFO_SOURCE_DIR) + "/tests/authored/pal_16x9";
+  const auto runOf = [&](std::optional<std::uint64_t> budget) {
+    std::vector<const char*> args{"ifo-report", "--chapters", "1", "--format", "json",
+                                  disc.c_str()};
+    int status = 0;
+    fixture::Run run = fixture::capture([&](Output& out) {
+      status = ifoDump(out, static_cast<int>(args.size()), args.data(), {.budget = budget});
+    });
+    run.status = status;
+    return run;
+  };
+  const fixture::Run whole = runOf(std::nullopt);
+  ASSERT_EQ(whole.status, 0);
+  const nlohmann::json document = nlohmann::json::parse(whole.out);
+  ASSERT_FALSE(document.at("chapters").empty());
+  for (const std::uint64_t budget : {std::uint64_t{0}, std::uint64_t{40}, whole.out.size() - 1}) {
+    SCOPED_TRACE(budget);
+    const fixture::Run cut = runOf(budget);
+    EXPECT_EQ(cut.status, 0);
+    EXPECT_EQ(cut.out, whole.out);
+    EXPECT_NE(cut.err.find("ifo-report: warning: report cut after "), std::string::npos)
+        << cut.err;
   }
 }
 

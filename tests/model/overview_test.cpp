@@ -20,6 +20,7 @@
 
 #include "corpus_cases.hpp"
 #include "fixture/discs.hpp"
+#include "fixture/json_layout.hpp"
 #include "fixture/play_discs.hpp"
 #include "fixture/run.hpp"
 #include "fixture/temp_file.hpp"
@@ -56,6 +57,11 @@ Built build(const Disc& disc) {
 
 std::string textOf(const DiscOverview& overview) {
   return fixture::capture([&](Output& out) { ifoPrintOverview(out, overview); }).out;
+}
+
+// The document as --titles --json prints it.
+std::string jsonOf(const DiscOverview& overview) {
+  return fixture::capture([&](Output& out) { ifoPrintOverviewJson(out, overview); }).out;
 }
 
 std::vector<std::string> reasonTexts(const MainTitle& main) {
@@ -574,7 +580,7 @@ TEST(OverviewStreams, ATitleOfTwoChainsListsEachStreamOnce) {
                                   "       subpictures: 0x20 en, 0x21 de\n"),
             std::string::npos)
       << textOf(overview);
-  const nlohmann::json json = nlohmann::json::parse(ifoOverviewJson(overview));
+  const nlohmann::json json = nlohmann::json::parse(jsonOf(overview));
   const nlohmann::json& audio = json["titles"][0]["audio"];
   ASSERT_EQ(audio.size(), 2U);
   EXPECT_EQ(audio[1]["stream_number"], 1);
@@ -731,7 +737,7 @@ TEST(OverviewLengths, ATitleMixingRatesAddsEachCellAtItsOwnRate) {
                        "second\n"),
             std::string::npos)
       << title;
-  const nlohmann::json json = nlohmann::json::parse(ifoOverviewJson(overview));
+  const nlohmann::json json = nlohmann::json::parse(jsonOf(overview));
   const nlohmann::json& row = json.at("titles").at(0);
   EXPECT_EQ(row.at("length_s"), 120.06);
   EXPECT_TRUE(row.at("frames").is_null());
@@ -841,7 +847,7 @@ TEST(OverviewLengths, TimesThatNameNoRateAreReadAtTheVideoStandard) {
     EXPECT_EQ(row.flags, c.flags);
     EXPECT_NE(textOf(overview).find("\n       flags: " + c.flags.front() + "\n"),
               std::string::npos);
-    const nlohmann::json json = nlohmann::json::parse(ifoOverviewJson(overview));
+    const nlohmann::json json = nlohmann::json::parse(jsonOf(overview));
     EXPECT_EQ(json.at("titles").at(0).at("flags"), nlohmann::json(c.flags));
     EXPECT_EQ(schema_check::faults(
                   json, nlohmann::json::parse(fixture::readFile(std::string(IFO_SOURCE_DIR) +
@@ -1018,7 +1024,7 @@ TEST(OverviewJson, Pal16x9Exactly) {
         {"code": "tie", "text": "as long as title 2; the lower number is taken"}],
       "play_path": []}
   })");
-  const std::string text = ifoOverviewJson(build(fixture::authoredDisc("pal_16x9")).overview);
+  const std::string text = jsonOf(build(fixture::authoredDisc("pal_16x9")).overview);
   nlohmann::ordered_json got = nlohmann::ordered_json::parse(text);
   // What the authoring tool chose and MANIFEST.md does not say: the provider, the
   // sectors, the stream numbers for other displays than wide, the operations.
@@ -1063,7 +1069,7 @@ TEST(OverviewJson, MissingTitleSetExactly) {
                   {"code": "title-set-missing", "text": "1 title whose title set is missing"}],
       "play_path": []}
   })");
-  EXPECT_EQ(nlohmann::ordered_json::parse(ifoOverviewJson(build(disc).overview)), expected);
+  EXPECT_EQ(nlohmann::ordered_json::parse(jsonOf(build(disc).overview)), expected);
 }
 
 // A title set without its video manager: its own titles, numbered by nothing.
@@ -1126,7 +1132,7 @@ TEST(OverviewJson, TitleSetAloneExactly) {
         {"code": "next-longest", "text": "next longest: title 2 of title set 2, 0:00:04.000"}],
       "play_path": []}
   })");
-  EXPECT_EQ(nlohmann::ordered_json::parse(ifoOverviewJson(build(disc).overview)), expected);
+  EXPECT_EQ(nlohmann::ordered_json::parse(jsonOf(build(disc).overview)), expected);
 }
 
 // The angle disc as the fixture library builds it (tests/fixture/title_discs.hpp).
@@ -1199,8 +1205,7 @@ TEST(OverviewJson, AngleDiscExactly) {
         {"code": "next-longest", "text": "next longest: title 2, 0:00:20.000"}],
       "play_path": []}
   })");
-  EXPECT_EQ(nlohmann::ordered_json::parse(ifoOverviewJson(build(fixture::angleDisc()).overview)),
-            expected);
+  EXPECT_EQ(nlohmann::ordered_json::parse(jsonOf(build(fixture::angleDisc()).overview)), expected);
 }
 
 // The disc of code extensions, forced sub-pictures and prohibited operations.
@@ -1307,17 +1312,16 @@ TEST(OverviewJson, RestrictedDiscExactly) {
         {"code": "next-longest", "text": "next longest: title 2, 0:00:15.015"}],
       "play_path": []}
   })");
-  EXPECT_EQ(
-      nlohmann::ordered_json::parse(ifoOverviewJson(build(fixture::restrictedDisc()).overview)),
-      expected);
+  EXPECT_EQ(nlohmann::ordered_json::parse(jsonOf(build(fixture::restrictedDisc()).overview)),
+            expected);
 }
 
 // The menu language units and the menus their chains are the entries of, as
 // MANIFEST.md says menu_langs was authored: en then fr, each with a root and an audio
 // menu (and the chapter menu the authoring tool added, as the command listing shows).
 TEST(OverviewJson, MenuLanguagesAsAuthored) {
-  const nlohmann::ordered_json document = nlohmann::ordered_json::parse(
-      ifoOverviewJson(build(fixture::authoredDisc("menu_langs")).overview));
+  const nlohmann::ordered_json document =
+      nlohmann::ordered_json::parse(jsonOf(build(fixture::authoredDisc("menu_langs")).overview));
   const nlohmann::ordered_json& sets = document["disc"]["title_sets"];
   ASSERT_EQ(sets.size(), 1U);
   const nlohmann::ordered_json& units = sets[0]["menu_languages"];
@@ -1346,29 +1350,31 @@ TEST(OverviewJson, HostileBytesStayValidUtf8) {
   EXPECT_EQ(title.audio->at(0).language, "0x01e9");
   EXPECT_EQ(title.audio->at(1).language, "\\\"");
   EXPECT_EQ(title.subpictures->at(0).language, "0xff20");
-  const nlohmann::json document = nlohmann::json::parse(ifoOverviewJson(overview));
+  const nlohmann::json document = nlohmann::json::parse(jsonOf(overview));
   EXPECT_EQ(document["titles"][0]["audio"][0]["language"], "0x01e9");
   EXPECT_EQ(document["volume"], "VOL\xEF\xBF\xBD(\xEF\xBF\xBD");
 }
 
-// Written a title at a time, the document is what dumping it whole writes.
-TEST(OverviewJson, PiecesMakeTheWholeDocument) {
+// Written a title at a time, the document is laid out as the serializer lays it out, but
+// for the arrays of numbers, each on one line.
+TEST(OverviewJson, LaidOutAsTheSerializerWithArraysOfNumbersOnALine) {
   for (const Disc& disc : {fixture::authoredDisc("pal_16x9"), decoyDisc(),
                            fixture::discOf({{VIDEO_MANAGER, fixture::videoManagerImage(0, {})}})}) {
-    const DiscOverview overview = build(disc).overview;
-    const std::string text = ifoOverviewJson(overview);
-    EXPECT_EQ(text, nlohmann::ordered_json::parse(text).dump(2) + "\n");
-    EXPECT_EQ(fixture::capture([&](Output& out) { ifoPrintOverviewJson(out, overview); }).out,
-              text);
+    const std::string text = jsonOf(build(disc).overview);
+    EXPECT_EQ(text, fixture::jsonLayout(nlohmann::ordered_json::parse(text)) + "\n");
   }
+  const std::string text = jsonOf(build(fixture::authoredDisc("pal_16x9")).overview);
+  EXPECT_NE(text.find("\n      \"program_chains\": [1],\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n      \"chapter_starts_s\": [0.0, "), std::string::npos) << text;
 }
 
 // A document cut at its budget is a prefix of the whole one, within the budget (its one
 // warning may pass it, as diagnostics do): cut in its head, or after some of its titles.
 TEST(OverviewJson, ADocumentStopsAtItsBudget) {
   const DiscOverview overview = build(decoyDisc()).overview;
-  const std::string whole = ifoOverviewJson(overview);
+  const std::string whole = jsonOf(overview);
   const nlohmann::json full = nlohmann::json::parse(whole);
+  EXPECT_EQ(full.count("truncated"), 0U);
   // The document's head, up to its titles' array, goes out whole even past the budget.
   const std::size_t head = whole.find("\"titles\": [") + 11;
   for (const std::size_t budget : {std::size_t{64}, whole.size() / 2}) {
@@ -1417,7 +1423,7 @@ TEST(OverviewJson, DocumentsMatchTheSchema) {
                         "/tests/validate_json.py " + std::string(IFO_SOURCE_DIR) +
                         "/docs/titles.schema.json";
   for (const auto& [name, disc] : discs) {
-    const std::string json = ifoOverviewJson(build(disc).overview);
+    const std::string json = jsonOf(build(disc).overview);
     const std::string path = folder.write(
         name + ".json", std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size()));
     command += " '" + path + "'";
@@ -1905,7 +1911,7 @@ TEST(OverviewHostile, CorpusFilesAsDiscs) {
         files[VIDEO_MANAGER] = item.image;
       }
       const DiscOverview overview = build(fixture::discOf(files)).overview;
-      EXPECT_TRUE(nlohmann::json::accept(ifoOverviewJson(overview)));
+      EXPECT_TRUE(nlohmann::json::accept(jsonOf(overview)));
       static_cast<void>(textOf(overview));
       static_cast<void>(fixture::capture(
           [&](Output& out) { ifoPrintChapterFile(out, overview, 1, ChapterFormat::OGM); }));

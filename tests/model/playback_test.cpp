@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fixture/authored_menus.hpp"
+#include "fixture/json_layout.hpp"
 #include "fixture/menu_vobs.hpp"
 #include "fixture/play_discs.hpp"
 #include "fixture/run.hpp"
@@ -117,6 +118,16 @@ std::string unwrapped(std::string text) {
     text.replace(at, continued.size(), " ");
   }
   return text;
+}
+
+// The document as --play --json prints it.
+std::string playJsonOf(const PlayTrace& trace) {
+  return fixture::capture([&](Output& out) { ifoPrintPlayJson(out, trace); }).out;
+}
+
+// The document as --titles --json prints it.
+std::string titlesJsonOf(const DiscOverview& overview) {
+  return fixture::capture([&](Output& out) { ifoPrintOverviewJson(out, overview); }).out;
 }
 
 Played play(const Disc& disc, const Buttons& buttons, PlayOptions options = {}) {
@@ -458,7 +469,7 @@ TEST(PlaybackStops, ButtonCommandNotDecoded) {
   EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::LENGTH);
   EXPECT_EQ(played.chosen.reasons.front().code, "no-play-path");
   EXPECT_EQ(played.trace.filmRow, std::nullopt);
-  const nlohmann::json document = nlohmann::json::parse(ifoPlayJson(played.trace));
+  const nlohmann::json document = nlohmann::json::parse(playJsonOf(played.trace));
   EXPECT_EQ(schema_check::faults(document, schema("play.schema.json")), std::vector<std::string>{});
   EXPECT_EQ(document["stop"]["code"], "not-decoded");
 }
@@ -493,7 +504,7 @@ TEST(PlaybackStops, NoFirstPlayChain) {
   EXPECT_EQ(played.trace.stop, PlayStop::NO_FIRST_PLAY);
   EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::LENGTH);
   EXPECT_EQ(played.chosen.reasons.front().code, "no-play-path");
-  const nlohmann::json document = nlohmann::json::parse(ifoPlayJson(played.trace));
+  const nlohmann::json document = nlohmann::json::parse(playJsonOf(played.trace));
   EXPECT_EQ(schema_check::faults(document, schema("play.schema.json")), std::vector<std::string>{});
   EXPECT_EQ(document["stop"]["code"], "no-first-play");
   EXPECT_EQ(document["film"], nullptr);
@@ -898,7 +909,7 @@ TEST(PlaybackCommands, LinksAndJumpsFromACellCommand) {
                                                  {PlayStop::NOWHERE, "nowhere"}};
   for (const auto& c : cases) {
     const nlohmann::json document = nlohmann::json::parse(
-        ifoPlayJson(play(fixture::playDisc(linkingTitle(c.command)), {}).trace));
+        playJsonOf(play(fixture::playDisc(linkingTitle(c.command)), {}).trace));
     EXPECT_EQ(schema_check::faults(document, playSchema), std::vector<std::string>{}) << c.text;
     EXPECT_EQ(document["stop"]["code"], codes.at(c.stop)) << c.text;
   }
@@ -1193,18 +1204,18 @@ TEST(PlaybackJson, TracesAndPathsMatchTheirSchemas) {
        {std::pair{fixture::playDisc(warningsThenMenu()), playAndExtras()},
         std::pair{fixture::playDisc(callAndResume), Buttons{}}}) {
     Played played = play(disc, buttons);
-    const nlohmann::json trace = nlohmann::json::parse(ifoPlayJson(played.trace));
+    const nlohmann::json trace = nlohmann::json::parse(playJsonOf(played.trace));
     EXPECT_EQ(schema_check::faults(trace, playSchema), std::vector<std::string>{});
     nlohmann::json cut = trace;
     cut["steps"][0]["where"].erase("domain");
     EXPECT_FALSE(schema_check::faults(cut, playSchema).empty());
     ifoChooseByPlay(played.overview, played.trace);
-    const nlohmann::json titles = nlohmann::json::parse(ifoOverviewJson(played.overview));
+    const nlohmann::json titles = nlohmann::json::parse(titlesJsonOf(played.overview));
     EXPECT_EQ(schema_check::faults(titles, titlesSchema), std::vector<std::string>{});
     EXPECT_EQ(titles["main_title"]["play_path"], trace["steps"]);
   }
   const nlohmann::json film = nlohmann::json::parse(
-      ifoPlayJson(play(fixture::playDisc(warningsThenMenu()), playAndExtras()).trace));
+      playJsonOf(play(fixture::playDisc(warningsThenMenu()), playAndExtras()).trace));
   EXPECT_EQ(film["stop"]["code"], "film");
   EXPECT_EQ(film["film"]["title"], 3);
   EXPECT_EQ(film["steps"][6]["where"]["list"], "button");
@@ -1215,7 +1226,7 @@ TEST(PlaybackJson, TracesAndPathsMatchTheirSchemas) {
 // and the steps it holds as the whole document has them; it matches its schema.
 TEST(PlaybackJson, ATraceStopsAtItsBudget) {
   const Played played = play(fixture::playDisc(warningsThenMenu()), playAndExtras());
-  const std::string whole = ifoPlayJson(played.trace);
+  const std::string whole = playJsonOf(played.trace);
   const nlohmann::json full = nlohmann::json::parse(whole);
   const nlohmann::json playSchema = schema("play.schema.json");
   for (const std::size_t budget : {std::size_t{64}, whole.size() / 2}) {
@@ -1236,8 +1247,9 @@ TEST(PlaybackJson, ATraceStopsAtItsBudget) {
       EXPECT_EQ(steps[i], full.at("steps")[i]) << i;
     }
   }
-  // Whole, it is the document ifoPlayJson writes.
-  EXPECT_EQ(fixture::capture([&](Output& out) { ifoPrintPlayJson(out, played.trace); }).out, whole);
+  // Whole, it says nothing of a cut, and is laid out as the serializer lays it out.
+  EXPECT_EQ(full.count("truncated"), 0U);
+  EXPECT_EQ(whole, fixture::jsonLayout(nlohmann::ordered_json::parse(whole)) + "\n");
 }
 
 // ---------------------------------------------------------------- menu VOBs

@@ -12,7 +12,8 @@
 #   make valgrind                          the authored and broken files under valgrind memcheck
 #   make install [PREFIX=/usr/local]       install the executable and the man page
 #   make bench [TYPICAL=path] [PAIRS=11]   time ifo-report against xxd and cat, on disc images and
-#                                          a 99-title disc (Release build)
+#                                          99-title discs, and each JSON view against its text
+#                                          (Release build)
 # run and check first install what they need from tools/packages.txt (as root), or say how.
 
 SAMPLE := tests/authored/pal_16x9/VTS_01_0.IFO
@@ -64,10 +65,12 @@ install: $(RELEASE_DIR)/build.ninja
 	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
 
 bench: build/bench/build.ninja
-	@cmake --build build/bench --target ifo-report make_large_ifo ifo_bench disc_bench format_bench >/dev/null
+	@cmake --build build/bench --target ifo-report make_large_ifo ifo_bench disc_bench json_bench \
+	  format_bench >/dev/null
 	@./build/bench/bench/make_large_ifo $(LARGE) >/dev/null
 	@./build/bench/bench/ifo_bench ./build/bench/ifo-report $(LARGE) $(TYPICAL) $(PAIRS); \
 	  status=$$?; ./build/bench/bench/disc_bench ./build/bench/ifo-report $(LARGE) $(PAIRS) || status=1; \
+	  ./build/bench/bench/json_bench ./build/bench/ifo-report $(PAIRS) || status=1; \
 	  ./build/bench/bench/format_bench; exit $$status
 
 $(RELEASE_DIR)/build.ninja:

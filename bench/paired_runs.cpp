@@ -45,6 +45,10 @@ std::optional<Sample> run(const Command& command, Streams streams) {
   Sample sample;
   sample.seconds = std::chrono::duration<double>(end - start).count();
   sample.peakKiB = usage.ru_maxrss;
+  const auto seconds = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+  };
+  sample.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   sample.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return sample;
 }
@@ -57,7 +61,8 @@ double median(std::vector<double> values) {
 
 Pairing pairUp(const Command& subject, const Command& baseline, int pairs, Streams streams) {
   Pairing pairing;
-  const auto once = [&](const Command& command, std::vector<double>* into, bool isSubject) {
+  const auto once = [&](const Command& command, std::vector<double>* into,
+                        std::vector<double>* cpuInto, bool isSubject) {
     const std::optional<Sample> sample = run(command, streams);
     if (!sample || sample->status != 0) {
       std::fprintf(stderr, "ifo_bench: %s did not run cleanly\n", command[0].c_str());
@@ -66,20 +71,21 @@ Pairing pairUp(const Command& subject, const Command& baseline, int pairs, Strea
     }
     if (into != nullptr) {
       into->push_back(sample->seconds);
+      cpuInto->push_back(sample->cpuSeconds);
     }
     if (isSubject) {
       pairing.subjectPeakKiB = std::max(pairing.subjectPeakKiB, sample->peakKiB);
     }
   };
-  once(subject, nullptr, true);
-  once(baseline, nullptr, false);
+  once(subject, nullptr, nullptr, true);
+  once(baseline, nullptr, nullptr, false);
   for (int i = 0; i < pairs && pairing.ok; ++i) {
     if (i % 2 == 0) {
-      once(subject, &pairing.subject, true);
-      once(baseline, &pairing.baseline, false);
+      once(subject, &pairing.subject, &pairing.subjectCpu, true);
+      once(baseline, &pairing.baseline, &pairing.baselineCpu, false);
     } else {
-      once(baseline, &pairing.baseline, false);
-      once(subject, &pairing.subject, true);
+      once(baseline, &pairing.baseline, &pairing.baselineCpu, false);
+      once(subject, &pairing.subject, &pairing.subjectCpu, true);
     }
   }
   return pairing;

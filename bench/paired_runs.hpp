@@ -13,6 +13,7 @@ using Command = std::vector<std::string>;
 
 struct Sample {
   double seconds = 0;
+  double cpuSeconds = 0;  // user and system time of the process
   long peakKiB = 0;
   int status = -1;  // exit status, or -1 when the program did not exit normally
 };
@@ -28,8 +29,10 @@ std::optional<Sample> run(const Command& command, Streams streams);
 double median(std::vector<double> values);
 
 struct Pairing {
-  std::vector<double> subject;   // seconds of each run of the command timed
-  std::vector<double> baseline;  // seconds of each run of the one it is held against
+  std::vector<double> subject;     // seconds of each run of the command timed
+  std::vector<double> baseline;    // seconds of each run of the one it is held against
+  std::vector<double> subjectCpu;  // the same in CPU seconds (user and system)
+  std::vector<double> baselineCpu;
   long subjectPeakKiB = 0;
   bool ok = true;
 };

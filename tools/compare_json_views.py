@@ -4,7 +4,7 @@
     tools/compare_json_views.py OLD NEW DISC...
 
 For every disc, each JSON view (--titles --json, --play --json, --commands --json, and
---chapters N --format json for every title N) is run by both. Standard error and the exit
+--chapters N --format json and --title N --json for every title N) is run by both. Standard error and the exit
 status must be the same; standard output must parse to the same data and be the same
 text once the arrays of numbers of the old one are laid out on one line ("[1, 2]"), the
 one change of layout between them. Prints one line per difference and a summary; exits
@@ -42,8 +42,8 @@ def main():
     documents = 0
     for disc in discs:
         views = [["--titles", "--json"], ["--play", "--json"], ["--commands", "--json"]]
-        views += [["--chapters", str(n), "--format", "json"]
-                  for n in range(1, titles_of(old, disc) + 1)]
+        for n in range(1, titles_of(old, disc) + 1):
+            views += [["--chapters", str(n), "--format", "json"], ["--title", str(n), "--json"]]
         for view in views:
             args = view + [disc]
             old_status, old_out, old_err = run(old, args)

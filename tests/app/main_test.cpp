@@ -1208,32 +1208,38 @@ TEST(Views, AJsonDocumentCutByTheBudgetIsClosedAndSaysSo) {
   }
 }
 
-// The chapter document is one piece: whatever the budget, it goes out whole, and says
-// nothing of a cut (its schema has no "truncated"); the warning says where the budget
-// was reached.
-TEST(Views, TheChapterDocumentGoesOutWhole) {
+// The documents of one title, its chapters and its record, are one piece each: whatever
+// the budget, each goes out whole, and says nothing of a cut (their schemas have no
+// "truncated"); the warning says where the budget was reached.
+TEST(Views, TheDocumentsOfOneTitleGoOutWhole) {
   const std::string disc = std::string(IFO_SOURCE_DIR) + "/tests/authored/pal_16x9";
-  const auto runOf = [&](std::optional<std::uint64_t> budget) {
-    std::vector<const char*> args{"ifo-report", "--chapters", "1", "--format", "json",
-                                  disc.c_str()};
-    int status = 0;
-    fixture::Run run = fixture::capture([&](Output& out) {
-      status = ifoDump(out, static_cast<int>(args.size()), args.data(), {.budget = budget});
-    });
-    run.status = status;
-    return run;
-  };
-  const fixture::Run whole = runOf(std::nullopt);
-  ASSERT_EQ(whole.status, 0);
-  const nlohmann::json document = nlohmann::json::parse(whole.out);
-  ASSERT_FALSE(document.at("chapters").empty());
-  for (const std::uint64_t budget : {std::uint64_t{0}, std::uint64_t{40}, whole.out.size() - 1}) {
-    SCOPED_TRACE(budget);
-    const fixture::Run cut = runOf(budget);
-    EXPECT_EQ(cut.status, 0);
-    EXPECT_EQ(cut.out, whole.out);
-    EXPECT_NE(cut.err.find("ifo-report: warning: report cut after "), std::string::npos)
-        << cut.err;
+  for (const std::vector<const char*>& view :
+       {std::vector<const char*>{"--chapters", "1", "--format", "json"},
+        std::vector<const char*>{"--title", "1", "--json"}}) {
+    SCOPED_TRACE(view[0]);
+    const auto runOf = [&](std::optional<std::uint64_t> budget) {
+      std::vector<const char*> args{"ifo-report"};
+      args.insert(args.end(), view.begin(), view.end());
+      args.push_back(disc.c_str());
+      int status = 0;
+      fixture::Run run = fixture::capture([&](Output& out) {
+        status = ifoDump(out, static_cast<int>(args.size()), args.data(), {.budget = budget});
+      });
+      run.status = status;
+      return run;
+    };
+    const fixture::Run whole = runOf(std::nullopt);
+    ASSERT_EQ(whole.status, 0);
+    const nlohmann::json document = nlohmann::json::parse(whole.out);
+    EXPECT_FALSE(document.contains("truncated"));
+    for (const std::uint64_t budget : {std::uint64_t{0}, std::uint64_t{40}, whole.out.size() - 1}) {
+      SCOPED_TRACE(budget);
+      const fixture::Run cut = runOf(budget);
+      EXPECT_EQ(cut.status, 0);
+      EXPECT_EQ(cut.out, whole.out);
+      EXPECT_NE(cut.err.find("ifo-report: warning: report cut after "), std::string::npos)
+          << cut.err;
+    }
   }
 }
 

@@ -166,6 +166,21 @@ NavCommand notDecoded() {
   return command;
 }
 
+// An operand decoded: its text and what it names.
+struct Operand {
+  std::string text;
+  NavOperand value;
+};
+
+Operand numberOperand(std::uint16_t value) {
+  return {format<"%d">(value), {.kind = NavOperand::Kind::NUMBER, .value = value}};
+}
+
+Operand generalRegisterOperand(unsigned number) {
+  return {format<"GPRM%d">(number),
+          {.kind = NavOperand::Kind::GPRM, .value = static_cast<std::uint16_t>(number)}};
+}
+
 // One command being decoded: its bytes, and the problems its operands show.
 class Decoding {
  public:
@@ -175,41 +190,35 @@ class Decoding {
   std::uint16_t be16(std::size_t at) const { return bytes_.be16(at); }
 
   // A register operand byte: GPRM0-15 at 0x00-0x0F, SPRM0-23 at 0x80-0x97.
-  std::string registerAt(std::size_t at) {
+  Operand registerAt(std::size_t at) {
     const std::uint8_t operand = u8(at);
     if (operand >= FIRST_SPRM_OPERAND && operand <= LAST_SPRM_OPERAND) {
-      return format<"SPRM%d">(operand & 0x1FU);
+      const auto number = static_cast<std::uint16_t>(operand & 0x1FU);
+      return {format<"SPRM%d">(number), {.kind = NavOperand::Kind::SPRM, .value = number}};
     }
     return generalRegister(operand);
   }
 
   // A value that names a GPRM. Any other value names no register: it prints as found
-  // and is a problem.
-  std::string generalRegister(std::uint8_t value) {
+  // and is a problem, and the command does not run.
+  Operand generalRegister(std::uint8_t value) {
     if (value <= LAST_GPRM_OPERAND) {
-      return format<"GPRM%d">(value);
+      return generalRegisterOperand(value);
     }
     problems_.push_back(format<"register 0x%02x: a register operand is 0x00-0x0f (GPRM0-15) "
                                "or 0x80-0x97 (SPRM0-23)">(value));
-    return format<"register 0x%02x">(value);
+    return {format<"register 0x%02x">(value), {.kind = NavOperand::Kind::GPRM, .value = value}};
   }
+
+  Operand numberAt(std::size_t at) const { return numberOperand(be16(at)); }
 
   // A 16-bit number at `numberAt` when immediate, else the register operand byte at
   // `registerAt`.
-  std::string operandAt(bool immediate, std::size_t numberAt, std::size_t registerByte) {
+  Operand operandAt(bool immediate, std::size_t numberAt, std::size_t registerByte) {
     if (immediate) {
-      return format<"%d">(be16(numberAt));
+      return this->numberAt(numberAt);
     }
     return registerAt(registerByte);
-  }
-
-  // "if (GPRM5 < 2) ", or nothing when the operator is 0.
-  std::string condition(unsigned compare, std::string_view left, std::string_view right) const {
-    const std::optional<std::string_view> op = compareOperator(compare);
-    if (!op) {
-      return {};
-    }
-    return format<"if (%s %s %s) ">(left, *op, right);
   }
 
   NavCommand named(std::string_view op, std::string text,
@@ -218,6 +227,7 @@ class Decoding {
     command.op = op;
     command.text = std::move(text);
     command.fullyDecoded = true;
+    command.undecoded = NavUndecoded::NONE;
     command.reach = reach;
     return command;
   }
@@ -239,22 +249,46 @@ class Decoding {
   std::vector<std::string> problems_;
 };
 
+// "if (GPRM5 < 2) ", the condition kept in `operation`; nothing when the operator is 0.
+std::string condition(NavOperation& operation, unsigned compare, const Operand& left,
+                      const Operand& right) {
+  const std::optional<std::string_view> op = compareOperator(compare);
+  if (!op) {
+    return {};
+  }
+  operation.condition = NavCondition{.compare = compare, .left = left.value, .right = right.value};
+  return format<"if (%s %s %s) ">(std::string_view(left.text), *op, std::string_view(right.text));
+}
+
 // What the page does not give of a command otherwise decoded.
-void markRestNotDecoded(NavCommand& command, std::string_view rest) {
+void markRestNotDecoded(NavCommand& command, NavUndecoded part) {
+  std::string_view rest;
+  switch (part) {
+    case NavUndecoded::CONDITION:
+      rest = "its condition";
+      break;
+    case NavUndecoded::LINK:
+      rest = "its link";
+      break;
+    default:
+      rest = "the rest";
+      break;
+  }
   formatInto<"; %s %s">(command.text, rest, NOT_DECODED);
   command.fullyDecoded = false;
+  command.undecoded = part;
 }
 
 // The condition of a type 0 or type 1 link: left register operand b3, right the number
 // b4-b5 (b1 bit 7 set) or register operand b5.
-std::string compareOfB3(Decoding& d) {
+std::string compareOfB3(Decoding& d, NavOperation& operation) {
   const std::uint8_t b1 = d.u8(1);
   if (!compareOperator((b1 >> 4U) & 0x07U)) {
     return {};
   }
-  const std::string left = d.registerAt(3);
-  const std::string right = d.operandAt(bit(b1, 7), 4, 5);
-  return d.condition((b1 >> 4U) & 0x07U, left, right);
+  const Operand left = d.registerAt(3);
+  const Operand right = d.operandAt(bit(b1, 7), 4, 5);
+  return condition(operation, (b1 >> 4U) & 0x07U, left, right);
 }
 
 NavCommand decodeSpecial(Decoding& d) {
@@ -263,25 +297,37 @@ NavCommand decodeSpecial(Decoding& d) {
   if (!name) {
     return notDecoded();
   }
-  const std::string prefix = compareOfB3(d);
+  NavOperation operation;
+  const std::string prefix = compareOfB3(d, operation);
   const unsigned line = d.u8(7);
+  NavCommand command;
   switch (code) {
-    case 1: {
-      NavCommand command =
-          d.named(*name, prefix + format<"Goto %d">(line), CommandReach::SAME_LIST);
+    case 1:
+      command = d.named(*name, prefix + format<"Goto %d">(line), CommandReach::SAME_LIST);
       command.line = line;
-      return command;
-    }
+      operation.transfer = NavTransfer{.kind = NavTransferKind::GOTO, .number = line};
+      break;
+    case 2:
+      command = d.named(*name, prefix + std::string(*name));
+      operation.transfer = NavTransfer{.kind = NavTransferKind::BREAK};
+      break;
     case 3: {
-      NavCommand command =
-          d.named(*name, prefix + format<"SetTmpPML %d, Goto %d">(d.u8(6) & 0x0FU, line),
-                  CommandReach::SAME_LIST);
+      const unsigned level = d.u8(6) & 0x0FU;
+      command = d.named(*name, prefix + format<"SetTmpPML %d, Goto %d">(level, line),
+                        CommandReach::SAME_LIST);
       command.line = line;
-      return command;
+      operation.setting =
+          NavSetting{.kind = NavSettingKind::PARENTAL_LEVEL,
+                     .source = numberOperand(static_cast<std::uint16_t>(level)).value};
+      operation.transfer = NavTransfer{.kind = NavTransferKind::GOTO, .number = line};
+      break;
     }
     default:
-      return d.named(*name, prefix + std::string(*name));
+      command = d.named(*name, prefix + std::string(*name));  // Nop
+      break;
   }
+  command.operation = std::move(operation);
+  return command;
 }
 
 // The button a link highlights, b6 bits 7-2; 0 leaves it as it is.
@@ -292,24 +338,32 @@ std::optional<unsigned> linkButton(const Decoding& d) {
 
 struct DecodedLink {
   CommandLink link;
+  NavTransfer transfer;
   std::string text;
   bool numbered = false;  // LinkPGCN, LinkPTTN, LinkPGN, LinkCN: a number of the domain
 };
 
+void addButton(const Decoding& d, DecodedLink& decoded) {
+  decoded.link.button = linkButton(d);
+  if (decoded.link.button) {
+    decoded.transfer.button = *decoded.link.button;
+    formatInto<", button %d">(decoded.text, *decoded.link.button);
+  }
+}
+
 // A link by sub-instruction, b7 bits 4-0, with its button; nothing for a sub-instruction
 // the encoding does not give.
 std::optional<DecodedLink> subInstructionLink(const Decoding& d) {
-  const std::optional<std::string_view> name = linkSubInstructionName(d.u8(7) & 0x1FU);
+  const unsigned code = d.u8(7) & 0x1FU;
+  const std::optional<std::string_view> name = linkSubInstructionName(code);
   if (!name) {
     return std::nullopt;
   }
   DecodedLink decoded;
   decoded.link.op = *name;
+  decoded.transfer = {.kind = NavTransferKind::LINK, .number = code};
   decoded.text = std::string(*name);
-  decoded.link.button = linkButton(d);
-  if (decoded.link.button) {
-    formatInto<", button %d">(decoded.text, *decoded.link.button);
-  }
+  addButton(d, decoded);
   return decoded;
 }
 
@@ -327,33 +381,36 @@ std::optional<DecodedLink> linkOperation(const Decoding& d, unsigned code) {
   decoded.link.op = *name;
   decoded.numbered = true;
   CommandLink& link = decoded.link;
+  NavTransfer& transfer = decoded.transfer;
   switch (code) {
     case LINK_PGCN:
       link.chain = d.be16(6) & 0x7FFFU;
+      transfer = {.kind = NavTransferKind::LINK_PGCN, .number = *link.chain};
       decoded.text = format<"LinkPGCN %d">(*link.chain);
       return decoded;  // no button
     case LINK_PTTN:
       link.chapter = d.be16(6) & 0x03FFU;
+      transfer = {.kind = NavTransferKind::LINK_PTTN, .number = *link.chapter};
       decoded.text = format<"LinkPTTN %d">(*link.chapter);
       break;
     case LINK_PGN:
       link.program = d.u8(7) & 0x7FU;
+      transfer = {.kind = NavTransferKind::LINK_PGN, .number = *link.program};
       decoded.text = format<"LinkPGN %d">(*link.program);
       break;
     default:
       link.cell = d.u8(7);  // LinkCN
+      transfer = {.kind = NavTransferKind::LINK_CN, .number = *link.cell};
       decoded.text = format<"LinkCN %d">(*link.cell);
       break;
   }
-  link.button = linkButton(d);
-  if (link.button) {
-    formatInto<", button %d">(decoded.text, *link.button);
-  }
+  addButton(d, decoded);
   return decoded;
 }
 
 NavCommand decodeLink(Decoding& d) {
-  const std::string prefix = compareOfB3(d);
+  NavOperation operation;
+  const std::string prefix = compareOfB3(d, operation);
   const std::optional<DecodedLink> decoded = linkOperation(d, d.u8(1) & 0x0FU);
   if (!decoded) {
     return notDecoded();
@@ -365,24 +422,30 @@ NavCommand decodeLink(Decoding& d) {
   command.cell = decoded->link.cell;
   command.chapter = decoded->link.chapter;
   command.button = decoded->link.button;
+  operation.transfer = decoded->transfer;
+  command.operation = std::move(operation);
   return command;
 }
 
 // JumpSS and CallSS: where bits 7-6 of b5 say the jump goes.
-void decodeSystemSpace(NavCommand& command, const Decoding& d, bool call) {
+void decodeSystemSpace(NavCommand& command, NavTransfer& transfer, const Decoding& d, bool call) {
   const std::uint8_t b5 = d.u8(5);
   const unsigned menuType = b5 & 0x0FU;
+  transfer.menuType = menuType;
   switch (b5 >> 6U) {
     case 0:
+      transfer.space = SystemSpace::FIRST_PLAY;
       command.reach = CommandReach::FIRST_PLAY;
       command.text += "the first-play chain";
       break;
     case 1:
+      transfer.space = SystemSpace::MANAGER_MENU;
       command.reach = CommandReach::MANAGER_MENU;
       command.menuType = menuType;
       formatInto<"the video manager's %s">(command.text, std::string_view(menuName(menuType)));
       break;
     case 2:
+      transfer.space = SystemSpace::TITLE_SET_MENU;
       command.menuType = menuType;
       if (call) {
         command.reach = CommandReach::OWN_TITLE_SET_MENU;
@@ -391,18 +454,23 @@ void decodeSystemSpace(NavCommand& command, const Decoding& d, bool call) {
         command.reach = CommandReach::TITLE_SET_MENU;
         command.titleSet = d.u8(4);
         command.title = d.u8(3);
+        transfer.titleSet = *command.titleSet;
+        transfer.titleInSet = *command.title;
         formatInto<"title set %d, title %d, its %s">(
             command.text, *command.titleSet, *command.title, std::string_view(menuName(menuType)));
       }
       break;
     default:
+      transfer.space = SystemSpace::MANAGER_MENU_CHAIN;
       command.reach = CommandReach::MANAGER_MENU_CHAIN;
       command.chain = d.be16(2) & 0x7FFFU;
+      transfer.number = *command.chain;
       formatInto<"the video manager's menu chain %d">(command.text, *command.chain);
       break;
   }
   if (call) {
     command.cell = d.u8(4);
+    transfer.resumeCell = *command.cell;
     formatInto<", resume at cell %d">(command.text, *command.cell);
   }
 }
@@ -416,65 +484,83 @@ NavCommand decodeJump(Decoding& d) {
   if (!name) {
     return notDecoded();
   }
+  NavOperation operation;
   const unsigned compare = (b1 >> 4U) & 0x07U;
   std::string prefix;
   if (!bit(b1, 7) && compareOperator(compare)) {
-    const std::string left = d.registerAt(6);
-    const std::string right = d.registerAt(7);
-    prefix = d.condition(compare, left, right);
+    const Operand left = d.registerAt(6);
+    const Operand right = d.registerAt(7);
+    prefix = condition(operation, compare, left, right);
   }
   NavCommand command = d.named(*name, prefix + std::string(*name));
+  NavTransfer transfer;
   const unsigned title = d.u8(5) & 0x7FU;
   switch (code) {
     case 2:
       command.reach = CommandReach::DISC_TITLE;
       command.title = title;
+      transfer = {.kind = NavTransferKind::JUMP_TT, .number = title};
       formatInto<" %d">(command.text, title);
       break;
     case 3:
       command.reach = CommandReach::TITLE_SET_TITLE;
       command.title = title;
+      transfer = {.kind = NavTransferKind::JUMP_VTS_TT, .number = title};
       formatInto<" %d">(command.text, title);
       break;
     case 5:
       command.reach = CommandReach::TITLE_SET_TITLE;
       command.title = title;
       command.chapter = d.be16(2) & 0x03FFU;
+      transfer = {
+          .kind = NavTransferKind::JUMP_VTS_PTT, .number = title, .chapter = *command.chapter};
       formatInto<" title %d, chapter %d">(command.text, title, *command.chapter);
       break;
     case 6:
       command.text += ' ';
-      decodeSystemSpace(command, d, false);
+      transfer.kind = NavTransferKind::JUMP_SS;
+      decodeSystemSpace(command, transfer, d, false);
       break;
     case 8:
       command.text += ' ';
-      decodeSystemSpace(command, d, true);
+      transfer.kind = NavTransferKind::CALL_SS;
+      decodeSystemSpace(command, transfer, d, true);
       break;
     default:
-      break;  // Exit
+      transfer.kind = NavTransferKind::EXIT;
+      break;
   }
+  operation.transfer = transfer;
+  command.operation = std::move(operation);
   if (bit(b1, 7)) {
-    markRestNotDecoded(command, "its condition");
+    markRestNotDecoded(command, NavUndecoded::CONDITION);
   }
   return command;
 }
 
 // One stream of SetSTN: its value when bit 7 of its byte is set.
 // The streams are separated by commas, the first by a blank from the name.
-void streamSetting(std::string& text, bool& first, std::string_view stream, std::uint8_t byte,
-                   bool immediate, bool subpicture, Decoding& d) {
+std::optional<NavOperand> streamSetting(std::string& text, bool& first, std::string_view stream,
+                                        std::uint8_t byte, bool immediate, bool subpicture,
+                                        Decoding& d) {
   if ((byte & 0x80U) == 0) {
-    return;
+    return std::nullopt;
   }
   formatInto<"%s%s ">(text, first ? " " : ", ", stream);
   first = false;
+  const auto value = static_cast<std::uint16_t>(byte & 0x7FU);
   if (!immediate) {
-    text += d.generalRegister(byte & 0x7FU);  // bits 6-0 name a GPRM
-  } else if (subpicture) {
+    const Operand source =
+        d.generalRegister(static_cast<std::uint8_t>(byte & 0x7FU));  // bits 6-0 name a GPRM
+    text += source.text;
+    return source.value;
+  }
+  if (subpicture) {
     formatInto<"%d %s">(text, byte & 0x3FU, (byte & 0x40U) != 0 ? "on" : "off");
   } else {
-    formatInto<"%d">(text, byte & 0x7FU);
+    formatInto<"%d">(text, value);
   }
+  return numberOperand(value).value;
 }
 
 // A setting of type 2: its text from b2-b5, without what b1 adds.
@@ -487,40 +573,59 @@ std::optional<NavCommand> systemSetting(Decoding& d) {
     return std::nullopt;
   }
   NavCommand command = d.named(*name, std::string(*name));
+  NavSetting setting;
   switch (code) {
     case 1: {
+      setting.kind = NavSettingKind::STREAMS;
       bool first = true;
-      streamSetting(command.text, first, "audio", d.u8(3), immediate, false, d);
-      streamSetting(command.text, first, "sub-picture", d.u8(4), immediate, true, d);
-      streamSetting(command.text, first, "angle", d.u8(5), immediate, false, d);
+      setting.streams[0] =
+          streamSetting(command.text, first, "audio", d.u8(3), immediate, false, d);
+      setting.streams[1] =
+          streamSetting(command.text, first, "sub-picture", d.u8(4), immediate, true, d);
+      setting.streams[2] =
+          streamSetting(command.text, first, "angle", d.u8(5), immediate, false, d);
       break;
     }
     case 2: {
-      const std::string seconds = d.operandAt(immediate, 2, 3);
+      const Operand seconds = d.operandAt(immediate, 2, 3);
       command.chain = d.be16(4);
-      formatInto<" %s %s, chain %d">(command.text, std::string_view(seconds),
-                                     seconds == "1" ? "second" : "seconds", *command.chain);
+      setting = {
+          .kind = NavSettingKind::NAVIGATION_TIMER, .source = seconds.value, .chain = d.be16(4)};
+      formatInto<" %s %s, chain %d">(command.text, std::string_view(seconds.text),
+                                     seconds.text == "1" ? "second" : "seconds", *command.chain);
       break;
     }
     case 3: {
-      const std::string value = d.operandAt(immediate, 2, 3);
-      formatInto<" GPRM%d = %s, %s mode">(command.text, d.u8(5) & 0x0FU, std::string_view(value),
-                                          bit(d.u8(5), 7) ? "counter" : "register");
+      const Operand value = d.operandAt(immediate, 2, 3);
+      setting = {.kind = NavSettingKind::GPRM_MODE,
+                 .destination = d.u8(5) & 0x0FU,
+                 .source = value.value,
+                 .counter = bit(d.u8(5), 7)};
+      formatInto<" GPRM%d = %s, %s mode">(command.text, setting.destination,
+                                          std::string_view(value.text),
+                                          setting.counter ? "counter" : "register");
       break;
     }
-    case 4:
-      formatInto<" %s">(command.text, std::string_view(d.operandAt(immediate, 4, 5)));
+    case 4: {
+      const Operand value = d.operandAt(immediate, 4, 5);
+      setting = {.kind = NavSettingKind::KARAOKE_MODE, .source = value.value};
+      formatInto<" %s">(command.text, std::string_view(value.text));
       break;
-    default:
+    }
+    default: {
+      const Operand value = d.operandAt(immediate, 4, 5);
+      setting = {.kind = NavSettingKind::HIGHLIGHT_BUTTON, .source = value.value};
       if (immediate) {
         command.reach = CommandReach::HIGHLIGHTED_BUTTON;
         command.button = d.be16(4) >> 10U;
         formatInto<" button %d">(command.text, *command.button);
       } else {
-        formatInto<" button %s">(command.text, std::string_view(d.registerAt(5)));
+        formatInto<" button %s">(command.text, std::string_view(value.text));
       }
       break;
+    }
   }
+  command.operation.setting = setting;
   return command;
 }
 
@@ -532,6 +637,13 @@ std::string arithmetic(unsigned code, unsigned destination, std::string_view sou
   return format<"GPRM%d %s %s">(destination, arithmeticOperator(code).value_or("?"), source);
 }
 
+NavSetting arithmeticOf(unsigned code, unsigned destination, const Operand& source) {
+  return {.kind = NavSettingKind::ARITHMETIC,
+          .operation = code,
+          .destination = destination,
+          .source = source.value};
+}
+
 std::optional<NavCommand> arithmeticSetting(Decoding& d) {
   const std::uint8_t b0 = d.u8(0);
   const unsigned code = b0 & 0x0FU;
@@ -539,8 +651,11 @@ std::optional<NavCommand> arithmeticSetting(Decoding& d) {
   if (!name) {
     return std::nullopt;
   }
-  const std::string source = d.operandAt(bit(b0, 4), 4, 5);
-  return d.named(*name, arithmetic(code, d.u8(3) & 0x0FU, source));
+  const Operand source = d.operandAt(bit(b0, 4), 4, 5);
+  const unsigned destination = d.u8(3) & 0x0FU;
+  NavCommand command = d.named(*name, arithmetic(code, destination, source.text));
+  command.operation.setting = arithmeticOf(code, destination, source);
+  return command;
 }
 
 // What b1 adds to a setting of type 2 or 3: a condition (bits 7-4) that it runs under,
@@ -553,18 +668,18 @@ NavCommand combineWithSetting(Decoding& d, NavCommand command, Compare&& compare
   const unsigned linkPart = b1 & 0x0FU;
   if (conditionPart == 0 && linkPart == 0) {
     if (spare) {
-      markRestNotDecoded(command, "the rest");
+      markRestNotDecoded(command, NavUndecoded::REST);
     }
     return command;
   }
   if (conditionPart != 0 && linkPart != 0) {
-    markRestNotDecoded(command, "the rest");
+    markRestNotDecoded(command, NavUndecoded::REST);
     return command;
   }
   if (conditionPart != 0) {
-    const std::optional<std::string> prefix = compare(b1);
+    const std::optional<std::string> prefix = compare(b1, command.operation);
     if (!prefix) {
-      markRestNotDecoded(command, "its condition");
+      markRestNotDecoded(command, NavUndecoded::CONDITION);
     } else {
       command.text = *prefix + command.text;
     }
@@ -572,11 +687,12 @@ NavCommand combineWithSetting(Decoding& d, NavCommand command, Compare&& compare
   }
   const std::optional<DecodedLink> link = linkOperation(d, linkPart);
   if (!link) {
-    markRestNotDecoded(command, "its link");
+    markRestNotDecoded(command, NavUndecoded::LINK);
     return command;
   }
   formatInto<"; %s">(command.text, std::string_view(link->text));
   command.link = link->link;
+  command.operation.transfer = link->transfer;
   return command;
 }
 
@@ -586,13 +702,13 @@ NavCommand decodeSetting(Decoding& d) {
     return notDecoded();
   }
   // Registers only: a compare with the immediate flag set is not given.
-  const auto compare = [&](std::uint8_t b1) -> std::optional<std::string> {
+  const auto compare = [&](std::uint8_t b1, NavOperation& operation) -> std::optional<std::string> {
     if (bit(b1, 7)) {
       return std::nullopt;
     }
-    const std::string left = d.registerAt(6);
-    const std::string right = d.registerAt(7);
-    return d.condition((b1 >> 4U) & 0x07U, left, right);
+    const Operand left = d.registerAt(6);
+    const Operand right = d.registerAt(7);
+    return condition(operation, (b1 >> 4U) & 0x07U, left, right);
   };
   return combineWithSetting(d, std::move(*command), compare, (d.u8(6) | d.u8(7)) != 0);
 }
@@ -603,32 +719,117 @@ NavCommand decodeArithmetic(Decoding& d) {
     return notDecoded();
   }
   // Left register operand b2; right the number b6-b7 when b1 bit 7 is set, else
-  // register operand b7.
-  const auto compare = [&](std::uint8_t b1) -> std::optional<std::string> {
-    const std::string left = d.registerAt(2);
-    const std::string right = d.operandAt(bit(b1, 7), 6, 7);
-    return d.condition((b1 >> 4U) & 0x07U, left, right);
+  // register operand b7. Operator 0 compares nothing and reads neither.
+  const auto compare = [&](std::uint8_t b1, NavOperation& operation) -> std::optional<std::string> {
+    const unsigned op = (b1 >> 4U) & 0x07U;
+    if (!compareOperator(op)) {
+      return std::string();
+    }
+    const Operand left = d.registerAt(2);
+    const Operand right = d.operandAt(bit(b1, 7), 6, 7);
+    return condition(operation, op, left, right);
   };
   const std::uint8_t b1 = d.u8(1);
   if ((b1 >> 4U) == 0 && (b1 & 0x0FU) != 0) {
     // A link leaves b2 unused.
     NavCommand combined = combineWithSetting(d, std::move(*command), compare, false);
     if (d.u8(2) != 0 && combined.fullyDecoded) {
-      markRestNotDecoded(combined, "the rest");
+      markRestNotDecoded(combined, NavUndecoded::REST);
     }
     return combined;
   }
   return combineWithSetting(d, std::move(*command), compare, (d.u8(2) | d.u8(6) | d.u8(7)) != 0);
 }
 
+// The operands of types 4 to 6, as the form reads them.
+struct SetCompareOperands {
+  std::optional<Operand> source;  // the setting's, when there is a setting
+  std::optional<Operand> left;    // the condition's, when it compares and guards something
+  std::optional<Operand> right;
+  bool spare = false;  // bytes the form keeps zero that are not
+  bool conditionDecoded = true;
+};
+
+// Type 4: source b2-b3 or operand b3 (b2 zero); the condition compares GPRM R, after the
+// setting, with b4-b5 or operand b5 (b4 zero).
+SetCompareOperands setThenCompareOperands(Decoding& d, bool setting, bool conditioned) {
+  const std::uint8_t b0 = d.u8(0);
+  const std::uint8_t b1 = d.u8(1);
+  SetCompareOperands operands;
+  if (setting) {
+    if (bit(b0, 4)) {
+      operands.source = d.numberAt(2);
+    } else {
+      operands.source = d.registerAt(3);
+      operands.spare = d.u8(2) != 0;
+    }
+  }
+  if (conditioned) {
+    operands.left = generalRegisterOperand(b1 & 0x0FU);
+    if (bit(b1, 7)) {
+      operands.right = d.numberAt(4);
+    } else {
+      operands.right = d.registerAt(5);
+      operands.spare = operands.spare || d.u8(4) != 0;
+    }
+  }
+  return operands;
+}
+
+// Types 5 and 6: source b2-b3 or operand b2; with a register source the condition
+// compares operand b3 with b4-b5 or operand b5, with an immediate one operand b4 with
+// operand b5 only: an immediate source with b1 bit 7 set is not decoded.
+SetCompareOperands compareThenSetOperands(Decoding& d, bool setting, bool guardsSomething) {
+  const bool immediateSource = bit(d.u8(0), 4);
+  const bool immediateCompare = bit(d.u8(1), 7);
+  SetCompareOperands operands;
+  if (setting) {
+    operands.source = immediateSource ? d.numberAt(2) : d.registerAt(2);
+  }
+  if (immediateSource && immediateCompare) {
+    operands.conditionDecoded = false;
+  } else if (!guardsSomething) {
+    // nothing to compare, or a condition that guards nothing
+  } else if (!immediateSource) {
+    operands.left = d.registerAt(3);
+    operands.right = d.operandAt(immediateCompare, 4, 5);
+  } else {
+    operands.left = d.registerAt(4);
+    operands.right = d.registerAt(5);
+  }
+  return operands;
+}
+
+// The text of types 4 to 6 from their parts, each possibly empty.
+std::string setCompareLinkText(unsigned type, const std::string& setting,
+                               const std::string& conditionText, const std::string& link) {
+  if (type == 4) {
+    return setting.empty()
+               ? conditionText + link
+               : format<"%s; %s%s">(std::string_view(setting), std::string_view(conditionText),
+                                    std::string_view(link));
+  }
+  if (type == 5) {
+    if (setting.empty()) {
+      return conditionText + link;
+    }
+    if (conditionText.empty()) {
+      return format<"%s; %s">(std::string_view(setting), std::string_view(link));
+    }
+    return format<"%s{ %s; %s }">(std::string_view(conditionText), std::string_view(setting),
+                                  std::string_view(link));
+  }
+  // With no setting the condition guards nothing: the link runs in any case.
+  return setting.empty() ? link
+                         : format<"%s%s; %s">(std::string_view(conditionText),
+                                              std::string_view(setting), std::string_view(link));
+}
+
 // Types 4 to 6: a setting of GPRM R (b1 bits 3-0) by operation J (b0 bits 3-0, 0 none),
 // a condition, and a link by sub-instruction, in one command.
 NavCommand decodeSetCompareLink(Decoding& d, unsigned type) {
-  const std::uint8_t b0 = d.u8(0);
   const std::uint8_t b1 = d.u8(1);
-  const unsigned operation = b0 & 0x0FU;
-  const bool immediateSource = bit(b0, 4);
-  const bool immediateCompare = bit(b1, 7);
+  const unsigned operation = d.u8(0) & 0x0FU;
   const unsigned compare = (b1 >> 4U) & 0x07U;
   const unsigned destination = b1 & 0x0FU;
   const std::optional<std::string_view> setName =
@@ -638,77 +839,28 @@ NavCommand decodeSetCompareLink(Decoding& d, unsigned type) {
     return notDecoded();
   }
   const bool conditioned = compareOperator(compare).has_value();
-  bool spare = false;  // bytes the form keeps zero that are not
-  std::string source;
-  std::string left;
-  std::string right;
-  bool conditionDecoded = true;
-  if (type == 4) {
-    if (operation != 0) {
-      if (immediateSource) {
-        source = format<"%d">(d.be16(2));
-      } else {
-        source = d.registerAt(3);
-        spare = d.u8(2) != 0;
-      }
-    }
-    if (conditioned) {
-      left = format<"GPRM%d">(destination);
-      if (immediateCompare) {
-        right = format<"%d">(d.be16(4));
-      } else {
-        right = d.registerAt(5);
-        spare = spare || d.u8(4) != 0;
-      }
-    }
-  } else {
-    if (operation != 0) {
-      source = immediateSource ? format<"%d">(d.be16(2)) : d.registerAt(2);
-    }
-    if (!conditioned || (type == 6 && operation == 0)) {
-      // nothing to compare, or a condition that guards nothing
-    } else if (!immediateSource) {
-      left = d.registerAt(3);
-      right = d.operandAt(immediateCompare, 4, 5);
-    } else if (immediateCompare) {
-      conditionDecoded = false;  // registers only when the source is a number
-    } else {
-      left = d.registerAt(4);
-      right = d.registerAt(5);
-    }
+  const SetCompareOperands operands =
+      type == 4 ? setThenCompareOperands(d, operation != 0, conditioned)
+                : compareThenSetOperands(d, operation != 0,
+                                         conditioned && !(type == 6 && operation == 0));
+  NavOperation run;
+  run.guards = type == 4 ? NavGuard::LINK : type == 6 ? NavGuard::SETTING : NavGuard::ALL;
+  std::string setting;
+  if (operands.source) {
+    setting = arithmetic(operation, destination, operands.source->text);
+    run.setting = arithmeticOf(operation, destination, *operands.source);
   }
-  const std::string setting =
-      operation == 0 ? std::string() : arithmetic(operation, destination, source);
-  const std::string condition =
-      conditionDecoded && conditioned ? d.condition(compare, left, right) : "";
-  std::string text;
-  if (type == 4) {
-    text = setting.empty()
-               ? condition + link->text
-               : format<"%s; %s%s">(std::string_view(setting), std::string_view(condition),
-                                    std::string_view(link->text));
-  } else if (type == 5) {
-    if (setting.empty()) {
-      text = condition + link->text;
-    } else if (condition.empty()) {
-      text = format<"%s; %s">(std::string_view(setting), std::string_view(link->text));
-    } else {
-      text = format<"%s{ %s; %s }">(std::string_view(condition), std::string_view(setting),
-                                    std::string_view(link->text));
-    }
-  } else {
-    // With no setting the condition guards nothing: the link runs in any case.
-    text = setting.empty()
-               ? link->text
-               : format<"%s%s; %s">(std::string_view(condition), std::string_view(setting),
-                                    std::string_view(link->text));
-  }
-  NavCommand command = d.named(operation == 0 ? link->link.op : *setName, std::move(text));
+  const std::string conditionText =
+      operands.left ? condition(run, compare, *operands.left, *operands.right) : std::string();
+  run.transfer = link->transfer;
+  NavCommand command = d.named(operation == 0 ? link->link.op : *setName,
+                               setCompareLinkText(type, setting, conditionText, link->text));
   command.link = link->link;
-  if (!conditionDecoded) {
-    markRestNotDecoded(command, "its condition");
-  } else if (spare) {
-    markRestNotDecoded(command, "the rest");
+  command.operation = std::move(run);
+  if (!operands.conditionDecoded) {
+    markRestNotDecoded(command, NavUndecoded::CONDITION);
+  } else if (operands.spare) {
+    markRestNotDecoded(command, NavUndecoded::REST);
   }
   return command;
 }

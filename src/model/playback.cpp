@@ -16,6 +16,7 @@
 #include "io/entry_list.hpp"
 #include "io/format.hpp"
 #include "model/main_title.hpp"
+#include "model/play_registers.hpp"
 #include "print/view_text.hpp"
 #include "report/ifo_main.hpp"
 
@@ -38,43 +39,7 @@ constexpr std::size_t CELL_LAST_VOBU_AT = 0x10;
 constexpr std::size_t CHAIN_STILL_AT = 0xA2;
 constexpr std::uint8_t STILL_FOREVER = 0xFF;
 
-constexpr std::size_t GPRM_COUNT = 16;
-constexpr std::size_t SPRM_COUNT = 24;
-constexpr std::uint16_t BUTTON_UNIT = 1024;  // SPRM 8 holds the button times this
-
-// The system parameters' defaults for a trace.
-constexpr std::array<std::uint16_t, SPRM_COUNT> SPRM_DEFAULTS = {
-    0x656E,  // 0 menu language "en"
-    15,      // 1 audio stream: none
-    62,      // 2 sub-picture: none
-    1,       // 3 angle
-    1,       // 4 title
-    1,       // 5 title in its set
-    0,       // 6 title chain
-    1,       // 7 chapter
-    1024,    // 8 button 1
-    0,       // 9 navigation timer
-    0,       // 10 its chain
-    0,       // 11 karaoke
-    0,       // 12 parental country
-    15,      // 13 parental level: none
-    0x0C00,  // 14 video: 16:9
-    0x5000,  // 15 audio capabilities
-    0xFFFF,  // 16 audio language: none
-    0,       // 17
-    0xFFFF,  // 18 sub-picture language: none
-    0,       // 19
-    1,       // 20 region mask: set from the disc
-    0,      0, 0,
-};
-
 // ---------------------------------------------------------------- the machine's state
-
-struct Registers {
-  std::array<std::uint16_t, GPRM_COUNT> gprm{};
-  std::array<std::uint16_t, SPRM_COUNT> sprm = SPRM_DEFAULTS;
-  friend bool operator==(const Registers&, const Registers&) = default;
-};
 
 enum class Phase : std::uint8_t { PRE, CELLS, CELL_COMMAND, BUTTONS, POST };
 
@@ -121,25 +86,6 @@ struct Resume {
   std::array<std::uint16_t, 4> titleRegisters{};  // SPRM 4 to 7
 };
 
-// ---------------------------------------------------------------- commands
-
-enum class TransferKind : std::uint8_t {
-  NONE,
-  GOTO,
-  BREAK,
-  LINK_SUB,
-  LINK_PGCN,
-  LINK_PTTN,
-  LINK_PGN,
-  LINK_CN,
-  EXIT,
-  JUMP_TT,
-  JUMP_VTS_TT,
-  JUMP_VTS_PTT,
-  JUMP_SS,
-  CALL_SS,
-};
-
 // Link sub-instructions.
 constexpr unsigned LINK_NO_LINK = 0;
 constexpr unsigned LINK_TOP_C = 1;
@@ -154,500 +100,6 @@ constexpr unsigned LINK_PREV_PGC = 11;
 constexpr unsigned LINK_GO_UP_PGC = 12;
 constexpr unsigned LINK_TAIL_PGC = 13;
 constexpr unsigned LINK_RESUME = 16;
-
-struct Transfer {
-  TransferKind kind = TransferKind::NONE;
-  unsigned number = 0;   // the line, sub-instruction, chain, chapter, program, cell or title
-  unsigned chapter = 0;  // JumpVTS_PTT
-  unsigned button = 0;   // a link's button; 0 leaves it
-  // JumpSS and CallSS: 0 first play, 1 video manager menu, 2 title set menu, 3 video
-  // manager menu chain.
-  unsigned target = 0;
-  unsigned menuType = 0;
-  unsigned titleSet = 0;
-  unsigned titleInSet = 0;
-  unsigned resumeCell = 0;
-};
-
-// What running one command did.
-struct Ran {
-  Transfer transfer;
-  std::string effect;
-  std::optional<std::string> fault;  // the command cannot run: why
-};
-
-class Machine;
-
-// Runs the 8 bytes of a command on the registers, as the encoding gives them.
-class CommandRun {
- public:
-  CommandRun(const std::array<std::uint8_t, NAV_COMMAND_SIZE>& bytes, Registers& registers)
-      : b_(bytes), r_(registers) {}
-
-  Ran run() {
-    const unsigned type = b_[0] >> 5U;
-    switch (type) {
-      case 0:
-        special();
-        break;
-      case 1:
-        (b_[0] & 0x10U) != 0 ? jump() : link();
-        break;
-      case 2:
-        system();
-        break;
-      case 3:
-        arithmetic();
-        break;
-      case 4:
-      case 5:
-      case 6:
-        setCompareLink(type);
-        break;
-      default:
-        notDecoded();
-        break;
-    }
-    return std::move(ran_);
-  }
-
- private:
-  unsigned be16(std::size_t at) const { return unsigned{b_[at]} << 8U | b_[at + 1]; }
-
-  void notDecoded() { ran_.fault = "the command is not decoded"; }
-
-  // A register operand byte's value; nothing, with the fault said, for a byte that names
-  // no register.
-  std::optional<std::uint16_t> reg(std::uint8_t byte) {
-    if ((byte & 0x80U) != 0) {
-      const unsigned number = byte & 0x1FU;
-      if ((byte & 0x60U) == 0 && number < SPRM_COUNT) {
-        return r_.sprm[number];
-      }
-    } else if (byte < GPRM_COUNT) {
-      return r_.gprm[byte];
-    }
-    ran_.fault = format<"register 0x%02x names no register">(byte);
-    return std::nullopt;
-  }
-
-  static bool compare(unsigned op, std::uint16_t left, std::uint16_t right) {
-    switch (op) {
-      case 1:
-        return (left & right) != 0;
-      case 2:
-        return left == right;
-      case 3:
-        return left != right;
-      case 4:
-        return left >= right;
-      case 5:
-        return left > right;
-      case 6:
-        return left <= right;
-      case 7:
-        return left < right;
-      default:
-        return true;
-    }
-  }
-
-  // The condition's left and right operands; op 0 always holds.
-  std::optional<bool> condition(unsigned op, std::optional<std::uint16_t> left,
-                                std::optional<std::uint16_t> right) const {
-    if (op == 0) {
-      return true;
-    }
-    if (!left || !right) {
-      return std::nullopt;
-    }
-    return compare(op, *left, *right);
-  }
-
-  void write(std::string_view name, unsigned number, std::uint16_t value) {
-    if (!ran_.effect.empty()) {
-      ran_.effect += ", ";
-    }
-    if (name == "SPRM" && number == 8) {
-      formatInto<"SPRM8 = button %d">(ran_.effect, value / BUTTON_UNIT);
-    } else {
-      formatInto<"%s%d = %d">(ran_.effect, name, number, value);
-    }
-  }
-  void setGprm(unsigned number, std::uint16_t value) {
-    r_.gprm[number & 0x0FU] = value;
-    write("GPRM", number & 0x0FU, value);
-  }
-  void setSprm(unsigned number, std::uint16_t value) {
-    r_.sprm[number] = value;
-    write("SPRM", number, value);
-  }
-  void note(std::string_view text) {
-    if (!ran_.effect.empty()) {
-      ran_.effect += ", ";
-    }
-    ran_.effect += text;
-  }
-
-  // A link by operation code (1 sub-instruction, 4 to 7) with its parameters in b6-b7.
-  void linkOf(unsigned operation) {
-    Transfer& t = ran_.transfer;
-    const unsigned button = b_[6] >> 2U;
-    switch (operation) {
-      case 1:
-        t = {.kind = TransferKind::LINK_SUB, .number = b_[7] & 0x1FU, .button = button};
-        if (t.number > LINK_RESUME || t.number == 4 || t.number == 8 || t.number == 14 ||
-            t.number == 15) {
-          notDecoded();
-        }
-        break;
-      case 4:
-        t = {.kind = TransferKind::LINK_PGCN, .number = be16(6) & 0x7FFFU};
-        break;
-      case 5:
-        t = {.kind = TransferKind::LINK_PTTN, .number = be16(6) & 0x3FFU, .button = button};
-        break;
-      case 6:
-        t = {.kind = TransferKind::LINK_PGN, .number = b_[7] & 0x7FU, .button = button};
-        break;
-      case 7:
-        t = {.kind = TransferKind::LINK_CN, .number = b_[7], .button = button};
-        break;
-      default:
-        notDecoded();
-        break;
-    }
-  }
-
-  void special() {
-    const bool immediate = (b_[1] & 0x80U) != 0;
-    const unsigned op = (b_[1] >> 4U) & 0x07U;
-    const std::optional<bool> holds =
-        condition(op, op == 0 ? std::optional<std::uint16_t>(0) : reg(b_[3]),
-                  op == 0 ? std::optional<std::uint16_t>(0)
-                          : (immediate ? std::optional<std::uint16_t>(be16(4)) : reg(b_[5])));
-    if (!holds || !*holds) {
-      return;
-    }
-    switch (b_[1] & 0x0FU) {
-      case 0:
-        break;
-      case 1:
-        ran_.transfer = {.kind = TransferKind::GOTO, .number = b_[7]};
-        break;
-      case 2:
-        ran_.transfer = {.kind = TransferKind::BREAK};
-        break;
-      case 3:
-        setSprm(13, b_[6] & 0x0FU);
-        ran_.transfer = {.kind = TransferKind::GOTO, .number = b_[7]};
-        break;
-      default:
-        notDecoded();
-        break;
-    }
-  }
-
-  void link() {
-    const bool immediate = (b_[1] & 0x80U) != 0;
-    const unsigned op = (b_[1] >> 4U) & 0x07U;
-    const std::optional<bool> holds =
-        op == 0 ? std::optional<bool>(true)
-                : condition(op, reg(b_[3]),
-                            immediate ? std::optional<std::uint16_t>(be16(4)) : reg(b_[5]));
-    if (!holds) {
-      return;
-    }
-    if (*holds) {
-      linkOf(b_[1] & 0x0FU);
-    }
-  }
-
-  void jump() {
-    if ((b_[1] & 0x80U) != 0) {
-      notDecoded();
-      return;
-    }
-    const unsigned op = (b_[1] >> 4U) & 0x07U;
-    const std::optional<bool> holds =
-        op == 0 ? std::optional<bool>(true) : condition(op, reg(b_[6]), reg(b_[7]));
-    if (!holds || !*holds) {
-      return;
-    }
-    Transfer& t = ran_.transfer;
-    switch (b_[1] & 0x0FU) {
-      case 1:
-        t = {.kind = TransferKind::EXIT};
-        break;
-      case 2:
-        t = {.kind = TransferKind::JUMP_TT, .number = b_[5] & 0x7FU};
-        break;
-      case 3:
-        t = {.kind = TransferKind::JUMP_VTS_TT, .number = b_[5] & 0x7FU};
-        break;
-      case 5:
-        t = {.kind = TransferKind::JUMP_VTS_PTT,
-             .number = b_[5] & 0x7FU,
-             .chapter = be16(2) & 0x3FFU};
-        break;
-      case 6:
-      case 8:
-        t = {.kind = (b_[1] & 0x0FU) == 6 ? TransferKind::JUMP_SS : TransferKind::CALL_SS,
-             .number = be16(2) & 0x7FFFU,
-             .target = static_cast<unsigned>(b_[5] >> 6U),
-             .menuType = b_[5] & 0x0FU,
-             .titleSet = b_[4],
-             .titleInSet = b_[3],
-             .resumeCell = b_[4]};
-        break;
-      default:
-        notDecoded();
-        break;
-    }
-  }
-
-  // b1 of types 2 and 3: a condition, a link, or neither. Returns whether the setting
-  // runs; a link is stored to run after it.
-  std::optional<bool> settingCondition(std::optional<std::uint16_t> left,
-                                       std::optional<std::uint16_t> right) {
-    const unsigned high = b_[1] >> 4U;
-    const unsigned low = b_[1] & 0x0FU;
-    if (high != 0 && low != 0) {
-      notDecoded();
-      return std::nullopt;
-    }
-    if (low != 0) {
-      linkOf(low);
-      return true;
-    }
-    if (high == 0) {
-      return true;
-    }
-    return condition(high & 0x07U, left, right);
-  }
-
-  void system() {
-    const bool immediate = (b_[0] & 0x10U) != 0;
-    if ((b_[1] & 0x80U) != 0 && (b_[1] & 0x0FU) == 0) {
-      notDecoded();  // a type 2 condition compares registers only
-      return;
-    }
-    const bool conditional = (b_[1] & 0x70U) != 0 && (b_[1] & 0x0FU) == 0;
-    const std::optional<bool> holds =
-        settingCondition(conditional ? reg(b_[6]) : std::optional<std::uint16_t>(0),
-                         conditional ? reg(b_[7]) : std::optional<std::uint16_t>(0));
-    if (!holds || ran_.fault || !*holds) {
-      if (!holds || ran_.fault) {
-        ran_.transfer = {};
-      }
-      return;
-    }
-    const auto value = [&](std::size_t immediateAt, std::size_t registerAt) {
-      return immediate ? std::optional<std::uint16_t>(be16(immediateAt)) : reg(b_[registerAt]);
-    };
-    switch (b_[0] & 0x0FU) {
-      case 1: {  // SetSTN
-        const auto stream = [&](std::size_t at) -> std::optional<std::uint16_t> {
-          if (immediate) {
-            return static_cast<std::uint16_t>(b_[at] & 0x7FU);
-          }
-          return r_.gprm[b_[at] & 0x0FU];
-        };
-        if ((b_[3] & 0x80U) != 0) {
-          setSprm(1, *stream(3));
-        }
-        if ((b_[4] & 0x80U) != 0) {
-          setSprm(2, *stream(4));
-        }
-        if ((b_[5] & 0x80U) != 0) {
-          setSprm(3, *stream(5));
-        }
-        break;
-      }
-      case 2: {  // SetNVTMR
-        const std::optional<std::uint16_t> seconds = value(2, 3);
-        if (seconds) {
-          setSprm(9, *seconds);
-          setSprm(10, static_cast<std::uint16_t>(be16(4)));
-          note("the timer is not waited for");
-        }
-        break;
-      }
-      case 3: {  // SetGPRMMD
-        if (const std::optional<std::uint16_t> v = value(2, 3)) {
-          setGprm(b_[5] & 0x0FU, *v);
-          if ((b_[5] & 0x80U) != 0) {
-            note("counter mode: not counted");
-          }
-        }
-        break;
-      }
-      case 4:  // SetAMXMD
-        if (const std::optional<std::uint16_t> v = value(4, 5)) {
-          setSprm(11, *v);
-        }
-        break;
-      case 6:  // SetHL_BTNN
-        if (const std::optional<std::uint16_t> v = value(4, 5)) {
-          setSprm(8, static_cast<std::uint16_t>(*v & 0xFC00U));
-        }
-        break;
-      default:
-        notDecoded();
-        break;
-    }
-    if (ran_.fault) {
-      ran_.transfer = {};
-    }
-  }
-
-  // GPRM d op= source, for the operations of types 3 to 6. `sourceRegister` is the
-  // source's register byte when it is one, for Swp.
-  void operate(unsigned operation, unsigned destination, std::uint16_t source,
-               std::optional<std::uint8_t> sourceRegister) {
-    const std::uint16_t d = r_.gprm[destination & 0x0FU];
-    const auto set = [&](unsigned value) {
-      setGprm(destination, static_cast<std::uint16_t>(value));
-    };
-    switch (operation) {
-      case 1:
-        set(source);
-        break;
-      case 2:
-        if (sourceRegister && (*sourceRegister & 0x80U) == 0) {
-          r_.gprm[*sourceRegister & 0x0FU] = d;
-          set(source);
-          write("GPRM", *sourceRegister & 0x0FU, d);
-        } else {
-          set(source);
-        }
-        break;
-      case 3:
-        set(unsigned{d} + source);
-        break;
-      case 4:
-        set(unsigned{d} - source);
-        break;
-      case 5:
-        set(unsigned{d} * source);
-        break;
-      case 6:
-        if (source == 0) {
-          note(format<"GPRM%d / 0: unchanged">(destination & 0x0FU));
-        } else {
-          set(d / source);
-        }
-        break;
-      case 7:
-        if (source == 0) {
-          note(format<"GPRM%d mod 0: unchanged">(destination & 0x0FU));
-        } else {
-          set(d % source);
-        }
-        break;
-      case 8:
-        set(source == 0 ? 0 : 1);
-        note("random: the trace takes 1");
-        break;
-      case 9:
-        set(d & source);
-        break;
-      case 10:
-        set(d | source);
-        break;
-      case 11:
-        set(d ^ source);
-        break;
-      default:
-        notDecoded();
-        break;
-    }
-  }
-
-  void arithmetic() {
-    const bool immediate = (b_[0] & 0x10U) != 0;
-    const bool conditional = (b_[1] & 0x70U) != 0 && (b_[1] & 0x0FU) == 0;
-    const std::optional<bool> holds = settingCondition(
-        conditional ? reg(b_[2]) : std::optional<std::uint16_t>(0),
-        conditional ? ((b_[1] & 0x80U) != 0 ? std::optional<std::uint16_t>(be16(6)) : reg(b_[7]))
-                    : std::optional<std::uint16_t>(0));
-    if (!holds || ran_.fault) {
-      ran_.transfer = {};
-      return;
-    }
-    if (!*holds) {
-      return;
-    }
-    const std::optional<std::uint16_t> source =
-        immediate ? std::optional<std::uint16_t>(be16(4)) : reg(b_[5]);
-    if (!source) {
-      ran_.transfer = {};
-      return;
-    }
-    operate(b_[0] & 0x0FU, b_[3], *source,
-            immediate ? std::nullopt : std::optional<std::uint8_t>(b_[5]));
-    if (ran_.fault) {
-      ran_.transfer = {};
-    }
-  }
-
-  void setCompareLink(unsigned type) {
-    const unsigned operation = b_[0] & 0x0FU;
-    const bool setImmediate = (b_[0] & 0x10U) != 0;
-    const unsigned destination = b_[1] & 0x0FU;
-    const bool compareImmediate = (b_[1] & 0x80U) != 0;
-    const unsigned op = (b_[1] >> 4U) & 0x07U;
-    const auto doLink = [&] { linkOf(1); };
-    if (type == 4) {
-      const std::optional<std::uint16_t> source =
-          setImmediate ? std::optional<std::uint16_t>(be16(2)) : reg(b_[3]);
-      if (!source) {
-        return;
-      }
-      if (operation != 0) {
-        operate(operation, destination, *source,
-                setImmediate ? std::nullopt : std::optional<std::uint8_t>(b_[3]));
-      }
-      const std::optional<bool> holds =
-          condition(op, r_.gprm[destination],
-                    compareImmediate ? std::optional<std::uint16_t>(be16(4)) : reg(b_[5]));
-      if (holds && *holds && !ran_.fault) {
-        doLink();
-      }
-      return;
-    }
-    std::optional<bool> holds;
-    if (!setImmediate) {
-      holds = condition(op, reg(b_[3]),
-                        compareImmediate ? std::optional<std::uint16_t>(be16(4)) : reg(b_[5]));
-    } else {
-      if (compareImmediate) {
-        notDecoded();
-        return;
-      }
-      holds = condition(op, reg(b_[4]), reg(b_[5]));
-    }
-    if (!holds) {
-      return;
-    }
-    const std::optional<std::uint16_t> source =
-        setImmediate ? std::optional<std::uint16_t>(be16(2)) : reg(b_[2]);
-    if (!source) {
-      return;
-    }
-    if (*holds && operation != 0) {
-      operate(operation, destination, *source,
-              setImmediate ? std::nullopt : std::optional<std::uint8_t>(b_[2]));
-    }
-    if ((type == 5 && *holds) || type == 6) {
-      doLink();
-    }
-  }
-
-  const std::array<std::uint8_t, NAV_COMMAND_SIZE>& b_;
-  Registers& r_;
-  Ran ran_;
-};
 
 // ---------------------------------------------------------------- the disc
 
@@ -986,29 +438,27 @@ class Machine {
     return bytes;
   }
 
-  // Runs one command; returns the transfer, or nothing when the trace stopped.
-  std::optional<Transfer> execute(PlayPlace where,
-                                  const std::array<std::uint8_t, NAV_COMMAND_SIZE>& bytes,
-                                  std::string prefix) {
+  // Runs one command; returns what it did, or nothing when the trace stopped.
+  std::optional<OperationRun> execute(PlayPlace where,
+                                      const std::array<std::uint8_t, NAV_COMMAND_SIZE>& bytes,
+                                      std::string prefix) {
     const NavCommand decoded = decodeNavCommand(bytes);
     if (!decoded.fullyDecoded) {
       record(std::move(where), prefix + decoded.text, "");
       stop(PlayStop::NOT_DECODED, "a command that is not decoded: " + decoded.text);
       return std::nullopt;
     }
-    Ran ran = CommandRun(bytes, registers_).run();
-    if (!ran.fault) {
-      selectLinkButton(ran);
-    }
-    std::string text = prefix + decoded.text;
-    record(std::move(where), text, ran.effect);
-    if (ran.fault) {
-      stop(*ran.fault == "the command is not decoded" ? PlayStop::NOT_DECODED : PlayStop::NOWHERE,
-           decoded.text + ": " + *ran.fault);
-      return std::nullopt;
-    }
+    OperationRun ran = ifoRunOperation(decoded.operation, registers_);
+    record(std::move(where), prefix + decoded.text, ran.effect);
     lastCommand_ = decoded.text;
-    return ran.transfer;
+    return ran;
+  }
+
+  // A transfer after which the list, the cell or the menu goes on: none, or LinkNoLink
+  // (at most a button is selected, as it ran).
+  static bool goesOn(const std::optional<NavTransfer>& transfer) {
+    return !transfer ||
+           (transfer->kind == NavTransferKind::LINK && transfer->number == LINK_NO_LINK);
   }
 
   void listStep(PlayList which) {
@@ -1026,19 +476,17 @@ class Machine {
     where.line = at_.index + 1;
     const std::optional<std::array<std::uint8_t, NAV_COMMAND_SIZE>> bytes =
         commandOf(*list, at_.index);
-    const std::optional<Transfer> transfer = execute(where, *bytes, "");
-    if (!transfer) {
+    const std::optional<OperationRun> ran = execute(where, *bytes, "");
+    if (!ran) {
       return;
     }
-    if (isNoLink(*transfer)) {
+    const std::optional<NavTransfer>& transfer = ran->transfer;
+    if (goesOn(transfer)) {
       ++at_.index;
       return;
     }
     switch (transfer->kind) {
-      case TransferKind::NONE:
-        ++at_.index;
-        break;
-      case TransferKind::GOTO:
+      case NavTransferKind::GOTO:
         if (transfer->number == 0 || transfer->number > count) {
           stop(PlayStop::NOWHERE, format<"Goto %d: the list has %d command%s">(
                                       transfer->number, count, count == 1 ? "" : "s"));
@@ -1046,7 +494,7 @@ class Machine {
         }
         at_.index = transfer->number - 1;
         break;
-      case TransferKind::BREAK:
+      case NavTransferKind::BREAK:
         endOfList(which);
         break;
       default:
@@ -1218,12 +666,13 @@ class Machine {
     where.cell = cell;
     where.list = PlayList::CELL;
     where.line = number;
-    const std::optional<Transfer> transfer = execute(where, *bytes, "");
-    if (!transfer) {
+    const std::optional<OperationRun> ran = execute(where, *bytes, "");
+    if (!ran) {
       return;
     }
-    if (transfer->kind == TransferKind::NONE || transfer->kind == TransferKind::GOTO ||
-        transfer->kind == TransferKind::BREAK || isNoLink(*transfer)) {
+    const std::optional<NavTransfer>& transfer = ran->transfer;
+    if (goesOn(transfer) || transfer->kind == NavTransferKind::GOTO ||
+        transfer->kind == NavTransferKind::BREAK) {
       at_.phase = Phase::CELLS;
       at_.index = cell + 1;
       return;
@@ -1352,37 +801,21 @@ class Machine {
     where.cell = cell;
     where.list = PlayList::BUTTON;
     where.line = pressed;
-    const std::optional<Transfer> transfer =
+    const std::optional<OperationRun> ran =
         execute(where, highlight_.buttons[pressed - 1].command, press);
-    if (!transfer) {
+    if (!ran) {
       return;
     }
     trace_.path.push_back(format<"button %d pressed">(pressed));
-    if (transfer->kind == TransferKind::NONE || transfer->kind == TransferKind::GOTO ||
-        transfer->kind == TransferKind::BREAK || isNoLink(*transfer)) {
+    const std::optional<NavTransfer>& transfer = ran->transfer;
+    if (goesOn(transfer) || transfer->kind == NavTransferKind::GOTO ||
+        transfer->kind == NavTransferKind::BREAK) {
       return;  // the menu stays; the next press is a new state or a loop
     }
     follow(*transfer);
   }
 
   // ------------------------------------------------------------ transfers
-
-  // A link's button is highlighted as the link runs, and the step says so like any
-  // other register it writes.
-  void selectLinkButton(Ran& ran) {
-    const Transfer& t = ran.transfer;
-    const bool link = t.kind >= TransferKind::LINK_SUB && t.kind <= TransferKind::LINK_CN;
-    if (!link || t.button == 0) {
-      return;
-    }
-    registers_.sprm[8] = static_cast<std::uint16_t>(t.button * BUTTON_UNIT);
-    formatInto<"%sSPRM8 = button %d">(ran.effect, ran.effect.empty() ? "" : ", ", t.button);
-  }
-
-  // LinkNoLink: at most a button is selected (as it ran), and the list goes on.
-  static bool isNoLink(const Transfer& t) {
-    return t.kind == TransferKind::LINK_SUB && t.number == LINK_NO_LINK;
-  }
 
   void nowhere(const std::string& why) { stop(PlayStop::NOWHERE, lastCommand_ + ": " + why); }
 
@@ -1424,7 +857,7 @@ class Machine {
     enterCells(cell);
   }
 
-  void linkSub(const Transfer& t) {
+  void linkSub(const NavTransfer& t) {
     const unsigned current = lastCell_ == 0 ? 1 : lastCell_;
     switch (t.number) {
       case LINK_NO_LINK:
@@ -1615,48 +1048,48 @@ class Machine {
     startChain(chain);
   }
 
-  void systemSpace(const Transfer& t) {
-    switch (t.target) {
-      case 0:
+  void systemSpace(const NavTransfer& t) {
+    switch (t.space) {
+      case SystemSpace::FIRST_PLAY:
         at_ = {.domain = PlayDomain::FIRST_PLAY};
         startChain(0);
         return;
-      case 1:
+      case SystemSpace::MANAGER_MENU:
         startMenu(PlayDomain::MANAGER_MENU, 0, t.menuType);
         return;
-      case 2:
-        if (t.kind == TransferKind::CALL_SS) {
+      case SystemSpace::TITLE_SET_MENU:
+        if (t.kind == NavTransferKind::CALL_SS) {
           startMenu(PlayDomain::TITLE_SET_MENU, at_.titleSet, t.menuType);
         } else {
           registers_.sprm[5] = static_cast<std::uint16_t>(t.titleInSet);
           startMenu(PlayDomain::TITLE_SET_MENU, t.titleSet, t.menuType);
         }
         return;
-      default:
+      case SystemSpace::MANAGER_MENU_CHAIN:
         startManagerChain(t.number);
         return;
     }
   }
 
-  void follow(const Transfer& t) {
-    const bool leaves = t.kind >= TransferKind::EXIT;
+  void follow(const NavTransfer& t) {
+    const bool leaves = t.kind >= NavTransferKind::EXIT;
     if (leaves) {
       trace_.path.push_back(lastCommand_);
     }
     switch (t.kind) {
-      case TransferKind::LINK_SUB:
+      case NavTransferKind::LINK:
         linkSub(t);
         return;
-      case TransferKind::LINK_PGCN:
+      case NavTransferKind::LINK_PGCN:
         startChain(t.number);
         return;
-      case TransferKind::LINK_PGN:
+      case NavTransferKind::LINK_PGN:
         toCell(programCell(t.number));
         return;
-      case TransferKind::LINK_CN:
+      case NavTransferKind::LINK_CN:
         toCell(t.number);
         return;
-      case TransferKind::LINK_PTTN: {
+      case NavTransferKind::LINK_PTTN: {
         if (at_.domain != PlayDomain::TITLE) {
           nowhere("a chapter link outside a title");
           return;
@@ -1676,10 +1109,10 @@ class Machine {
         toCell(programCell(entry->second));
         return;
       }
-      case TransferKind::EXIT:
+      case NavTransferKind::EXIT:
         stop(PlayStop::ENDED, "playback ends: Exit");
         return;
-      case TransferKind::JUMP_TT: {
+      case NavTransferKind::JUMP_TT: {
         const std::optional<ByteView> search = ifoSlot(*files_.manager(), SLOT_TITLE_INDEX);
         const EntryList titles = ifoTitleSearchEntries(search ? *search : ByteView(), "titles");
         if (t.number == 0 || t.number > titles.whole()) {
@@ -1691,17 +1124,17 @@ class Machine {
         startTitle(entry.titleSet, entry.titleInSet, 1, t.number);
         return;
       }
-      case TransferKind::JUMP_VTS_TT:
-      case TransferKind::JUMP_VTS_PTT: {
+      case NavTransferKind::JUMP_VTS_TT:
+      case NavTransferKind::JUMP_VTS_PTT: {
         if (at_.domain != PlayDomain::TITLE && at_.domain != PlayDomain::TITLE_SET_MENU) {
           nowhere("a title set's jump outside a title set");
           return;
         }
-        startTitle(at_.titleSet, t.number, t.kind == TransferKind::JUMP_VTS_PTT ? t.chapter : 1,
+        startTitle(at_.titleSet, t.number, t.kind == NavTransferKind::JUMP_VTS_PTT ? t.chapter : 1,
                    std::nullopt);
         return;
       }
-      case TransferKind::CALL_SS:
+      case NavTransferKind::CALL_SS:
         if (at_.domain == PlayDomain::TITLE) {
           resume_ = Resume{.titleSet = at_.titleSet,
                            .chain = at_.chain,
@@ -1711,7 +1144,7 @@ class Machine {
         }
         systemSpace(t);
         return;
-      case TransferKind::JUMP_SS:
+      case NavTransferKind::JUMP_SS:
         systemSpace(t);
         return;
       default:

@@ -13,12 +13,12 @@
 #include <string>
 #include <string_view>
 
-#include "io/byte_view.hpp"
 #include "decode/chain_tables.hpp"
-#include "source/disc.hpp"
 #include "fixture/discs.hpp"
-#include "report/ifo_main.hpp"
+#include "io/byte_view.hpp"
 #include "io/output.hpp"
+#include "report/ifo_main.hpp"
+#include "source/disc.hpp"
 
 namespace {
 
@@ -910,6 +910,125 @@ TEST(NavCommandProblems, ARegisterByteThatNamesNoRegisterIsAProblem) {
   // leaves b5 alone.
   EXPECT_TRUE(
       decodeNavCommand(Bytes8{0x81, 0x00, 0x00, 0x00, 0x00, 0x3a, 0x00, 0x01}).problems.empty());
+}
+
+// The operation the machine runs, as the encoding lays each form out: the condition's
+// operands, what it guards, the setting and the transfer; only the operands the form
+// uses. The commands are the encoding's own examples of types 3 to 6.
+TEST(NavCommandOperation, EachFormAsItRuns) {
+  using Kind = NavOperand::Kind;
+  const auto gprm = [](std::uint16_t n) { return NavOperand{.kind = Kind::GPRM, .value = n}; };
+  const auto sprm = [](std::uint16_t n) { return NavOperand{.kind = Kind::SPRM, .value = n}; };
+  const auto number = [](std::uint16_t n) { return NavOperand{.kind = Kind::NUMBER, .value = n}; };
+  const struct {
+    Bytes8 bytes;
+    std::optional<NavCondition> condition;
+    NavGuard guards;
+    std::optional<NavSetting> setting;
+    std::optional<NavTransferKind> transfer;
+    unsigned number;  // the transfer's
+    unsigned button;
+  } cases[] = {
+      // if (GPRM14 == 3) GPRM5 = 1
+      {{0x71, 0xa0, 0x0e, 0x05, 0x00, 0x01, 0x00, 0x03},
+       NavCondition{.compare = 2, .left = gprm(14), .right = number(3)},
+       NavGuard::ALL,
+       NavSetting{.operation = 1, .destination = 5, .source = number(1)},
+       std::nullopt,
+       0,
+       0},
+      // GPRM5 = 256; LinkPGCN 8
+      {{0x71, 0x04, 0x00, 0x05, 0x01, 0x00, 0x00, 0x08},
+       std::nullopt,
+       NavGuard::ALL,
+       NavSetting{.operation = 1, .destination = 5, .source = number(256)},
+       NavTransferKind::LINK_PGCN,
+       8,
+       0},
+      // GPRM2 += 1; if (GPRM2 == 5) LinkTailPGC, button 1: the condition after the setting
+      {{0x93, 0xa2, 0x00, 0x01, 0x00, 0x05, 0x04, 0x0d},
+       NavCondition{.compare = 2, .left = gprm(2), .right = number(5)},
+       NavGuard::LINK,
+       NavSetting{.operation = 3, .destination = 2, .source = number(1)},
+       NavTransferKind::LINK,
+       13,
+       1},
+      // if (GPRM0 != GPRM1) { GPRM4 = SPRM1; LinkTopC }
+      {{0xa1, 0x34, 0x81, 0x00, 0x00, 0x01, 0x00, 0x01},
+       NavCondition{.compare = 3, .left = gprm(0), .right = gprm(1)},
+       NavGuard::ALL,
+       NavSetting{.operation = 1, .destination = 4, .source = sprm(1)},
+       NavTransferKind::LINK,
+       1,
+       0},
+      // if (GPRM3 == SPRM8) GPRM10 = 7; LinkTailPGC: the link in any case
+      {{0xd1, 0x2a, 0x00, 0x07, 0x03, 0x88, 0x00, 0x0d},
+       NavCondition{.compare = 2, .left = gprm(3), .right = sprm(8)},
+       NavGuard::SETTING,
+       NavSetting{.operation = 1, .destination = 10, .source = number(7)},
+       NavTransferKind::LINK,
+       13,
+       0},
+      // Type 6 without a setting: its condition guards nothing, and b2, no operand of the
+      // form, is not read.
+      {{0xc0, 0x90, 0x10, 0x81, 0x08, 0x0c, 0x81, 0x0c},
+       std::nullopt,
+       NavGuard::SETTING,
+       std::nullopt,
+       NavTransferKind::LINK,
+       12,
+       32},
+  };
+  for (const auto& c : cases) {
+    const NavCommand command = decodeNavCommand(c.bytes);
+    SCOPED_TRACE(command.text);
+    ASSERT_TRUE(command.fullyDecoded);
+    EXPECT_EQ(command.undecoded, NavUndecoded::NONE);
+    const NavOperation& operation = command.operation;
+    ASSERT_EQ(operation.condition.has_value(), c.condition.has_value());
+    if (c.condition) {
+      EXPECT_EQ(operation.condition->compare, c.condition->compare);
+      EXPECT_EQ(operation.condition->left, c.condition->left);
+      EXPECT_EQ(operation.condition->right, c.condition->right);
+    }
+    EXPECT_EQ(operation.guards, c.guards);
+    ASSERT_EQ(operation.setting.has_value(), c.setting.has_value());
+    if (c.setting) {
+      EXPECT_EQ(operation.setting->kind, NavSettingKind::ARITHMETIC);
+      EXPECT_EQ(operation.setting->operation, c.setting->operation);
+      EXPECT_EQ(operation.setting->destination, c.setting->destination);
+      EXPECT_EQ(operation.setting->source, c.setting->source);
+    }
+    ASSERT_EQ(operation.transfer.has_value(), c.transfer.has_value());
+    if (c.transfer) {
+      EXPECT_EQ(operation.transfer->kind, *c.transfer);
+      EXPECT_EQ(operation.transfer->number, c.number);
+      EXPECT_EQ(operation.transfer->button, c.button);
+    }
+  }
+}
+
+// Where decoding stops, as the operation says it: the whole command, a type 5 or 6
+// command's condition when its source is immediate and b1 bit 7 is set (whatever the
+// operator and the setting), a setting's link, bytes the form keeps zero.
+TEST(NavCommandOperation, WhatIsNotDecoded) {
+  const struct {
+    Bytes8 bytes;
+    NavUndecoded undecoded;
+  } cases[] = {
+      {{0xe0, 0, 0, 0, 0, 0, 0, 0}, NavUndecoded::COMMAND},
+      {{0xd6, 0x80, 0x92, 0x86, 0x91, 0x87, 0xcd, 0x07}, NavUndecoded::CONDITION},
+      {{0xb1, 0x80, 0x00, 0x07, 0x00, 0x00, 0x00, 0x01}, NavUndecoded::CONDITION},
+      {{0xd0, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}, NavUndecoded::CONDITION},
+      {{0x71, 0x02, 0x00, 0x05, 0x00, 0x01, 0x00, 0x00}, NavUndecoded::LINK},
+      {{0x71, 0x00, 0x00, 0x05, 0x00, 0x01, 0x00, 0x03}, NavUndecoded::REST},
+  };
+  for (const auto& c : cases) {
+    const NavCommand command = decodeNavCommand(c.bytes);
+    SCOPED_TRACE(command.text);
+    EXPECT_FALSE(command.fullyDecoded);
+    EXPECT_EQ(command.undecoded, c.undecoded);
+  }
 }
 
 }  // namespace

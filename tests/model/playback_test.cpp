@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "fixture/temp_file.hpp"
 #include "fixture/title_discs.hpp"
 #include "fixture/udf_images.hpp"
+#include "model/command_listing.hpp"
 #include "print/overview_json.hpp"
 #include "print/overview_print.hpp"
 #include "print/play_json.hpp"
@@ -1402,3 +1404,184 @@ TEST(PlaybackMenuVobs, OnlyAutoActionOneActivatesAButton) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- one verdict
+
+namespace {
+
+// The first-play chain's pre commands as the command listing reads them.
+class FirstPlaySink final : public ListingSink {
+ public:
+  std::vector<ListedCommand> commands;
+  void chain(const ListedChain& chain) override {
+    firstPlay_ = chain.domain == ChainDomain::FIRST_PLAY;
+  }
+  void command(const ListedCommand& command) override {
+    if (firstPlay_ && command.list == CommandList::PRE) {
+      commands.push_back(command);
+    }
+  }
+  void highlight(const ListedHighlight&) override {}
+  void menuProblems(const std::vector<std::string>&) override {}
+  void chainEnd() override {}
+  void note(std::string_view) override {}
+
+ private:
+  bool firstPlay_ = false;
+};
+
+std::string hexOf(const Command& bytes) {
+  std::string text;
+  for (const std::uint8_t byte : bytes) {
+    static constexpr char DIGITS[] = "0123456789abcdef";
+    text += text.empty() ? "" : " ";
+    text += DIGITS[byte >> 4U];
+    text += DIGITS[byte & 0x0FU];
+  }
+  return text;
+}
+
+// A transfer that stays in the first-play chain, whose next, previous and go-up links
+// all name it: the trace goes on after it (to a loop, or to the end of the post
+// commands), whatever the command's other operands hold.
+bool staysInFirstPlay(const std::optional<NavTransfer>& transfer) {
+  if (!transfer) {
+    return true;
+  }
+  switch (transfer->kind) {
+    case NavTransferKind::BREAK:
+    case NavTransferKind::LINK_PGCN:
+      return true;
+    case NavTransferKind::GOTO:
+      return transfer->number == 1;
+    case NavTransferKind::LINK:
+      // LinkNoLink, LinkTopPGC, LinkNextPGC, LinkPrevPGC, LinkGoUpPGC, LinkTailPGC
+      return transfer->number == 0 || (transfer->number >= 9 && transfer->number <= 13);
+    default:
+      return false;
+  }
+}
+
+struct Verdicts {
+  bool listed = false;  // the listing prints the command as decoded
+  std::string listedText;
+  bool ran = false;        // the trace ran it
+  std::string tracedText;  // the trace's first step
+  PlayStop stop = PlayStop::ENDED;
+  std::string stopText;
+  std::optional<NavTransfer> transfer;
+};
+
+Verdicts verdictsOf(const Command& command) {
+  PlayDisc built;
+  built.firstPlay.commands = fixture::CommandTable{.pre = {command}};
+  built.firstPlay.nextPgc = 1;
+  built.firstPlay.previousPgc = 1;
+  built.firstPlay.goUpPgc = 1;
+  const Disc disc = fixture::playDisc(built);
+  Verdicts verdicts;
+  FirstPlaySink sink;
+  fixture::capture([&](Output& out) { ifoWalkCommands(out, disc, sink); });
+  if (sink.commands.size() == 1) {
+    verdicts.listed = sink.commands[0].decoded.fullyDecoded;
+    verdicts.listedText = sink.commands[0].decoded.text;
+    verdicts.transfer = sink.commands[0].decoded.operation.transfer;
+  }
+  DiscOverview overview;
+  fixture::capture([&](Output& out) { overview = ifoBuildOverview(out, disc); });
+  const PlayTrace trace = ifoPlay(disc, overview, {.stepLimit = 20}, ifoNoMenuButtons);
+  verdicts.stop = trace.stop;
+  verdicts.stopText = trace.stopText;
+  verdicts.ran = !(trace.stop == PlayStop::NOT_DECODED && trace.steps.size() == 1);
+  if (!trace.steps.empty()) {
+    verdicts.tracedText = trace.steps[0].command;
+  }
+  return verdicts;
+}
+
+}  // namespace
+
+// The command listing and the trace give one verdict on every command: a few thousand
+// random commands of each type 0 to 6, their register operand bytes mostly registers (so
+// that most decode), each the first-play chain's one pre command. A command the listing
+// decodes is the text the trace's first step shows, and the trace runs it; one whose
+// transfer stays in the first-play chain never stops the trace there, whatever the
+// operands the command does not use hold.
+TEST(PlaybackCommands, ListingAndTraceGiveOneVerdict) {
+  const struct {
+    Command bytes;
+    bool decoded;
+    const char* text;
+  } rows[] = {
+      // Type 6 without a setting: the condition guards nothing and b2 is no operand.
+      {{0xc0, 0x90, 0x10, 0x81, 0x08, 0x0c, 0x81, 0x0c}, true, "LinkGoUpPGC, button 32"},
+      // Type 6 with an immediate source and b1 bit 7 set: the condition is not decoded.
+      {{0xd6, 0x80, 0x92, 0x86, 0x91, 0x87, 0xcd, 0x07},
+       false,
+       "GPRM0 /= 37510; LinkPrevPG, button 51; its condition not decoded"},
+  };
+  for (const auto& row : rows) {
+    const Verdicts verdicts = verdictsOf(row.bytes);
+    EXPECT_EQ(verdicts.listed, row.decoded) << row.text;
+    EXPECT_EQ(verdicts.ran, row.decoded) << row.text << ": " << verdicts.stopText;
+    EXPECT_EQ(verdicts.listedText, row.text);
+    EXPECT_EQ(verdicts.tracedText, row.text);
+    if (row.decoded) {
+      EXPECT_NE(verdicts.stop, PlayStop::NOWHERE) << row.text << ": " << verdicts.stopText;
+    }
+  }
+  std::mt19937 random(35);
+  const auto operandByte = [&]() -> std::uint8_t {
+    switch (random() % 3) {
+      case 0:
+        return static_cast<std::uint8_t>(random() % 16);  // GPRM0-15
+      case 1:
+        return static_cast<std::uint8_t>(0x80 + random() % 24);  // SPRM0-23
+      default:
+        return static_cast<std::uint8_t>(random());
+    }
+  };
+  constexpr int PER_TYPE = 500;
+  std::array<int, 7> decoded{};
+  for (unsigned type = 0; type <= 6; ++type) {
+    for (int i = 0; i < PER_TYPE; ++i) {
+      Command bytes{};
+      // Half of them with an operation code below 8, where most names are.
+      bytes[0] = static_cast<std::uint8_t>(type << 5U | (random() & 0x10U) |
+                                           (random() % 2 == 0 ? random() % 8 : random() & 0x0FU));
+      // b1 of types 2 and 3 carries a condition or a link, seldom both.
+      switch (random() % 3) {
+        case 0:
+          bytes[1] = static_cast<std::uint8_t>(random() & 0xF0U);
+          break;
+        case 1:
+          bytes[1] = static_cast<std::uint8_t>(random() & 0x0FU);
+          break;
+        default:
+          bytes[1] = static_cast<std::uint8_t>(random());
+          break;
+      }
+      for (std::size_t k = 2; k < bytes.size(); ++k) {
+        bytes[k] = operandByte();
+      }
+      if (random() % 4 == 0) {
+        bytes[6] = 0;  // spare bytes of the settings without a condition
+        bytes[7] = 0;
+      }
+      const Verdicts verdicts = verdictsOf(bytes);
+      const std::string name = hexOf(bytes) + " " + verdicts.listedText;
+      ASSERT_EQ(verdicts.listed, verdicts.ran) << name << ": " << verdicts.stopText;
+      if (!verdicts.listed) {
+        continue;
+      }
+      ++decoded[type];
+      EXPECT_EQ(verdicts.tracedText, verdicts.listedText) << name;
+      if (staysInFirstPlay(verdicts.transfer)) {
+        EXPECT_NE(verdicts.stop, PlayStop::NOWHERE) << name << ": " << verdicts.stopText;
+      }
+    }
+  }
+  for (unsigned type = 0; type <= 6; ++type) {
+    EXPECT_GT(decoded[type], PER_TYPE / 20) << "type " << type << ": too few decode to compare";
+  }
+}

@@ -16,6 +16,8 @@
 
 #include "app/command_line.hpp"
 #include "model/command_listing.hpp"
+#include "model/disc_files.hpp"
+#include "model/main_title.hpp"
 #include "model/overview.hpp"
 #include "model/play_buttons.hpp"
 #include "model/playback.hpp"
@@ -24,6 +26,7 @@
 #include "print/overview_json.hpp"
 #include "print/overview_print.hpp"
 #include "print/play_json.hpp"
+#include "print/play_print.hpp"
 #include "print/title_print.hpp"
 #include "report/attributes.hpp"
 #include "report/ifo_main.hpp"
@@ -295,6 +298,13 @@ ViewOutcome viewDisc(Output& out, const Options& options, std::shared_ptr<const 
     out.warn<"%s: no volume name could be read; it is left out">(printableName(disc.source));
     disc.volume.reset();
   }
+  return ifoViewDisc(out, options, disc, std::move(backupsAtHand));
+}
+
+}  // namespace
+
+ViewOutcome ifoViewDisc(Output& out, const Options& options, const Disc& disc,
+                        std::vector<unsigned> backupsAtHand) {
   if (!disc.hasManager && disc.titleSets.empty() && !disc.unusable.empty()) {
     // Nothing of the disc can be read: what could not, and no view.
     for (const UnusableFile& file : disc.unusable) {
@@ -312,8 +322,10 @@ ViewOutcome viewDisc(Output& out, const Options& options, std::shared_ptr<const 
   const OverviewDetail detail = (options.titles && !options.json) || options.play
                                     ? OverviewDetail::ROWS
                                     : OverviewDetail::FULL;
+  // One copy of the disc's files for the overview, the trace and the menus' buttons.
+  DiscFiles files(disc);
   DiscOverview overview =
-      ifoBuildOverview(out, disc, options.title ? options.title : options.chapters, detail);
+      ifoBuildOverview(out, files, options.title ? options.title : options.chapters, detail);
   overview.backupsAtHand = std::move(backupsAtHand);
   if (options.title && options.json) {
     const TitleOverview* title = ifoTitleOrSay(out, overview, *options.title);
@@ -327,7 +339,7 @@ ViewOutcome viewDisc(Output& out, const Options& options, std::shared_ptr<const 
                                options.format.value_or(ChapterFormat::OGM));
   }
   const PlayOptions play{.region = options.region, .language = options.language};
-  const PlayTrace trace = ifoPlay(disc, overview, play, ifoDiscButtons(disc));
+  const PlayTrace trace = ifoPlay(files, overview, play, ifoDiscButtons(files));
   if (options.play) {
     if (options.json) {
       return ifoPrintPlayJson(out, trace);
@@ -335,13 +347,15 @@ ViewOutcome viewDisc(Output& out, const Options& options, std::shared_ptr<const 
     ifoPrintPlay(out, trace);
     return ViewOutcome::PRINTED;
   }
-  ifoChooseByPlay(overview, trace);
+  ifoChooseByPlay(overview.mainTitle, overview.titles, trace);
   if (options.json) {
     return ifoPrintOverviewJson(out, overview);
   }
   ifoPrintOverview(out, overview);
   return ViewOutcome::PRINTED;
 }
+
+namespace {
 
 // The view of one source, after its banner once it could be opened: a source that fails
 // has its line on standard error and no banner, as in the fixed reports.

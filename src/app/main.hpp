@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/command_line.hpp"
 #include "report/ifo_main.hpp"
 #include "io/output.hpp"
 #include "source/source.hpp"
@@ -30,6 +32,12 @@ struct Limits {
   std::uint64_t memoryCeiling = TABLE_MEMORY_CEILING;
   std::uint64_t standardInputCeiling = STANDARD_INPUT_CEILING;
 };
+
+// The view that `options` ask for (--titles, --title N, --chapters N, --commands or
+// --play, with --json) over `disc`, its files read once for the whole view.
+// `backupsAtHand`: the title sets whose backup the disc holds, ascending.
+ViewOutcome ifoViewDisc(Output& out, const Options& options, const Disc& disc,
+                        std::vector<unsigned> backupsAtHand = {});
 
 // Runs the command line: "--help" or "-h", "--version", or the fixed report of each
 // SOURCE (an information file, "-" for standard input, a folder, a disc image or a

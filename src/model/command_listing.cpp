@@ -13,6 +13,7 @@
 #include "decode/title_search.hpp"
 #include "io/byte_view.hpp"
 #include "io/entry_list.hpp"
+#include "model/disc_files.hpp"
 #include "model/menu_buttons.hpp"
 #include "print/view_text.hpp"
 #include "report/ifo_main.hpp"
@@ -536,13 +537,12 @@ void listMenus(Output& out, const ifo_t& ifo, std::optional<unsigned> titleSet,
   units.note(walk, where, "language unit", "unit");
 }
 
-constexpr std::size_t MENU_VOBU_MAP_AT = 0xDC;  // in the header of either kind of file
-
 // The menus of one file with their buttons: its menu VOB, found on the disc, and its
 // menu VOBU address map (which a video manager's loader does not load: it is read here,
 // and only when the VOB is there). A VOB the disc does not hold is one note.
-void listFileMenus(Output& out, const Disc& disc, const ifo_t& ifo, unsigned number,
+void listFileMenus(Output& out, DiscFiles& files, const ifo_t& ifo, unsigned number,
                    const DiscFacts& facts, ChainWalk& walk, bool& notedNoVobs) {
+  const Disc& disc = files.disc();
   const std::optional<unsigned> titleSet =
       number == VIDEO_MANAGER ? std::nullopt : std::optional<unsigned>(number);
   if (!ifoSlot(ifo, SLOT_MENU_PGCIT)) {
@@ -567,20 +567,9 @@ void listFileMenus(Output& out, const Disc& disc, const ifo_t& ifo, unsigned num
     listMenus(out, ifo, titleSet, facts, walk, nullptr);
     return;
   }
-  std::vector<std::uint8_t> loadedMap;
-  std::optional<ByteView> map = ifoSlot(ifo, SLOT_MENU_VOBU_MAP);
-  if (number == VIDEO_MANAGER) {
-    map.reset();
-    const std::uint32_t sector = ifoHeader(ifo).be32(MENU_VOBU_MAP_AT);
-    if (sector != 0 && disc.loadTable) {
-      loadedMap = disc.loadTable(
-          out, number,
-          TableRequest{.sector = sector, .name = "menu VOBU address map", .endAddressAt = 0});
-      if (!loadedMap.empty()) {
-        map = ByteView(loadedMap);
-      }
-    }
-  }
+  // A video manager's loader does not load its menu VOBU map: the disc's files read it.
+  const std::optional<ByteView> map =
+      number == VIDEO_MANAGER ? files.managerMenuVobuMap(out) : ifoSlot(ifo, SLOT_MENU_VOBU_MAP);
   const std::vector<std::uint32_t> sorted =
       map ? sortedVobuMap(*map) : std::vector<std::uint32_t>{};
   MenuReading reading{.vob = *vob, .map = map ? &sorted : nullptr};
@@ -665,13 +654,14 @@ void listTitles(Output& out, const ifo_t& ifo, unsigned titleSet, const DiscFact
 
 }  // namespace
 
-DiscFacts gatherDiscFacts(const Disc& disc) {
+DiscFacts gatherDiscFacts(DiscFiles& files) {
+  const Disc& disc = files.disc();
   DiscFacts facts;
   if (disc.hasManager) {
-    // The first pass is quiet: the second loads and walks the same files and says it
-    // all once.
+    // The first pass is quiet: the second walks the same files and says it all once,
+    // the lines of their loads too.
     Output quiet(Output::Discarding::ALL);
-    const std::unique_ptr<ifo_t> ifo = disc.load(quiet, VIDEO_MANAGER);
+    const std::shared_ptr<const ifo_t> ifo = files.file(quiet, VIDEO_MANAGER);
     if (ifo && ifoIsVMG(*ifo) == 0) {
       facts.managerPresent = true;
       if (const std::optional<ByteView> search = ifoSlot(*ifo, SLOT_TITLE_INDEX)) {
@@ -697,7 +687,7 @@ DiscFacts gatherDiscFacts(const Disc& disc) {
       continue;
     }
     Output quiet(Output::Discarding::ALL);
-    const std::unique_ptr<ifo_t> ifo = disc.load(quiet, number);
+    const std::shared_ptr<const ifo_t> ifo = files.file(quiet, number);
     if (!ifo || ifoIsVTS(*ifo) != 0) {
       continue;
     }
@@ -717,7 +707,8 @@ DiscFacts gatherDiscFacts(const Disc& disc) {
 }
 
 ListingSummary ifoWalkCommands(Output& out, const Disc& disc, ListingSink& sink) {
-  const DiscFacts facts = gatherDiscFacts(disc);
+  DiscFiles files(disc);
+  const DiscFacts facts = gatherDiscFacts(files);
   ChainWalk walk(sink);
   for (const UnusableFile& file : disc.unusable) {
     out.error<"%s">(std::string_view(file.line));
@@ -725,11 +716,11 @@ ListingSummary ifoWalkCommands(Output& out, const Disc& disc, ListingSink& sink)
   bool anyLoaded = false;
   bool notedNoVobs = false;
   if (disc.hasManager) {
-    if (const std::unique_ptr<ifo_t> ifo = disc.load(out, VIDEO_MANAGER)) {
+    if (const std::shared_ptr<const ifo_t> ifo = files.file(out, VIDEO_MANAGER)) {
       if (ifoIsVMG(*ifo) == 0) {
         anyLoaded = true;
         listFirstPlay(out, *ifo, facts, walk);
-        listFileMenus(out, disc, *ifo, VIDEO_MANAGER, facts, walk, notedNoVobs);
+        listFileMenus(out, files, *ifo, VIDEO_MANAGER, facts, walk, notedNoVobs);
       } else {
         out.warn<"%s is not a video manager's information file; its commands are passed over">(
             std::string_view(ifoInformationFileName(VIDEO_MANAGER)));
@@ -740,10 +731,10 @@ ListingSummary ifoWalkCommands(Output& out, const Disc& disc, ListingSink& sink)
     if (out.stopped()) {
       break;
     }
-    if (const std::unique_ptr<ifo_t> ifo = disc.load(out, number)) {
+    if (const std::shared_ptr<const ifo_t> ifo = files.file(out, number)) {
       if (ifoIsVTS(*ifo) == 0 && number < facts.titleSets.size()) {
         anyLoaded = true;
-        listFileMenus(out, disc, *ifo, number, facts, walk, notedNoVobs);
+        listFileMenus(out, files, *ifo, number, facts, walk, notedNoVobs);
         listTitles(out, *ifo, number, facts, walk);
       } else {
         out.warn<"%s is not a title set's information file; its commands are passed over">(

@@ -2,7 +2,7 @@
 // command decoded and its targets checked against the disc. The text and JSON printers
 // (command_listing_print, command_listing_json) only format what this model hands them.
 //
-// Two passes over the disc's files, one file loaded at a time: the first gathers what
+// Two passes over the disc's files, each file loaded once for both: the first gathers what
 // the checks need of other files (the disc's titles, each title set's titles, chapters
 // and menu types), the second decodes each chain and each of its commands into plain
 // records and hands them on as it goes, so that memory holds one command at a time.
@@ -16,10 +16,11 @@
 #include <string_view>
 #include <vector>
 
-#include "source/disc.hpp"
 #include "decode/nav_command.hpp"
 #include "decode/nav_pack.hpp"
 #include "io/output.hpp"
+#include "model/disc_files.hpp"
+#include "source/disc.hpp"
 
 enum class ChainDomain : std::uint8_t { FIRST_PLAY, MANAGER_MENU, TITLE_SET_MENU, TITLE_SET_TITLE };
 enum class CommandList : std::uint8_t { PRE, POST, CELL };
@@ -103,9 +104,9 @@ struct ListingSummary {
   ViewOutcome outcome = ViewOutcome::PRINTED;
 };
 
-// The first pass: loads each file of the disc once, its diagnostics kept off `out`'s
-// way (the second pass says them).
-DiscFacts gatherDiscFacts(const Disc& disc);
+// The first pass: reads each file of the disc, quietly (the second pass says what their
+// loads said).
+DiscFacts gatherDiscFacts(DiscFiles& files);
 
 // The word of a command list: "pre", "post" or "cell".
 std::string_view ifoCommandListName(CommandList list);

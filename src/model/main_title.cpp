@@ -647,3 +647,49 @@ MainTitle ifoChooseByLength(const std::vector<TitleOverview>& titles) {
   }
   return main;
 }
+
+void ifoChooseByPlay(MainTitle& main, const std::vector<TitleOverview>& titles,
+                     const PlayTrace& trace) {
+  main.playPath = trace.steps;
+  if (!trace.filmRow) {
+    main.reasons.insert(main.reasons.begin(),
+                        {"no-play-path", "no play path was found: " + trace.stopText});
+    return;
+  }
+  const std::size_t row = *trace.filmRow;
+  // The path in short; a hostile disc's long one keeps its ends.
+  constexpr std::size_t HEAD = 6;
+  constexpr std::size_t TAIL = 5;
+  std::string path;
+  for (std::size_t i = 0; i < trace.path.size(); ++i) {
+    if (trace.path.size() > HEAD + TAIL + 1 && i == HEAD) {
+      formatInto<", ... %d more">(path, trace.path.size() - HEAD - TAIL);
+      i = trace.path.size() - TAIL - 1;
+      continue;
+    }
+    path += (i > 0 ? ", " : "") + trace.path[i];
+  }
+  std::vector<MainTitleReason> reasons;
+  reasons.push_back({"play-path", "Play leads to it: " + path});
+  const std::string name = ifoTitleName(titles[row]);
+  if (main.row == row) {
+    reasons.push_back({"length-agrees", "the length evidence agrees: " + name +
+                                            " is the longest by what its cells hold"});
+  } else if (main.evidence == MainTitleEvidence::AMBIGUOUS && main.between.size() == 2) {
+    reasons.push_back({"length-differs", "the length evidence is ambiguous between " +
+                                             ifoTitleName(titles[main.between[0]]) + " and " +
+                                             ifoTitleName(titles[main.between[1]])});
+  } else if (main.row) {
+    const TitleOverview& longest = titles[*main.row];
+    reasons.push_back({"length-differs", "the length evidence would choose " +
+                                             ifoTitleName(longest) + ", " +
+                                             ifoTicksText(longest.evidence.cellTicks.value_or(0))});
+  } else {
+    reasons.push_back({"length-differs", "the length evidence chooses no title"});
+  }
+  main.title = titles[row].title;
+  main.row = row;
+  main.evidence = MainTitleEvidence::PLAY_PATH;
+  main.between.clear();
+  main.reasons = std::move(reasons);
+}

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "model/overview.hpp"
+#include "model/play_step.hpp"
+#include "model/title_overview.hpp"
 
 // A cell as a title plays it: its sectors within the title set, and its length in
 // 1/30000 s.
@@ -100,3 +101,10 @@ std::string ifoTicksText(std::uint64_t ticks);
 // "titles 2-5", "titles 2, 4, 3" or "title 2": the titles of `rows` by their names.
 std::string ifoTitleList(const std::vector<TitleOverview>& titles,
                          const std::vector<std::size_t>& rows);
+
+// The main title from the trace: the title it stops at when it finds the film, its
+// reasons saying so and whether the length evidence agrees; otherwise the choice by
+// length stays, with the reason no path was found first. The trace's steps are kept as
+// the main title's play path.
+void ifoChooseByPlay(MainTitle& main, const std::vector<TitleOverview>& titles,
+                     const PlayTrace& trace);

@@ -16,6 +16,7 @@
 #include "decode/title_search.hpp"
 #include "io/byte_view.hpp"
 #include "io/entry_list.hpp"
+#include "model/disc_files.hpp"
 #include "model/main_title.hpp"
 #include "print/view_text.hpp"
 #include "report/ifo_main.hpp"
@@ -41,18 +42,6 @@ constexpr std::size_t CHAIN_TIME_AT = 0x04;
 
 constexpr std::uint64_t TICKS_PER_SECOND = 30000;
 
-std::uint64_t ticksPerFrame(FrameRate rate) {
-  switch (rate) {
-    case FrameRate::PAL_25:
-      return 1200;
-    case FrameRate::NTSC_30:
-      return 1001;
-    case FrameRate::MIXED:
-      break;
-  }
-  return 1;  // a MIXED count is of ticks already
-}
-
 unsigned framesPerSecond(FrameRate rate) {
   return rate == FrameRate::PAL_25 ? 25 : 30;
 }
@@ -60,7 +49,7 @@ unsigned framesPerSecond(FrameRate rate) {
 using Time = PlaybackTime;
 
 std::uint64_t ticksOf(const Time& time) {
-  return time.rate ? time.frames * ticksPerFrame(*time.rate) : 0;
+  return time.rate ? time.frames * ifoTicksPerFrame(*time.rate) : 0;
 }
 
 // A sum of times, in frames while they share a rate and in 1/30000 s always: times of
@@ -702,24 +691,6 @@ void fillFromSet(TitleOverview& row, TitleSet& set, const SetTitle& decoded, Tit
 
 }  // namespace
 
-std::uint64_t ifoMilliseconds(const FrameCount& length) {
-  if (length.rate == FrameRate::PAL_25) {
-    return length.frames * 40;
-  }
-  return (length.frames * ticksPerFrame(length.rate) + 15) / 30;
-}
-
-double ifoSeconds(const FrameCount& length) {
-  if (length.rate == FrameRate::PAL_25) {
-    return static_cast<double>(length.frames) / 25.0;
-  }
-  return static_cast<double>(length.frames * ticksPerFrame(length.rate)) / 30000.0;
-}
-
-std::uint64_t ifoTicks(const FrameCount& length) {
-  return length.frames * ticksPerFrame(length.rate);
-}
-
 std::string ifoUnreadReason(const DiscOverview& overview, const TitleOverview& title) {
   if (title.titleSetUnreadable && !title.flags.empty()) {
     return title.flags.front();  // the file's own flag, with its remedy
@@ -741,31 +712,6 @@ std::string ifoUnreadReason(const DiscOverview& overview, const TitleOverview& t
   return {};
 }
 
-std::string ifoTitleName(const TitleOverview& title) {
-  if (title.title) {
-    return format<"title %d">(*title.title);
-  }
-  return format<"title %d of title set %d">(title.titleInSet, title.titleSet);
-}
-
-std::string ifoSizeText(std::uint64_t sectors) {
-  constexpr std::uint64_t SECTOR = 2048;
-  constexpr std::uint64_t KIB = 1024;
-  constexpr std::uint64_t MIB = KIB * 1024;
-  constexpr std::uint64_t GIB = MIB * 1024;
-  // 2^53 sectors at most: a 32-bit sector number spans far fewer, so no product wraps.
-  const std::uint64_t bytes = std::min<std::uint64_t>(sectors, std::uint64_t{1} << 53U) * SECTOR;
-  if (bytes < MIB) {
-    return format<"%d KiB">((bytes + KIB / 2) / KIB);
-  }
-  if (bytes < GIB) {
-    const std::uint64_t tenths = (bytes * 10 + MIB / 2) / MIB;
-    return format<"%d.%d MiB">(tenths / 10, tenths % 10);
-  }
-  const std::uint64_t hundredths = (bytes / KIB * 100 + MIB / 2) / MIB;
-  return format<"%d.%02d GiB">(hundredths / 100, hundredths % 100);
-}
-
 std::optional<std::uint64_t> ifoMeanBitRate(const TitleOverview& title) {
   if (!title.facts || !title.length || title.length->frames == 0) {
     return std::nullopt;
@@ -775,11 +721,6 @@ std::optional<std::uint64_t> ifoMeanBitRate(const TitleOverview& title) {
   const double bits = static_cast<double>(title.facts->sectors) * 2048.0 * 8.0;
   const double seconds = static_cast<double>(ifoTicks(*title.length)) / 30000.0;
   return static_cast<std::uint64_t>(bits / seconds + 0.5);
-}
-
-std::string ifoLengthText(const FrameCount& length) {
-  const std::uint64_t ms = ifoMilliseconds(length);
-  return format<"%d:%02d:%02d.%03d">(ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
 }
 
 namespace {
@@ -860,8 +801,9 @@ std::optional<std::vector<MenuLanguageUnit>> menuLanguagesOf(const ifo_t& ifo) {
   return units;
 }
 
-DiscOverview buildOverview(Output& out, const Disc& disc, std::optional<unsigned> onlyTitle,
+DiscOverview buildOverview(Output& out, DiscFiles& files, std::optional<unsigned> onlyTitle,
                            OverviewDetail detail, std::size_t readRows) {
+  const Disc& disc = files.disc();
   DiscOverview overview;
   overview.source = disc.source;
   overview.volume = disc.volume;
@@ -873,7 +815,7 @@ DiscOverview buildOverview(Output& out, const Disc& disc, std::optional<unsigned
   // The video manager's titles; it is released before the first title set is loaded.
   std::vector<std::vector<std::size_t>> bySet(256);  // rows, by the title set they name
   if (disc.hasManager) {
-    const std::unique_ptr<ifo_t> manager = disc.load(out, VIDEO_MANAGER);
+    const std::shared_ptr<const ifo_t> manager = files.file(out, VIDEO_MANAGER);
     if (manager && ifoIsVMG(*manager) == 0) {
       overview.fromManager = true;
       overview.titleSets = ifoHeader(*manager).be16(TITLE_SET_COUNT_AT);
@@ -933,7 +875,7 @@ DiscOverview buildOverview(Output& out, const Disc& disc, std::optional<unsigned
         (needed && number != *needed)) {
       continue;
     }
-    const std::unique_ptr<ifo_t> ifo = disc.load(out, number);
+    const std::shared_ptr<const ifo_t> ifo = files.file(out, number);
     if (!ifo || ifoIsVTS(*ifo) != 0) {
       for (const std::size_t row : bySet[number]) {
         overview.titles[row].flags.push_back(FLAG_UNREADABLE);
@@ -1019,17 +961,23 @@ DiscOverview buildOverview(Output& out, const Disc& disc, std::optional<unsigned
 
 }  // namespace
 
-DiscOverview ifoBuildOverview(Output& out, const Disc& disc, std::optional<unsigned> onlyTitle,
+DiscOverview ifoBuildOverview(Output& out, DiscFiles& files, std::optional<unsigned> onlyTitle,
                               OverviewDetail detail, std::size_t readRows) {
   try {
-    return buildOverview(out, disc, onlyTitle, detail, readRows);
+    return buildOverview(out, files, onlyTitle, detail, readRows);
   } catch (const std::bad_alloc&) {
     out.located<"%s/%d: memory squeeze (overview)\n">(SourceLocation::current());
     DiscOverview overview;
-    overview.source = disc.source;
+    overview.source = files.disc().source;
     overview.mainTitle.reasons.push_back({"no-memory", "the disc could not be read: no memory"});
     return overview;
   }
+}
+
+DiscOverview ifoBuildOverview(Output& out, const Disc& disc, std::optional<unsigned> onlyTitle,
+                              OverviewDetail detail, std::size_t readRows) {
+  DiscFiles files(disc);
+  return ifoBuildOverview(out, files, onlyTitle, detail, readRows);
 }
 
 const TitleOverview* ifoFindTitle(const DiscOverview& overview, unsigned number) {

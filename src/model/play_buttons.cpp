@@ -8,16 +8,14 @@
 #include <utility>
 #include <vector>
 
-#include "source/file_names.hpp"
-#include "io/format.hpp"
-#include "report/ifo_main.hpp"
-#include "model/menu_buttons.hpp"
 #include "decode/nav_pack.hpp"
+#include "io/format.hpp"
+#include "model/disc_files.hpp"
+#include "model/menu_buttons.hpp"
+#include "report/ifo_main.hpp"
+#include "source/file_names.hpp"
 
 namespace {
-
-// The menu VOBU address map's sector, in a title set's header and a video manager's alike.
-constexpr std::size_t MENU_VOBU_MAP_AT = 0xDC;
 
 // The first group's buttons, numbered 1 to the count, as the machine presses them.
 MenuHighlight highlightOf(const Highlight& found) {
@@ -38,7 +36,8 @@ MenuHighlight highlightOf(const Highlight& found) {
 
 class DiscButtons {
  public:
-  explicit DiscButtons(const Disc& disc) : disc_(disc), quiet_(Output::Discarding::ALL) {}
+  explicit DiscButtons(DiscFiles& files)
+      : files_(files), disc_(files.disc()), quiet_(Output::Discarding::ALL) {}
 
   CellButtons operator()(const MenuCell& cell) {
     Menus& menus = menusOf(cell.titleSet);
@@ -71,7 +70,7 @@ class DiscButtons {
   };
 
   Menus& menusOf(unsigned number) {
-    const auto [at, added] = files_.try_emplace(number);
+    const auto [at, added] = menus_.try_emplace(number);
     Menus& menus = at->second;
     if (!added) {
       return menus;
@@ -85,38 +84,33 @@ class DiscButtons {
       menus.missing = std::string(ifoMenuVobName(number)) + " is not on the disc";
       return menus;
     }
-    const std::unique_ptr<ifo_t> ifo = disc_.load(quiet_, number);
-    if (!ifo) {
-      return menus;
-    }
-    if (number == VIDEO_MANAGER) {
-      // A video manager's loader does not load its menu VOBU map.
-      const std::uint32_t sector = ifoHeader(*ifo).be32(MENU_VOBU_MAP_AT);
-      if (sector != 0 && disc_.loadTable) {
-        const std::vector<std::uint8_t> table = disc_.loadTable(
-            quiet_, number,
-            TableRequest{.sector = sector, .name = "menu VOBU address map", .endAddressAt = 0});
-        if (!table.empty()) {
-          menus.map = sortedVobuMap(ByteView(table));
-          menus.hasMap = true;
-        }
-      }
-    } else if (const std::optional<ByteView> map = ifoSlot(*ifo, SLOT_MENU_VOBU_MAP)) {
+    if (const std::optional<ByteView> map = files_.menuVobuMap(quiet_, number)) {
       menus.map = sortedVobuMap(*map);
       menus.hasMap = true;
     }
     return menus;
   }
 
+  DiscFiles& files_;
   const Disc& disc_;
   Output quiet_;
   VobuAllowance allowance_;
-  std::map<unsigned, Menus> files_;
+  std::map<unsigned, Menus> menus_;
 };
 
 }  // namespace
 
-ButtonSource ifoDiscButtons(const Disc& disc) {
-  auto buttons = std::make_shared<DiscButtons>(disc);
+ButtonSource ifoDiscButtons(DiscFiles& files) {
+  auto buttons = std::make_shared<DiscButtons>(files);
   return [buttons](const MenuCell& cell) { return (*buttons)(cell); };
+}
+
+ButtonSource ifoDiscButtons(const Disc& disc) {
+  struct Owned {
+    explicit Owned(const Disc& disc) : files(disc), buttons(files) {}
+    DiscFiles files;
+    DiscButtons buttons;
+  };
+  auto owned = std::make_shared<Owned>(disc);
+  return [owned](const MenuCell& cell) { return owned->buttons(cell); };
 }

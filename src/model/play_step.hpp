@@ -1,10 +1,12 @@
-// One step of a playback trace: where it ran, what ran, what changed. Plain records, for
-// the trace and for the main title that the trace leads to.
+// A playback trace: its steps (where each ran, what ran, what changed) and why it
+// stopped. Plain records, for the machine, the main title that the trace leads to, and
+// the printers.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 enum class PlayDomain : std::uint8_t { FIRST_PLAY, MANAGER_MENU, TITLE_SET_MENU, TITLE };
 enum class PlayList : std::uint8_t { NONE, PRE, CELL, POST, BUTTON };
@@ -29,4 +31,37 @@ struct PlayStep {
   PlayPlace where;
   std::string command;  // what ran: a command's text, a button press, the cells played
   std::string effect;   // what changed: "GPRM3 = 1, SPRM8 = button 2"; empty for nothing
+};
+
+enum class PlayStop : std::uint8_t {
+  FILM,              // a title at least half as long as the longest plausible title
+  ENDED,             // playback ends
+  LOOP,              // a state seen before
+  STEP_LIMIT,        // the steps ran out
+  NOT_DECODED,       // a command not decoded
+  NOWHERE,           // a command or a link that points nowhere
+  MENU_WAITS,        // a menu that waits with no button to press
+  MENU_VOB_MISSING,  // a menu whose buttons are not known
+  NO_FIRST_PLAY,     // no video manager, or no first-play chain
+  REGION,            // the disc does not play in the player's region
+};
+
+struct PlayTrace {
+  std::string source;
+  unsigned region = 1;
+  bool regionFromDisc = true;  // the first region the disc allows, not --region
+  std::string language = "en";
+  std::vector<PlayStep> steps;
+  PlayStop stop = PlayStop::ENDED;
+  std::string stopText;  // why it stopped, in words
+  // The film: its row among the overview's titles, and its length in 1/30000 s.
+  std::optional<std::size_t> filmRow;
+  std::optional<unsigned> filmTitle;  // its number on the disc, when it has one
+  unsigned filmTitleSet = 0;
+  unsigned filmTitleInSet = 0;
+  std::uint64_t filmTicks = 0;
+  std::uint64_t plausibleTicks = 0;  // the longest plausible title
+  // The path to the film in short: "first play", "JumpSS the title menu", "button 1
+  // pressed", "JumpTT 3".
+  std::vector<std::string> path;
 };

@@ -15,9 +15,9 @@
 #include "io/byte_view.hpp"
 #include "io/entry_list.hpp"
 #include "io/format.hpp"
+#include "model/disc_files.hpp"
 #include "model/main_title.hpp"
 #include "model/play_registers.hpp"
-#include "print/view_text.hpp"
 #include "report/ifo_main.hpp"
 
 namespace {
@@ -120,11 +120,14 @@ struct ChainView {
   std::string language;              // a menu chain's unit's language
 };
 
-class DiscFiles {
+// The files the machine reads, from the run's one copy of the disc's files: the video
+// manager, and the last few title sets it used, kept while the chains' views point into
+// them.
+class PlayFiles {
  public:
-  DiscFiles(const Disc& disc, Output& quiet) : disc_(disc), quiet_(quiet) {
-    if (disc.hasManager) {
-      manager_ = disc.load(quiet, VIDEO_MANAGER);
+  PlayFiles(DiscFiles& files, Output& quiet) : files_(files), quiet_(quiet) {
+    if (files.disc().hasManager) {
+      manager_ = files.file(quiet, VIDEO_MANAGER);
       if (manager_ && ifoIsVMG(*manager_) != 0) {
         manager_.reset();
       }
@@ -133,22 +136,19 @@ class DiscFiles {
 
   const ifo_t* manager() const { return manager_.get(); }
 
-  // Title set `number`, loaded once while it is among the last few used.
+  // Title set `number`, when it loads as one.
   const ifo_t* titleSet(unsigned number) {
     for (auto& [n, ifo] : sets_) {
       if (n == number) {
         return ifo.get();
       }
     }
-    if (std::find(disc_.titleSets.begin(), disc_.titleSets.end(), number) ==
-        disc_.titleSets.end()) {
+    const std::vector<unsigned>& titleSets = files_.disc().titleSets;
+    if (std::find(titleSets.begin(), titleSets.end(), number) == titleSets.end()) {
       return nullptr;
     }
-    std::unique_ptr<ifo_t> ifo = disc_.load(quiet_, number);
-    if (ifo && ifoIsVTS(*ifo) != 0) {
-      ifo.reset();
-    }
-    if (!ifo) {
+    std::shared_ptr<const ifo_t> ifo = files_.file(quiet_, number);
+    if (!ifo || ifoIsVTS(*ifo) != 0) {
       return nullptr;
     }
     if (sets_.size() >= KEPT) {
@@ -166,10 +166,10 @@ class DiscFiles {
 
  private:
   static constexpr std::size_t KEPT = 4;
-  const Disc& disc_;
+  DiscFiles& files_;
   Output& quiet_;
-  std::unique_ptr<ifo_t> manager_;
-  std::vector<std::pair<unsigned, std::unique_ptr<ifo_t>>> sets_;
+  std::shared_ptr<const ifo_t> manager_;
+  std::vector<std::pair<unsigned, std::shared_ptr<const ifo_t>>> sets_;
 };
 
 std::optional<ChainView> chainView(Output& quiet, ByteView pgc) {
@@ -212,10 +212,10 @@ std::string playTicksText(std::uint64_t ticks) {
 
 class Machine {
  public:
-  Machine(const Disc& disc, const DiscOverview& overview, const PlayOptions& options,
+  Machine(DiscFiles& files, const DiscOverview& overview, const PlayOptions& options,
           const ButtonSource& buttons, PlayTrace& trace)
       : quietOut_(Output::Discarding::ALL),
-        files_(disc, quietOut_),
+        files_(files, quietOut_),
         overview_(overview),
         options_(options),
         buttons_(buttons),
@@ -1153,7 +1153,7 @@ class Machine {
   }
 
   Output quietOut_;
-  DiscFiles files_;
+  PlayFiles files_;
   const DiscOverview& overview_;
   const PlayOptions& options_;
   const ButtonSource& buttons_;
@@ -1179,185 +1179,23 @@ class Machine {
   std::unordered_set<State, StateHash> seen_;
 };
 
-const char* listWord(PlayList list) {
-  switch (list) {
-    case PlayList::PRE:
-      return "pre";
-    case PlayList::POST:
-      return "post";
-    case PlayList::CELL:
-      return "cell command";
-    case PlayList::BUTTON:
-      return "button";
-    case PlayList::NONE:
-      break;
-  }
-  return "";
-}
-
 }  // namespace
 
 CellButtons ifoNoMenuButtons(const MenuCell&) {
   return {.found = ButtonsFound::VOB_MISSING, .highlight = {}, .why = "menu VOBs are not read"};
 }
 
-PlayTrace ifoPlay(const Disc& disc, const DiscOverview& overview, const PlayOptions& options,
+PlayTrace ifoPlay(DiscFiles& files, const DiscOverview& overview, const PlayOptions& options,
                   const ButtonSource& buttons) {
   PlayTrace trace;
-  trace.source = disc.source;
-  Machine machine(disc, overview, options, buttons, trace);
+  trace.source = files.disc().source;
+  Machine machine(files, overview, options, buttons, trace);
   machine.run();
   return trace;
 }
 
-void ifoChooseByPlay(DiscOverview& overview, const PlayTrace& trace) {
-  MainTitle& main = overview.mainTitle;
-  main.playPath = trace.steps;
-  if (!trace.filmRow) {
-    main.reasons.insert(main.reasons.begin(),
-                        {"no-play-path", "no play path was found: " + trace.stopText});
-    return;
-  }
-  const std::size_t row = *trace.filmRow;
-  // The path in short; a hostile disc's long one keeps its ends.
-  constexpr std::size_t HEAD = 6;
-  constexpr std::size_t TAIL = 5;
-  std::string path;
-  for (std::size_t i = 0; i < trace.path.size(); ++i) {
-    if (trace.path.size() > HEAD + TAIL + 1 && i == HEAD) {
-      formatInto<", ... %d more">(path, trace.path.size() - HEAD - TAIL);
-      i = trace.path.size() - TAIL - 1;
-      continue;
-    }
-    path += (i > 0 ? ", " : "") + trace.path[i];
-  }
-  std::vector<MainTitleReason> reasons;
-  reasons.push_back({"play-path", "Play leads to it: " + path});
-  const std::string name = ifoTitleName(overview.titles[row]);
-  if (main.row == row) {
-    reasons.push_back({"length-agrees", "the length evidence agrees: " + name +
-                                            " is the longest by what its cells hold"});
-  } else if (main.evidence == MainTitleEvidence::AMBIGUOUS && main.between.size() == 2) {
-    reasons.push_back({"length-differs", "the length evidence is ambiguous between " +
-                                             ifoTitleName(overview.titles[main.between[0]]) +
-                                             " and " +
-                                             ifoTitleName(overview.titles[main.between[1]])});
-  } else if (main.row) {
-    const TitleOverview& longest = overview.titles[*main.row];
-    reasons.push_back({"length-differs", "the length evidence would choose " +
-                                             ifoTitleName(longest) + ", " +
-                                             ifoTicksText(longest.evidence.cellTicks.value_or(0))});
-  } else {
-    reasons.push_back({"length-differs", "the length evidence chooses no title"});
-  }
-  main.title = overview.titles[row].title;
-  main.row = row;
-  main.evidence = MainTitleEvidence::PLAY_PATH;
-  main.between.clear();
-  main.reasons = std::move(reasons);
-}
-
-std::string ifoPlayPlaceText(const PlayPlace& where) {
-  std::string text;
-  switch (where.domain) {
-    case PlayDomain::FIRST_PLAY:
-      text = "first play";
-      break;
-    case PlayDomain::MANAGER_MENU:
-      text = format<"video manager menu %s, chain %d">(where.language, where.chain);
-      break;
-    case PlayDomain::TITLE_SET_MENU:
-      text = format<"title set %d menu %s, chain %d">(where.titleSet, where.language, where.chain);
-      break;
-    case PlayDomain::TITLE:
-      if (where.title && where.chapter) {
-        text = format<"title %d, chapter %d (title set %d, chain %d)">(*where.title, *where.chapter,
-                                                                       where.titleSet, where.chain);
-      } else if (where.title) {
-        text =
-            format<"title %d (title set %d, chain %d)">(*where.title, where.titleSet, where.chain);
-      } else {
-        text = format<"title set %d, chain %d">(where.titleSet, where.chain);
-      }
-      break;
-  }
-  if (where.menuType &&
-      (where.domain == PlayDomain::MANAGER_MENU || where.domain == PlayDomain::TITLE_SET_MENU)) {
-    text += " (" + menuName(*where.menuType) + ")";
-  }
-  if (where.cell) {
-    if (where.lastCell) {
-      formatInto<", cells %d-%d">(text, *where.cell, *where.lastCell);
-    } else {
-      formatInto<", cell %d">(text, *where.cell);
-    }
-  }
-  if (where.list != PlayList::NONE && where.list != PlayList::BUTTON) {
-    formatInto<", %s %d">(text, listWord(where.list), where.line);
-  }
-  return text;
-}
-
-const char* ifoPlayStopCode(PlayStop stop) {
-  switch (stop) {
-    case PlayStop::FILM:
-      return "film";
-    case PlayStop::ENDED:
-      return "ended";
-    case PlayStop::LOOP:
-      return "loop";
-    case PlayStop::STEP_LIMIT:
-      return "step-limit";
-    case PlayStop::NOT_DECODED:
-      return "not-decoded";
-    case PlayStop::NOWHERE:
-      return "nowhere";
-    case PlayStop::MENU_WAITS:
-      return "menu-waits";
-    case PlayStop::MENU_VOB_MISSING:
-      return "menu-vob-missing";
-    case PlayStop::NO_FIRST_PLAY:
-      return "no-first-play";
-    case PlayStop::REGION:
-      return "region";
-  }
-  return "";
-}
-
-std::string ifoPlayPolicy(const PlayTrace& trace, std::string_view source) {
-  return format<
-      "play %s: region %d%s, language %s; at a menu the forced-select button, else the "
-      "highlighted one; an auto-action or forced-activate button acts as the disc says, "
-      "else the viewer presses Enter; post commands that jump nowhere go on to the "
-      "chain's next link, else playback ends">(
-      source, trace.region, trace.regionFromDisc ? " (the first the disc allows)" : "",
-      trace.language);
-}
-
-// Each line within the view's width: what does not fit goes on under the steps' text,
-// indented by PLAY_INDENT, which no step's own line begins with.
-constexpr std::size_t PLAY_INDENT = 10;
-
-void ifoPrintPlay(Output& out, const PlayTrace& trace) {
-  out.print<"%s">(ifoWrapped("", ifoPlayPolicy(trace, printableName(trace.source)), PLAY_INDENT));
-  std::size_t number = 0;
-  for (const PlayStep& step : trace.steps) {
-    ++number;
-    const std::string head = format<"%6d  ">(number);
-    if (step.effect.empty()) {
-      out.print<"%s">(ifoWrapped(
-          head, format<"%s: %s">(ifoPlayPlaceText(step.where), std::string_view(step.command)),
-          PLAY_INDENT));
-    } else {
-      out.print<"%s">(ifoWrapped(
-          head,
-          format<"%s: %s -> %s">(ifoPlayPlaceText(step.where), std::string_view(step.command),
-                                 std::string_view(step.effect)),
-          PLAY_INDENT));
-    }
-    if (out.stopped()) {
-      return;
-    }
-  }
-  out.print<"%s">(ifoWrapped("stop: ", trace.stopText, PLAY_INDENT));
+PlayTrace ifoPlay(const Disc& disc, const DiscOverview& overview, const PlayOptions& options,
+                  const ButtonSource& buttons) {
+  DiscFiles files(disc);
+  return ifoPlay(files, overview, options, buttons);
 }

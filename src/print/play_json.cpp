@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "io/json_output.hpp"
+#include "print/play_print.hpp"
 
 namespace {
 
@@ -20,22 +21,6 @@ const char* domainCode(PlayDomain domain) {
       return "title";
   }
   return "";
-}
-
-const char* listCode(PlayList list) {
-  switch (list) {
-    case PlayList::PRE:
-      return "pre";
-    case PlayList::POST:
-      return "post";
-    case PlayList::CELL:
-      return "cell";
-    case PlayList::BUTTON:
-      return "button";
-    case PlayList::NONE:
-      break;
-  }
-  return nullptr;
 }
 
 void numberOrNull(JsonWriter& json, bool given, unsigned value) {
@@ -100,6 +85,32 @@ void writeDocument(JsonOutput& document, const PlayTrace& trace) {
 
 }  // namespace
 
+const char* ifoPlayStopCode(PlayStop stop) {
+  switch (stop) {
+    case PlayStop::FILM:
+      return "film";
+    case PlayStop::ENDED:
+      return "ended";
+    case PlayStop::LOOP:
+      return "loop";
+    case PlayStop::STEP_LIMIT:
+      return "step-limit";
+    case PlayStop::NOT_DECODED:
+      return "not-decoded";
+    case PlayStop::NOWHERE:
+      return "nowhere";
+    case PlayStop::MENU_WAITS:
+      return "menu-waits";
+    case PlayStop::MENU_VOB_MISSING:
+      return "menu-vob-missing";
+    case PlayStop::NO_FIRST_PLAY:
+      return "no-first-play";
+    case PlayStop::REGION:
+      return "region";
+  }
+  return "";
+}
+
 void ifoWritePlayStep(JsonWriter& json, const PlayStep& step) {
   const PlayPlace& at = step.where;
   const bool menu =
@@ -128,7 +139,7 @@ void ifoWritePlayStep(JsonWriter& json, const PlayStep& step) {
   json.member<"cell">(at.cell);
   json.member<"last_cell">(at.lastCell);
   json.key<"list">();
-  if (const char* list = listCode(at.list)) {
+  if (const char* list = ifoPlayListName(at.list).code) {
     json.string(list);
   } else {
     json.null();

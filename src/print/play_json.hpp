@@ -8,6 +8,9 @@
 #include "model/playback.hpp"
 #include "source/disc.hpp"
 
+// The stop's code as the document gives it: "film", "ended", "loop", ...
+const char* ifoPlayStopCode(PlayStop stop);
+
 // {"where": {...}, "command": "...", "effect": "..."}.
 void ifoWritePlayStep(JsonWriter& json, const PlayStep& step);
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -32,12 +33,14 @@
 #include "model/command_listing.hpp"
 #include "model/overview.hpp"
 #include "model/play_buttons.hpp"
+#include "model/main_title.hpp"
 #include "model/playback.hpp"
 #include "print/chapter_file.hpp"
 #include "print/command_listing_print.hpp"
 #include "print/overview_json.hpp"
 #include "print/overview_print.hpp"
 #include "schema_check.hpp"
+#include "source/source.hpp"
 
 namespace {
 
@@ -598,7 +601,8 @@ Viewed viewOf(Disc disc, const std::string& name, View view, unsigned chapter = 
       return;
     }
     DiscOverview overview = ifoBuildOverview(out, disc);
-    ifoChooseByPlay(overview, ifoPlay(disc, overview, {}, ifoDiscButtons(disc)));
+    ifoChooseByPlay(overview.mainTitle, overview.titles,
+                    ifoPlay(disc, overview, {}, ifoDiscButtons(disc)));
     if (view == View::CHAPTERS) {
       viewed.failed =
           ifoPrintChapterFile(out, overview, chapter, ChapterFormat::OGM) == ViewOutcome::FAILED;
@@ -1244,3 +1248,76 @@ TEST(Views, TheDocumentsOfOneTitleGoOutWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// A disc opened from a folder as the driver opens it, whose loads of information files
+// (and of the video manager's menu VOBU map, the one table the views load apart) are
+// counted by file as they pass through the disc's own read path.
+struct CountedDisc {
+  Disc disc;
+  std::shared_ptr<std::map<unsigned, unsigned>> loads =
+      std::make_shared<std::map<unsigned, unsigned>>();
+  std::shared_ptr<unsigned> tableLoads = std::make_shared<unsigned>(0);
+};
+
+CountedDisc countedDisc(const std::string& folder) {
+  Output quiet(Output::Discarding::ALL);
+  OpenedSource opened = openSource(quiet, folder, true);
+  CountedDisc counted;
+  counted.disc = discOf(std::get<std::shared_ptr<const Source>>(std::move(opened)), false);
+  auto load = counted.disc.load;
+  counted.disc.load = [load, loads = counted.loads](Output& out, unsigned number) {
+    ++(*loads)[number];
+    return load(out, number);
+  };
+  auto loadTable = counted.disc.loadTable;
+  counted.disc.loadTable = [loadTable, tables = counted.tableLoads](Output& out, unsigned number,
+                                                                    const TableRequest& request) {
+    ++*tables;
+    return loadTable(out, number, request);
+  };
+  return counted;
+}
+
+}  // namespace
+
+// Each view reads each information file of the disc once, however many of its parts
+// (the overview, the trace, the menus' buttons, the listing's two passes) read it: the
+// loads are counted through the disc's own read path, on a disc of two title sets with
+// its menu VOBs and on the authored discs.
+TEST(Views, EachInformationFileIsOpenedOnce) {
+  const fixture::TempDirectory work;
+  const std::string withMenus = fixture::layOutDiscWithMenus("menu_langs", work.path());
+  const std::string authored = std::string(IFO_SOURCE_DIR) + "/tests/authored/";
+  const std::vector<std::vector<const char*>> views = {
+      {"--titles"},   {"--titles", "--json"},   {"--play"},       {"--play", "--json"},
+      {"--commands"}, {"--commands", "--json"}, {"--title", "1"}, {"--chapters", "1"},
+  };
+  for (const std::string& folder :
+       {withMenus, authored + "two_titlesets", authored + "pal_16x9", authored + "still_cells"}) {
+    for (const std::vector<const char*>& view : views) {
+      SCOPED_TRACE(folder + " " + view[0]);
+      const ParsedCommandLine parsed = parseCommandLine(view);
+      const Options* options = std::get_if<Options>(&parsed);
+      ASSERT_NE(options, nullptr);
+      CountedDisc counted = countedDisc(folder);
+      ASSERT_TRUE(counted.disc.hasManager);
+      const fixture::Run run =
+          fixture::capture([&](Output& out) { ifoViewDisc(out, *options, counted.disc); });
+      EXPECT_FALSE(run.out.empty());
+      std::vector<unsigned> files{VIDEO_MANAGER};
+      files.insert(files.end(), counted.disc.titleSets.begin(), counted.disc.titleSets.end());
+      for (const unsigned number : files) {
+        const unsigned loads = (*counted.loads)[number];
+        // --title and --chapters read the video manager and the one title set they need.
+        if (options->title || options->chapters) {
+          EXPECT_LE(loads, 1U) << "file " << number;
+        } else {
+          EXPECT_EQ(loads, 1U) << "file " << number;
+        }
+      }
+      EXPECT_LE(*counted.tableLoads, 1U);
+    }
+  }
+}

@@ -36,6 +36,8 @@
 #include "print/overview_json.hpp"
 #include "print/overview_print.hpp"
 #include "print/play_json.hpp"
+#include "print/play_print.hpp"
+#include "model/main_title.hpp"
 #include "model/playback.hpp"
 #include "print/title_print.hpp"
 
@@ -163,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const PlayTrace trace = ifoPlay(disc, overview, {.stepLimit = 1000}, ifoNoMenuButtons);
     ifoPrintPlay(overviewOut, trace);
     ifoPrintPlayJson(overviewOut, trace);
-    ifoChooseByPlay(overview, trace);
+    ifoChooseByPlay(overview.mainTitle, overview.titles, trace);
     ifoPrintOverview(overviewOut, overview);
     // The JSON document writes its head (the disc's facts, every menu language unit of
     // every file) whole before it sees the budget. After a text that spent the budget,

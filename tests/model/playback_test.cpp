@@ -24,9 +24,11 @@
 #include "fixture/title_discs.hpp"
 #include "fixture/udf_images.hpp"
 #include "model/command_listing.hpp"
+#include "model/main_title.hpp"
 #include "print/overview_json.hpp"
 #include "print/overview_print.hpp"
 #include "print/play_json.hpp"
+#include "print/play_print.hpp"
 #include "schema_check.hpp"
 
 namespace {
@@ -139,7 +141,7 @@ Played play(const Disc& disc, const Buttons& buttons, PlayOptions options = {}) 
   played.text =
       unwrapped(fixture::capture([&](Output& out) { ifoPrintPlay(out, played.trace); }).out);
   DiscOverview chosen = played.overview;
-  ifoChooseByPlay(chosen, played.trace);
+  ifoChooseByPlay(chosen.mainTitle, chosen.titles, played.trace);
   played.chosen = chosen.mainTitle;
   return played;
 }
@@ -1039,7 +1041,7 @@ std::vector<std::string> codes(const MainTitle& main) {
 TEST(PlaybackMainTitle, ThePathDecidesAndSaysWhetherLengthsAgree) {
   Played played = play(fixture::playDisc(warningsThenMenu()), playAndExtras());
   ASSERT_EQ(played.overview.mainTitle.title, 5U);
-  ifoChooseByPlay(played.overview, played.trace);
+  ifoChooseByPlay(played.overview.mainTitle, played.overview.titles, played.trace);
   const MainTitle& main = played.overview.mainTitle;
   EXPECT_EQ(main.evidence, MainTitleEvidence::PLAY_PATH);
   EXPECT_EQ(main.title, 3U);
@@ -1063,7 +1065,7 @@ TEST(PlaybackMainTitle, LengthsAgree) {
       setOf({playChain({palTime(0, 1, 0)}, 1000), playChain({palTime(1, 0, 0)}, 5000)})};
   disc.titles = titlesOf(2);
   Played played = play(fixture::playDisc(disc), {});
-  ifoChooseByPlay(played.overview, played.trace);
+  ifoChooseByPlay(played.overview.mainTitle, played.overview.titles, played.trace);
   EXPECT_EQ(played.overview.mainTitle.title, 2U);
   EXPECT_EQ(played.overview.mainTitle.reasons.back(),
             (MainTitleReason{"length-agrees",
@@ -1076,7 +1078,8 @@ TEST(PlaybackMainTitle, WithoutAPathTheLengthsDecide) {
   const Disc disc = fixture::playDisc(warningsThenMenu());
   DiscOverview overview;
   fixture::capture([&](Output& out) { overview = ifoBuildOverview(out, disc); });
-  ifoChooseByPlay(overview, ifoPlay(disc, overview, {}, ifoNoMenuButtons));
+  ifoChooseByPlay(overview.mainTitle, overview.titles,
+                  ifoPlay(disc, overview, {}, ifoNoMenuButtons));
   const MainTitle& main = overview.mainTitle;
   EXPECT_EQ(main.evidence, MainTitleEvidence::LENGTH);
   EXPECT_EQ(main.title, 5U);
@@ -1100,7 +1103,7 @@ TEST(PlaybackMainTitle, ThePathDecidesWhatLengthsCannot) {
   ASSERT_EQ(played.overview.mainTitle.evidence, MainTitleEvidence::AMBIGUOUS);
   // Half of the plausible longest, the shorter claim of the same sectors.
   EXPECT_EQ(played.trace.stop, PlayStop::FILM);
-  ifoChooseByPlay(played.overview, played.trace);
+  ifoChooseByPlay(played.overview.mainTitle, played.overview.titles, played.trace);
   const MainTitle& main = played.overview.mainTitle;
   EXPECT_EQ(main.evidence, MainTitleEvidence::PLAY_PATH);
   EXPECT_EQ(main.title, 2U);
@@ -1211,7 +1214,7 @@ TEST(PlaybackJson, TracesAndPathsMatchTheirSchemas) {
     nlohmann::json cut = trace;
     cut["steps"][0]["where"].erase("domain");
     EXPECT_FALSE(schema_check::faults(cut, playSchema).empty());
-    ifoChooseByPlay(played.overview, played.trace);
+    ifoChooseByPlay(played.overview.mainTitle, played.overview.titles, played.trace);
     const nlohmann::json titles = nlohmann::json::parse(titlesJsonOf(played.overview));
     EXPECT_EQ(schema_check::faults(titles, titlesSchema), std::vector<std::string>{});
     EXPECT_EQ(titles["main_title"]["play_path"], trace["steps"]);

@@ -1,0 +1,94 @@
+#include "model/disc_files.hpp"
+
+#include <string_view>
+
+#include "source/file_names.hpp"
+
+namespace {
+
+// The menu VOBU address map's sector, in a title set's header and a video manager's alike.
+constexpr std::size_t MENU_VOBU_MAP_AT = 0xDC;
+
+}  // namespace
+
+void DiscFiles::say(Output& out, const std::string& lines, bool& said) {
+  if (said || out.discarding()) {
+    return;
+  }
+  said = true;
+  if (!lines.empty()) {
+    out.error<"%s">(std::string_view(lines));
+  }
+}
+
+std::shared_ptr<const ifo_t> DiscFiles::file(Output& out, unsigned number) {
+  Loaded& entry = files_[number];
+  if (!entry.loaded || entry.released) {
+    std::string report;
+    std::string lines;
+    std::unique_ptr<ifo_t> ifo;
+    {
+      Output captured(report, lines);
+      ifo = disc_.load ? disc_.load(captured, number) : nullptr;
+    }
+    entry.ifo = std::move(ifo);
+    if (!entry.loaded) {
+      entry.lines = std::move(lines);  // a file loaded again says nothing new
+    }
+    entry.loaded = true;
+    entry.released = false;
+    entry.order = ++loads_;
+    keepWithin(number);
+  }
+  say(out, entry.lines, entry.said);
+  return entry.ifo;
+}
+
+void DiscFiles::keepWithin(unsigned kept) {
+  std::uint64_t held = 0;
+  for (const auto& [number, entry] : files_) {
+    held += entry.ifo ? entry.ifo->fileBytesHeld : 0;
+  }
+  while (held > KEPT_BYTES) {
+    Loaded* oldest = nullptr;
+    for (auto& [number, entry] : files_) {
+      if (number != kept && entry.ifo && (oldest == nullptr || entry.order < oldest->order)) {
+        oldest = &entry;
+      }
+    }
+    if (oldest == nullptr) {
+      return;
+    }
+    held -= oldest->ifo->fileBytesHeld;
+    oldest->ifo.reset();
+    oldest->released = true;
+  }
+}
+
+std::optional<ByteView> DiscFiles::managerMenuVobuMap(Output& out) {
+  if (!managerMap_.loaded) {
+    managerMap_.loaded = true;
+    const std::shared_ptr<const ifo_t> manager = file(out, VIDEO_MANAGER);
+    const std::uint32_t sector = manager ? ifoHeader(*manager).be32(MENU_VOBU_MAP_AT) : 0;
+    if (sector != 0 && disc_.loadTable) {
+      std::string report;
+      Output captured(report, managerMap_.lines);
+      managerMap_.bytes = disc_.loadTable(
+          captured, VIDEO_MANAGER,
+          TableRequest{.sector = sector, .name = "menu VOBU address map", .endAddressAt = 0});
+    }
+  }
+  say(out, managerMap_.lines, managerMap_.said);
+  if (managerMap_.bytes.empty()) {
+    return std::nullopt;
+  }
+  return ByteView(managerMap_.bytes);
+}
+
+std::optional<ByteView> DiscFiles::menuVobuMap(Output& out, unsigned number) {
+  if (number == VIDEO_MANAGER) {
+    return managerMenuVobuMap(out);
+  }
+  const std::shared_ptr<const ifo_t> ifo = file(out, number);
+  return ifo ? ifoSlot(*ifo, SLOT_MENU_VOBU_MAP) : std::nullopt;
+}

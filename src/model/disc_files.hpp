@@ -1,0 +1,72 @@
+// The disc's information files as every view over the disc reads them: each loaded on
+// the first call that needs it and kept, so that the overview, the command listing, the
+// trace and the menus' buttons of one run read one copy. The lines a load says (cut
+// tables, read errors) go to the first output that does not discard them, once, where
+// that view would have loaded the file itself: a view that reads a file quietly first
+// (the listing's first pass) leaves them for the view that says them.
+//
+// The files kept hold at most KEPT_BYTES together: a disc whose files hold more (only a
+// hostile one does) has its oldest files released, and loaded again when asked for.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "io/byte_view.hpp"
+#include "io/output.hpp"
+#include "report/ifo_main.hpp"
+#include "source/disc.hpp"
+
+class DiscFiles {
+ public:
+  static constexpr std::uint64_t KEPT_BYTES = std::uint64_t{256} << 20;
+
+  explicit DiscFiles(const Disc& disc) : disc_(disc) {}
+  DiscFiles(const DiscFiles&) = delete;
+  DiscFiles& operator=(const DiscFiles&) = delete;
+
+  const Disc& disc() const { return disc_; }
+
+  // File `number` (VIDEO_MANAGER or a title set) as the disc loads it, whatever kind it
+  // turns out to be; null when it is not there or cannot be read.
+  std::shared_ptr<const ifo_t> file(Output& out, unsigned number);
+
+  // The video manager's menu VOBU address map, which its loader does not load: read once
+  // from the sector its header names (0xDC); nothing when it names none or the table
+  // cannot be read.
+  std::optional<ByteView> managerMenuVobuMap(Output& out);
+
+  // The menu VOBU address map of file `number`: a title set's as its loader loaded it,
+  // the video manager's as above. Its bytes stay while the file is kept: until the next
+  // load at the earliest.
+  std::optional<ByteView> menuVobuMap(Output& out, unsigned number);
+
+ private:
+  struct Loaded {
+    std::shared_ptr<const ifo_t> ifo;
+    bool loaded = false;    // tried; `ifo` may still be null
+    bool released = false;  // let go to keep within KEPT_BYTES
+    std::string lines;      // what its load said
+    bool said = false;
+    std::uint64_t order = 0;  // when it was loaded, for the release of the oldest
+  };
+  struct LoadedMap {
+    std::vector<std::uint8_t> bytes;
+    bool loaded = false;
+    std::string lines;
+    bool said = false;
+  };
+
+  // Says `lines` on `out` once, unless `out` discards them.
+  static void say(Output& out, const std::string& lines, bool& said);
+  void keepWithin(unsigned kept);
+
+  const Disc& disc_;
+  std::map<unsigned, Loaded> files_;
+  LoadedMap managerMap_;
+  std::uint64_t loads_ = 0;
+};

@@ -9,6 +9,10 @@ constexpr std::size_t CELL_PLAYBACK_OFFSET_AT = 0xE8;
 constexpr std::size_t CELL_POSITION_OFFSET_AT = 0xEA;
 constexpr std::size_t PROGRAM_COUNT_AT = 0x02;
 constexpr std::size_t CELL_COUNT_AT = 0x03;
+constexpr std::size_t NEXT_CHAIN_AT = 0x9C;
+constexpr std::size_t PREVIOUS_CHAIN_AT = 0x9E;
+constexpr std::size_t GO_UP_CHAIN_AT = 0xA0;
+constexpr std::size_t STILL_TIME_AT = 0xA2;
 
 constexpr std::size_t COMMAND_TABLE_HEADER_SIZE = 8;
 constexpr std::size_t COMMAND_SIZE = 8;
@@ -86,6 +90,18 @@ std::optional<ChainCounts> ifoChainCounts(ByteView pgc) {
   }
   return ChainCounts{.programs = static_cast<unsigned>(findProgramMap(*chain).count),
                      .cells = static_cast<unsigned>(findCellPlayback(*chain).count)};
+}
+
+std::optional<ChainLinks> ifoChainLinks(ByteView pgc) {
+  const std::optional<ProgramChain> chain = ProgramChain::check(pgc);
+  if (!chain) {
+    return std::nullopt;
+  }
+  const ByteView view = chain->view();
+  return ChainLinks{.next = view.be16(NEXT_CHAIN_AT),
+                    .previous = view.be16(PREVIOUS_CHAIN_AT),
+                    .goUp = view.be16(GO_UP_CHAIN_AT),
+                    .stillTime = view.u8(STILL_TIME_AT)};
 }
 
 int ifoGetCLUT(ByteView pgc, ByteView& clut) {

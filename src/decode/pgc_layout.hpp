@@ -32,6 +32,17 @@ struct ChainCounts {
 // Nothing when the fixed part does not fit.
 std::optional<ChainCounts> ifoChainCounts(ByteView pgc);
 
+// The chains a program chain links to (0: none), from its fixed part: the next at 0x9C,
+// the previous at 0x9E, the one up at 0xA0; and its still time at 0xA2 (seconds, 255
+// until the viewer acts). Nothing when the fixed part does not fit.
+struct ChainLinks {
+  unsigned next = 0;
+  unsigned previous = 0;
+  unsigned goUp = 0;
+  std::uint8_t stillTime = 0;
+};
+std::optional<ChainLinks> ifoChainLinks(ByteView pgc);
+
 // The locators store the view of their table, from its first byte to the end of the
 // program chain's view, and return its entry count (0 for the palette). They return
 // -1, storing the program chain's view, when its fixed part does not fit.

@@ -2,6 +2,53 @@
 
 #include <array>
 
+#include "io/format.hpp"
+
+VideoRecord ifoVideoRecord(ByteView record) {
+  const unsigned byte0 = record.u8(0);
+  const unsigned byte1 = record.u8(1);
+  return {.coding = byte0 >> 6U,
+          .tvSystem = (byte0 >> 4U) & 0x03U,
+          .aspectRatio = (byte0 >> 2U) & 0x03U,
+          .resolution = (byte1 >> 3U) & 0x07U};
+}
+
+std::optional<unsigned> ifoVideoMpegVersion(const VideoRecord& record) {
+  return record.coding <= 1 ? std::optional<unsigned>(record.coding + 1) : std::nullopt;
+}
+
+const char* ifoTvSystemName(const VideoRecord& record) {
+  switch (record.tvSystem) {
+    case 0:
+      return "NTSC";
+    case 1:
+      return "PAL";
+    default:
+      return nullptr;
+  }
+}
+
+const char* ifoAspectRatioName(const VideoRecord& record) {
+  switch (record.aspectRatio) {
+    case 0:
+      return "4:3";
+    case 3:
+      return "16:9";
+    default:
+      return nullptr;
+  }
+}
+
+std::optional<std::string> ifoVideoResolution(const VideoRecord& record) {
+  static constexpr std::array<unsigned, 4> WIDTHS = {720, 704, 352, 352};
+  if (record.tvSystem > 1 || record.resolution > 3) {
+    return std::nullopt;
+  }
+  const unsigned lines = record.tvSystem == 0 ? 480 : 576;
+  return format<"%dx%d">(WIDTHS[record.resolution],
+                         record.resolution == 3 ? lines / 2 : lines);
+}
+
 AudioRecord ifoAudioRecord(ByteView record) {
   static constexpr std::array<std::optional<AudioCoding>, 8> CODINGS = {
       AudioCoding::AC3,  std::nullopt, AudioCoding::MPEG1, AudioCoding::MPEG2,

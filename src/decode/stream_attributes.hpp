@@ -1,4 +1,4 @@
-// A title set's audio and sub-picture attribute records, by the DVD-Video layout, and
+// A title set's video, audio and sub-picture attribute records, by the DVD-Video layout, and
 // the program chain's control words that map each of them to a stream of the video
 // objects. Reading only: the views format what these return.
 //
@@ -6,7 +6,10 @@
 // bits 3-2 the language type (1: bytes 2-3 hold a code), bits 1-0 the application
 // mode; byte 1 bits 7-6 the quantization (LPCM) or dynamic range control (MPEG), bits
 // 5-4 the sample rate, bits 2-0 the channels less one; bytes 2-3 the language; byte 5
-// the code extension. Sub-picture record, 6 bytes: byte 0 bits 1-0 the language type,
+// the code extension. Video record, 2 bytes: byte 0 bits 7-6 the coding (0 MPEG-1, 1
+// MPEG-2), bits 5-4 the TV system (0 NTSC, 1 PAL), bits 3-2 the aspect ratio (0 4:3, 3
+// 16:9); byte 1 bits 5-3 the resolution (0 720, 1 704, 2 352 pixels wide, 3 352 at half
+// the lines). Sub-picture record, 6 bytes: byte 0 bits 1-0 the language type,
 // bytes 2-3 the language, byte 5 the code extension.
 #pragma once
 
@@ -17,6 +20,7 @@
 
 #include "io/byte_view.hpp"
 
+inline constexpr std::size_t VIDEO_RECORD_SIZE = 2;
 inline constexpr std::size_t AUDIO_RECORD_SIZE = 8;
 inline constexpr std::size_t SUBPICTURE_RECORD_SIZE = 6;
 // The control words at 0x0C (8 audio words of 2 bytes) and 0x1C (32 sub-picture words
@@ -47,9 +51,26 @@ struct SubpictureRecord {
   std::uint8_t codeExtension = 0;
 };
 
-// The record's fields; `record` holds at least its 8 or 6 bytes (shorter reads as 0).
+struct VideoRecord {
+  unsigned coding = 0;
+  unsigned tvSystem = 0;
+  unsigned aspectRatio = 0;
+  unsigned resolution = 0;
+};
+
+// The record's fields; `record` holds at least its 2, 8 or 6 bytes (shorter reads as 0).
+VideoRecord ifoVideoRecord(ByteView record);
 AudioRecord ifoAudioRecord(ByteView record);
 SubpictureRecord ifoSubpictureRecord(ByteView record);
+
+// 1 or 2; null for the codings that name no MPEG version.
+std::optional<unsigned> ifoVideoMpegVersion(const VideoRecord& record);
+// "NTSC", "PAL"; null for the reserved systems.
+const char* ifoTvSystemName(const VideoRecord& record);
+// "4:3", "16:9"; null for the reserved ratios.
+const char* ifoAspectRatioName(const VideoRecord& record);
+// "720x576"; null when the TV system or the resolution is reserved.
+std::optional<std::string> ifoVideoResolution(const VideoRecord& record);
 
 // "AC3", "MPEG-1", "MPEG-2", "LPCM", "DTS", "SDDS".
 const char* ifoAudioCodingName(AudioCoding coding);

@@ -15,12 +15,12 @@
 #include "io/entry_list.hpp"
 #include "model/disc_files.hpp"
 #include "model/menu_buttons.hpp"
+#include "model/title_detail.hpp"
 #include "print/view_text.hpp"
 #include "report/ifo_main.hpp"
 
 namespace {
 
-constexpr std::size_t FIRST_PLAY_OFFSET_AT = 0x84;  // in the video manager's header, 32 bits
 constexpr unsigned MAX_BUTTONS = 36;
 constexpr std::size_t CELL_COMMAND_AT = 3;  // in a cell playback entry
 
@@ -471,7 +471,7 @@ class Repeats {
 
 void listFirstPlay(Output& out, const ifo_t& ifo, const DiscFacts& facts, ChainWalk& walk) {
   const ByteView header = ifoHeader(ifo);
-  const std::uint32_t offset = header.be32(FIRST_PLAY_OFFSET_AT);
+  const std::uint32_t offset = ifoFirstPlayOffset(header);
   if (offset == 0) {
     return;  // the disc starts without a first-play chain
   }

@@ -4,13 +4,6 @@
 
 #include "source/file_names.hpp"
 
-namespace {
-
-// The menu VOBU address map's sector, in a title set's header and a video manager's alike.
-constexpr std::size_t MENU_VOBU_MAP_AT = 0xDC;
-
-}  // namespace
-
 void DiscFiles::say(Output& out, const std::string& lines, bool& said) {
   if (said || out.discarding()) {
     return;
@@ -68,14 +61,17 @@ void DiscFiles::keepWithin(unsigned kept) {
 std::optional<ByteView> DiscFiles::managerMenuVobuMap(Output& out) {
   if (!managerMap_.loaded) {
     managerMap_.loaded = true;
+    // The video manager's header holds the map's sector where a title set's does.
+    const TablePointer pointer = *ifoTablePointer(FileKind::TitleSet, SLOT_MENU_VOBU_MAP);
     const std::shared_ptr<const ifo_t> manager = file(out, VIDEO_MANAGER);
-    const std::uint32_t sector = manager ? ifoHeader(*manager).be32(MENU_VOBU_MAP_AT) : 0;
+    const std::uint32_t sector = manager ? ifoHeader(*manager).be32(pointer.headerOffset) : 0;
     if (sector != 0 && disc_.loadTable) {
       std::string report;
       Output captured(report, managerMap_.lines);
-      managerMap_.bytes = disc_.loadTable(
-          captured, VIDEO_MANAGER,
-          TableRequest{.sector = sector, .name = "menu VOBU address map", .endAddressAt = 0});
+      managerMap_.bytes = disc_.loadTable(captured, VIDEO_MANAGER,
+                                          TableRequest{.sector = sector,
+                                                       .name = pointer.name,
+                                                       .endAddressAt = ifoEndAddressAt(pointer.slot)});
     }
   }
   say(out, managerMap_.lines, managerMap_.said);

@@ -36,7 +36,7 @@ class DiscFiles {
   std::shared_ptr<const ifo_t> file(Output& out, unsigned number);
 
   // The video manager's menu VOBU address map, which its loader does not load: read once
-  // from the sector its header names (0xDC); nothing when it names none or the table
+  // from the sector its header names where a title set's does; nothing when it names none or the table
   // cannot be read.
   std::optional<ByteView> managerMenuVobuMap(Output& out);
 

@@ -5,13 +5,11 @@
 
 #include "io/format.hpp"
 #include "decode/pgc_layout.hpp"
+#include "decode/vobu_map.hpp"
+#include "model/title_detail.hpp"
 
 namespace {
 
-constexpr std::size_t FIRST_VOBU_AT = 8;  // in a cell playback entry
-constexpr std::size_t LAST_VOBU_AT = 16;
-constexpr std::size_t VOBU_MAP_ENTRIES_AT = 4;  // after the map's end address
-constexpr std::size_t VOBU_MAP_ENTRY_SIZE = 4;
 
 // What a cell's VOBUs showed that is not a navigation pack, said once for the cell.
 struct Faults {
@@ -42,13 +40,9 @@ void sayFaults(ChainButtons& found, unsigned cell, const Faults& faults, const M
 
 std::vector<std::uint32_t> sortedVobuMap(ByteView map) {
   std::vector<std::uint32_t> sectors;
-  const std::uint32_t endAddress = map.be32(0);
-  // Entries up to the end address, and only those wholly inside the loaded map.
-  const std::size_t claimed =
-      endAddress < VOBU_MAP_ENTRIES_AT
-          ? 0
-          : (std::size_t{endAddress} + 1 - VOBU_MAP_ENTRIES_AT) / VOBU_MAP_ENTRY_SIZE;
-  const std::size_t entries = map.wholeEntries(VOBU_MAP_ENTRIES_AT, VOBU_MAP_ENTRY_SIZE, claimed);
+  // The entries the end address claims, and only those wholly inside the loaded map.
+  const std::size_t entries =
+      map.wholeEntries(VOBU_MAP_ENTRIES_AT, VOBU_MAP_ENTRY_SIZE, ifoVobuMapEntryCount(map));
   sectors.reserve(entries);
   for (std::size_t i = 0; i < entries; ++i) {
     sectors.push_back(map.be32(VOBU_MAP_ENTRIES_AT + VOBU_MAP_ENTRY_SIZE * i));
@@ -71,9 +65,9 @@ ChainButtons readChainButtons(Output& out, ByteView pgc, const std::vector<std::
       playback.wholeEntries(0, CELL_PLAYBACK_SIZE, static_cast<std::size_t>(cells));
   for (std::size_t c = 0; c < whole && !out.stopped(); ++c) {
     const unsigned cell = static_cast<unsigned>(c + 1);
-    const ByteView entry = playback.sub(CELL_PLAYBACK_SIZE * c);
-    const std::uint32_t first = entry.be32(FIRST_VOBU_AT);
-    const std::uint32_t last = entry.be32(LAST_VOBU_AT);
+    const CellPlayback entry = ifoCellPlayback(playback.sub(CELL_PLAYBACK_SIZE * c));
+    const std::uint32_t first = entry.firstSector;
+    const std::uint32_t last = entry.lastVobuStart;
     if (first > last) {
       found.problems.push_back(
           format<"cell %d: its first VOBU sector %d is past its last, %d">(cell, first, last));

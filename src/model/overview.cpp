@@ -48,10 +48,6 @@ unsigned framesPerSecond(FrameRate rate) {
 
 using Time = PlaybackTime;
 
-std::uint64_t ticksOf(const Time& time) {
-  return time.rate ? time.frames * ifoTicksPerFrame(*time.rate) : 0;
-}
-
 // A sum of times, in frames while they share a rate and in 1/30000 s always: times of
 // two rates make a sum that has no frame count, but still a length.
 struct Sum {
@@ -63,7 +59,7 @@ struct Sum {
   void add(const Time& time) {
     addRate(time.rate);
     frames += time.frames;
-    ticks += ticksOf(time);
+    ticks += ifoTicks(time);
   }
   void add(const Sum& sum) {
     addRate(sum.rate);
@@ -199,17 +195,17 @@ Chain decodeChain(Output& out, ByteView chainTable, unsigned number,
       chain.unlabelledCells[*cellTime->unlabelledRate].push_back(static_cast<unsigned>(i + 1));
     }
     sum.add(*cellTime);
-    cellTicks += ticksOf(*cellTime);
+    cellTicks += ifoTicks(*cellTime);
     chain.zeroLength = chain.zeroLength || cellTime->frames == 0;
     const CellRef ref{entry.firstSector, entry.lastSector};
     if (!chain.counted.empty() && ref.first <= chain.counted.back().last) {
       chain.outOfOrder = true;
     }
     chain.counted.push_back(ref);
-    chain.countedTicks.push_back(ticksOf(*cellTime));
+    chain.countedTicks.push_back(ifoTicks(*cellTime));
   }
   chain.cellStarts.push_back(sum);
-  const std::uint64_t chainTicks = ticksOf(chain.time);
+  const std::uint64_t chainTicks = ifoTicks(chain.time);
   const std::uint64_t difference =
       chainTicks > cellTicks ? chainTicks - cellTicks : cellTicks - chainTicks;
   chain.lengthDiffers = difference > TICKS_PER_SECOND;
@@ -384,30 +380,16 @@ std::optional<std::string> streamLanguage(ByteView record, unsigned languageType
 }
 
 VideoAttributes TitleSet::decodeVideo() const {
-  const ByteView header = ifoHeader(ifo_);
-  const std::uint8_t byte0 = header.u8(VIDEO_AT);
-  const std::uint8_t byte1 = header.u8(VIDEO_AT + 1);
+  const VideoRecord record = ifoVideoRecord(ifoHeader(ifo_).sub(VIDEO_AT));
   VideoAttributes video;
-  const unsigned mpeg = byte0 >> 6U;
-  if (mpeg <= 1) {
-    video.mpeg = mpeg + 1;
+  video.mpeg = ifoVideoMpegVersion(record);
+  if (const char* tvSystem = ifoTvSystemName(record)) {
+    video.tvSystem = tvSystem;
   }
-  const unsigned tvSystem = (byte0 >> 4U) & 0x03U;
-  if (tvSystem <= 1) {
-    video.tvSystem = tvSystem == 0 ? "NTSC" : "PAL";
+  if (const char* aspectRatio = ifoAspectRatioName(record)) {
+    video.aspectRatio = aspectRatio;
   }
-  const unsigned aspect = (byte0 >> 2U) & 0x03U;
-  if (aspect == 0) {
-    video.aspectRatio = "4:3";
-  } else if (aspect == 3) {
-    video.aspectRatio = "16:9";
-  }
-  static constexpr unsigned WIDTHS[] = {720, 704, 352, 352};
-  const unsigned resolution = (byte1 >> 3U) & 0x07U;
-  if (tvSystem <= 1 && resolution <= 3) {
-    const unsigned lines = tvSystem == 0 ? 480 : 576;
-    video.resolution = format<"%dx%d">(WIDTHS[resolution], resolution == 3 ? lines / 2 : lines);
-  }
+  video.resolution = ifoVideoResolution(record);
   return video;
 }
 

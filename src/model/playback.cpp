@@ -18,26 +18,11 @@
 #include "model/disc_files.hpp"
 #include "model/main_title.hpp"
 #include "model/play_registers.hpp"
+#include "model/title_detail.hpp"
+#include "model/title_overview.hpp"
 #include "report/ifo_main.hpp"
 
 namespace {
-
-// The video manager's header.
-constexpr std::size_t REGION_MASK_AT = 0x23;  // prohibited regions, bit 0 region 1
-constexpr std::size_t FIRST_PLAY_OFFSET_AT = 0x84;
-// A program chain.
-constexpr std::size_t PROGRAM_COUNT_AT = 0x02;
-constexpr std::size_t CELL_COUNT_AT = 0x03;
-constexpr std::size_t NEXT_CHAIN_AT = 0x9C;
-constexpr std::size_t PREVIOUS_CHAIN_AT = 0x9E;
-constexpr std::size_t GO_UP_CHAIN_AT = 0xA0;
-constexpr std::size_t CELL_STILL_AT = 0x02;
-constexpr std::size_t CELL_COMMAND_AT = 0x03;
-constexpr std::size_t CELL_TIME_AT = 0x04;
-constexpr std::size_t CELL_FIRST_SECTOR_AT = 0x08;
-constexpr std::size_t CELL_LAST_VOBU_AT = 0x10;
-constexpr std::size_t CHAIN_STILL_AT = 0xA2;
-constexpr std::uint8_t STILL_FOREVER = 0xFF;
 
 // ---------------------------------------------------------------- the machine's state
 
@@ -112,6 +97,7 @@ std::uint16_t languageWord(std::string_view language) {
 struct ChainView {
   ByteView pgc;
   std::optional<CommandLists> lists;
+  ChainLinks links;
   unsigned programs = 0;
   unsigned cells = 0;  // whole cell playback entries
   ByteView programMap;
@@ -179,11 +165,11 @@ std::optional<ChainView> chainView(Output& quiet, ByteView pgc) {
   ChainView view;
   view.pgc = pgc;
   view.lists = ifoCommandLists(quiet, pgc);
-  view.programs = pgc.u8(PROGRAM_COUNT_AT);
-  ifoGetProgramMap(pgc, view.programMap);
-  ifoGetCellPlayback(pgc, view.cellTable);
+  view.links = ifoChainLinks(pgc).value_or(ChainLinks{});
+  view.programs = static_cast<unsigned>(std::max(ifoGetProgramMap(pgc, view.programMap), 0));
+  const int cellCount = ifoGetCellPlayback(pgc, view.cellTable);
   const EntryList cells("cell playback table", "cells", view.cellTable, 0, CELL_PLAYBACK_SIZE,
-                        pgc.u8(CELL_COUNT_AT));
+                        static_cast<std::size_t>(std::max(cellCount, 0)));
   view.cells = static_cast<unsigned>(cells.whole());
   return view;
 }
@@ -233,7 +219,7 @@ class Machine {
       return;
     }
     const ByteView header = ifoHeader(*manager);
-    const std::uint32_t offset = header.be32(FIRST_PLAY_OFFSET_AT);
+    const std::uint32_t offset = ifoFirstPlayOffset(header);
     if (offset == 0 || offset >= header.size()) {
       stop(PlayStop::NO_FIRST_PLAY, "the disc has no first-play chain");
       return;
@@ -260,15 +246,14 @@ class Machine {
   // ------------------------------------------------------------ set-up
 
   void setUp(const ifo_t& manager) {
-    const std::uint8_t prohibited = ifoHeader(manager).u8(REGION_MASK_AT);
     unsigned region = 1;
     if (options_.region) {
       region = *options_.region;
       trace_.regionFromDisc = false;
     } else {
-      while (region < 8 && (prohibited >> (region - 1) & 1U) != 0) {
-        ++region;
-      }
+      // The first region the disc allows; region 8 when it allows none.
+      const std::vector<unsigned> allowed = ifoManagerFacts(ifoHeader(manager)).regions;
+      region = allowed.empty() ? 8 : allowed.front();
     }
     trace_.region = region;
     registers_.sprm[20] = static_cast<std::uint16_t>(1U << (region - 1));
@@ -285,15 +270,13 @@ class Machine {
   // A player set to a region the disc prohibits refuses the disc before first play:
   // "the disc does not play in region 3 (it allows 1, 2)".
   std::optional<std::string> regionRefused(const ifo_t& manager) const {
-    const std::uint8_t prohibited = ifoHeader(manager).u8(REGION_MASK_AT);
-    if ((prohibited >> (trace_.region - 1) & 1U) == 0) {
+    const std::vector<unsigned> regions = ifoManagerFacts(ifoHeader(manager)).regions;
+    if (std::find(regions.begin(), regions.end(), trace_.region) != regions.end()) {
       return std::nullopt;
     }
     std::string allowed;
-    for (unsigned region = 1; region <= 8; ++region) {
-      if ((prohibited >> (region - 1) & 1U) == 0) {
-        formatInto<"%s%d">(allowed, allowed.empty() ? "" : ", ", region);
-      }
+    for (const unsigned region : regions) {
+      formatInto<"%s%d">(allowed, allowed.empty() ? "" : ", ", region);
     }
     return format<"the disc does not play in region %d (it allows %s)">(
         trace_.region, allowed.empty() ? std::string("none") : allowed);
@@ -347,7 +330,7 @@ class Machine {
     std::string language;
     if (at_.domain == PlayDomain::FIRST_PLAY) {
       const ByteView header = ifoHeader(*file);
-      pgc = header.sub(header.be32(FIRST_PLAY_OFFSET_AT));
+      pgc = header.sub(ifoFirstPlayOffset(header));
     } else if (at_.domain == PlayDomain::TITLE) {
       if (const std::optional<ByteView> table = ifoSlot(*file, SLOT_TITLE_PGCIT)) {
         ByteView found;
@@ -514,7 +497,7 @@ class Machine {
       return;
     }
     // The post commands went nowhere.
-    const unsigned next = chain_->pgc.be16(NEXT_CHAIN_AT);
+    const unsigned next = chain_->links.next;
     if (next != 0 && at_.domain != PlayDomain::FIRST_PLAY) {
       record(place(), "the post commands end without a jump", format<"the next chain: %d">(next));
       at_.chain = next;
@@ -597,19 +580,10 @@ class Machine {
         chain_->cellTable.origin() + CELL_PLAYBACK_SIZE * (cell - 1));
   }
 
+  CellPlayback cellAt(unsigned cell) const { return ifoCellPlayback(cellEntry(cell)); }
+
   std::uint64_t cellTicks(unsigned cell) const {
-    const ByteView entry = cellEntry(cell);
-    const std::uint8_t frameByte = entry.u8(CELL_TIME_AT + 3);
-    const auto bcd = [](std::uint8_t byte) { return (byte >> 4U) * 10U + (byte & 0x0FU); };
-    const unsigned rate = frameByte >> 6U;
-    if (rate != 1 && rate != 3) {
-      return 0;
-    }
-    const std::uint64_t seconds =
-        (std::uint64_t{bcd(entry.u8(CELL_TIME_AT))} * 60 + bcd(entry.u8(CELL_TIME_AT + 1))) * 60 +
-        bcd(entry.u8(CELL_TIME_AT + 2));
-    const std::uint64_t frames = bcd(frameByte & 0x3FU);
-    return rate == 1 ? (seconds * 25 + frames) * 1200 : (seconds * 30 + frames) * 1001;
+    return ifoTicks(ifoPlaybackTime(cellEntry(cell), CELL_TIME_AT).value_or(PlaybackTime{}));
   }
 
   void cellsStep() {
@@ -628,7 +602,7 @@ class Machine {
     // A run of cells up to one with a cell command, as one step.
     unsigned last = first;
     std::uint64_t ticks = cellTicks(first);
-    while (cellEntry(last).u8(CELL_COMMAND_AT) == 0 && last < chain_->cells) {
+    while (cellAt(last).command == 0 && last < chain_->cells) {
       ++last;
       ticks += cellTicks(last);
     }
@@ -643,7 +617,7 @@ class Machine {
                playTicksText(ticks),
            "");
     lastCell_ = last;
-    if (cellEntry(last).u8(CELL_COMMAND_AT) != 0) {
+    if (cellAt(last).command != 0) {
       at_.phase = Phase::CELL_COMMAND;
       at_.index = last;
     } else {
@@ -654,7 +628,7 @@ class Machine {
 
   void cellCommandStep() {
     const unsigned cell = at_.index;
-    const unsigned number = cellEntry(cell).u8(CELL_COMMAND_AT);
+    const unsigned number = cellAt(cell).command;
     const std::optional<std::array<std::uint8_t, NAV_COMMAND_SIZE>> bytes =
         chain_->lists && number != 0 ? commandOf(chain_->lists->cell, number - 1) : std::nullopt;
     if (!bytes) {
@@ -722,14 +696,14 @@ class Machine {
   }
 
   MenuCell menuCellOf(unsigned cell) const {
-    const ByteView entry = cellEntry(cell);
+    const CellPlayback entry = cellAt(cell);
     return {.domain = at_.domain,
             .titleSet = at_.domain == PlayDomain::TITLE_SET_MENU ? at_.titleSet : 0,
             .languageUnit = at_.languageUnit,
             .chain = at_.chain,
             .cell = cell,
-            .firstSector = entry.be32(CELL_FIRST_SECTOR_AT),
-            .lastSector = entry.be32(CELL_LAST_VOBU_AT),
+            .firstSector = entry.firstSector,
+            .lastSector = entry.lastVobuStart,
             .pgc = chain_->pgc};
   }
 
@@ -737,8 +711,8 @@ class Machine {
     const CellButtons found = buttons_(menuCellOf(cell));
     PlayPlace where = place();
     where.cell = cell;
-    const bool still = cellEntry(cell).u8(CELL_STILL_AT) == STILL_FOREVER ||
-                       (cell == chain_->cells && chain_->pgc.u8(CHAIN_STILL_AT) == STILL_FOREVER);
+    const bool still = cellAt(cell).stillTime == STILL_INFINITE ||
+                       (cell == chain_->cells && chain_->links.stillTime == STILL_INFINITE);
     if (found.found == ButtonsFound::VOB_MISSING) {
       record(where, "plays menu cell " + format<"%d">(cell), "");
       stop(PlayStop::MENU_VOB_MISSING,
@@ -752,7 +726,7 @@ class Machine {
         stop(PlayStop::MENU_WAITS, "the menu waits with no button to press");
         return;
       }
-      if (cellEntry(cell).u8(CELL_COMMAND_AT) != 0) {
+      if (cellAt(cell).command != 0) {
         at_.phase = Phase::CELL_COMMAND;
         at_.index = cell;
       } else {
@@ -886,10 +860,10 @@ class Machine {
       case LINK_NEXT_PGC:
       case LINK_PREV_PGC:
       case LINK_GO_UP_PGC: {
-        const std::size_t at = t.number == LINK_NEXT_PGC   ? NEXT_CHAIN_AT
-                               : t.number == LINK_PREV_PGC ? PREVIOUS_CHAIN_AT
-                                                           : GO_UP_CHAIN_AT;
-        const unsigned chain = chain_->pgc.be16(at);
+        const ChainLinks& links = chain_->links;
+        const unsigned chain = t.number == LINK_NEXT_PGC   ? links.next
+                               : t.number == LINK_PREV_PGC ? links.previous
+                                                           : links.goUp;
         if (chain == 0) {
           nowhere("the chain has no such link");
           return;

@@ -38,6 +38,7 @@ constexpr std::size_t CELL_ADDRESS_ENTRY_SIZE = 12;
 constexpr std::size_t MANAGER_CATEGORY_AT = 0x22;
 constexpr std::size_t REGION_MASK_AT = 0x23;
 constexpr std::size_t PROVIDER_ID_AT = 0x40;
+constexpr std::size_t FIRST_PLAY_OFFSET_AT = 0x84;
 constexpr std::size_t PROVIDER_ID_SIZE = 32;
 constexpr std::size_t TITLE_SET_CATEGORY_AT = 0x22;
 
@@ -135,6 +136,10 @@ ManagerFacts ifoManagerFacts(ByteView header) {
     }
   }
   return facts;
+}
+
+std::uint32_t ifoFirstPlayOffset(ByteView header) {
+  return header.be32(FIRST_PLAY_OFFSET_AT);
 }
 
 std::uint32_t ifoTitleSetCategory(ByteView header) {

@@ -104,4 +104,7 @@ struct ManagerFacts {
   std::string providerId;         // trailing NULs and blanks cut; other bytes as \xHH
 };
 ManagerFacts ifoManagerFacts(ByteView header);
+// The byte offset of the first-play program chain in the video manager's header, at
+// 0x84; 0 when the disc has none.
+std::uint32_t ifoFirstPlayOffset(ByteView header);
 std::uint32_t ifoTitleSetCategory(ByteView header);

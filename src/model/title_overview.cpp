@@ -34,6 +34,10 @@ std::uint64_t ifoTicks(const FrameCount& length) {
   return length.frames * ifoTicksPerFrame(length.rate);
 }
 
+std::uint64_t ifoTicks(const PlaybackTime& time) {
+  return time.rate ? time.frames * ifoTicksPerFrame(*time.rate) : 0;
+}
+
 std::string ifoTitleName(const TitleOverview& title) {
   if (title.title) {
     return format<"title %d">(*title.title);

@@ -25,6 +25,8 @@ std::uint64_t ifoMilliseconds(const FrameCount& length);
 double ifoSeconds(const FrameCount& length);
 // In 1/30000 s, exact at both rates: how lengths of either rate are compared.
 std::uint64_t ifoTicks(const FrameCount& length);
+// A time field's, 0 for one of no rate (all zero).
+std::uint64_t ifoTicks(const PlaybackTime& time);
 
 struct VideoAttributes {
   std::optional<unsigned> mpeg;            // 1 or 2

@@ -5,6 +5,7 @@
 
 #include "io/entry_list.hpp"
 #include "decode/title_search.hpp"
+#include "decode/vobu_map.hpp"
 
 namespace {
 
@@ -13,8 +14,6 @@ constexpr std::size_t TIME_MAP_WORD_SIZE = 4;
 constexpr std::uint32_t TIME_MAP_FLAG = 0x80000000U;
 constexpr std::size_t CELL_ADDR_ENTRIES_AT = 0x08;
 constexpr std::size_t CELL_ADDR_ENTRY_SIZE = 12;
-constexpr std::size_t VOBU_MAP_ENTRIES_AT = 0x04;
-constexpr std::size_t VOBU_MAP_ENTRY_SIZE = 4;
 
 }  // namespace
 
@@ -103,8 +102,7 @@ void ifoPrintCellAddr(Output& out, std::optional<ByteView> table) {
 
 void ifoPrintVobuMap(Output& out, ByteView table) {
   const std::uint32_t endAddress = table.be32(0x00);
-  // 4·N + 3 for N entries.
-  const std::uint32_t units = endAddress >> 2;
+  const std::uint32_t units = ifoVobuMapEntryCount(table);
   out.print<"VIDEO OBJECT ADDRESS MAP\n">();
   out.print<"---\n">();
   out.print<"number of units: %d\n\n">(units);

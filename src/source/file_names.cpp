@@ -36,9 +36,18 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
                                             [&](char x, char y) { return upper(x) == upper(y); });
 }
 
-bool isBackupName(std::string_view name) {
-  return name.size() >= BUP_EXTENSION.size() &&
-         equalsIgnoringCase(name.substr(name.size() - BUP_EXTENSION.size()), BUP_EXTENSION);
+std::optional<std::string_view> otherCopyExtension(std::string_view name) {
+  const auto endsIn = [&](std::string_view extension) {
+    return name.size() >= extension.size() &&
+           equalsIgnoringCase(name.substr(name.size() - extension.size()), extension);
+  };
+  if (endsIn(IFO_EXTENSION)) {
+    return BUP_EXTENSION.substr(1);
+  }
+  if (endsIn(BUP_EXTENSION)) {
+    return IFO_EXTENSION.substr(1);
+  }
+  return std::nullopt;
 }
 
 std::string ifoVobName(unsigned number, unsigned part) {
@@ -60,14 +69,6 @@ std::optional<VobFileName> vobFileName(std::string_view name) {
     return std::nullopt;
   }
   return vobStem(name.substr(0, STEM_LENGTH));
-}
-
-std::optional<unsigned> menuVobNumber(std::string_view name) {
-  const std::optional<VobFileName> vob = vobFileName(name);
-  if (!vob || vob->part != MENU_VOB) {
-    return std::nullopt;
-  }
-  return vob->number;
 }
 
 std::optional<InformationFileName> informationFileName(std::string_view name) {

@@ -37,9 +37,6 @@ struct VobFileName {
 };
 std::optional<VobFileName> vobFileName(std::string_view name);
 
-// Whether `name` is a menu VOB, in any case: the file number whose menus it holds.
-std::optional<unsigned> menuVobNumber(std::string_view name);
-
 // Whether two names are the same but for the case of their ASCII letters, as DVD-Video
 // names are matched on discs and in folders.
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
@@ -52,8 +49,9 @@ struct InformationFileName {
 };
 std::optional<InformationFileName> informationFileName(std::string_view name);
 
-// Whether `name` ends in the backup's extension, .BUP in any case.
-bool isBackupName(std::string_view name);
+// The extension of an information file's other copy, without its dot: "BUP" for a name
+// that ends in .IFO, "IFO" for one that ends in .BUP, in any case; nothing for any other.
+std::optional<std::string_view> otherCopyExtension(std::string_view name);
 
 // Of names that differ only in case, the one taken, in folders and on images alike: the
 // exact upper-case spelling `upperCase`, else the first in byte order. Called for each

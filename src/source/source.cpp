@@ -383,20 +383,12 @@ std::optional<Opened> tryImage(Output& out, std::string_view argument,
 // beside VTS_01_0.IFO), or the other way round. A copied disc may have its names in
 // lower case.
 std::optional<std::string> siblingBackup(std::string_view path) {
-  constexpr std::size_t EXTENSION_LENGTH = 4;  // ".IFO"
-  if (path.size() < EXTENSION_LENGTH || path[path.size() - EXTENSION_LENGTH] != '.') {
+  const std::optional<std::string_view> otherExtension = otherCopyExtension(path);
+  if (!otherExtension) {
     return std::nullopt;
   }
-  const std::string_view extension = path.substr(path.size() - EXTENSION_LENGTH + 1);
-  const auto is = [&](std::string_view upper) {
-    return std::equal(extension.begin(), extension.end(), upper.begin(), [](char a, char b) {
-      return std::toupper(static_cast<unsigned char>(a)) == b;
-    });
-  };
-  const std::string_view other = is("IFO") ? "BUP" : is("BUP") ? "IFO" : "";
-  if (other.empty()) {
-    return std::nullopt;
-  }
+  const std::string_view other = *otherExtension;
+  const std::string_view extension = path.substr(path.size() - other.size());
   const bool lower = std::islower(static_cast<unsigned char>(extension[0])) != 0;
   std::string candidate(path);
   for (const bool lowerCase : {lower, !lower}) {

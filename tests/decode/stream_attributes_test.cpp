@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace {
@@ -223,6 +224,33 @@ TEST(StreamAttributes, FfmpegNamesMpegStreams0x100AboveTheirIds) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ifoFfmpegStreamId(c.dvd), c.ffmpeg) << c.dvd;
+  }
+}
+
+// The video record, field by field as the layout gives them, with the reserved codes
+// that name nothing.
+TEST(VideoRecord, EachFieldAndItsReservedCodes) {
+  const struct {
+    std::array<std::uint8_t, 2> bytes;
+    std::optional<unsigned> mpeg;
+    const char* tvSystem;
+    const char* aspectRatio;
+    std::optional<std::string> resolution;
+  } cases[] = {
+      {{0x4C, 0x00}, 2, "NTSC", "16:9", "720x480"},
+      {{0x50, 0x18}, 2, "PAL", "4:3", "352x288"},
+      {{0x14, 0x10}, 1, "PAL", nullptr, "352x576"},
+      {{0x08, 0x08}, 1, "NTSC", nullptr, "704x480"},
+      {{0xF8, 0x38}, std::nullopt, nullptr, nullptr, std::nullopt},
+      {{0xA0, 0x20}, std::nullopt, nullptr, "4:3", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const VideoRecord record = ifoVideoRecord(ByteView(c.bytes));
+    SCOPED_TRACE(c.resolution.value_or("none"));
+    EXPECT_EQ(ifoVideoMpegVersion(record), c.mpeg);
+    EXPECT_STREQ(ifoTvSystemName(record), c.tvSystem);
+    EXPECT_STREQ(ifoAspectRatioName(record), c.aspectRatio);
+    EXPECT_EQ(ifoVideoResolution(record), c.resolution);
   }
 }
 

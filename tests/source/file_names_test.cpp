@@ -18,11 +18,18 @@ TEST(FileNames, SpelledAsDvdVideoSpellsThem) {
 TEST(FileNames, AMenuVobBesideEachInformationFile) {
   EXPECT_EQ(ifoMenuVobName(VIDEO_MANAGER), "VIDEO_TS.VOB");
   EXPECT_EQ(ifoMenuVobName(12), "VTS_12_0.VOB");
-  EXPECT_EQ(menuVobNumber("VIDEO_TS.VOB"), VIDEO_MANAGER);
-  EXPECT_EQ(menuVobNumber("vts_03_0.vob"), 3U);
-  // A title's VOBs and other files hold no menus.
-  for (const char* name : {"VTS_03_1.VOB", "VTS_00_0.VOB", "VTS_03_0.IFO", "VTS_3_0.VOB", ""}) {
-    EXPECT_FALSE(menuVobNumber(name).has_value()) << name;
+  const std::optional<VobFileName> manager = vobFileName("VIDEO_TS.VOB");
+  ASSERT_TRUE(manager.has_value());
+  EXPECT_EQ(manager->number, VIDEO_MANAGER);
+  EXPECT_EQ(manager->part, MENU_VOB);
+  const std::optional<VobFileName> set = vobFileName("vts_03_0.vob");
+  ASSERT_TRUE(set.has_value());
+  EXPECT_EQ(set->number, 3U);
+  EXPECT_EQ(set->part, MENU_VOB);
+  // A title's VOBs hold no menus, and other files are no VOBs.
+  EXPECT_NE(vobFileName("VTS_03_1.VOB")->part, MENU_VOB);
+  for (const char* name : {"VTS_00_0.VOB", "VTS_03_0.IFO", "VTS_3_0.VOB", ""}) {
+    EXPECT_FALSE(vobFileName(name).has_value()) << name;
   }
 }
 
@@ -52,12 +59,16 @@ TEST(FileNames, EveryVobByNumberAndPart) {
   }
 }
 
-TEST(FileNames, TheBackupsExtensionInAnyCase) {
+// The other copy's extension, for a name that ends in either in any case.
+TEST(FileNames, TheOtherCopysExtensionInAnyCase) {
   for (const char* name : {"VTS_01_0.BUP", "vts_01_0.bup", "VTS_01_0.Bup", "x.bUP"}) {
-    EXPECT_TRUE(isBackupName(name)) << name;
+    EXPECT_EQ(otherCopyExtension(name), "IFO") << name;
   }
-  for (const char* name : {"VTS_01_0.IFO", "BUP", "VTS_01_0.BUPX", ""}) {
-    EXPECT_FALSE(isBackupName(name)) << name;
+  for (const char* name : {"VTS_01_0.IFO", "video_ts.ifo", "dir/x.Ifo"}) {
+    EXPECT_EQ(otherCopyExtension(name), "BUP") << name;
+  }
+  for (const char* name : {"BUP", "VTS_01_0.BUPX", "VTS_01_0.VOB", "IFO", ""}) {
+    EXPECT_FALSE(otherCopyExtension(name).has_value()) << name;
   }
 }
 

@@ -33,7 +33,10 @@ TEST(TitleDisc, EveryShapeListsNinetyNineUnflaggedTitles) {
     // Every title is a little longer than the one before: the last is the main title,
     // where the first-play chain leads.
     EXPECT_EQ(overview.mainTitle.title, 99u);
-    const PlayTrace trace = ifoPlay(disc, overview, {}, ifoNoMenuButtons);
+    // The disc has no menus: no button is ever asked for.
+    const PlayTrace trace = ifoPlay(disc, overview, {}, [](const MenuCell&) {
+      return CellButtons{.found = ButtonsFound::NONE, .highlight = {}, .why = ""};
+    });
     EXPECT_EQ(trace.stop, PlayStop::FILM) << trace.stopText;
     EXPECT_EQ(trace.filmTitle, 99u);
   }

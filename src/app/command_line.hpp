@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "print/chapter_file.hpp"
+#include "print/chapter_format.hpp"
 #include "io/output.hpp"
 
 struct Options {

@@ -445,6 +445,8 @@ std::vector<SubpictureStream> TitleSet::decodeSubpictures() {
   return streams;
 }
 
+// Past 80 lines: one walk of the title's chapters gathers its chains, starts and cells,
+// and the lengths, lists and flags are made from what that walk holds.
 SetTitle TitleSet::decodeTitle(unsigned k) {
   SetTitle title;
   if (!ptt_) {

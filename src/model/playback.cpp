@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -425,7 +426,7 @@ class Machine {
   std::optional<OperationRun> execute(PlayPlace where,
                                       const std::array<std::uint8_t, NAV_COMMAND_SIZE>& bytes,
                                       std::string prefix) {
-    const NavCommand decoded = decodeNavCommand(bytes);
+    const NavCommand& decoded = decodedOf(bytes);
     if (!decoded.fullyDecoded) {
       record(std::move(where), prefix + decoded.text, "");
       stop(PlayStop::NOT_DECODED, "a command that is not decoded: " + decoded.text);
@@ -435,6 +436,20 @@ class Machine {
     record(std::move(where), prefix + decoded.text, ran.effect);
     lastCommand_ = decoded.text;
     return ran;
+  }
+
+  // A command decoded once however often it runs: a trace that loops runs the same few
+  // commands thousands of times.
+  const NavCommand& decodedOf(const std::array<std::uint8_t, NAV_COMMAND_SIZE>& bytes) {
+    std::uint64_t key = 0;
+    for (const std::uint8_t byte : bytes) {
+      key = key << 8U | byte;
+    }
+    const auto [at, added] = decoded_.try_emplace(key);
+    if (added) {
+      at->second = decodeNavCommand(bytes);
+    }
+    return at->second;
   }
 
   // A transfer after which the list, the cell or the menu goes on: none, or LinkNoLink
@@ -1151,13 +1166,10 @@ class Machine {
   std::string lastCommand_;
   bool stopped_ = false;
   std::unordered_set<State, StateHash> seen_;
+  std::unordered_map<std::uint64_t, NavCommand> decoded_;
 };
 
 }  // namespace
-
-CellButtons ifoNoMenuButtons(const MenuCell&) {
-  return {.found = ButtonsFound::VOB_MISSING, .highlight = {}, .why = "menu VOBs are not read"};
-}
 
 PlayTrace ifoPlay(DiscFiles& files, const DiscOverview& overview, const PlayOptions& options,
                   const ButtonSource& buttons) {

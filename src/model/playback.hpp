@@ -62,9 +62,6 @@ struct MenuCell {
 
 using ButtonSource = std::function<CellButtons(const MenuCell&)>;
 
-// A source for a disc whose menu VOBs are not read: every menu cell's buttons unknown.
-CellButtons ifoNoMenuButtons(const MenuCell& cell);
-
 inline constexpr std::size_t PLAY_STEP_LIMIT = 100000;
 
 struct PlayOptions {

@@ -221,22 +221,6 @@ ViewOutcome printChapterFile(Output& out, const DiscOverview& overview, unsigned
 
 }  // namespace
 
-std::optional<ChapterFormat> ifoChapterFormat(std::string_view name) {
-  if (name == "ogm") {
-    return ChapterFormat::OGM;
-  }
-  if (name == "matroska") {
-    return ChapterFormat::MATROSKA;
-  }
-  if (name == "ffmetadata") {
-    return ChapterFormat::FFMETADATA;
-  }
-  if (name == "json") {
-    return ChapterFormat::JSON;
-  }
-  return std::nullopt;
-}
-
 ViewOutcome ifoPrintChapterFile(Output& out, const DiscOverview& overview, unsigned number,
                                 ChapterFormat chapterFormat) {
   try {

@@ -8,13 +8,8 @@
 #include <string_view>
 
 #include "io/output.hpp"
+#include "print/chapter_format.hpp"
 #include "model/overview.hpp"
-
-enum class ChapterFormat : std::uint8_t { OGM, MATROSKA, FFMETADATA, JSON };
-
-// The format of a --format value ("ogm", "matroska", "ffmetadata", "json"); null for
-// any other word.
-std::optional<ChapterFormat> ifoChapterFormat(std::string_view name);
 
 // The chapter file of title `number` (as ifoFindTitle finds it) in `format`. FAILED
 // after one error line when the disc has no such title, its chapters could not be read,

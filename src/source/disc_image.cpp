@@ -391,6 +391,8 @@ DiscImage::DiscImage(DiscImage&&) noexcept = default;
 DiscImage& DiscImage::operator=(DiscImage&&) noexcept = default;
 DiscImage::~DiscImage() = default;
 
+// Past 80 lines: the steps of opening a volume, each with its own failure, in the order
+// the library needs them; apart they would pass the half-open library between them.
 std::variant<DiscImage, ImageError> DiscImage::open(Output& out, int fd, std::uint64_t size) {
   const QuietLibrary quiet;
   auto reader = std::make_unique<Reader>();

@@ -812,6 +812,8 @@ std::string groupedDigits(std::uint64_t number) {
 
 }  // namespace
 
+// Past 80 lines: one case per kind of failure, each printing its own lines where they are
+// read, as one table of formats.
 void printSourceError(Output& out, std::string_view given, const SourceError& error) {
   // The names a disc gives (VIDEO_TS, VTS_01_0.IFO, in any case) print as they are.
   const std::string argument = printableName(sourceName(given));
@@ -1162,6 +1164,8 @@ std::vector<std::string> cutVobLines(const Source& source) {
 
 }  // namespace
 
+// Past 80 lines: the disc's three loaders are written where they capture the source, so
+// that each reads as what the disc hands the views.
 Disc discOf(std::shared_ptr<const Source> source, bool backup, std::uint64_t memoryCeiling) {
   Disc disc;
   disc.source = sourceName(source->argument);

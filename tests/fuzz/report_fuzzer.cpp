@@ -162,7 +162,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DiscOverview overview =
         ifoBuildOverview(overviewOut, disc, std::nullopt, OverviewDetail::FULL, OVERVIEW_ROWS);
     // A short trace: the machine's steps are alike, and a hostile loop costs the limit.
-    const PlayTrace trace = ifoPlay(disc, overview, {.stepLimit = 1000}, ifoNoMenuButtons);
+    // Menu VOBs are not read: every menu cell's buttons are unknown.
+    const PlayTrace trace =
+        ifoPlay(disc, overview, {.stepLimit = 1000}, [](const MenuCell&) {
+          return CellButtons{.found = ButtonsFound::VOB_MISSING, .highlight = {}, .why = ""};
+        });
     ifoPrintPlay(overviewOut, trace);
     ifoPrintPlayJson(overviewOut, trace);
     ifoChooseByPlay(overview.mainTitle, overview.titles, trace);

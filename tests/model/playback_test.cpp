@@ -66,6 +66,11 @@ constexpr Command linkChain(std::uint8_t chain) {
 }
 constexpr Command NOT_DECODED = {0xE0, 0, 0, 0, 0, 0, 0, 0};  // type 7
 
+// A source for a disc whose menu VOBs are not read: every menu cell's buttons unknown.
+CellButtons noMenuButtons(const MenuCell&) {
+  return {.found = ButtonsFound::VOB_MISSING, .highlight = {}, .why = "menu VOBs are not read"};
+}
+
 // A menu cell's buttons, by (domain, title set, chain, cell).
 using Key = std::tuple<PlayDomain, unsigned, unsigned, unsigned>;
 
@@ -482,7 +487,7 @@ TEST(PlaybackStops, MenuVobMissing) {
   Disc disc = fixture::playDisc(warningsThenMenu());
   DiscOverview overview;
   fixture::capture([&](Output& out) { overview = ifoBuildOverview(out, disc); });
-  const PlayTrace trace = ifoPlay(disc, overview, {}, ifoNoMenuButtons);
+  const PlayTrace trace = ifoPlay(disc, overview, {}, noMenuButtons);
   EXPECT_EQ(trace.stop, PlayStop::MENU_VOB_MISSING);
   EXPECT_EQ(trace.stopText, "the menu's buttons are unknown: menu VOBs are not read");
 }
@@ -561,7 +566,7 @@ TEST(PlaybackStops, HostileLoopAgainstTheStepLimit) {
   fixture::capture([&](Output& out) { overview = ifoBuildOverview(out, built); });
   // Processor time, not the wall clock's: a loaded machine must not fail the bound.
   const std::clock_t start = std::clock();
-  const PlayTrace trace = ifoPlay(built, overview, {}, ifoNoMenuButtons);
+  const PlayTrace trace = ifoPlay(built, overview, {}, noMenuButtons);
   const double elapsed = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
   EXPECT_EQ(trace.stop, PlayStop::STEP_LIMIT);
   EXPECT_EQ(trace.steps.size(), PLAY_STEP_LIMIT);
@@ -1079,7 +1084,7 @@ TEST(PlaybackMainTitle, WithoutAPathTheLengthsDecide) {
   DiscOverview overview;
   fixture::capture([&](Output& out) { overview = ifoBuildOverview(out, disc); });
   ifoChooseByPlay(overview.mainTitle, overview.titles,
-                  ifoPlay(disc, overview, {}, ifoNoMenuButtons));
+                  ifoPlay(disc, overview, {}, noMenuButtons));
   const MainTitle& main = overview.mainTitle;
   EXPECT_EQ(main.evidence, MainTitleEvidence::LENGTH);
   EXPECT_EQ(main.title, 5U);
@@ -1492,7 +1497,7 @@ Verdicts verdictsOf(const Command& command) {
   }
   DiscOverview overview;
   fixture::capture([&](Output& out) { overview = ifoBuildOverview(out, disc); });
-  const PlayTrace trace = ifoPlay(disc, overview, {.stepLimit = 20}, ifoNoMenuButtons);
+  const PlayTrace trace = ifoPlay(disc, overview, {.stepLimit = 20}, noMenuButtons);
   verdicts.stop = trace.stop;
   verdicts.stopText = trace.stopText;
   verdicts.ran = !(trace.stop == PlayStop::NOT_DECODED && trace.steps.size() == 1);

@@ -25,6 +25,7 @@ std::shared_ptr<const ifo_t> DiscFiles::file(Output& out, unsigned number) {
       ifo = disc_.load ? disc_.load(captured, number) : nullptr;
     }
     entry.ifo = std::move(ifo);
+    held_ += entry.ifo ? entry.ifo->fileBytesHeld : 0;
     if (!entry.loaded) {
       entry.lines = std::move(lines);  // a file loaded again says nothing new
     }
@@ -38,11 +39,7 @@ std::shared_ptr<const ifo_t> DiscFiles::file(Output& out, unsigned number) {
 }
 
 void DiscFiles::keepWithin(unsigned kept) {
-  std::uint64_t held = 0;
-  for (const auto& [number, entry] : files_) {
-    held += entry.ifo ? entry.ifo->fileBytesHeld : 0;
-  }
-  while (held > KEPT_BYTES) {
+  while (held_ > KEPT_BYTES) {
     Loaded* oldest = nullptr;
     for (auto& [number, entry] : files_) {
       if (number != kept && entry.ifo && (oldest == nullptr || entry.order < oldest->order)) {
@@ -52,7 +49,7 @@ void DiscFiles::keepWithin(unsigned kept) {
     if (oldest == nullptr) {
       return;
     }
-    held -= oldest->ifo->fileBytesHeld;
+    held_ -= oldest->ifo->fileBytesHeld;
     oldest->ifo.reset();
     oldest->released = true;
   }

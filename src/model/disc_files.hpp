@@ -69,4 +69,5 @@ class DiscFiles {
   std::map<unsigned, Loaded> files_;
   LoadedMap managerMap_;
   std::uint64_t loads_ = 0;
+  std::uint64_t held_ = 0;  // the bytes of the files kept
 };

@@ -1,6 +1,6 @@
 #include "decode/chain_tables.hpp"
 
-#include "print/view_text.hpp"
+#include "io/view_text.hpp"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "model/disc_files.hpp"
 #include "model/menu_buttons.hpp"
 #include "model/title_detail.hpp"
-#include "print/view_text.hpp"
+#include "io/view_text.hpp"
 #include "report/ifo_main.hpp"
 
 namespace {

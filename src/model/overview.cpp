@@ -18,7 +18,7 @@
 #include "io/entry_list.hpp"
 #include "model/disc_files.hpp"
 #include "model/main_title.hpp"
-#include "print/view_text.hpp"
+#include "io/view_text.hpp"
 #include "report/ifo_main.hpp"
 
 namespace {

@@ -12,8 +12,8 @@
 
 #include "io/json_output.hpp"
 #include "io/json_writer.hpp"
+#include "io/view_text.hpp"
 #include "print/title_print.hpp"
-#include "print/view_text.hpp"
 
 namespace {
 

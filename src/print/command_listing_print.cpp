@@ -5,7 +5,7 @@
 
 #include "print/command_listing_json.hpp"
 #include "io/format.hpp"
-#include "print/view_text.hpp"
+#include "io/view_text.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "io/json_output.hpp"
 #include "io/json_writer.hpp"
 #include "print/play_json.hpp"
-#include "print/view_text.hpp"
+#include "io/view_text.hpp"
 
 namespace {
 

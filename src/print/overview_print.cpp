@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "print/view_text.hpp"
+#include "io/view_text.hpp"
 
 namespace {
 

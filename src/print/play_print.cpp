@@ -4,7 +4,7 @@
 
 #include "decode/nav_command.hpp"
 #include "io/format.hpp"
-#include "print/view_text.hpp"
+#include "io/view_text.hpp"
 
 PlayListName ifoPlayListName(PlayList list) {
   switch (list) {

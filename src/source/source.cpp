@@ -16,7 +16,7 @@
 #include <set>
 #include <utility>
 
-#include "print/view_text.hpp"
+#include "io/view_text.hpp"
 
 namespace {
 

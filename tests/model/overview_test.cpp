@@ -30,7 +30,7 @@
 #include "print/overview_json.hpp"
 #include "print/overview_print.hpp"
 #include "print/title_print.hpp"
-#include "print/view_text.hpp"
+#include "io/view_text.hpp"
 #include "schema_check.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "print/view_text.hpp"
+#include "io/view_text.hpp"
 
 #include <algorithm>
 #include <cstddef>

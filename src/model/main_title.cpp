@@ -449,19 +449,22 @@ std::uint64_t ifoPlausibleLongestTicks(const std::vector<TitleOverview>& titles)
   return longest;
 }
 
-MainTitle ifoChooseByLength(const std::vector<TitleOverview>& titles) {
-  MainTitle main;
-  main.evidence = MainTitleEvidence::LENGTH;
-  const auto reason = [&](const char* code, std::string text) {
-    main.reasons.push_back({code, std::move(text)});
-  };
-  if (titles.empty()) {
-    reason("no-titles", "the disc lists no titles");
-    return main;
-  }
-  // Ranked: titles that play other titles below the others, then the longest by their
-  // cells first, ties to the earlier row.
+namespace {
+
+// The titles that can be ranked, in rank order (below the others the titles that play
+// other titles and those of a bit rate no DVD has, then the longest by their cells first,
+// ties to the earlier row), and the counts of those that cannot, as reasons.
+struct Ranking {
   std::vector<std::size_t> ranked;
+  std::size_t sequences = 0;    // ranked titles that play other titles
+  std::size_t impossibles = 0;  // the others of a bit rate no DVD has
+  std::size_t alone = 0;        // the rest
+  std::vector<MainTitleReason> counts;
+};
+
+Ranking rankTitles(const std::vector<TitleOverview>& titles) {
+  Ranking ranking;
+  std::vector<std::size_t>& ranked = ranking.ranked;
   std::size_t missing = 0;
   std::size_t unreadableSet = 0;
   std::size_t unreadable = 0;
@@ -491,15 +494,13 @@ MainTitle ifoChooseByLength(const std::vector<TitleOverview>& titles) {
     }
     return ticks(a) > ticks(b);
   });
-  const auto sequences =
-      static_cast<std::size_t>(std::count_if(ranked.begin(), ranked.end(), plays));
-  const auto impossibles =
+  ranking.sequences = static_cast<std::size_t>(std::count_if(ranked.begin(), ranked.end(), plays));
+  ranking.impossibles =
       static_cast<std::size_t>(std::count_if(ranked.begin(), ranked.end(), [&](std::size_t row) {
         return impossible(row) && !plays(row);
       }));
-  const std::size_t alone = ranked.size() - sequences - impossibles;
-
-  std::vector<MainTitleReason> counts;
+  ranking.alone = ranked.size() - ranking.sequences - ranking.impossibles;
+  std::vector<MainTitleReason>& counts = ranking.counts;
   if (missing > 0) {
     counts.push_back(
         {"title-set-missing", plural(missing, "title", "titles") + " whose title set is missing"});
@@ -515,18 +516,20 @@ MainTitle ifoChooseByLength(const std::vector<TitleOverview>& titles) {
   if (unknown > 0) {
     counts.push_back({"unknown-length", plural(unknown, "title", "titles") + " of unknown length"});
   }
-  if (ranked.empty()) {
-    reason("none-ranked", titles.size() == 1 ? "the one title has no length to rank"
-                                             : "no title has a length to rank");
-    main.reasons.insert(main.reasons.end(), counts.begin(), counts.end());
-    return main;
-  }
+  return ranking;
+}
 
-  const std::size_t pick = ranked.front();
+// What is true of the pick itself: another title of its sectors that makes the choice
+// ambiguous, why it wins, and the flags that did not keep it from winning.
+void pickReasons(MainTitle& main, const std::vector<TitleOverview>& titles,
+                 const Ranking& ranking) {
+  const auto reason = [&](const char* code, std::string text) {
+    main.reasons.push_back({code, std::move(text)});
+  };
+  const auto ticks = [&](std::size_t row) { return *titles[row].evidence.cellTicks; };
+  const std::size_t pick = ranking.ranked.front();
   const TitleOverview& chosen = titles[pick];
   const std::string name = ifoTitleName(chosen);
-  main.title = chosen.title;
-  main.row = pick;
   if (chosen.evidence.sameSectorsAs) {
     const std::size_t other = *chosen.evidence.sameSectorsAs;
     main.evidence = MainTitleEvidence::AMBIGUOUS;
@@ -552,7 +555,9 @@ MainTitle ifoChooseByLength(const std::vector<TitleOverview>& titles) {
                                       "'s sectors: " + ifoSecondsText(ticks(pick)) + " against " +
                                       ifoSecondsText(ticks(overlap.row)));
   }
-  if (alone == 1) {
+  const std::size_t sequences = ranking.sequences;
+  const std::size_t impossibles = ranking.impossibles;
+  if (ranking.alone == 1) {
     const char* only = sequences > 0 && impossibles > 0
                            ? " is the only title that neither plays other titles nor has a bit "
                              "rate no DVD has"
@@ -560,11 +565,9 @@ MainTitle ifoChooseByLength(const std::vector<TitleOverview>& titles) {
                        : impossibles > 0 ? " is the only title of a bit rate a DVD can have"
                                          : " is the only title whose cells could be measured";
     reason("only-title", name + only);
-  } else if (alone == 0) {
-    reason("longest", name + " is the longest of " + plural(ranked.size(), "title", "titles") +
-                          " by what their cells hold, " + ifoTicksText(ticks(pick)));
   } else {
-    reason("longest", name + " is the longest of " + plural(alone, "title", "titles") +
+    const std::size_t among = ranking.alone == 0 ? ranking.ranked.size() : ranking.alone;
+    reason("longest", name + " is the longest of " + plural(among, "title", "titles") +
                           " by what their cells hold, " + ifoTicksText(ticks(pick)));
   }
   if (hasFlag(chosen, FLAG_OUT_OF_ORDER)) {
@@ -580,7 +583,22 @@ MainTitle ifoChooseByLength(const std::vector<TitleOverview>& titles) {
     reason("chain-claim", "its chains claim " + ifoLengthText(*chosen.length) +
                               ", its cells hold " + ifoTicksText(ticks(pick)));
   }
-  if (impossibles == 1) {
+}
+
+// How the pick compares with the other titles: those of a bit rate no DVD has, the
+// longest of the others when the pick is under half of it, the titles that play others,
+// and the chains' claims that were not believed.
+void comparisonReasons(MainTitle& main, const std::vector<TitleOverview>& titles,
+                       const Ranking& ranking) {
+  const auto reason = [&](const char* code, std::string text) {
+    main.reasons.push_back({code, std::move(text)});
+  };
+  const auto ticks = [&](std::size_t row) { return *titles[row].evidence.cellTicks; };
+  const auto plays = [&](std::size_t row) { return !titles[row].evidence.plays.empty(); };
+  const auto impossible = [&](std::size_t row) { return titles[row].evidence.impossibleRate; };
+  const std::vector<std::size_t>& ranked = ranking.ranked;
+  const std::size_t pick = ranked.front();
+  if (ranking.impossibles == 1) {
     const auto row = *std::find_if(ranked.begin(), ranked.end(),
                                    [&](std::size_t r) { return impossible(r) && !plays(r); });
     const std::uint64_t sectors = titles[row].evidence.sectors.value_or(0);
@@ -588,9 +606,9 @@ MainTitle ifoChooseByLength(const std::vector<TitleOverview>& titles) {
                                   ifoSecondsText(ticks(row)) + " over " + ifoSizeText(sectors) +
                                   ", " + ifoBitRateText(bitRate(sectors, ticks(row))) +
                                   ": no DVD has that bit rate, and it ranks below the others");
-  } else if (impossibles > 1) {
+  } else if (ranking.impossibles > 1) {
     reason("impossible-rate",
-           format<"%d titles of a bit rate no DVD has rank below the others">(impossibles));
+           format<"%d titles of a bit rate no DVD has rank below the others">(ranking.impossibles));
   }
   // The longest title of all, the ones that play other titles too, but for those of a
   // rate no DVD has.
@@ -609,14 +627,14 @@ MainTitle ifoChooseByLength(const std::vector<TitleOverview>& titles) {
                              ticks(pick) * 100 / ticks(longest)) +
                              ifoTitleName(titles[longest]) + ", " + ifoTicksText(ticks(longest)));
   }
-  if (sequences == 1) {
+  if (ranking.sequences == 1) {
     const std::size_t row = *std::find_if(ranked.begin(), ranked.end(), plays);
     reason("plays-titles", ifoTitleName(titles[row]) + " plays " +
                                ifoTitleList(titles, titles[row].evidence.plays) +
                                " and ranks below them");
-  } else if (sequences > 1) {
-    reason("plays-titles",
-           format<"%d titles play other titles in sequence and rank below them">(sequences));
+  } else if (ranking.sequences > 1) {
+    reason("plays-titles", format<"%d titles play other titles in sequence and rank below them">(
+                               ranking.sequences));
   }
   // Titles whose chains claim more than the pick holds, over cells that hold less.
   std::vector<std::size_t> claiming;
@@ -635,14 +653,40 @@ MainTitle ifoChooseByLength(const std::vector<TitleOverview>& titles) {
            format<"%d titles whose chains claim more than their cells hold are ranked by their "
                   "cells">(claiming.size()));
   }
-  main.reasons.insert(main.reasons.end(), counts.begin(), counts.end());
-  if (alone > 1) {
-    const std::size_t next = ranked[1];
-    if (ticks(next) == ticks(pick)) {
-      reason("tie", "as long as " + ifoTitleName(titles[next]) + "; the lower number is taken");
+}
+
+}  // namespace
+
+MainTitle ifoChooseByLength(const std::vector<TitleOverview>& titles) {
+  MainTitle main;
+  main.evidence = MainTitleEvidence::LENGTH;
+  if (titles.empty()) {
+    main.reasons.push_back({"no-titles", "the disc lists no titles"});
+    return main;
+  }
+  const Ranking ranking = rankTitles(titles);
+  if (ranking.ranked.empty()) {
+    main.reasons.push_back({"none-ranked", titles.size() == 1
+                                               ? "the one title has no length to rank"
+                                               : "no title has a length to rank"});
+    main.reasons.insert(main.reasons.end(), ranking.counts.begin(), ranking.counts.end());
+    return main;
+  }
+  const std::size_t pick = ranking.ranked.front();
+  main.title = titles[pick].title;
+  main.row = pick;
+  pickReasons(main, titles, ranking);
+  comparisonReasons(main, titles, ranking);
+  main.reasons.insert(main.reasons.end(), ranking.counts.begin(), ranking.counts.end());
+  if (ranking.alone > 1) {
+    const std::size_t next = ranking.ranked[1];
+    const std::uint64_t nextTicks = *titles[next].evidence.cellTicks;
+    if (nextTicks == *titles[pick].evidence.cellTicks) {
+      main.reasons.push_back(
+          {"tie", "as long as " + ifoTitleName(titles[next]) + "; the lower number is taken"});
     } else {
-      reason("next-longest",
-             "next longest: " + ifoTitleName(titles[next]) + ", " + ifoTicksText(ticks(next)));
+      main.reasons.push_back({"next-longest", "next longest: " + ifoTitleName(titles[next]) + ", " +
+                                                  ifoTicksText(nextTicks)});
     }
   }
   return main;

@@ -960,6 +960,7 @@ TEST(DiscImage, HostileImagesEndQuicklyInBoundedMemory) {
        0,
        ""},
   };
+  const fixture::Run idle = fixture::runToolMeasured({"--version"});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Image image("two_titlesets");
@@ -988,7 +989,9 @@ TEST(DiscImage, HostileImagesEndQuicklyInBoundedMemory) {
       EXPECT_EQ(run.out, "");
     }
     if (measured.peakResidentKiB != 0) {
-      EXPECT_LE(measured.peakResidentKiB, 64U * 1024);
+      // Over the tool's own footprint, which the sanitizers' runtime alone makes some
+      // 50 MiB: what the image claims (a gigabyte) is never what memory holds.
+      EXPECT_LE(measured.peakResidentKiB, idle.peakResidentKiB + 32U * 1024);
     }
     EXPECT_LT(took.count(), 2.0);
   }

@@ -707,7 +707,7 @@ DiscFacts gatherDiscFacts(DiscFiles& files) {
 }
 
 ListingSummary ifoWalkCommands(Output& out, const Disc& disc, ListingSink& sink) {
-  DiscFiles files(disc);
+  DiscFiles files(disc, LAST_TITLE_SET);  // both passes read every file: all are kept
   const DiscFacts facts = gatherDiscFacts(files);
   ChainWalk walk(sink);
   for (const UnusableFile& file : disc.unusable) {

@@ -31,7 +31,6 @@ std::shared_ptr<const ifo_t> DiscFiles::file(Output& out, unsigned number) {
     }
     entry.loaded = true;
     entry.released = false;
-    entry.order = ++loads_;
     keepWithin(number);
   }
   say(out, entry.lines, entry.said);
@@ -39,19 +38,25 @@ std::shared_ptr<const ifo_t> DiscFiles::file(Output& out, unsigned number) {
 }
 
 void DiscFiles::keepWithin(unsigned kept) {
-  while (held_ > KEPT_BYTES) {
-    Loaded* oldest = nullptr;
-    for (auto& [number, entry] : files_) {
-      if (number != kept && entry.ifo && (oldest == nullptr || entry.order < oldest->order)) {
-        oldest = &entry;
-      }
+  if (kept != VIDEO_MANAGER && files_[kept].ifo) {
+    keptSets_.push_back(kept);
+  }
+  // The oldest title sets first; the video manager, which every part reads, only when
+  // the bytes kept ask for it.
+  while ((held_ > KEPT_BYTES || keptSets_.size() > keptTitleSets_) && keptSets_.size() > 1) {
+    Loaded& oldest = files_[keptSets_.front()];
+    keptSets_.pop_front();
+    held_ -= oldest.ifo->fileBytesHeld;
+    oldest.ifo.reset();
+    oldest.released = true;
+  }
+  if (held_ > KEPT_BYTES && kept != VIDEO_MANAGER) {
+    Loaded& manager = files_[VIDEO_MANAGER];
+    if (manager.ifo) {
+      held_ -= manager.ifo->fileBytesHeld;
+      manager.ifo.reset();
+      manager.released = true;
     }
-    if (oldest == nullptr) {
-      return;
-    }
-    held_ -= oldest->ifo->fileBytesHeld;
-    oldest->ifo.reset();
-    oldest->released = true;
   }
 }
 
@@ -65,10 +70,11 @@ std::optional<ByteView> DiscFiles::managerMenuVobuMap(Output& out) {
     if (sector != 0 && disc_.loadTable) {
       std::string report;
       Output captured(report, managerMap_.lines);
-      managerMap_.bytes = disc_.loadTable(captured, VIDEO_MANAGER,
-                                          TableRequest{.sector = sector,
-                                                       .name = pointer.name,
-                                                       .endAddressAt = ifoEndAddressAt(pointer.slot)});
+      managerMap_.bytes =
+          disc_.loadTable(captured, VIDEO_MANAGER,
+                          TableRequest{.sector = sector,
+                                       .name = pointer.name,
+                                       .endAddressAt = ifoEndAddressAt(pointer.slot)});
     }
   }
   say(out, managerMap_.lines, managerMap_.said);

@@ -5,11 +5,17 @@
 // that view would have loaded the file itself: a view that reads a file quietly first
 // (the listing's first pass) leaves them for the view that says them.
 //
-// The files kept hold at most KEPT_BYTES together: a disc whose files hold more (only a
-// hostile one does) has its oldest files released, and loaded again when asked for.
+// The copy keeps the video manager and the last `keptTitleSets` title sets read, within
+// KEPT_BYTES together: on a disc of more title sets (or a hostile one whose files hold
+// more) the oldest are let go, and loaded again when asked for. The listing, whose two
+// passes read every file, keeps them all; the overview and the trace, where the trace
+// reads again only the few title sets it plays, keep KEPT_TITLE_SETS: kept past that, a
+// disc of 99 small title sets would cost --titles more in fresh memory than the loads it
+// saves.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,8 +30,10 @@
 class DiscFiles {
  public:
   static constexpr std::uint64_t KEPT_BYTES = std::uint64_t{256} << 20;
+  static constexpr std::size_t KEPT_TITLE_SETS = 8;
 
-  explicit DiscFiles(const Disc& disc) : disc_(disc) {}
+  explicit DiscFiles(const Disc& disc, std::size_t keptTitleSets = KEPT_TITLE_SETS)
+      : disc_(disc), keptTitleSets_(keptTitleSets) {}
   DiscFiles(const DiscFiles&) = delete;
   DiscFiles& operator=(const DiscFiles&) = delete;
 
@@ -36,8 +44,8 @@ class DiscFiles {
   std::shared_ptr<const ifo_t> file(Output& out, unsigned number);
 
   // The video manager's menu VOBU address map, which its loader does not load: read once
-  // from the sector its header names where a title set's does; nothing when it names none or the table
-  // cannot be read.
+  // from the sector its header names where a title set's does; nothing when it names none or the
+  // table cannot be read.
   std::optional<ByteView> managerMenuVobuMap(Output& out);
 
   // The menu VOBU address map of file `number`: a title set's as its loader loaded it,
@@ -52,7 +60,6 @@ class DiscFiles {
     bool released = false;  // let go to keep within KEPT_BYTES
     std::string lines;      // what its load said
     bool said = false;
-    std::uint64_t order = 0;  // when it was loaded, for the release of the oldest
   };
   struct LoadedMap {
     std::vector<std::uint8_t> bytes;
@@ -66,8 +73,9 @@ class DiscFiles {
   void keepWithin(unsigned kept);
 
   const Disc& disc_;
+  std::size_t keptTitleSets_;
   std::map<unsigned, Loaded> files_;
   LoadedMap managerMap_;
-  std::uint64_t loads_ = 0;
-  std::uint64_t held_ = 0;  // the bytes of the files kept
+  std::uint64_t held_ = 0;         // the bytes of the files kept
+  std::deque<unsigned> keptSets_;  // the title sets kept, the oldest first
 };

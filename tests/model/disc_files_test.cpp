@@ -89,4 +89,19 @@ TEST(DiscFiles, PastTheBytesKeptTheOldestIsLoadedAgain) {
   EXPECT_EQ((*counting.loads), (std::map<unsigned, unsigned>{{1, 2}, {2, 1}}));
 }
 
+// Past the title sets kept, the oldest is let go and loaded again; the video manager
+// stays.
+TEST(DiscFiles, PastTheTitleSetsKeptTheOldestIsLoadedAgain) {
+  CountingDisc counting;
+  DiscFiles files(counting.disc, 1);
+  Output quiet(Output::Discarding::ALL);
+  ASSERT_NE(files.file(quiet, VIDEO_MANAGER), nullptr);
+  ASSERT_NE(files.file(quiet, 1), nullptr);
+  ASSERT_NE(files.file(quiet, 2), nullptr);  // title set 1 is let go
+  ASSERT_NE(files.file(quiet, VIDEO_MANAGER), nullptr);
+  ASSERT_NE(files.file(quiet, 2), nullptr);
+  ASSERT_NE(files.file(quiet, 1), nullptr);  // read again; title set 2 let go in turn
+  EXPECT_EQ((*counting.loads), (std::map<unsigned, unsigned>{{VIDEO_MANAGER, 1}, {1, 2}, {2, 1}}));
+}
+
 }  // namespace

@@ -96,7 +96,7 @@ unsigned buttonsPerGroup(const Highlight& highlight) {
 
 }  // namespace
 
-NavPackReading readNavPack(ByteView sector) {
+NavPackReading readNavPack(ByteView sector, ButtonsRead buttons) {
   NavPackReading reading;
   if (std::optional<std::string> fault = missingStartCode(sector)) {
     reading.fault = std::move(*fault);
@@ -118,6 +118,10 @@ NavPackReading readNavPack(ByteView sector) {
   highlight.forcedActivate = pci.u8(FORCED_ACTIVATE_AT);
   for (std::size_t b = 0; b < highlight.colours.size(); ++b) {
     highlight.colours[b] = pci.u8(COLOURS_AT + b);
+  }
+  if (buttons == ButtonsRead::WHEN_BROUGHT && !bringsButtons(highlight)) {
+    reading.highlight = std::move(highlight);
+    return reading;
   }
   const unsigned groups = groupsRead(highlight);
   const unsigned perGroup = buttonsPerGroup(highlight);

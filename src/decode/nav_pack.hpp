@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "io/byte_view.hpp"
 #include "decode/nav_command.hpp"
+#include "io/byte_view.hpp"
 
 inline constexpr std::size_t NAV_PACK_SIZE = 2048;
 inline constexpr std::size_t BUTTON_ENTRY_SIZE = 18;
@@ -81,9 +81,14 @@ struct NavPackReading {
   std::string fault;                   // why it is not: "no PCI packet at 0x026", ...
 };
 
+// Which buttons of a highlight are read: all, or only those of one that brings buttons
+// (bringsButtons), which is all a reader of every VOBU of a menu looks at.
+enum class ButtonsRead : std::uint8_t { ALWAYS, WHEN_BROUGHT };
+
 // Reads one sector as a navigation pack: its start codes first; a sector that does not
-// show them is not decoded.
-NavPackReading readNavPack(ByteView sector);
+// show them is not decoded. With WHEN_BROUGHT, a highlight that brings no buttons has
+// none in its list.
+NavPackReading readNavPack(ByteView sector, ButtonsRead buttons = ButtonsRead::ALWAYS);
 
 // True when the VOBU brings buttons of its own (status 1, or 3 for new commands).
 bool bringsButtons(const Highlight& highlight);

@@ -423,3 +423,34 @@ void ifoNoteBackup(ReadContext& ctx) {
     ctx.out.error<"%s">(ctx.settings.backupNote.c_str());
   }
 }
+
+std::int64_t ifoPreadFully(ReadContext& ctx, std::uint64_t offset, std::span<std::uint8_t> buffer) {
+  std::uint64_t at = offset;
+  const Filled filled = fillBuffer(buffer, [&](std::span<std::uint8_t> rest) -> std::int64_t {
+    const std::optional<Placed> placed = place(ctx.file, at);
+    if (!placed) {
+      return 0;
+    }
+    const std::uint64_t count = std::min<std::uint64_t>(rest.size(), placed->contiguous);
+    std::int64_t got = -1;
+    if (placed->position <= std::uint64_t{std::numeric_limits<off_t>::max()}) {
+      got = ::pread(ctx.file.fd, rest.data(), static_cast<std::size_t>(count),
+                    static_cast<off_t>(placed->position));
+    }
+    if (got < 0 &&
+        (errno == ESPIPE || placed->position > std::uint64_t{std::numeric_limits<off_t>::max()})) {
+      // Where pread cannot go, the seek it stands for fails: read as ifoReadFully reads,
+      // for the same diagnostics.
+      got = readOnceAt(ctx, at, rest);
+    }
+    if (got > 0) {
+      at += static_cast<std::uint64_t>(got);
+    }
+    return got;
+  });
+  if (filled.error != 0) {
+    errno = filled.error;
+    return -1;
+  }
+  return static_cast<std::int64_t>(filled.bytes);
+}

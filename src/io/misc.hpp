@@ -101,6 +101,11 @@ Filled ifoReadStream(int fd, std::span<std::uint8_t> buffer);
 // its extents. Returns the bytes read, or -1 when a read fails (errno says why).
 std::int64_t ifoReadFully(ReadContext& ctx, std::uint64_t offset, std::span<std::uint8_t> buffer);
 
+// The same with positioned reads (pread), one call where the bytes lie in one extent, for
+// the many small reads of a menu VOB: half the calls of a seek and a read. A descriptor
+// that cannot seek is read as ifoReadFully reads it, with the same diagnostics.
+std::int64_t ifoPreadFully(ReadContext& ctx, std::uint64_t offset, std::span<std::uint8_t> buffer);
+
 // Loads the tables that `requests` name into `storage`, each byte range of the file read
 // once however many tables it holds, and sets tables[i] to the bytes of requests[i]; it
 // stays empty when the table is absent or cannot be loaded. Diagnostics follow the

@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <utility>
 
-#include "io/format.hpp"
 #include "decode/pgc_layout.hpp"
 #include "decode/vobu_map.hpp"
+#include "io/format.hpp"
 #include "model/title_detail.hpp"
 
 namespace {
 
+// The last sector a read for a VOBU takes in with it, counted from the VOBU's.
+constexpr std::uint32_t READ_AHEAD_REACH = MenuVob::READ_AHEAD_SECTORS - 1;
 
 // What a cell's VOBUs showed that is not a navigation pack, said once for the cell.
 struct Faults {
@@ -91,7 +93,12 @@ ChainButtons readChainButtons(Output& out, ByteView pgc, const std::vector<std::
         break;
       }
       --allowance.left;
-      const std::optional<std::vector<std::uint8_t>> sector = vob.sector(out, *vobu);
+      // The listed VOBUs close behind this one come in with it, in one read.
+      const auto near = std::upper_bound(
+          vobu, end, std::uint64_t{*vobu} + READ_AHEAD_REACH,
+          [](std::uint64_t reach, std::uint32_t sector) { return reach < sector; });
+      const std::optional<std::span<const std::uint8_t>> sector =
+          vob.heldSector(out, *vobu, *(near - 1));
       if (!sector) {
         ++found.vobusUnreadable;  // warned
         continue;
@@ -102,7 +109,7 @@ ChainButtons readChainButtons(Output& out, ByteView pgc, const std::vector<std::
         faults.firstPastTheEnd = *vobu;
         break;
       }
-      NavPackReading reading = readNavPack(ByteView(*sector));
+      NavPackReading reading = readNavPack(ByteView(*sector), ButtonsRead::WHEN_BROUGHT);
       if (!reading.highlight) {
         if (faults.notPacks++ == 0) {
           faults.firstNotPack = *vobu;

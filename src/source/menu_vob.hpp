@@ -1,10 +1,12 @@
 // A menu VOB of a disc (VIDEO_TS.VOB, VTS_nn_0.VOB) where it lies: in a folder, or in
-// an image or on a drive, read one sector at a time through the loader's read path.
+// an image or on a drive, read a sector or a run of nearby sectors at a time through the
+// loader's read path.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,9 +15,12 @@
 #include "io/output.hpp"
 
 // One menu VOB of the disc (VIDEO_TS.VOB, VTS_nn_0.VOB), read through the loader's read
-// path a sector at a time.
+// path with positioned reads.
 class MenuVob {
  public:
+  // The most sectors one read takes in: 64 KiB, where a menu's VOBUs lie that close.
+  static constexpr std::uint32_t READ_AHEAD_SECTORS = 32;
+
   MenuVob(std::string name, FileLocation location, LoadSettings settings,
           std::shared_ptr<const void> owner = nullptr);
 
@@ -24,6 +29,13 @@ class MenuVob {
   // ends inside it, none past its end; nothing when it cannot be read (one warning,
   // with the disc's sector numbers too when the VOB lies in an image).
   std::optional<std::vector<std::uint8_t>> sector(Output& out, std::uint32_t n);
+  // The same bytes, valid until the next call. Where sector `n` is not held yet, one read
+  // takes in the sectors from `n` to `lastWanted` with it (the caller's next ones, at
+  // most READ_AHEAD_SECTORS in all), so that VOBUs a few sectors apart cost one read
+  // between them. After a read of several sectors fails, the VOB is read a sector at a
+  // time, so that a damaged disc is read no more often than sector by sector.
+  std::optional<std::span<const std::uint8_t>> heldSector(Output& out, std::uint32_t n,
+                                                          std::uint32_t lastWanted);
   // The sectors read so far.
   std::uint64_t sectorsRead() const { return sectorsRead_; }
 
@@ -33,4 +45,10 @@ class MenuVob {
   LoadSettings settings_;
   std::shared_ptr<const void> owner_;  // keeps its descriptor open: a folder's file, an image
   std::uint64_t sectorsRead_ = 0;
+  // The run last read: sectors from `runFirst_` on, `runBytes_` bytes of them there.
+  std::vector<std::uint8_t> run_;
+  std::uint32_t runFirst_ = 0;
+  std::uint32_t runSectors_ = 0;
+  std::size_t runBytes_ = 0;
+  bool sectorBySector_ = false;
 };

@@ -10,8 +10,6 @@
 
 namespace {
 
-// The last sector a read for a VOBU takes in with it, counted from the VOBU's.
-constexpr std::uint32_t READ_AHEAD_REACH = MenuVob::READ_AHEAD_SECTORS - 1;
 
 // What a cell's VOBUs showed that is not a navigation pack, said once for the cell.
 struct Faults {
@@ -93,12 +91,9 @@ ChainButtons readChainButtons(Output& out, ByteView pgc, const std::vector<std::
         break;
       }
       --allowance.left;
-      // The listed VOBUs close behind this one come in with it, in one read.
-      const auto near = std::upper_bound(
-          vobu, end, std::uint64_t{*vobu} + READ_AHEAD_REACH,
-          [](std::uint64_t reach, std::uint32_t sector) { return reach < sector; });
+      // The listed VOBUs close behind this one may come in with it, in one read.
       const std::optional<std::span<const std::uint8_t>> sector =
-          vob.heldSector(out, *vobu, *(near - 1));
+          vob.heldSector(out, *vobu, std::span<const std::uint32_t>(vobu + 1, end));
       if (!sector) {
         ++found.vobusUnreadable;  // warned
         continue;

@@ -13,21 +13,28 @@ MenuVob::MenuVob(std::string name, FileLocation location, LoadSettings settings,
       owner_(std::move(owner)) {}
 
 std::optional<std::vector<std::uint8_t>> MenuVob::sector(Output& out, std::uint32_t n) {
-  const std::optional<std::span<const std::uint8_t>> held = heldSector(out, n, n);
+  const std::optional<std::span<const std::uint8_t>> held = heldSector(out, n, {});
   if (!held) {
     return std::nullopt;
   }
   return std::vector<std::uint8_t>(held->begin(), held->end());
 }
 
-std::optional<std::span<const std::uint8_t>> MenuVob::heldSector(Output& out, std::uint32_t n,
-                                                                 std::uint32_t lastWanted) {
+std::optional<std::span<const std::uint8_t>> MenuVob::heldSector(
+    Output& out, std::uint32_t n, std::span<const std::uint32_t> next) {
   ++sectorsRead_;
   if (n < runFirst_ || n - runFirst_ >= runSectors_) {
-    const std::uint32_t ahead = sectorBySector_ || lastWanted <= n
-                                    ? 1
-                                    : static_cast<std::uint32_t>(std::min<std::uint64_t>(
-                                          std::uint64_t{lastWanted} - n + 1, READ_AHEAD_SECTORS));
+    std::uint32_t last = n;  // the last sector the read takes in
+    if (!sectorBySector_) {
+      for (const std::uint32_t wanted : next) {
+        if (wanted <= last || wanted - last > READ_AHEAD_GAP + 1 ||
+            wanted - n >= READ_AHEAD_SECTORS) {
+          break;
+        }
+        last = wanted;
+      }
+    }
+    const std::uint32_t ahead = last - n + 1;
     ReadContext ctx{.out = out, .file = location_, .settings = settings_};
     const std::uint64_t offset = std::uint64_t{n} * SECTOR_SIZE;
     runSectors_ = 0;

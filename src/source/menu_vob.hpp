@@ -18,8 +18,10 @@
 // path with positioned reads.
 class MenuVob {
  public:
-  // The most sectors one read takes in: 64 KiB, where a menu's VOBUs lie that close.
-  static constexpr std::uint32_t READ_AHEAD_SECTORS = 32;
+  // The most sectors one read takes in (256 KiB), and the most sectors not wanted that
+  // it spans between two wanted: copying a few sectors costs less than a call.
+  static constexpr std::uint32_t READ_AHEAD_SECTORS = 128;
+  static constexpr std::uint32_t READ_AHEAD_GAP = 4;
 
   MenuVob(std::string name, FileLocation location, LoadSettings settings,
           std::shared_ptr<const void> owner = nullptr);
@@ -30,12 +32,13 @@ class MenuVob {
   // with the disc's sector numbers too when the VOB lies in an image).
   std::optional<std::vector<std::uint8_t>> sector(Output& out, std::uint32_t n);
   // The same bytes, valid until the next call. Where sector `n` is not held yet, one read
-  // takes in the sectors from `n` to `lastWanted` with it (the caller's next ones, at
-  // most READ_AHEAD_SECTORS in all), so that VOBUs a few sectors apart cost one read
-  // between them. After a read of several sectors fails, the VOB is read a sector at a
-  // time, so that a damaged disc is read no more often than sector by sector.
+  // takes in with it the caller's next wanted sectors (`next`, ascending) that follow on
+  // closely (gaps of at most READ_AHEAD_GAP, READ_AHEAD_SECTORS in all), so that VOBUs a
+  // sector or two apart cost one read between them. After a read of several sectors
+  // fails, the VOB is read a sector at a time, so that a damaged disc is read no more
+  // often than sector by sector.
   std::optional<std::span<const std::uint8_t>> heldSector(Output& out, std::uint32_t n,
-                                                          std::uint32_t lastWanted);
+                                                          std::span<const std::uint32_t> next);
   // The sectors read so far.
   std::uint64_t sectorsRead() const { return sectorsRead_; }
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "print/command_listing_json.hpp"
 #include "io/format.hpp"
 #include "io/view_text.hpp"
+#include "print/command_listing_json.hpp"
 
 namespace {
 
@@ -45,11 +45,8 @@ std::string entryText(const ListedChain& chain) {
 }
 
 std::string spacedHex(const std::array<std::uint8_t, NAV_COMMAND_SIZE>& bytes) {
-  std::string text;
-  for (const std::uint8_t byte : bytes) {
-    formatInto<"%s%02x">(text, text.empty() ? "" : " ", byte);
-  }
-  return text;
+  return format<"%02x %02x %02x %02x %02x %02x %02x %02x">(bytes[0], bytes[1], bytes[2], bytes[3],
+                                                           bytes[4], bytes[5], bytes[6], bytes[7]);
 }
 
 // A cell command's cells: "\tcells 1 to 3", "\tno cell"; nothing for the other lists.
@@ -72,13 +69,30 @@ std::string buttonOrNone(unsigned button) {
 constexpr std::size_t LISTING_COLUMNS = 80;
 constexpr std::size_t TAB_STOP = 8;
 
+// The column after character `c` printed at column `column`.
+constexpr std::size_t columnAfter(char c, std::size_t column) {
+  return c == '\t' ? (column / TAB_STOP + 1) * TAB_STOP : column + 1;
+}
+
 // The column after `text` printed from column `column`.
 std::size_t columnAfter(std::string_view text, std::size_t column = 0) {
   for (const char c : text) {
-    column = c == '\t' ? (column / TAB_STOP + 1) * TAB_STOP : column + 1;
+    column = columnAfter(c, column);
   }
   return column;
 }
+
+std::size_t decimalDigits(unsigned value) {
+  std::size_t digits = 1;
+  for (; value >= 10; value /= 10) {
+    ++digits;
+  }
+  return digits;
+}
+
+// A command's bytes as the listing shows them: eight two-digit hexadecimal numbers
+// between single spaces.
+constexpr std::size_t SPACED_HEX_WIDTH = 3 * NAV_COMMAND_SIZE - 1;
 
 // Tabs that reach column `column` from the start of a line (rounded down to a stop).
 std::string tabsTo(std::size_t column) {
@@ -117,9 +131,25 @@ class TextListing final : public ListingSink {
 
   void command(const ListedCommand& command) override {
     ++chainCommands_;
-    const std::string lead = format<"\t%s %d\t%s\t">(ifoCommandListName(command.list), command.line,
-                                                     std::string_view(spacedHex(command.bytes)));
-    printFitted(lead + command.decoded.text + cellsText(command), tabsTo(columnAfter(lead)));
+    const std::string_view list = ifoCommandListName(command.list);
+    const std::string cells = cellsText(command);
+    // The line as printFitted would print it where it fits, written straight into the
+    // output: "\t", list and line, "\t", the hex, "\t", the decoded text and its cells.
+    std::size_t column =
+        columnAfter('\t', TAB_STOP + list.size() + 1 + decimalDigits(command.line));
+    column = columnAfter('\t', column + SPACED_HEX_WIDTH);
+    column = columnAfter(cells, columnAfter(command.decoded.text, column));
+    if (column <= LISTING_COLUMNS) {
+      const std::array<std::uint8_t, NAV_COMMAND_SIZE>& b = command.bytes;
+      out_.print<"\t%s %d\t%02x %02x %02x %02x %02x %02x %02x %02x\t%s%s\n">(
+          list, command.line, b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7],
+          std::string_view(command.decoded.text), std::string_view(cells));
+      printProblems(command.problems, "\t\t");
+      return;
+    }
+    const std::string lead =
+        format<"\t%s %d\t%s\t">(list, command.line, std::string_view(spacedHex(command.bytes)));
+    printFitted(lead + command.decoded.text + cells, tabsTo(columnAfter(lead)));
     printProblems(command.problems, "\t\t");
   }
 
@@ -235,7 +265,7 @@ class TextListing final : public ListingSink {
         } else if (c != ' ' && c != '\t') {
           text = true;
         }
-        column = columnAfter(line.substr(end, 1), column);
+        column = columnAfter(c, column);
         if (column > LISTING_COLUMNS && spaceAt != std::string_view::npos) {
           break;
         }

@@ -192,6 +192,9 @@ void ifoAddCell(ChainFacts& chain, ByteView entry, const CellPlayback& cell,
 
 void ifoEndChain(ChainFacts& chain) {
   chain.runs = merged(std::move(chain.runs));
+  // Room was made for a run a cell; the chain's facts live as long as the overview, and
+  // a chain in disc order keeps one.
+  chain.runs.shrink_to_fit();
   // A program runs from its entry cell to the next program's, or to the end of the chain.
   if (chain.angleMarks.empty()) {
     chain.programAngles.assign(chain.entryCells.size(), 1);

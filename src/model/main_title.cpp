@@ -33,12 +33,17 @@ bool sameSectors(const PlayedCell& a, const PlayedCell& b) {
   return a.first == b.first && a.last == b.last;
 }
 
-// The cells sorted by sectors, the first of each play of the same sectors kept.
+bool bySectors(const PlayedCell& a, const PlayedCell& b) {
+  return std::tie(a.first, a.last) < std::tie(b.first, b.last);
+}
+
+// The cells sorted by sectors, the first of each play of the same sectors kept. Cells in
+// disc order, as most titles play them, are kept as they stand, unsorted.
 std::vector<PlayedCell> distinctCells(std::span<const PlayedCell> cells) {
   std::vector<PlayedCell> sorted(cells.begin(), cells.end());
-  std::stable_sort(sorted.begin(), sorted.end(), [](const PlayedCell& a, const PlayedCell& b) {
-    return std::tie(a.first, a.last) < std::tie(b.first, b.last);
-  });
+  if (!std::is_sorted(sorted.begin(), sorted.end(), bySectors)) {
+    std::stable_sort(sorted.begin(), sorted.end(), bySectors);
+  }
   sorted.erase(std::unique(sorted.begin(), sorted.end(), sameSectors), sorted.end());
   return sorted;
 }
@@ -50,7 +55,7 @@ struct SectorRun {
   std::uint64_t last = 0;
 };
 
-std::vector<SectorRun> sectorRuns(const std::vector<PlayedCell>& distinct) {
+std::vector<SectorRun> sectorRuns(std::span<const PlayedCell> distinct) {
   std::vector<SectorRun> runs;
   for (const PlayedCell& cell : distinct) {
     const std::uint64_t first = std::min(cell.first, cell.last);
@@ -91,6 +96,13 @@ std::uint64_t sharedSectors(const std::vector<SectorRun>& a, const std::vector<S
 // Sorted runs of the sectors of cells whose first sector may lie after their last (a
 // hostile entry): each cell is taken as the range between the two.
 std::vector<SectorRun> runsOf(std::span<const PlayedCell> cells) {
+  // Sorted cells that all run forwards, as distinct cells of a real title are, are their
+  // own order.
+  if (std::is_sorted(cells.begin(), cells.end(), bySectors) &&
+      std::none_of(cells.begin(), cells.end(),
+                   [](const PlayedCell& cell) { return cell.first > cell.last; })) {
+    return sectorRuns(cells);
+  }
   std::vector<PlayedCell> ordered(cells.begin(), cells.end());
   for (PlayedCell& cell : ordered) {
     if (cell.first > cell.last) {
@@ -164,21 +176,16 @@ TitleCellKeys ifoTitleCellKeys(std::span<const PlayedCell> cells) {
   const std::vector<PlayedCell> distinct = distinctCells(cells);
   for (const PlayedCell& cell : distinct) {
     keys.sectorHash += mixed(hashCell(cell));
+    keys.distinctTicks += cell.ticks;
   }
   keys.distinct = distinct.size();
   keys.sectors = sectorsIn(runsOf(distinct));
   return keys;
 }
 
-std::uint64_t ifoDistinctTicks(std::span<const PlayedCell> cells) {
-  const std::vector<PlayedCell> distinct = distinctCells(cells);
-  return std::accumulate(
-      distinct.begin(), distinct.end(), std::uint64_t{0},
-      [](std::uint64_t sum, const PlayedCell& cell) { return sum + cell.ticks; });
-}
-
 std::vector<std::vector<std::size_t>> ifoFindSequences(
-    const std::vector<std::span<const PlayedCell>>& titles) {
+    const std::vector<std::span<const PlayedCell>>& titles,
+    std::span<const std::uint64_t> orderedHashes) {
   std::vector<std::vector<std::size_t>> found(titles.size());
   const auto sameCells = [&](std::size_t a, std::size_t b) {
     return std::equal(titles[a].begin(), titles[a].end(), titles[b].begin(), titles[b].end(),
@@ -186,12 +193,11 @@ std::vector<std::vector<std::size_t>> ifoFindSequences(
   };
   // One representative of each list of cells, the lowest index; by its first cell, the
   // longest first.
-  std::vector<std::uint64_t> hashes(titles.size());
+  const std::span<const std::uint64_t> hashes = orderedHashes;
   std::map<std::pair<std::uint64_t, std::size_t>, std::size_t> representative;
   std::vector<std::size_t> representativeOf(titles.size());
   std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<std::size_t>> byFirstCell;
   for (std::size_t i = 0; i < titles.size(); ++i) {
-    hashes[i] = ifoTitleCellKeys(titles[i]).orderedHash;
     const auto [at, added] = representative.try_emplace({hashes[i], titles[i].size()}, i);
     representativeOf[i] = at->second;
     if (added && !titles[i].empty()) {

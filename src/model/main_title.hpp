@@ -24,25 +24,27 @@ struct PlayedCell {
 };
 
 // What the flags that compare titles keep of a title's cells: the cells in play order,
-// and the set of sectors whatever the order.
+// and the set of sectors whatever the order; and what the cells hold, each distinct cell
+// (by its sectors) counted once. Computed once per title, in one pass over its distinct
+// cells.
 struct TitleCellKeys {
   std::uint64_t orderedHash = 0;
   std::size_t count = 0;
   std::uint64_t sectorHash = 0;
   std::size_t distinct = 0;
   std::uint64_t sectors = 0;  // the sectors the cells span, each once
+  std::uint64_t distinctTicks = 0;
 };
 
 TitleCellKeys ifoTitleCellKeys(std::span<const PlayedCell> cells);
 
-// What the cells hold, each distinct cell (by its sectors) counted once.
-std::uint64_t ifoDistinctTicks(std::span<const PlayedCell> cells);
-
 // For each title of one title set, the indexes of the titles whose cells it plays in
 // sequence, two or more of them; empty for a title that is not such a sequence. Titles
-// with the same cells are one title, named by the lowest index.
+// with the same cells are one title, named by the lowest index. `orderedHashes` holds
+// each title's TitleCellKeys::orderedHash.
 std::vector<std::vector<std::size_t>> ifoFindSequences(
-    const std::vector<std::span<const PlayedCell>>& titles);
+    const std::vector<std::span<const PlayedCell>>& titles,
+    std::span<const std::uint64_t> orderedHashes);
 
 // The bounds of a mean bit rate that DVD-Video can have, in bit/s, for a title longer
 // than IMPOSSIBLE_RATE_MIN_TICKS. Above: the format's greatest multiplexed rate. Below:

@@ -270,6 +270,7 @@ struct SetTitle {
   std::vector<std::string> rateFlags;
   std::size_t countedCells = 0;
   std::vector<PlayedCell> playedCells;  // in play order, while the title set is loaded
+  TitleCellKeys keys;                   // of playedCells
   std::shared_ptr<const TitleFacts> facts;
 };
 
@@ -601,6 +602,7 @@ SetTitle TitleSet::decodeTitle(unsigned k) {
     }
   }
   title.cells = cells;
+  title.keys = ifoTitleCellKeys(title.playedCells);
   title.facts = std::make_shared<const TitleFacts>(
       ifoTitleFacts(std::move(playedChains), chapterEntries, streams_));
   // Cells in disc order cannot come twice; otherwise two chain numbers for one record
@@ -668,9 +670,9 @@ void fillFromSet(TitleOverview& row, TitleSet& set, const SetTitle& decoded, Tit
   row.flags.insert(row.flags.end(), decoded.rateFlags.begin(), decoded.rateFlags.end());
   // A title of no length (its times mix rates or are not BCD) is not ranked either.
   if (decoded.length) {
-    row.evidence.cellTicks = ifoDistinctTicks(decoded.playedCells);
+    row.evidence.cellTicks = decoded.keys.distinctTicks;
   }
-  cells = ifoTitleCellKeys(decoded.playedCells);
+  cells = decoded.keys;
 }
 
 }  // namespace
@@ -898,7 +900,9 @@ DiscOverview buildOverview(Output& out, DiscFiles& files, std::optional<unsigned
     // Titles that play the set's other titles in sequence, found while its cells are here,
     // among the rows read.
     std::vector<std::span<const PlayedCell>> played;
+    std::vector<std::uint64_t> orderedHashes;  // of each played list, as its keys hold it
     played.reserve(bySet[number].size());
+    orderedHashes.reserve(bySet[number].size());
     for (const std::size_t row : bySet[number]) {
       if (row >= readRows) {
         break;  // ascending: the rest are past it too
@@ -906,8 +910,10 @@ DiscOverview buildOverview(Output& out, DiscFiles& files, std::optional<unsigned
       const SetTitle& decoded = set.title(overview.titles[row].titleInSet);
       played.emplace_back(decoded.readable ? std::span<const PlayedCell>(decoded.playedCells)
                                            : std::span<const PlayedCell>());
+      orderedHashes.push_back(decoded.readable ? decoded.keys.orderedHash
+                                               : ifoTitleCellKeys({}).orderedHash);
     }
-    const std::vector<std::vector<std::size_t>> sequences = ifoFindSequences(played);
+    const std::vector<std::vector<std::size_t>> sequences = ifoFindSequences(played, orderedHashes);
     for (std::size_t i = 0; i < sequences.size(); ++i) {
       for (const std::size_t part : sequences[i]) {
         overview.titles[bySet[number][i]].evidence.plays.push_back(bySet[number][part]);

@@ -104,6 +104,17 @@ consteval std::size_t fixedBound() {
   return bound;
 }
 
+// True when the format has a %s, whose text its fixed bound leaves out.
+template <FormatString F>
+consteval bool hasText() {
+  for (const Conversion& conversion : PARSED_FORMAT<F>.conversions) {
+    if (conversion.kind == 's') {
+      return true;
+    }
+  }
+  return false;
+}
+
 // By reference: a view of a by-value std::string would outlive the copy.
 template <class T>
 constexpr std::string_view asText(const T& value) {
@@ -131,19 +142,37 @@ inline char* writePadding(char* out, std::size_t digits, std::size_t width, bool
   return out;
 }
 
-// The eight hexadecimal digits of a 32-bit value, most significant first, as the bytes
-// of a word: each nibble is spread into a byte of its own and turned into its digit.
-constexpr std::uint64_t hexDigits8(std::uint32_t value) {
-  std::uint64_t x = value;
-  x = (x | (x << 16)) & 0x0000FFFF0000FFFFULL;
-  x = (x | (x << 8)) & 0x00FF00FF00FF00FFULL;
-  x = (x | (x << 4)) & 0x0F0F0F0F0F0F0F0FULL;  // nibble i in byte i
-  const std::uint64_t letters = ((x + 0x0606060606060606ULL) >> 4) & 0x0101010101010101ULL;
-  x += 0x3030303030303030ULL + letters * ('a' - '0' - 10);
-  if constexpr (std::endian::native == std::endian::little) {
-    x = __builtin_bswap64(x);  // the most significant digit at the lowest address
+// "00" to "ff", so that a byte's two digits are one copy.
+inline constexpr std::array<char, 512> HEX_PAIRS = [] {
+  constexpr std::string_view DIGITS = "0123456789abcdef";
+  std::array<char, 512> pairs{};
+  for (std::size_t n = 0; n < 256; ++n) {
+    pairs[2 * n] = DIGITS[n >> 4];
+    pairs[2 * n + 1] = DIGITS[n & 0x0F];
   }
-  return x;
+  return pairs;
+}();
+
+// The two digits of byte `byte` as they stand in memory, as a 16-bit word.
+inline std::uint64_t hexPair(std::uint32_t byte) {
+  std::uint16_t pair = 0;
+  std::memcpy(&pair, &HEX_PAIRS[2 * byte], sizeof pair);
+  return pair;
+}
+
+// The eight hexadecimal digits of a 32-bit value, most significant first, as the bytes
+// of a word: a pair of digits from the table for each byte, the four loads independent
+// of each other.
+inline std::uint64_t hexDigits8(std::uint32_t value) {
+  const std::uint64_t first = hexPair(value >> 24);
+  const std::uint64_t second = hexPair(value >> 16 & 0xFFU);
+  const std::uint64_t third = hexPair(value >> 8 & 0xFFU);
+  const std::uint64_t fourth = hexPair(value & 0xFFU);
+  if constexpr (std::endian::native == std::endian::little) {
+    return first | second << 16 | third << 32 | fourth << 48;
+  } else {
+    return first << 48 | second << 32 | third << 16 | fourth;
+  }
 }
 
 // Stores the last `count` (1 to 8) of the eight digits at `out`. It stores a whole word,
@@ -172,6 +201,10 @@ inline char* writeHex(char* out, std::uint64_t value, std::size_t typeDigits, st
     out = writePadding(out, shown, width, false);
   } else if (width > 16) {
     out = writePadding(out, 16, width, true);
+  }
+  if (typeDigits == 2 && shown == 2) {
+    std::memcpy(out, &HEX_PAIRS[2 * (value & 0xFFU)], 2);  // a byte: one pair
+    return out + 2;
   }
   if (shown > 8) {
     out = writeLastDigits(out, hexDigits8(static_cast<std::uint32_t>(value >> 32)), shown - 8);

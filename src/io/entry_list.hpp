@@ -82,6 +82,19 @@ std::size_t forEachEntry(Output& out, const EntryList& list, Visit&& visit) {
   return whole;
 }
 
+// The same walk for a list each of whose entries prints format F alone, with the tuple
+// of arguments that args(entry) makes of it: the text, warning and cut that forEachEntry
+// and a print<F> per entry make, written a run of entries at a time
+// (Output::printEach), for the long lists of the report.
+template <FormatString F, class ArgsOf>
+void printEachEntry(Output& out, const EntryList& list, ArgsOf args) {
+  const std::size_t whole = list.whole();
+  out.printEach<F>(whole, [&](std::size_t i) { return args(list.entry(i)); });
+  if (whole < list.count) {
+    entry_list_detail::warnCut(out, list, whole);
+  }
+}
+
 // The same cut for a decode step that leaves its entries in place: how many lie wholly
 // inside the view, with the same warning when that is fewer than the list claims.
 inline std::size_t wholeEntries(Output& out, const EntryList& list) {

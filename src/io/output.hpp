@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <version>
 #if defined(__cpp_lib_source_location)
 #include <source_location>
@@ -110,6 +111,79 @@ class Output {
     // Past the budget: formatted, but not taken into the block.
     if (spend(length)) [[likely]] {
       used_ += length;
+    }
+  }
+
+  // Prints the parts of one line, each format Fs with the arguments of its tuple: the
+  // text, flushes and cut of a print<F> per part, with one room check and one budget
+  // check for them all where the block holds them and the budget takes them; else, at
+  // the end of a block or of the budget, a part at a time.
+  template <FormatString... Fs, class... Tuples>
+  void printParts(const Tuples&... parts) {
+    static_assert(sizeof...(Fs) == sizeof...(Tuples), "a tuple of arguments for each part");
+    if (stopped_ || discarding_) [[unlikely]] {
+      return;
+    }
+    const std::size_t bound =
+        (std::apply([](const auto&... values) { return format_detail::formatBound<Fs>(values...); },
+                    parts) +
+         ...);
+    if (bound <= block_.size() - used_) [[likely]] {
+      char* const start = block_.data() + used_;
+      char* end = start;
+      ((end = std::apply(
+            [&](const auto&... values) { return format_detail::formatTo<Fs>(end, values...); },
+            parts)),
+       ...);
+      const auto length = static_cast<std::size_t>(end - start);
+      if (length <= budget_ - spent_) [[likely]] {
+        spent_ += length;
+        used_ += length;
+        return;
+      }
+    }
+    (std::apply([&](const auto&... values) { print<Fs>(values...); }, parts), ...);
+  }
+
+  // Prints F once for each of `count` items, item i's arguments the tuple args(i): the
+  // text, the flushes and the cut of `count` calls of print<F>, with one room check and
+  // one budget check for each run of items that fits the block, instead of one each. F
+  // has no %s, so that its bound is known at compile time.
+  template <FormatString F, class ArgsOf>
+  void printEach(std::size_t count, ArgsOf args) {
+    constexpr std::size_t BOUND = format_detail::fixedBound<F>();
+    static_assert(!format_detail::hasText<F>(), "printEach takes no %s");
+    static_assert(BOUND <= BLOCK_SIZE, "a line of printEach fits the block");
+    const auto printOne = [&]<class... Args>(Args... values) { print<F>(values...); };
+    std::size_t i = 0;
+    while (i < count) {
+      if (stopped_ || discarding_) [[unlikely]] {
+        return;
+      }
+      // As many items as surely fit; print would flush only past them, as here.
+      const std::size_t fitting = std::min((block_.size() - used_) / BOUND, count - i);
+      if (fitting == 0) {
+        flush();
+        continue;
+      }
+      char* const start = block_.data() + used_;
+      char* end = start;
+      for (std::size_t k = 0; k < fitting; ++k) {
+        end = std::apply([&]<class... Args>(
+                             Args... values) { return format_detail::formatTo<F>(end, values...); },
+                         args(i + k));
+      }
+      const auto length = static_cast<std::size_t>(end - start);
+      if (length > budget_ - spent_) [[unlikely]] {
+        // The budget ends inside this run: one at a time, as print cuts it.
+        for (; i < count && !stopped_; ++i) {
+          std::apply(printOne, args(i));
+        }
+        return;
+      }
+      spent_ += length;
+      used_ += length;
+      i += fitting;
     }
   }
 

@@ -3,11 +3,12 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <tuple>
 
-#include "report/attributes.hpp"
 #include "decode/chain_tables.hpp"
-#include "io/entry_list.hpp"
 #include "decode/pgc_layout.hpp"
+#include "io/entry_list.hpp"
+#include "report/attributes.hpp"
 
 namespace {
 
@@ -60,12 +61,17 @@ std::string_view commandTargetWord(std::uint8_t code) {
   return code < COMMAND_TARGETS.size() ? COMMAND_TARGETS[code] : "";
 }
 
+// The command's number, its type as ifoPrintCommandType prints it, and its other six
+// bytes, in the parts of one line.
 void printCommand(Output& out, ByteView command, std::size_t index) {
-  out.print<"\n\t\t\t0x%04x: ">(index);
-  ifoPrintCommandType(out, command.be16(0));
-  for (std::size_t b = 2; b < COMMAND_SIZE; ++b) {
-    out.print<"%02x ">(command.u8(b));
-  }
+  static_assert(COMMAND_SIZE == 8, "a type word and six bytes");
+  const std::uint16_t type = command.be16(0);
+  const auto byte = [&](std::size_t b) { return std::tuple(command.u8(b)); };
+  out.printParts<"\n\t\t\t0x%04x: ", "%s", "%s", "%02x ", "%02x ", "%02x ", "%02x ", "%02x ",
+                 "%02x ">(std::tuple(index),
+                          std::tuple(commandGroupWord(static_cast<std::uint8_t>(type >> 8))),
+                          std::tuple(commandTargetWord(static_cast<std::uint8_t>(type & 0xFFU))),
+                          byte(2), byte(3), byte(4), byte(5), byte(6), byte(7));
 }
 
 }  // namespace
@@ -171,14 +177,15 @@ void ifoPrintCellPlayback(Output& out, ByteView cellPlayback, unsigned count) {
                         count);
   forEachEntry(out, cells, [&](ByteView cell, std::size_t) {
     const std::uint8_t timeFrames = cell.u8(0x07);
-    out.print<"\t\tstill_time: %02xs\t cell_cmd: 0x%x\tlen: %02x:%02x:%02x:%02x">(
-        cell.u8(0x02), cell.u8(0x03), cell.u8(0x04), cell.u8(0x05), cell.u8(0x06),
-        timeFrames & 0x7FU);
     // clang-format off
-    out.print<"\t1st_vobu_start : 0x%08x \t1st_ilvu_end : 0x%08x \tlast_vobu_start: 0x%08x \tlast_vobu_end: 0x%08x">(
-        cell.be32(0x08), cell.be32(0x0C), cell.be32(0x10), cell.be32(0x14));
+    out.printParts<"\t\tstill_time: %02xs\t cell_cmd: 0x%x\tlen: %02x:%02x:%02x:%02x",
+                   "\t1st_vobu_start : 0x%08x \t1st_ilvu_end : 0x%08x \tlast_vobu_start: 0x%08x \tlast_vobu_end: 0x%08x",
+                   "\t(%sframes/s)\n">(
+        std::tuple(cell.u8(0x02), cell.u8(0x03), cell.u8(0x04), cell.u8(0x05), cell.u8(0x06),
+                   timeFrames & 0x7FU),
+        std::tuple(cell.be32(0x08), cell.be32(0x0C), cell.be32(0x10), cell.be32(0x14)),
+        std::tuple(frameRate(timeFrames)));
     // clang-format on
-    out.print<"\t(%sframes/s)\n">(frameRate(timeFrames));
   });
 }
 
@@ -187,8 +194,8 @@ void ifoPrintCellPosition(Output& out, ByteView cellPosition, unsigned count) {
   const EntryList cells("cell position table", "entries", cellPosition, 0, CELL_POSITION_SIZE,
                         count);
   forEachEntry(out, cells, [&](ByteView cell, std::size_t) {
-    out.print<"\t\tVOB ID: %02x ">(cell.be16(0x00));
-    out.print<"Cell ID: %02x\n">(cell.be16(0x02));
+    out.printParts<"\t\tVOB ID: %02x ", "Cell ID: %02x\n">(std::tuple(cell.be16(0x00)),
+                                                           std::tuple(cell.be16(0x02)));
   });
 }
 

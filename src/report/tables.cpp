@@ -2,10 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <tuple>
 
-#include "io/entry_list.hpp"
 #include "decode/title_search.hpp"
 #include "decode/vobu_map.hpp"
+#include "io/entry_list.hpp"
 
 namespace {
 
@@ -55,10 +56,10 @@ void ifoPrintTimeMap(Output& out, const ifo_t& ifo) {
   const std::size_t words =
       endAddress > first ? (endAddress - first + TIME_MAP_WORD_SIZE - 1) / TIME_MAP_WORD_SIZE : 0;
   const EntryList entries("time map table", "entries", table, first, TIME_MAP_WORD_SIZE, words);
-  forEachEntry(out, entries, [&](ByteView entry, std::size_t) {
+  printEachEntry<"0x%06x%c ">(out, entries, [](ByteView entry) {
     const std::uint32_t word = entry.be32(0);
     const char flag = (word & TIME_MAP_FLAG) != 0 ? '*' : ' ';
-    out.print<"0x%06x%c ">(word & ~TIME_MAP_FLAG, flag);
+    return std::tuple(word & ~TIME_MAP_FLAG, flag);
   });
 }
 
@@ -93,10 +94,10 @@ void ifoPrintCellAddr(Output& out, std::optional<ByteView> table) {
   // 12·N + 7 for N entries; any other end address still gives its quotient.
   const EntryList entries("cell address table", "entries", *table, CELL_ADDR_ENTRIES_AT,
                           CELL_ADDR_ENTRY_SIZE, endAddress / CELL_ADDR_ENTRY_SIZE);
-  forEachEntry(out, entries, [&](ByteView entry, std::size_t) {
-    out.print<"\tVOB ID: 0x%x Cell ID: 0x%x Start: 0x%x End: 0x%x\n">(entry.be16(0), entry.u8(2),
-                                                                      entry.be32(4), entry.be32(8));
-  });
+  printEachEntry<"\tVOB ID: 0x%x Cell ID: 0x%x Start: 0x%x End: 0x%x\n">(
+      out, entries, [](ByteView entry) {
+        return std::tuple(entry.be16(0), entry.u8(2), entry.be32(4), entry.be32(8));
+      });
   out.print<"\n\n\n">();
 }
 
@@ -109,8 +110,7 @@ void ifoPrintVobuMap(Output& out, ByteView table) {
   out.print<"len of units: %d\n\n">(endAddress);
   const EntryList entries("VOBU address map", "entries", table, VOBU_MAP_ENTRIES_AT,
                           VOBU_MAP_ENTRY_SIZE, units);
-  forEachEntry(out, entries,
-               [&](ByteView entry, std::size_t) { out.print<"0x%07x ">(entry.be32(0)); });
+  printEachEntry<"0x%07x ">(out, entries, [](ByteView entry) { return std::tuple(entry.be32(0)); });
   out.print<"\n\n\n">();
 }
 

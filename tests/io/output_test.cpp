@@ -15,11 +15,13 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <vector>
 
-#include "io/entry_list.hpp"
 #include "fixture/expected_text.hpp"
 #include "fixture/run.hpp"
 #include "fixture/temp_file.hpp"
+#include "io/entry_list.hpp"
 
 namespace {
 
@@ -109,6 +111,62 @@ TEST(OutputBudget, DiagnosticsCountAndCanPassItThemselves) {
   });
   EXPECT_EQ(run.out, "0123456789");
   EXPECT_EQ(run.err, "ifo-report: warning: one\n" + reportCutWarning(10, 40));
+}
+
+// printEach and printParts stand for a print per item or per part: the same text and the
+// same cut, with its warning, at every budget, past the end of a block and at it.
+TEST(OutputBudget, RunsOfPrintsCutWhereTheirPrintsWould) {
+  constexpr unsigned ITEMS = 9000;  // "0x%07x " of them: 90 KB, past one 64 KiB block
+  // 7 digits or 8, and a text of three lengths.
+  const auto value = [](unsigned i) { return i * 2654435761U; };
+  const auto word = [](unsigned i) { return std::string_view("abcd").substr(0, i % 3 * 2); };
+  const auto report = [&](bool runs, std::uint64_t budget) {
+    return fixture::capture([&](Output& out) {
+      out.setBudget(budget);
+      if (runs) {
+        out.printEach<"0x%07x ">(
+            ITEMS, [&](std::size_t i) { return std::tuple(value(static_cast<unsigned>(i))); });
+      } else {
+        for (unsigned i = 0; i < ITEMS; ++i) {
+          out.print<"0x%07x ">(value(i));
+        }
+      }
+      for (unsigned i = 0; i < ITEMS / 4; ++i) {
+        if (runs) {
+          out.printParts<"\t%02x:", "%s", " %08x\n">(std::tuple(i & 0xFFU), std::tuple(word(i)),
+                                                     std::tuple(value(i)));
+        } else {
+          out.print<"\t%02x:">(i & 0xFFU);
+          out.print<"%s">(word(i));
+          out.print<" %08x\n">(value(i));
+        }
+      }
+      out.warn<"%s">("the end");
+    });
+  };
+  const fixture::Run whole = report(false, UINT64_MAX);
+  ASSERT_GT(whole.out.size(), std::size_t{1} << 17);
+  EXPECT_EQ(report(true, UINT64_MAX).out, whole.out);
+  std::vector<std::uint64_t> budgets{0,
+                                     1,
+                                     9,
+                                     10,
+                                     11,
+                                     65535,
+                                     65536,
+                                     65537,
+                                     whole.out.size() - 1,
+                                     whole.out.size(),
+                                     whole.out.size() + 40};
+  for (std::uint64_t budget = 3; budget < whole.out.size(); budget += 4999) {
+    budgets.push_back(budget);
+  }
+  for (const std::uint64_t budget : budgets) {
+    const fixture::Run byPrints = report(false, budget);
+    const fixture::Run byRuns = report(true, budget);
+    EXPECT_EQ(byRuns.out, byPrints.out) << "budget " << budget;
+    EXPECT_EQ(byRuns.err, byPrints.err) << "budget " << budget;
+  }
 }
 
 // A view that reads more of the disc as it goes widens its budget; it never wraps.

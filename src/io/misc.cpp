@@ -13,6 +13,9 @@
 #include "io/byte_view.hpp"
 
 std::span<std::uint8_t> LoadedBytes::allocate(std::size_t size) {
+  if (LargeBlock::USED && size >= LargeBlock::HUGE_PAGE) {
+    return largeBlocks_.emplace_back(size).bytes();
+  }
   // Not zero-filled: the reads fill it, and the loader zeroes only what they leave.
   auto block = std::make_unique_for_overwrite<std::uint8_t[]>(size);
   const std::span<std::uint8_t> bytes(block.get(), size);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "io/file_location.hpp"
+#include "io/large_block.hpp"
 #include "io/output.hpp"
 
 inline constexpr std::size_t SECTOR_SIZE = 2048;
@@ -25,10 +26,14 @@ class LoadedBytes {
  public:
   // A new block of `size` bytes, left for the caller to fill. Throws std::bad_alloc.
   std::span<std::uint8_t> allocate(std::size_t size);
-  void clear() { blocks_.clear(); }
+  void clear() {
+    blocks_.clear();
+    largeBlocks_.clear();
+  }
 
  private:
   std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
+  std::vector<LargeBlock> largeBlocks_;  // of a huge page or more
 };
 
 // A loaded table: at least a sector, and the whole table when its end address says more

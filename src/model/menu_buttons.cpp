@@ -36,6 +36,37 @@ void sayFaults(ChainButtons& found, unsigned cell, const Faults& faults, const M
   }
 }
 
+// The VOBUs from `first` to `last` left unread, counted against the allowance as
+// readChainButtons counts those it reads: up to the allowance, with its warning, and up
+// to the first that lies past the end of the VOB, where reading them would stop. Where
+// the VOB's length is not known they are read after all, their bytes unused.
+void countUnread(Output& out, MenuVob& vob, VobuAllowance& allowance,
+                 std::vector<std::uint32_t>::const_iterator first,
+                 std::vector<std::uint32_t>::const_iterator last) {
+  const std::optional<std::uint64_t> length = vob.length();
+  for (auto vobu = first; vobu != last; ++vobu) {
+    if (allowance.left == 0) {
+      if (!allowance.warned) {
+        out.warn<
+            "the menus' VOBU address maps list more than %d VOBUs; the buttons of the "
+            "first %d are read">(MENU_VOBU_CEILING, MENU_VOBU_CEILING);
+        allowance.warned = true;
+      }
+      return;
+    }
+    --allowance.left;
+    if (length) {
+      if (std::uint64_t{*vobu} * SECTOR_SIZE >= *length) {
+        return;
+      }
+    } else if (const std::optional<std::span<const std::uint8_t>> sector =
+                   vob.heldSector(out, *vobu, {});
+               sector && sector->empty()) {
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<std::uint32_t> sortedVobuMap(ByteView map) {
@@ -54,7 +85,7 @@ std::vector<std::uint32_t> sortedVobuMap(ByteView map) {
 
 ChainButtons readChainButtons(Output& out, ByteView pgc, const std::vector<std::uint32_t>* map,
                               MenuVob& vob, VobuAllowance& allowance,
-                              const std::function<void(const MenuVobu&)>& take) {
+                              const std::function<void(const MenuVobu&)>& take, VobusRead read) {
   ChainButtons found;
   ByteView playback;
   const int cells = ifoGetCellPlayback(pgc, playback);
@@ -119,6 +150,10 @@ ChainButtons readChainButtons(Output& out, ByteView pgc, const std::vector<std::
       brought.problems = checkHighlight(brought.highlight);
       ++found.vobusWithButtons;
       take(brought);
+      if (read == VobusRead::UNTIL_BUTTONS) {
+        countUnread(out, vob, allowance, std::next(vobu), end);
+        break;
+      }
     }
     sayFaults(found, cell, faults, vob);
   }

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "io/byte_view.hpp"
-#include "source/menu_vob.hpp"
 #include "decode/nav_pack.hpp"
+#include "io/byte_view.hpp"
 #include "io/output.hpp"
+#include "source/menu_vob.hpp"
 
 // At most this many VOBUs of a disc's menus are read, one sector each; a menu VOBU map
 // that lists more (a hostile one: 10^6 VOBUs over a 4 GiB VOB) is read up to it, with
@@ -57,6 +57,12 @@ struct VobuAllowance {
 // found by search; a hostile map out of order is searched as well as a real one.
 std::vector<std::uint32_t> sortedVobuMap(ByteView map);
 
+// Which VOBUs of a cell are read: every one, or those up to the first that brings
+// buttons, for a reader that wants no more of a cell (the trace). The VOBUs left unread
+// count against the allowance as if read, up to the end of the VOB, so that what the
+// allowance leaves to the disc's other menus is the same either way.
+enum class VobusRead : std::uint8_t { EVERY, UNTIL_BUTTONS };
+
 // Reads the navigation packs of the cells of menu chain `pgc` (its cell playback table
 // at 0xE8, a cell's first VOBU sector at entry offset 8 and its last at 16), one sector
 // per VOBU that `map` lists within a cell's range (without a map, the cell's first and
@@ -64,4 +70,5 @@ std::vector<std::uint32_t> sortedVobuMap(ByteView map);
 // holds one VOBU's buttons at a time.
 ChainButtons readChainButtons(Output& out, ByteView pgc, const std::vector<std::uint32_t>* map,
                               MenuVob& vob, VobuAllowance& allowance,
-                              const std::function<void(const MenuVobu&)>& take);
+                              const std::function<void(const MenuVobu&)>& take,
+                              VobusRead read = VobusRead::EVERY);

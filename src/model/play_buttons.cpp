@@ -48,9 +48,11 @@ class DiscButtons {
     auto chain = menus.chains.find(key);
     if (chain == menus.chains.end()) {
       std::map<unsigned, Highlight> cells;
-      readChainButtons(quiet_, cell.pgc, menus.hasMap ? &menus.map : nullptr, *menus.vob,
-                       allowance_,
-                       [&](const MenuVobu& vobu) { cells.try_emplace(vobu.cell, vobu.highlight); });
+      // The trace takes a cell's first buttons: the cell's later VOBUs are left unread.
+      readChainButtons(
+          quiet_, cell.pgc, menus.hasMap ? &menus.map : nullptr, *menus.vob, allowance_,
+          [&](const MenuVobu& vobu) { cells.try_emplace(vobu.cell, vobu.highlight); },
+          VobusRead::UNTIL_BUTTONS);
       chain = menus.chains.emplace(key, std::move(cells)).first;
     }
     const auto found = chain->second.find(cell.cell);

@@ -39,6 +39,9 @@ class MenuVob {
   // often than sector by sector.
   std::optional<std::span<const std::uint8_t>> heldSector(Output& out, std::uint32_t n,
                                                           std::span<const std::uint32_t> next);
+  // The VOB's length in bytes, where the source knows it: past it, every sector reads as
+  // none.
+  std::optional<std::uint64_t> length() const { return ifoBytesFrom(location_, 0); }
   // The sectors read so far.
   std::uint64_t sectorsRead() const { return sectorsRead_; }
 

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "decode/chain_tables.hpp"
-#include "io/descriptor.hpp"
+#include "decode/nav_command.hpp"
 #include "fixture/authored_menus.hpp"
 #include "fixture/menu_vobs.hpp"
 #include "fixture/temp_file.hpp"
+#include "io/descriptor.hpp"
 #include "report/ifo_main.hpp"
-#include "decode/nav_command.hpp"
 
 namespace {
 
@@ -28,10 +28,11 @@ struct Read {
   ChainButtons buttons;
   std::vector<MenuVobu> vobus;
   std::uint64_t sectorsRead = 0;
+  VobuAllowance allowance;  // what the reading left
 };
 
 Read readMenuChain(const fixture::DiscFolder& folder, unsigned unit, unsigned chain,
-                   VobuAllowance allowance = {}) {
+                   VobuAllowance allowance = {}, VobusRead mode = VobusRead::EVERY) {
   Read read;
   const fixture::TempDirectory directory;
   fixture::writeFolder(folder, directory.path());
@@ -55,10 +56,12 @@ Read readMenuChain(const fixture::DiscFolder& folder, unsigned unit, unsigned ch
   }
   MenuVob vob("VTS_01_0.VOB", FileLocation::from(vobFile->get(), 0), LoadSettings{}, vobFile);
   const std::vector<std::uint32_t> sorted = sortedVobuMap(*map);
-  read.buttons = readChainButtons(out, pgc, &sorted, vob, allowance,
-                                  [&](const MenuVobu& vobu) { read.vobus.push_back(vobu); });
+  read.buttons = readChainButtons(
+      out, pgc, &sorted, vob, allowance, [&](const MenuVobu& vobu) { read.vobus.push_back(vobu); },
+      mode);
   EXPECT_EQ(read.buttons.vobusWithButtons, read.vobus.size());
   read.sectorsRead = vob.sectorsRead();
+  read.allowance = allowance;
   return read;
 }
 
@@ -160,6 +163,47 @@ TEST(MenuButtons, TheCeilingHoldsAcrossChains) {
   EXPECT_EQ(read.sectorsRead, 1U);
   EXPECT_EQ(read.vobus.size(), 1U);
   EXPECT_NE(read.diagnostics.find("list more than 16384 VOBUs"), std::string::npos);
+}
+
+// The trace reads a cell only up to its first buttons: it takes the same first VOBU with
+// buttons of each cell and leaves the allowance as reading every VOBU does, stopping
+// where that stops (the ceiling, the end of the VOB), with fewer sectors read.
+TEST(MenuButtons, ReadingUntilTheButtonsLeavesTheAllowanceAsReadingEveryVobu) {
+  struct Case {
+    const char* name;
+    fixture::DiscFolder folder;
+    unsigned unit;
+    unsigned chain;
+    VobuAllowance allowance;
+    std::uint64_t sectorsUntilButtons;
+  };
+  using fixture::HostileMenu;
+  const Case cases[] = {
+      {"a VOBU after the buttons", fixture::authoredDiscFolder("menu_langs"), 2, 2, {}, 1},
+      {"the ceiling inside the cell", fixture::authoredDiscFolder("menu_langs"), 2, 2,
+       VobuAllowance{.left = 1}, 1},
+      {"a VOBU past the VOB's end",
+       fixture::hostileMenuDisc(HostileMenu::VOBU_MAP_PAST_THE_VOB),
+       1,
+       1,
+       {},
+       1},
+      {"a million VOBUs", fixture::hostileMenuDisc(HostileMenu::MILLION_VOBUS), 1, 1, {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Read every = readMenuChain(c.folder, c.unit, c.chain, c.allowance);
+    const Read until =
+        readMenuChain(c.folder, c.unit, c.chain, c.allowance, VobusRead::UNTIL_BUTTONS);
+    ASSERT_FALSE(every.vobus.empty());
+    ASSERT_EQ(until.vobus.size(), 1U);
+    EXPECT_EQ(until.vobus[0].sector, every.vobus[0].sector);
+    EXPECT_EQ(until.allowance.left, every.allowance.left);
+    EXPECT_EQ(until.allowance.warned, every.allowance.warned);
+    EXPECT_EQ(until.diagnostics, every.diagnostics);
+    EXPECT_EQ(until.sectorsRead, c.sectorsUntilButtons);
+    EXPECT_LE(until.sectorsRead, every.sectorsRead);
+  }
 }
 
 }  // namespace

@@ -12,8 +12,9 @@
 #   make valgrind                          the authored and broken files under valgrind memcheck
 #   make install [PREFIX=/usr/local]       install the executable and the man page
 #   make bench [TYPICAL=path] [PAIRS=11]   time ifo-report against xxd and cat, on disc images and
-#                                          99-title discs, and each JSON view against its text
-#                                          (Release build)
+#                                          99-title discs, each JSON view against its text, and
+#                                          each view on a realistic disc, a 9,801-title disc and
+#                                          a register loop (Release build)
 # run and check first install what they need from tools/packages.txt (as root), or say how.
 
 SAMPLE := tests/authored/pal_16x9/VTS_01_0.IFO
@@ -24,6 +25,7 @@ TYPICAL ?= $(SAMPLE)
 PAIRS ?= 11
 FUZZ_SECONDS ?= 60
 LARGE := build/bench/large_VTS_01_0.IFO
+DISCS := build/bench/discs
 CMAKE_FLAGS := -G Ninja -Wno-dev
 RELEASE_FLAGS := $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DIFO_BUILD_TESTS=OFF
 
@@ -65,12 +67,14 @@ install: $(RELEASE_DIR)/build.ninja
 	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
 
 bench: build/bench/build.ninja
-	@cmake --build build/bench --target ifo-report make_large_ifo ifo_bench disc_bench json_bench \
-	  format_bench >/dev/null
+	@cmake --build build/bench --target ifo-report make_large_ifo make_bench_discs ifo_bench \
+	  disc_bench json_bench view_bench format_bench >/dev/null
 	@./build/bench/bench/make_large_ifo $(LARGE) >/dev/null
+	@./build/bench/bench/make_bench_discs $(DISCS) >/dev/null
 	@./build/bench/bench/ifo_bench ./build/bench/ifo-report $(LARGE) $(TYPICAL) $(PAIRS); \
 	  status=$$?; ./build/bench/bench/disc_bench ./build/bench/ifo-report $(LARGE) $(PAIRS) || status=1; \
 	  ./build/bench/bench/json_bench ./build/bench/ifo-report $(PAIRS) || status=1; \
+	  ./build/bench/bench/view_bench ./build/bench/ifo-report $(DISCS) $(PAIRS) || status=1; \
 	  ./build/bench/bench/format_bench; exit $$status
 
 $(RELEASE_DIR)/build.ninja:

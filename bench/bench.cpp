@@ -82,7 +82,7 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   pass &= bench::printPairing({"large synthetic IFO", large, "ifo-report", "xxd"}, largePairing,
-                              0.2, 1.0, "s ");
+                              0.14, 1.0, "s ");
   pass &= bench::printPairing({"typical IFO", typical, "ifo-report", "cat"}, typicalPairing, 1.5,
                               1000.0, "ms");
 

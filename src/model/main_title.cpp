@@ -168,19 +168,25 @@ std::uint64_t claimTicks(const TitleOverview& title) {
 }  // namespace
 
 TitleCellKeys ifoTitleCellKeys(std::span<const PlayedCell> cells) {
-  TitleCellKeys keys;
+  return ifoDistinctCells(cells).keys;
+}
+
+DistinctCells ifoDistinctCells(std::span<const PlayedCell> cells) {
+  DistinctCells result;
+  TitleCellKeys& keys = result.keys;
   for (const PlayedCell& cell : cells) {
     keys.orderedHash = keys.orderedHash * HASH_FACTOR + hashCell(cell);
   }
   keys.count = cells.size();
-  const std::vector<PlayedCell> distinct = distinctCells(cells);
+  std::vector<PlayedCell> distinct = distinctCells(cells);
   for (const PlayedCell& cell : distinct) {
     keys.sectorHash += mixed(hashCell(cell));
     keys.distinctTicks += cell.ticks;
   }
   keys.distinct = distinct.size();
   keys.sectors = sectorsIn(runsOf(distinct));
-  return keys;
+  result.cells = std::move(distinct);
+  return result;
 }
 
 std::vector<std::vector<std::size_t>> ifoFindSequences(
@@ -270,13 +276,13 @@ std::vector<std::vector<std::size_t>> ifoFindSequences(
 }
 
 std::vector<std::optional<SectorOverlap>> ifoFindOverlaps(
-    const std::vector<std::span<const PlayedCell>>& titles) {
+    const std::vector<std::span<const PlayedCell>>& distinctCells) {
+  const std::vector<std::span<const PlayedCell>>& titles = distinctCells;
+  const std::vector<std::span<const PlayedCell>>& distinct = distinctCells;
   std::vector<std::optional<SectorOverlap>> found(titles.size());
-  std::vector<std::vector<PlayedCell>> distinct(titles.size());
   std::vector<std::vector<SectorRun>> runs(titles.size());
   std::vector<std::uint64_t> sectors(titles.size());
   for (std::size_t i = 0; i < titles.size(); ++i) {
-    distinct[i] = distinctCells(titles[i]);
     runs[i] = runsOf(distinct[i]);
     sectors[i] = sectorsIn(runs[i]);
   }

@@ -38,6 +38,14 @@ struct TitleCellKeys {
 
 TitleCellKeys ifoTitleCellKeys(std::span<const PlayedCell> cells);
 
+// A title's cells sorted by sectors, the first play of each alone, and its keys: both
+// from one pass, for the flags that compare the titles of its title set.
+struct DistinctCells {
+  std::vector<PlayedCell> cells;
+  TitleCellKeys keys;
+};
+DistinctCells ifoDistinctCells(std::span<const PlayedCell> cells);
+
 // For each title of one title set, the indexes of the titles whose cells it plays in
 // sequence, two or more of them; empty for a title that is not such a sequence. Titles
 // with the same cells are one title, named by the lowest index. `orderedHashes` holds
@@ -69,12 +77,13 @@ struct SectorOverlap {
   unsigned percent = 0;   // the share of the other's sectors this one plays, rounded down
 };
 
-// For each title of one title set (its cells in play order), the title whose sectors it
-// plays most of while the two claim different lengths for them; of several, the one
-// sharing the most. Titles of the same set of sectors are left to the same-sectors flag.
-// Bounded on hostile sets: past a budget of compared runs the rest are left unflagged.
+// For each title of one title set (its distinct cells, as DistinctCells holds them), the
+// title whose sectors it plays most of while the two claim different lengths for them;
+// of several, the one sharing the most. Titles of the same set of sectors are left to
+// the same-sectors flag. Bounded on hostile sets: past a budget of compared runs the
+// rest are left unflagged.
 std::vector<std::optional<SectorOverlap>> ifoFindOverlaps(
-    const std::vector<std::span<const PlayedCell>>& titles);
+    const std::vector<std::span<const PlayedCell>>& distinctCells);
 
 // "27 bit/s", "250 kbit/s", "10.50 Mbit/s".
 std::string ifoBitRateText(std::uint64_t bitsPerSecond);

@@ -269,8 +269,9 @@ struct SetTitle {
   // cells mix 25 and 30 frames/s": flags in the order they come.
   std::vector<std::string> rateFlags;
   std::size_t countedCells = 0;
-  std::vector<PlayedCell> playedCells;  // in play order, while the title set is loaded
-  TitleCellKeys keys;                   // of playedCells
+  std::vector<PlayedCell> playedCells;    // in play order, while the title set is loaded
+  std::vector<PlayedCell> distinctCells;  // of playedCells, by sectors, while the set is loaded
+  TitleCellKeys keys;                     // of playedCells
   std::shared_ptr<const TitleFacts> facts;
 };
 
@@ -602,7 +603,9 @@ SetTitle TitleSet::decodeTitle(unsigned k) {
     }
   }
   title.cells = cells;
-  title.keys = ifoTitleCellKeys(title.playedCells);
+  DistinctCells distinct = ifoDistinctCells(title.playedCells);
+  title.keys = distinct.keys;
+  title.distinctCells = std::move(distinct.cells);
   title.facts = std::make_shared<const TitleFacts>(
       ifoTitleFacts(std::move(playedChains), chapterEntries, streams_));
   // Cells in disc order cannot come twice; otherwise two chain numbers for one record
@@ -900,8 +903,10 @@ DiscOverview buildOverview(Output& out, DiscFiles& files, std::optional<unsigned
     // Titles that play the set's other titles in sequence, found while its cells are here,
     // among the rows read.
     std::vector<std::span<const PlayedCell>> played;
+    std::vector<std::span<const PlayedCell>> distinct;
     std::vector<std::uint64_t> orderedHashes;  // of each played list, as its keys hold it
     played.reserve(bySet[number].size());
+    distinct.reserve(bySet[number].size());
     orderedHashes.reserve(bySet[number].size());
     for (const std::size_t row : bySet[number]) {
       if (row >= readRows) {
@@ -910,6 +915,8 @@ DiscOverview buildOverview(Output& out, DiscFiles& files, std::optional<unsigned
       const SetTitle& decoded = set.title(overview.titles[row].titleInSet);
       played.emplace_back(decoded.readable ? std::span<const PlayedCell>(decoded.playedCells)
                                            : std::span<const PlayedCell>());
+      distinct.emplace_back(decoded.readable ? std::span<const PlayedCell>(decoded.distinctCells)
+                                             : std::span<const PlayedCell>());
       orderedHashes.push_back(decoded.readable ? decoded.keys.orderedHash
                                                : ifoTitleCellKeys({}).orderedHash);
     }
@@ -919,7 +926,7 @@ DiscOverview buildOverview(Output& out, DiscFiles& files, std::optional<unsigned
         overview.titles[bySet[number][i]].evidence.plays.push_back(bySet[number][part]);
       }
     }
-    const std::vector<std::optional<SectorOverlap>> overlaps = ifoFindOverlaps(played);
+    const std::vector<std::optional<SectorOverlap>> overlaps = ifoFindOverlaps(distinct);
     for (std::size_t i = 0; i < overlaps.size(); ++i) {
       if (overlaps[i]) {
         overview.titles[bySet[number][i]].evidence.overlaps =

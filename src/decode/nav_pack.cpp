@@ -27,12 +27,12 @@ constexpr std::size_t COLOURS_AT = 0x76;
 constexpr std::size_t COMMAND_IN_BUTTON_AT = 10;
 
 bool startCodeAt(ByteView sector, std::size_t at, std::uint8_t code) {
-  for (std::size_t i = 0; i < START_CODE_PREFIX.size(); ++i) {
-    if (!sector.fits(at + i, 1) || sector.u8(at + i) != START_CODE_PREFIX[i]) {
-      return false;
-    }
+  if (!sector.fits(at, START_CODE_PREFIX.size() + 1)) {
+    return false;
   }
-  return sector.fits(at + 3, 1) && sector.u8(at + 3) == code;
+  const std::span<const std::uint8_t> bytes = sector.bytes().subspan(at);
+  return std::equal(START_CODE_PREFIX.begin(), START_CODE_PREFIX.end(), bytes.begin()) &&
+         bytes[START_CODE_PREFIX.size()] == code;
 }
 
 // Why the sector is not a navigation pack; nothing when its start codes are all there.
@@ -106,6 +106,10 @@ NavPackReading readNavPack(ByteView sector, ButtonsRead buttons) {
   Highlight highlight;
   highlight.packSector = pci.be32(PCI_SECTOR_AT);
   highlight.status = pci.be16(HIGHLIGHT_STATUS_AT) & 0x03U;
+  if (buttons == ButtonsRead::WHEN_BROUGHT && !bringsButtons(highlight)) {
+    reading.highlight = std::move(highlight);
+    return reading;
+  }
   highlight.startTime = pci.be32(HIGHLIGHT_START_AT);
   highlight.endTime = pci.be32(HIGHLIGHT_END_AT);
   highlight.selectionEndTime = pci.be32(SELECTION_END_AT);
@@ -118,10 +122,6 @@ NavPackReading readNavPack(ByteView sector, ButtonsRead buttons) {
   highlight.forcedActivate = pci.u8(FORCED_ACTIVATE_AT);
   for (std::size_t b = 0; b < highlight.colours.size(); ++b) {
     highlight.colours[b] = pci.u8(COLOURS_AT + b);
-  }
-  if (buttons == ButtonsRead::WHEN_BROUGHT && !bringsButtons(highlight)) {
-    reading.highlight = std::move(highlight);
-    return reading;
   }
   const unsigned groups = groupsRead(highlight);
   const unsigned perGroup = buttonsPerGroup(highlight);

@@ -86,8 +86,8 @@ struct NavPackReading {
 enum class ButtonsRead : std::uint8_t { ALWAYS, WHEN_BROUGHT };
 
 // Reads one sector as a navigation pack: its start codes first; a sector that does not
-// show them is not decoded. With WHEN_BROUGHT, a highlight that brings no buttons has
-// none in its list.
+// show them is not decoded. With WHEN_BROUGHT, a highlight that brings no buttons holds
+// its pack's sector and its status alone.
 NavPackReading readNavPack(ByteView sector, ButtonsRead buttons = ButtonsRead::ALWAYS);
 
 // True when the VOBU brings buttons of its own (status 1, or 3 for new commands).

@@ -78,7 +78,9 @@ std::vector<std::uint32_t> sortedVobuMap(ByteView map) {
   for (std::size_t i = 0; i < entries; ++i) {
     sectors.push_back(map.be32(VOBU_MAP_ENTRIES_AT + VOBU_MAP_ENTRY_SIZE * i));
   }
-  std::sort(sectors.begin(), sectors.end());
+  if (!std::is_sorted(sectors.begin(), sectors.end())) {  // a real map is in order
+    std::sort(sectors.begin(), sectors.end());
+  }
   sectors.erase(std::unique(sectors.begin(), sectors.end()), sectors.end());
   return sectors;
 }

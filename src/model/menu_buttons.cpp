@@ -10,7 +10,6 @@
 
 namespace {
 
-
 // What a cell's VOBUs showed that is not a navigation pack, said once for the cell.
 struct Faults {
   std::size_t notPacks = 0;
@@ -37,6 +36,21 @@ void sayFaults(ChainButtons& found, unsigned cell, const Faults& faults, const M
 }
 
 // The VOBUs from `first` to `last` left unread, counted against the allowance as
+// One VOBU of the disc's allowance, or false when it is spent, said once.
+bool takeVobu(Output& out, VobuAllowance& allowance) {
+  if (allowance.left == 0) {
+    if (!allowance.warned) {
+      out.warn<
+          "the menus' VOBU address maps list more than %d VOBUs; the buttons of the "
+          "first %d are read">(MENU_VOBU_CEILING, MENU_VOBU_CEILING);
+      allowance.warned = true;
+    }
+    return false;
+  }
+  --allowance.left;
+  return true;
+}
+
 // readChainButtons counts those it reads: up to the allowance, with its warning, and up
 // to the first that lies past the end of the VOB, where reading them would stop. Where
 // the VOB's length is not known they are read after all, their bytes unused.
@@ -45,16 +59,9 @@ void countUnread(Output& out, MenuVob& vob, VobuAllowance& allowance,
                  std::vector<std::uint32_t>::const_iterator last) {
   const std::optional<std::uint64_t> length = vob.length();
   for (auto vobu = first; vobu != last; ++vobu) {
-    if (allowance.left == 0) {
-      if (!allowance.warned) {
-        out.warn<
-            "the menus' VOBU address maps list more than %d VOBUs; the buttons of the "
-            "first %d are read">(MENU_VOBU_CEILING, MENU_VOBU_CEILING);
-        allowance.warned = true;
-      }
+    if (!takeVobu(out, allowance)) {
       return;
     }
-    --allowance.left;
     if (length) {
       if (std::uint64_t{*vobu} * SECTOR_SIZE >= *length) {
         return;
@@ -114,16 +121,9 @@ ChainButtons readChainButtons(Output& out, ByteView pgc, const std::vector<std::
     found.vobusListed += static_cast<std::size_t>(end - begin);
     Faults faults;
     for (auto vobu = begin; vobu != end; ++vobu) {
-      if (allowance.left == 0) {
-        if (!allowance.warned) {
-          out.warn<
-              "the menus' VOBU address maps list more than %d VOBUs; the buttons of the "
-              "first %d are read">(MENU_VOBU_CEILING, MENU_VOBU_CEILING);
-          allowance.warned = true;
-        }
+      if (!takeVobu(out, allowance)) {
         break;
       }
-      --allowance.left;
       // The listed VOBUs close behind this one may come in with it, in one read.
       const std::optional<std::span<const std::uint8_t>> sector =
           vob.heldSector(out, *vobu, std::span<const std::uint32_t>(vobu + 1, end));

@@ -37,7 +37,7 @@ TEST(TitleDisc, EveryShapeListsNinetyNineUnflaggedTitles) {
     const PlayTrace trace = ifoPlay(disc, overview, {}, [](const MenuCell&) {
       return CellButtons{.found = ButtonsFound::NONE, .highlight = {}, .why = ""};
     });
-    EXPECT_EQ(trace.stop, PlayStop::FILM) << trace.stopText;
+    EXPECT_TRUE(trace.settled) << trace.stopText;
     EXPECT_EQ(trace.filmTitle, 99u);
   }
 }

@@ -22,7 +22,16 @@ std::optional<std::uint32_t> numberIn(std::string_view text, std::uint32_t lowes
   return value;
 }
 
-enum class Takes : std::uint8_t { NOTHING, TITLE_SET, CHAPTERS, FORMAT, TITLE, REGION, LANGUAGE };
+enum class Takes : std::uint8_t {
+  NOTHING,
+  TITLE_SET,
+  CHAPTERS,
+  FORMAT,
+  TITLE,
+  REGION,
+  LANGUAGE,
+  VIEWER
+};
 
 struct OptionName {
   std::string_view longName;
@@ -43,6 +52,8 @@ constexpr OptionName LONG_OPTIONS[] = {
     {"--play", Takes::NOTHING, &Options::play},
     {"--region", Takes::REGION, nullptr},
     {"--language", Takes::LANGUAGE, nullptr},
+    {"--viewer", Takes::VIEWER, nullptr},
+    {"--map", Takes::NOTHING, &Options::map},
     {"--help", Takes::NOTHING, &Options::help},
     {"--version", Takes::NOTHING, &Options::version},
 };
@@ -78,6 +89,13 @@ std::optional<CommandLineError> takeValue(Options& options, Takes takes, std::st
       return CommandLineError{Refusal::BAD_TITLE_SET, std::string(option), std::string(value)};
     }
     options.titleSet = *number;
+  } else if (takes == Takes::FORMAT && value == "dot") {
+    options.dot = true;
+  } else if (takes == Takes::VIEWER) {
+    if (value != "enter" && value != "wait") {
+      return CommandLineError{Refusal::BAD_VIEWER, std::string(option), std::string(value)};
+    }
+    options.viewerWaits = value == "wait";
   } else if (takes == Takes::FORMAT) {
     const std::optional<ChapterFormat> format = ifoChapterFormat(value);
     if (!format) {
@@ -196,6 +214,9 @@ void printRefusal(Output& out, const CommandLineError& error) {
       } else if (error.option == "--language") {
         out.error<"ifo-report: option '%s' needs a two-letter language code such as 'en'\n">(
             std::string_view(option));
+      } else if (error.option == "--viewer") {
+        out.error<"ifo-report: option '%s' needs a viewer: enter or wait\n">(
+            std::string_view(option));
       } else if (titleSet) {
         out.error<"ifo-report: option '%s' needs a number from 0 to 99\n">(
             std::string_view(option));
@@ -223,6 +244,10 @@ void printRefusal(Output& out, const CommandLineError& error) {
       out.error<
           "ifo-report: option '%s' needs a two-letter language code such as 'en', not "
           "'%s'\n">(std::string_view(option), std::string_view(value));
+      break;
+    case Refusal::BAD_VIEWER:
+      out.error<"ifo-report: option '%s' needs enter or wait, not '%s'\n">(
+          std::string_view(option), std::string_view(value));
       break;
     case Refusal::VALUE_NOT_ALLOWED:
       out.error<"ifo-report: option '%s' takes no value\n">(std::string_view(option));
@@ -292,9 +317,15 @@ void printHelp(Output& out) {
       "                                            ifo-report --titles --json disc.iso\n"
       "      --commands     the disc's navigation commands\n"
       "                                            ifo-report --commands disc.iso\n"
-      "      --play         a trace of playback from insertion, to the film\n"
+      "      --play         a trace of playback from insertion, along one viewer's path\n"
       "                                            ifo-report --play disc.iso\n"
-      "      --region N     the player's region for --play and --titles (1 to 8;\n"
+      "      --viewer V     what the viewer of --play does at a menu: enter (the\n"
+      "                     default) presses the highlighted button at once, wait\n"
+      "                     lets stills and selection times run out\n"
+      "      --map          every menu, button and title a path from first play\n"
+      "                     reaches; --json or --format dot (Graphviz) for a graph\n"
+      "                                            ifo-report --map disc.iso\n"
+      "      --region N     the player's region for --play, --map and --titles (1 to 8;\n"
       "                     by default the first the disc allows)\n"
       "      --language xx  the menu, audio and sub-picture language for --play and\n"
       "                     --titles (by default the menu language en)\n"

@@ -26,6 +26,9 @@ struct Options {
   bool play = false;                      // --play: the trace of playback from insertion
   std::optional<unsigned> region;         // --region N: 1 to 8
   std::optional<std::string> language;    // --language xx: two lowercase letters
+  bool viewerWaits = false;               // --viewer wait (enter, the default, presses at once)
+  bool map = false;                       // --map: every path from first play
+  bool dot = false;                       // --format dot: the map as a Graphviz graph
   bool help = false;                      // --help, -h
   bool version = false;                   // --version
 };
@@ -40,6 +43,7 @@ enum class Refusal : std::uint8_t {
   BAD_FORMAT,         // not a chapter file format
   BAD_REGION,         // not a number from 1 to 8
   BAD_LANGUAGE,       // not two lowercase letters
+  BAD_VIEWER,         // not enter or wait
   VALUE_NOT_ALLOWED,  // "--all=1": the option takes no value
   AMBIGUOUS_OPTION,   // "--t": the beginning of more than one long option
 };

@@ -338,16 +338,33 @@ ViewOutcome ifoViewDisc(Output& out, const Options& options, const Disc& disc,
     return ifoPrintChapterFile(out, overview, *options.chapters,
                                options.format.value_or(ChapterFormat::OGM));
   }
-  const PlayOptions play{.region = options.region, .language = options.language};
-  const PlayTrace trace = ifoPlay(files, overview, play, ifoDiscButtons(files));
+  const ButtonSource buttons = ifoDiscButtons(files);
   if (options.play) {
+    const PlayOptions play{.region = options.region,
+                           .language = options.language,
+                           .viewer = options.viewerWaits ? PlayViewer::WAIT : PlayViewer::ENTER};
+    const PlayTrace trace = ifoPlay(files, overview, play, buttons);
     if (options.json) {
       return ifoPrintPlayJson(out, trace);
     }
     ifoPrintPlay(out, trace);
     return ViewOutcome::PRINTED;
   }
-  ifoChooseByPlay(overview.mainTitle, overview.titles, trace);
+  // --titles follows both viewers, keeping only the steps that decide; the viewer who
+  // waits takes the same path unless the one who presses Enter pressed it somewhere.
+  std::vector<PlayTrace> traces;
+  for (const PlayViewer viewer : {PlayViewer::ENTER, PlayViewer::WAIT}) {
+    if (viewer == PlayViewer::WAIT && !traces.front().viewerChose) {
+      break;
+    }
+    traces.push_back(ifoPlay(files, overview,
+                             {.region = options.region,
+                              .language = options.language,
+                              .viewer = viewer,
+                              .steps = PlaySteps::DECIDING},
+                             buttons));
+  }
+  ifoChooseByPlay(overview.mainTitle, overview.titles, traces);
   if (options.json) {
     return ifoPrintOverviewJson(out, overview);
   }
@@ -421,7 +438,19 @@ std::optional<std::string> conflict(const Options& options) {
     return "options '--titles', '--title', '--chapters', '--commands' and '--play' are each a "
            "view of their own: give one";
   }
-  if ((options.region || options.language) && !options.play && !options.titles) {
+  if (options.map && views > 0) {
+    return "option '--map' is a view of its own: give one";
+  }
+  if (options.viewerWaits && !options.play) {
+    return "option '--viewer' goes with '--play' ('--titles' follows both viewers)";
+  }
+  if (options.dot && !options.map) {
+    return "option '--format dot' goes with '--map'";
+  }
+  if (options.dot && options.json) {
+    return "options '--json' and '--format dot' are two forms of the map: give one";
+  }
+  if ((options.region || options.language) && !options.play && !options.titles && !options.map) {
     return "options '--region' and '--language' go with '--play' or '--titles'";
   }
   if (views == 1 && (options.titleSet || options.all)) {
@@ -434,7 +463,8 @@ std::optional<std::string> conflict(const Options& options) {
   if (options.json && options.chapters) {
     return "option '--json' does not go with '--chapters': use --format json";
   }
-  if (options.json && !options.titles && !options.title && !options.commands && !options.play) {
+  if (options.json && !options.titles && !options.title && !options.commands && !options.play &&
+      !options.map) {
     return "option '--json' goes with '--titles', '--title', '--commands' or '--play'";
   }
   if (options.format && !options.chapters) {
@@ -478,8 +508,8 @@ int ifoDump(Output& out, int argc, const char* const argv[], const Limits& limit
     out.error<USAGE>();
     return finished(out, EXIT_FAILED);
   }
-  const bool view =
-      options.titles || options.title || options.chapters || options.commands || options.play;
+  const bool view = options.titles || options.title || options.chapters || options.commands ||
+                    options.play || options.map;
   const int status = view ? runViews(out, options, limits) : runReports(out, options, limits);
   return finished(out, status);
 }

@@ -704,30 +704,73 @@ MainTitle ifoChooseByLength(const std::vector<TitleOverview>& titles) {
   return main;
 }
 
-void ifoChooseByPlay(MainTitle& main, const std::vector<TitleOverview>& titles,
-                     const PlayTrace& trace) {
-  main.playPath = trace.steps;
-  if (!trace.filmRow) {
-    main.reasons.insert(main.reasons.begin(),
-                        {"no-play-path", "no play path was found: " + trace.stopText});
-    return;
-  }
-  const std::size_t row = *trace.filmRow;
-  // The path in short; a hostile disc's long one keeps its ends.
+namespace {
+
+// The path in short; a hostile disc's long one keeps its ends.
+std::string shortPath(const std::vector<std::string>& steps) {
   constexpr std::size_t HEAD = 6;
   constexpr std::size_t TAIL = 5;
   std::string path;
-  for (std::size_t i = 0; i < trace.path.size(); ++i) {
-    if (trace.path.size() > HEAD + TAIL + 1 && i == HEAD) {
-      formatInto<", ... %d more">(path, trace.path.size() - HEAD - TAIL);
-      i = trace.path.size() - TAIL - 1;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (steps.size() > HEAD + TAIL + 1 && i == HEAD) {
+      formatInto<", ... %d more">(path, steps.size() - HEAD - TAIL);
+      i = steps.size() - TAIL - 1;
       continue;
     }
-    path += (i > 0 ? ", " : "") + trace.path[i];
+    path += (i > 0 ? ", " : "") + steps[i];
   }
+  return path;
+}
+
+}  // namespace
+
+void ifoChooseByPlay(MainTitle& main, const std::vector<TitleOverview>& titles,
+                     const PlayTrace& trace) {
+  ifoChooseByPlay(main, titles, std::span<const PlayTrace>(&trace, 1));
+}
+
+void ifoChooseByPlay(MainTitle& main, const std::vector<TitleOverview>& titles,
+                     std::span<const PlayTrace> traces, const std::vector<TitleReach>& reach) {
+  if (traces.empty()) {
+    return;
+  }
+  // Of the films the viewers' paths find, the longest plausible; the first viewer's of
+  // equal ones.
+  const PlayTrace* found = nullptr;
+  for (const PlayTrace& trace : traces) {
+    if (trace.filmRow &&
+        (found == nullptr || titles[*trace.filmRow].evidence.plausibleTicks >
+                                 titles[*found->filmRow].evidence.plausibleTicks)) {
+      found = &trace;
+    }
+  }
+  if (found == nullptr) {
+    main.playPath = traces.front().steps;
+    std::string why = traces.front().stopText;
+    if (traces.size() > 1 && traces[1].stopText != why) {
+      why = "pressing Enter, " + why + "; waiting, " + traces[1].stopText;
+    }
+    main.reasons.insert(main.reasons.begin(), {"no-play-path", "no play path was found: " + why});
+    return;
+  }
+  const PlayTrace& trace = *found;
+  main.playPath = trace.filmStep
+                      ? std::vector<PlayStep>(
+                            trace.steps.begin(),
+                            trace.steps.begin() + static_cast<std::ptrdiff_t>(*trace.filmStep + 1))
+                      : trace.steps;
+  const std::size_t row = *trace.filmRow;
   std::vector<MainTitleReason> reasons;
-  reasons.push_back({"play-path", "Play leads to it: " + path});
+  reasons.push_back(
+      {"play-path", (trace.viewer == PlayViewer::WAIT ? "Play leads to it when the viewer waits: "
+                                                      : "Play leads to it: ") +
+                        shortPath(trace.path)});
   const std::string name = ifoTitleName(titles[row]);
+  const auto played = [&](std::size_t other) {
+    return std::any_of(traces.begin(), traces.end(), [&](const PlayTrace& t) {
+      return std::find(t.playedInFull.begin(), t.playedInFull.end(), other) != t.playedInFull.end();
+    });
+  };
   if (main.row == row) {
     reasons.push_back({"length-agrees", "the length evidence agrees: " + name +
                                             " is the longest by what its cells hold"});
@@ -735,6 +778,16 @@ void ifoChooseByPlay(MainTitle& main, const std::vector<TitleOverview>& titles,
     reasons.push_back({"length-differs", "the length evidence is ambiguous between " +
                                              ifoTitleName(titles[main.between[0]]) + " and " +
                                              ifoTitleName(titles[main.between[1]])});
+  } else if (main.row && !played(*main.row)) {
+    // A longer title the paths do not play: whether any path reaches it, when the map
+    // says.
+    const TitleOverview& longest = titles[*main.row];
+    const bool unreached = *main.row < reach.size() && reach[*main.row] == TitleReach::NONE;
+    reasons.push_back(
+        {"longer-unplayed", ifoTitleName(longest) + " is longer, " +
+                                ifoSecondsText(longest.evidence.cellTicks.value_or(0)) +
+                                (unreached ? ", but no path from first play reaches it"
+                                           : ", but the path from first play does not play it")});
   } else if (main.row) {
     const TitleOverview& longest = titles[*main.row];
     reasons.push_back({"length-differs", "the length evidence would choose " +

@@ -113,9 +113,18 @@ std::string ifoTicksText(std::uint64_t ticks);
 std::string ifoTitleList(const std::vector<TitleOverview>& titles,
                          const std::vector<std::size_t>& rows);
 
-// The main title from the trace: the title it stops at when it finds the film, its
-// reasons saying so and whether the length evidence agrees; otherwise the choice by
-// length stays, with the reason no path was found first. The trace's steps are kept as
-// the main title's play path.
+// Whether some path from first play reaches a title, as the disc's map says: UNKNOWN
+// where the map was not made or some menu's buttons are unknown.
+enum class TitleReach : std::uint8_t { UNKNOWN, REACHED, NONE };
+
+// The main title from the traces of the viewers (pressing Enter, then waiting): of the
+// films they find, each the longest plausible title its path played in full, the longest
+// plausible, its reasons saying so and whether the length evidence agrees; a longer title
+// the paths do not play is named, with whether any path reaches it (`reach`, by row,
+// when the map was made). Without a film the choice by length stays, with the reason no
+// path was found first. The deciding steps up to the film are kept as the play path.
+void ifoChooseByPlay(MainTitle& main, const std::vector<TitleOverview>& titles,
+                     std::span<const PlayTrace> traces, const std::vector<TitleReach>& reach = {});
+// The same with one trace.
 void ifoChooseByPlay(MainTitle& main, const std::vector<TitleOverview>& titles,
                      const PlayTrace& trace);

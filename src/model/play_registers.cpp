@@ -8,7 +8,7 @@ namespace {
 
 class OperationRunner {
  public:
-  explicit OperationRunner(Registers& registers) : r_(registers) {}
+  OperationRunner(Registers& registers, bool describe) : r_(registers), describe_(describe) {}
 
   OperationRun run(const NavOperation& operation) {
     if (operation.guards == NavGuard::LINK) {
@@ -70,6 +70,9 @@ class OperationRunner {
   }
 
   void write(std::string_view name, unsigned number, std::uint16_t value) {
+    if (!describe_) {
+      return;
+    }
     if (!ran_.effect.empty()) {
       ran_.effect += ", ";
     }
@@ -88,6 +91,9 @@ class OperationRunner {
     write("SPRM", number, value);
   }
   void note(std::string_view text) {
+    if (!describe_) {
+      return;
+    }
     if (!ran_.effect.empty()) {
       ran_.effect += ", ";
     }
@@ -160,14 +166,14 @@ class OperationRunner {
         break;
       case 6:
         if (source == 0) {
-          note(format<"GPRM%d / 0: unchanged">(destination));
+          note(describe_ ? format<"GPRM%d / 0: unchanged">(destination) : std::string());
         } else {
           set(d / source);
         }
         break;
       case 7:
         if (source == 0) {
-          note(format<"GPRM%d mod 0: unchanged">(destination));
+          note(describe_ ? format<"GPRM%d mod 0: unchanged">(destination) : std::string());
         } else {
           set(d % source);
         }
@@ -200,17 +206,21 @@ class OperationRunner {
         transfer->kind >= NavTransferKind::LINK && transfer->kind <= NavTransferKind::LINK_CN;
     if (link && transfer->button != 0) {
       r_.sprm[8] = static_cast<std::uint16_t>(transfer->button * BUTTON_UNIT);
+      if (!describe_) {
+        return;
+      }
       formatInto<"%sSPRM8 = button %d">(ran_.effect, ran_.effect.empty() ? "" : ", ",
                                         transfer->button);
     }
   }
 
   Registers& r_;
+  bool describe_ = true;
   OperationRun ran_;
 };
 
 }  // namespace
 
-OperationRun ifoRunOperation(const NavOperation& operation, Registers& registers) {
-  return OperationRunner(registers).run(operation);
+OperationRun ifoRunOperation(const NavOperation& operation, Registers& registers, bool describe) {
+  return OperationRunner(registers, describe).run(operation);
 }

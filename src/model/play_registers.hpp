@@ -57,4 +57,7 @@ struct OperationRun {
 
 // Runs the operation of a fully decoded command: its condition, its setting and its
 // transfer as the command orders them. A link's button is highlighted as the link runs.
-OperationRun ifoRunOperation(const NavOperation& operation, Registers& registers);
+// Without `describe`, the effect is left empty: a trace that keeps no step spends nothing
+// on its words.
+OperationRun ifoRunOperation(const NavOperation& operation, Registers& registers,
+                             bool describe = true);

@@ -34,7 +34,6 @@ struct PlayStep {
 };
 
 enum class PlayStop : std::uint8_t {
-  FILM,              // a title at least half as long as the longest plausible title
   ENDED,             // playback ends
   LOOP,              // a state seen before
   STEP_LIMIT,        // the steps ran out
@@ -46,21 +45,39 @@ enum class PlayStop : std::uint8_t {
   REGION,            // the disc does not play in the player's region
 };
 
+// What the viewer does at a menu: presses Enter on the highlighted button at once, or
+// waits, letting stills and selection times run out.
+enum class PlayViewer : std::uint8_t { ENTER, WAIT };
+
 struct PlayTrace {
   std::string source;
+  PlayViewer viewer = PlayViewer::ENTER;
   unsigned region = 1;
   bool regionFromDisc = true;  // the first region the disc allows, not --region
   std::string language = "en";
   std::vector<PlayStep> steps;
   PlayStop stop = PlayStop::ENDED;
   std::string stopText;  // why it stopped, in words
-  // The film: its row among the overview's titles, and its length in 1/30000 s.
+  // The path came to rest: playback ended, returned to a state seen before or waits at a
+  // menu. False when it was cut: buttons unknown, a command not decoded or pointing
+  // nowhere, the step limit, no first play, a region refused.
+  bool settled = false;
+  // The viewer pressed Enter at some menu: a viewer who waits may take another path.
+  bool viewerChose = false;
+  // The rows of the titles the path played in full (all their cells from the first, to
+  // their post commands), in the order they first ended.
+  std::vector<std::size_t> playedInFull;
+  // The film: the longest plausible title the path played in full (of an unsettled path,
+  // only one at least half the longest plausible title); its row among the overview's
+  // titles, and its length in 1/30000 s.
   std::optional<std::size_t> filmRow;
   std::optional<unsigned> filmTitle;  // its number on the disc, when it has one
   unsigned filmTitleSet = 0;
   unsigned filmTitleInSet = 0;
   std::uint64_t filmTicks = 0;
   std::uint64_t plausibleTicks = 0;  // the longest plausible title
+  // The step where the film's cells began, when it was kept.
+  std::optional<std::size_t> filmStep;
   // The path to the film in short: "first play", "JumpSS the title menu", "button 1
   // pressed", "JumpTT 3".
   std::vector<std::string> path;

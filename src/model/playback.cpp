@@ -47,21 +47,68 @@ struct State {
 };
 
 struct StateHash {
-  std::size_t operator()(const State& state) const {
-    std::uint64_t hash = 0xCBF29CE484222325ULL;
-    const auto mix = [&](std::uint64_t value) { hash = (hash ^ value) * 0x100000001B3ULL; };
+  std::uint64_t operator()(const State& state) const {
+    // A multiply per word and one finishing mix (splitmix64's): cheap at every step, and
+    // states that differ in one bit differ in half the hash's bits.
+    std::uint64_t hash = 0;
+    const auto mix = [&](std::uint64_t value) { hash = (hash ^ value) * 0x9E3779B97F4A7C15ULL; };
     mix(static_cast<std::uint64_t>(state.at.domain) << 40U |
         std::uint64_t{state.at.titleSet} << 32U | std::uint64_t{state.at.languageUnit} << 16U |
         static_cast<std::uint64_t>(state.at.phase));
     mix(std::uint64_t{state.at.chain} << 32U | state.at.index);
-    for (const std::uint16_t value : state.registers.gprm) {
-      mix(value);
-    }
-    for (const std::uint16_t value : state.registers.sprm) {
-      mix(value);
-    }
-    return static_cast<std::size_t>(hash);
+    // The registers four to a word.
+    const auto words = [&](const auto& registers) {
+      for (std::size_t i = 0; i + 4 <= registers.size(); i += 4) {
+        mix(std::uint64_t{registers[i]} << 48U | std::uint64_t{registers[i + 1]} << 32U |
+            std::uint64_t{registers[i + 2]} << 16U | registers[i + 3]);
+      }
+    };
+    words(state.registers.gprm);
+    words(state.registers.sprm);
+    hash = (hash ^ (hash >> 30U)) * 0xBF58476D1CE4E5B9ULL;
+    hash = (hash ^ (hash >> 27U)) * 0x94D049BB133111EBULL;
+    return hash ^ (hash >> 31U);
   }
+};
+
+// The states a trace has been in, each by a 64-bit hash of its place and registers, in
+// an open-addressed table that doubles as it fills: a hundred thousand states cost 2 MiB
+// and a few nanoseconds each. Two states of one hash (about one trace in 10^9 at the
+// step limit) would be taken for a loop.
+class StateHashes {
+ public:
+  // False when the hash was there already.
+  bool insert(std::uint64_t hash) {
+    hash |= 1U;  // 0 marks an empty slot
+    if ((count_ + 1) * 2 > slots_.size()) {
+      grow();
+    }
+    std::size_t at = static_cast<std::size_t>(hash) & (slots_.size() - 1);
+    while (slots_[at] != 0) {
+      if (slots_[at] == hash) {
+        return false;
+      }
+      at = (at + 1) & (slots_.size() - 1);
+    }
+    slots_[at] = hash;
+    ++count_;
+    return true;
+  }
+
+ private:
+  void grow() {
+    std::vector<std::uint64_t> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : old.size() * 2, 0);
+    count_ = 0;
+    for (const std::uint64_t hash : old) {
+      if (hash != 0) {
+        insert(hash);
+      }
+    }
+  }
+
+  std::vector<std::uint64_t> slots_;
+  std::size_t count_ = 0;
 };
 
 // Where a CallSS left the title.
@@ -231,16 +278,17 @@ class Machine {
     // pages, more than the rest of a short trace.
     trace_.path.push_back("first play");
     while (!stopped_) {
-      if (trace_.steps.size() >= options_.stepLimit) {
+      if (stepsTaken_ >= options_.stepLimit) {
         stop(PlayStop::STEP_LIMIT, format<"%d steps: the trace ends there">(options_.stepLimit));
         break;
       }
-      if (!seen_.insert(State{at_, registers_}).second) {
+      if (!seen_.insert(StateHash{}(State{at_, registers_}))) {
         stop(PlayStop::LOOP, "a state seen before: the same chain, place in it and registers");
         break;
       }
       step();
     }
+    chooseFilm();
   }
 
  private:
@@ -288,7 +336,66 @@ class Machine {
   void stop(PlayStop why, std::string text) {
     trace_.stop = why;
     trace_.stopText = std::move(text);
+    trace_.settled = why == PlayStop::ENDED || why == PlayStop::LOOP || why == PlayStop::MENU_WAITS;
     stopped_ = true;
+  }
+
+  // The film: the longest plausible title the path played in full, and at least a tenth
+  // of the longest plausible title. A path cut before it came to rest keeps one only when
+  // it is at least half the longest plausible title: what came after might have led
+  // elsewhere.
+  static constexpr std::uint64_t FILM_SHARE_TENTHS = 10;
+  void chooseFilm() {
+    std::optional<std::size_t> film;
+    const auto ticks = [&](std::size_t row) {
+      return overview_.titles[row].evidence.plausibleTicks;
+    };
+    for (const std::size_t row : trace_.playedInFull) {
+      const TitleEvidence& evidence = overview_.titles[row].evidence;
+      if (!evidence.cellTicks || evidence.impossibleRate || !evidence.plays.empty()) {
+        continue;
+      }
+      if (!film || ticks(row) > ticks(*film)) {
+        film = row;
+      }
+    }
+    // Under a tenth of the longest plausible title is a warning, a trailer or an intro.
+    if (film && ticks(*film) * FILM_SHARE_TENTHS < trace_.plausibleTicks) {
+      film.reset();
+    }
+    if (film && !trace_.settled && ticks(*film) * 2 < trace_.plausibleTicks) {
+      film.reset();
+    }
+    if (!film) {
+      return;
+    }
+    const TitleOverview& title = overview_.titles[*film];
+    trace_.filmRow = film;
+    trace_.filmTitle = title.title;
+    trace_.filmTitleSet = title.titleSet;
+    trace_.filmTitleInSet = title.titleInSet;
+    trace_.filmTicks = *title.evidence.cellTicks;
+    // The path in short ends at the film; the deciding steps too.
+    const auto step = firstCells_.find(*film);
+    if (step != firstCells_.end()) {
+      trace_.filmStep = step->second.step;
+      std::string& effect = trace_.steps[step->second.step].effect;
+      effect = effect.empty() ? "the film" : effect + ", the film";
+      trace_.path.resize(step->second.path);
+      if (options_.steps == PlaySteps::DECIDING) {
+        trace_.steps.resize(step->second.step + 1);
+      }
+    }
+    trace_.stopText += "; the film: " + ifoTitleName(title) + ", " +
+                       playTicksText(trace_.filmTicks) +
+                       ", the longest plausible title the path played in full";
+  }
+
+  // Whether a step is kept: every step for --play, only the deciding ones otherwise, and
+  // of those only the first DECIDING_STEPS: a hostile loop of jumps decides nothing more.
+  static constexpr std::size_t DECIDING_STEPS = 1000;
+  bool keeps(bool deciding) const {
+    return options_.steps == PlaySteps::ALL || (deciding && trace_.steps.size() < DECIDING_STEPS);
   }
 
   PlayPlace place() const {
@@ -385,7 +492,9 @@ class Machine {
     return "";
   }
 
+  // Every step counts against the limit, kept or not.
   void step() {
+    ++stepsTaken_;
     if (!loadChain()) {
       stop(PlayStop::NOWHERE, chainName() + " is not on the disc or cannot be read");
       return;
@@ -423,33 +532,63 @@ class Machine {
   }
 
   // Runs one command; returns what it did, or nothing when the trace stopped.
-  std::optional<OperationRun> execute(PlayPlace where,
+  // A button press (its prefix given) and a transfer that leaves the chain are deciding
+  // steps.
+  // Where in the chain a command runs; the step's place is made only when it is kept.
+  struct CommandAt {
+    std::optional<unsigned> cell;
+    PlayList list = PlayList::NONE;
+    unsigned line = 0;
+  };
+  PlayPlace placeOf(const CommandAt& at) const {
+    PlayPlace where = place();
+    where.cell = at.cell;
+    where.list = at.list;
+    where.line = at.line;
+    return where;
+  }
+
+  std::optional<OperationRun> execute(const CommandAt& at,
                                       const std::array<std::uint8_t, NAV_COMMAND_SIZE>& bytes,
-                                      std::string prefix) {
-    const NavCommand& decoded = decodedOf(bytes);
+                                      const std::string& prefix) {
+    const NavCommand& decoded = decode(bytes);
     if (!decoded.fullyDecoded) {
-      record(std::move(where), prefix + decoded.text, "");
+      record(placeOf(at), prefix + decoded.text, "");
       stop(PlayStop::NOT_DECODED, "a command that is not decoded: " + decoded.text);
       return std::nullopt;
     }
-    OperationRun ran = ifoRunOperation(decoded.operation, registers_);
-    record(std::move(where), prefix + decoded.text, ran.effect);
-    lastCommand_ = decoded.text;
+    const bool all = options_.steps == PlaySteps::ALL;
+    OperationRun ran = ifoRunOperation(decoded.operation, registers_, all);
+    const bool leaves = ran.transfer && ran.transfer->kind >= NavTransferKind::EXIT;
+    if (keeps(!prefix.empty() || leaves)) {
+      record(placeOf(at), prefix + decoded.text, all ? ran.effect : std::string());
+    }
+    lastCommand_ = &decoded;
     return ran;
   }
 
-  // A command decoded once however often it runs: a trace that loops runs the same few
-  // commands thousands of times.
-  const NavCommand& decodedOf(const std::array<std::uint8_t, NAV_COMMAND_SIZE>& bytes) {
+  std::string lastCommandText() const {
+    return lastCommand_ != nullptr ? lastCommand_->text : std::string();
+  }
+
+  // The decoded command of `bytes`, decoded once per distinct command: a loop runs the
+  // same few commands a hundred thousand times.
+  const NavCommand& decode(const std::array<std::uint8_t, NAV_COMMAND_SIZE>& bytes) {
     std::uint64_t key = 0;
     for (const std::uint8_t byte : bytes) {
       key = key << 8U | byte;
     }
-    const auto [at, added] = decoded_.try_emplace(key);
-    if (added) {
-      at->second = decodeNavCommand(bytes);
+    // The last few commands by the key's low bits, before the table.
+    RecentCommand& recent = recent_[key % recent_.size()];
+    if (recent.command != nullptr && recent.key == key) {
+      return *recent.command;
     }
-    return at->second;
+    auto found = decoded_.find(key);
+    if (found == decoded_.end()) {
+      found = decoded_.emplace(key, decodeNavCommand(bytes)).first;
+    }
+    recent = {key, &found->second};
+    return found->second;
   }
 
   // A transfer after which the list, the cell or the menu goes on: none, or LinkNoLink
@@ -469,12 +608,10 @@ class Machine {
       endOfList(which);
       return;
     }
-    PlayPlace where = place();
-    where.list = which;
-    where.line = at_.index + 1;
     const std::optional<std::array<std::uint8_t, NAV_COMMAND_SIZE>> bytes =
         commandOf(*list, at_.index);
-    const std::optional<OperationRun> ran = execute(where, *bytes, "");
+    const std::optional<OperationRun> ran =
+        execute({.cell = std::nullopt, .list = which, .line = at_.index + 1}, *bytes, "");
     if (!ran) {
       return;
     }
@@ -514,14 +651,15 @@ class Machine {
     // The post commands went nowhere.
     const unsigned next = chain_->links.next;
     if (next != 0 && at_.domain != PlayDomain::FIRST_PLAY) {
-      record(place(), "the post commands end without a jump", format<"the next chain: %d">(next));
-      at_.chain = next;
-      at_.phase = Phase::PRE;
-      at_.index = 0;
-      startCell_.reset();
+      if (keeps(false)) {
+        record(place(), "the post commands end without a jump", format<"the next chain: %d">(next));
+      }
+      startChain(next);
       return;
     }
-    record(place(), "the post commands end without a jump", "no next chain");
+    if (keeps(true)) {
+      record(place(), "the post commands end without a jump", "no next chain");
+    }
     stop(PlayStop::ENDED, "playback ends: the post commands go nowhere and there is no next chain");
   }
 
@@ -566,26 +704,27 @@ class Machine {
       return;
     }
     followChapter(cell);
-    const std::optional<std::size_t> row = titleRow();
-    if (!row || !overview_.titles[*row].evidence.cellTicks || trace_.plausibleTicks == 0) {
+  }
+
+  // The chain's cells ended as they play, not by a link: the title whose last chain it is
+  // played in full when they began at its start.
+  void cellsEnded() {
+    if (at_.domain != PlayDomain::TITLE || !fromStart_) {
       return;
     }
-    const std::uint64_t ticks = *overview_.titles[*row].evidence.cellTicks;
-    if (ticks * 2 >= trace_.plausibleTicks) {
-      PlayPlace where = place();
-      where.cell = cell;
-      record(where,
-             format<"plays %s, ">(ifoTitleName(overview_.titles[*row])) + playTicksText(ticks),
-             "the film");
-      trace_.filmRow = row;
-      trace_.filmTitle = overview_.titles[*row].title;
-      trace_.filmTitleSet = overview_.titles[*row].titleSet;
-      trace_.filmTitleInSet = overview_.titles[*row].titleInSet;
-      trace_.filmTicks = ticks;
-      stop(PlayStop::FILM, "the film: " + ifoTitleName(overview_.titles[*row]) + ", " +
-                               playTicksText(ticks) +
-                               ", at least half the longest plausible title (" +
-                               playTicksText(trace_.plausibleTicks) + ")");
+    fromStart_ = false;
+    const std::optional<std::size_t> row = titleRow();
+    if (!row) {
+      return;
+    }
+    const TitleOverview& title = overview_.titles[*row];
+    if (title.programChains && !title.programChains->empty() &&
+        title.programChains->back() != at_.chain) {
+      return;
+    }
+    if (std::find(trace_.playedInFull.begin(), trace_.playedInFull.end(), *row) ==
+        trace_.playedInFull.end()) {
+      trace_.playedInFull.push_back(*row);
     }
   }
 
@@ -604,6 +743,9 @@ class Machine {
   void cellsStep() {
     const unsigned first = at_.index;
     if (first == 0 || first > chain_->cells) {
+      if (first != 0) {
+        cellsEnded();
+      }
       at_.phase = Phase::POST;
       at_.index = 0;
       return;
@@ -621,21 +763,31 @@ class Machine {
       ++last;
       ticks += cellTicks(last);
     }
-    PlayPlace where = place();
-    where.cell = first;
-    if (last > first) {
-      where.lastCell = last;
+    // The first cells of a title played from its start decide: one of them may be the
+    // film's.
+    const std::optional<std::size_t> row = fromStart_ ? titleRow() : std::nullopt;
+    const bool titleStarts = row && firstCells_.find(*row) == firstCells_.end();
+    if (keeps(titleStarts) || (titleStarts && options_.steps == PlaySteps::DECIDING)) {
+      PlayPlace where = place();
+      where.cell = first;
+      if (last > first) {
+        where.lastCell = last;
+      }
+      if (titleStarts) {
+        firstCells_.emplace(*row, FirstCells{trace_.steps.size(), trace_.path.size()});
+      }
+      record(where,
+             (last > first ? format<"plays cells %d-%d, ">(first, last)
+                           : format<"plays cell %d, ">(first)) +
+                 playTicksText(ticks),
+             "");
     }
-    record(where,
-           (last > first ? format<"plays cells %d-%d, ">(first, last)
-                         : format<"plays cell %d, ">(first)) +
-               playTicksText(ticks),
-           "");
     lastCell_ = last;
     if (cellAt(last).command != 0) {
       at_.phase = Phase::CELL_COMMAND;
       at_.index = last;
     } else {
+      cellsEnded();
       at_.phase = Phase::POST;
       at_.index = 0;
     }
@@ -651,11 +803,8 @@ class Machine {
            format<"cell %d names cell command %d, which the chain has not">(cell, number));
       return;
     }
-    PlayPlace where = place();
-    where.cell = cell;
-    where.list = PlayList::CELL;
-    where.line = number;
-    const std::optional<OperationRun> ran = execute(where, *bytes, "");
+    const std::optional<OperationRun> ran =
+        execute({.cell = cell, .list = PlayList::CELL, .line = number}, *bytes, "");
     if (!ran) {
       return;
     }
@@ -736,7 +885,9 @@ class Machine {
       return;
     }
     if (found.found == ButtonsFound::NONE || found.highlight.buttons.empty()) {
-      record(where, format<"plays menu cell %d: no buttons">(cell), "");
+      if (keeps(still)) {
+        record(where, format<"plays menu cell %d: no buttons">(cell), "");
+      }
       if (still) {
         stop(PlayStop::MENU_WAITS, "the menu waits with no button to press");
         return;
@@ -768,6 +919,43 @@ class Machine {
     at_.index = cell;
   }
 
+  // The menu cell's still: its own still time, or the chain's after its last cell; 0 for
+  // none, STILL_INFINITE for one that holds until the viewer acts.
+  unsigned stillOf(unsigned cell) const {
+    const unsigned own = cellAt(cell).stillTime;
+    if (own != 0 || cell != chain_->cells) {
+      return own;
+    }
+    return chain_->links.stillTime;
+  }
+
+  // The viewer who waits presses nothing: the menu's still runs out and the cell goes on
+  // to its cell command, the next cell or the post commands; a still that holds until
+  // the viewer acts holds for ever.
+  void waitOut(unsigned cell) {
+    const unsigned still = stillOf(cell);
+    PlayPlace where = place();
+    where.cell = cell;
+    if (still == STILL_INFINITE) {
+      record(where, "the viewer waits: the menu holds until a button is pressed", "");
+      stop(PlayStop::MENU_WAITS, "the menu waits for a button, and the viewer presses none");
+      return;
+    }
+    record(where,
+           still == 0 ? std::string("the viewer waits: the menu cell ends")
+                      : format<"the viewer waits: the still of %d s runs out">(still),
+           "");
+    trace_.path.push_back(still == 0 ? std::string("the menu cell ends")
+                                     : format<"the still of %d s runs out">(still));
+    if (cellAt(cell).command != 0) {
+      at_.phase = Phase::CELL_COMMAND;
+      at_.index = cell;
+    } else {
+      at_.phase = Phase::CELLS;
+      at_.index = cell + 1;
+    }
+  }
+
   void buttonStep() {
     const unsigned cell = at_.index;
     const unsigned count = static_cast<unsigned>(highlight_.buttons.size());
@@ -783,15 +971,17 @@ class Machine {
                highlight_.selectionEnd != 0) {
       pressed = highlight_.forcedActivate;
       press = format<"the selection time ends, forced-activate button %d is pressed: ">(pressed);
+    } else if (options_.viewer == PlayViewer::WAIT) {
+      waitOut(cell);
+      return;
     } else {
       press = format<"the viewer presses Enter on button %d: ">(selected);
     }
-    PlayPlace where = place();
-    where.cell = cell;
-    where.list = PlayList::BUTTON;
-    where.line = pressed;
+    trace_.viewerChose = trace_.viewerChose || (options_.viewer == PlayViewer::ENTER &&
+                                                press.starts_with("the viewer presses"));
     const std::optional<OperationRun> ran =
-        execute(where, highlight_.buttons[pressed - 1].command, press);
+        execute({.cell = cell, .list = PlayList::BUTTON, .line = pressed},
+                highlight_.buttons[pressed - 1].command, press);
     if (!ran) {
       return;
     }
@@ -806,7 +996,7 @@ class Machine {
 
   // ------------------------------------------------------------ transfers
 
-  void nowhere(const std::string& why) { stop(PlayStop::NOWHERE, lastCommand_ + ": " + why); }
+  void nowhere(const std::string& why) { stop(PlayStop::NOWHERE, lastCommandText() + ": " + why); }
 
   // A chain entered at its pre commands has played no cell yet: a cell link there counts
   // from its first cell, not from where the chain before it stood.
@@ -816,6 +1006,11 @@ class Machine {
     at_.index = 0;
     startCell_ = cell;
     lastCell_ = 0;
+    // A title chain started at its beginning plays in full when its cells end as they
+    // play, wherever its own commands send them.
+    if (at_.domain == PlayDomain::TITLE) {
+      fromStart_ = !cell;
+    }
   }
 
   // The cell that program `program` of the current chain starts at; 0 when none.
@@ -986,6 +1181,7 @@ class Machine {
       return;
     }
     startCell_ = cell;
+    fromStart_ = chapter == 1;
   }
 
   // The menu of type `type` in the manager's or title set `titleSet`'s menus.
@@ -1063,7 +1259,7 @@ class Machine {
   void follow(const NavTransfer& t) {
     const bool leaves = t.kind >= NavTransferKind::EXIT;
     if (leaves) {
-      trace_.path.push_back(lastCommand_);
+      trace_.path.push_back(lastCommandText());
     }
     switch (t.kind) {
       case NavTransferKind::LINK:
@@ -1163,10 +1359,23 @@ class Machine {
     std::vector<std::pair<unsigned, unsigned>> starts;
   };
   std::optional<ChapterStarts> chapterStarts_;  // followChapter's, for the chain playing
-  std::string lastCommand_;
+  const NavCommand* lastCommand_ = nullptr;     // in decoded_, whose nodes stay put
   bool stopped_ = false;
-  std::unordered_set<State, StateHash> seen_;
+  bool fromStart_ = false;  // the title chain playing was started at its beginning
+  std::size_t stepsTaken_ = 0;
+  // A title's row: the step of its first cells, and the length of the path to them.
+  struct FirstCells {
+    std::size_t step = 0;
+    std::size_t path = 0;
+  };
+  std::map<std::size_t, FirstCells> firstCells_;
   std::unordered_map<std::uint64_t, NavCommand> decoded_;
+  struct RecentCommand {
+    std::uint64_t key = 0;
+    const NavCommand* command = nullptr;
+  };
+  std::array<RecentCommand, 16> recent_{};
+  StateHashes seen_;
 };
 
 }  // namespace
@@ -1175,6 +1384,7 @@ PlayTrace ifoPlay(DiscFiles& files, const DiscOverview& overview, const PlayOpti
                   const ButtonSource& buttons) {
   PlayTrace trace;
   trace.source = files.disc().source;
+  trace.viewer = options.viewer;
   Machine machine(files, overview, options, buttons, trace);
   machine.run();
   return trace;

@@ -1,9 +1,9 @@
 // Playback from insertion, as a player runs it without video: a small machine over the
 // disc's program chains, with 16 general and 24 system parameters, that runs pre, cell
 // and post commands, follows every link, jump, call and resume, plays cells and presses
-// the menus' buttons, one step at a time. It stops when a title plays that is at least
-// half as long as the disc's longest plausible title ("the film"), and otherwise says
-// why it stopped.
+// the menus' buttons, one step at a time, along the path of one viewer, until playback
+// ends or returns to a state seen before, and says why it stopped. The film is the
+// longest plausible title that path played in full.
 //
 // The buttons of a menu cell come from a source given to the machine, so that the
 // machine does not depend on how menu VOBs are read.
@@ -64,10 +64,17 @@ using ButtonSource = std::function<CellButtons(const MenuCell&)>;
 
 inline constexpr std::size_t PLAY_STEP_LIMIT = 100000;
 
+// Which steps a trace keeps: every one, formatted (--play), or only those that decide the
+// film (the first-play command, each menu and button pressed, each transfer, each title's
+// first cells), for the main title's play path; the others are run and not formatted.
+enum class PlaySteps : std::uint8_t { ALL, DECIDING };
+
 struct PlayOptions {
   std::optional<unsigned> region{};       // 1 to 8; by default the first the disc allows
   std::optional<std::string> language{};  // two letters; the menu language is "en" without it
   std::size_t stepLimit = PLAY_STEP_LIMIT;
+  PlayViewer viewer = PlayViewer::ENTER;
+  PlaySteps steps = PlaySteps::ALL;
 };
 
 // Plays the disc from insertion, reading the run's copy of its files. `overview` gives

@@ -87,8 +87,6 @@ void writeDocument(JsonOutput& document, const PlayTrace& trace) {
 
 const char* ifoPlayStopCode(PlayStop stop) {
   switch (stop) {
-    case PlayStop::FILM:
-      return "film";
     case PlayStop::ENDED:
       return "ended";
     case PlayStop::LOOP:

@@ -23,6 +23,15 @@ PlayListName ifoPlayListName(PlayList list) {
 }
 
 std::string ifoPlayPolicy(const PlayTrace& trace, std::string_view source) {
+  if (trace.viewer == PlayViewer::WAIT) {
+    return format<
+        "play %s: region %d%s, language %s; at a menu the forced-select button, else the "
+        "highlighted one; an auto-action or forced-activate button acts as the disc says, "
+        "else the viewer waits: the still runs out and the menu cell goes on; post "
+        "commands that jump nowhere go on to the chain's next link, else playback ends">(
+        source, trace.region, trace.regionFromDisc ? " (the first the disc allows)" : "",
+        trace.language);
+  }
   return format<
       "play %s: region %d%s, language %s; at a menu the forced-select button, else the "
       "highlighted one; an auto-action or forced-activate button acts as the disc says, "

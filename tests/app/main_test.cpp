@@ -686,10 +686,11 @@ TEST(Views, ThroughTheDriver) {
   // Each line within 80 columns, what does not fit under an indent of ten.
   const std::string ntscSteps =
       "     1  first play, pre 1: JumpTT 1\n"
-      "     2  title 1, chapter 1 (title set 1, chain 1), cell 1: plays title 1,\n"
+      "     2  title 1, chapter 1 (title set 1, chain 1), cells 1-4: plays cells 1-4,\n"
       "          0:00:04.004 -> the film\n"
-      "stop: the film: title 1, 0:00:04.004, at least half the longest plausible title\n"
-      "          (0:00:04.004)\n";
+      "     3  title 1, chapter 1 (title set 1, chain 1), post 1: Exit\n"
+      "stop: playback ends: Exit; the film: title 1, 0:00:04.004, the longest plausible\n"
+      "          title the path played in full\n";
   const std::string ntscPlay =
       "play ntsc_4x3: region 1 (the first the disc allows), language en; at a menu the\n"
       "          forced-select button, else the highlighted one; an auto-action or\n"

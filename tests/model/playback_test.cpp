@@ -205,7 +205,7 @@ Buttons playAndExtras(PlayDomain domain = PlayDomain::MANAGER_MENU, unsigned tit
 
 TEST(PlaybackPath, WarningsThenTheMenusPlayButtonExactly) {
   const Played played = play(fixture::playDisc(warningsThenMenu()), playAndExtras());
-  EXPECT_EQ(played.trace.stop, PlayStop::FILM);
+  EXPECT_EQ(played.trace.stop, PlayStop::ENDED);
   EXPECT_EQ(filmTitle(played), 3U);
   EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::PLAY_PATH);
   EXPECT_EQ(played.chosen.title, 3U);
@@ -225,11 +225,12 @@ TEST(PlaybackPath, WarningsThenTheMenusPlayButtonExactly) {
       "button 1 selected -> SPRM8 = button 1\n"
       "     7  video manager menu en, chain 1 (title menu), cell 1: the viewer presses Enter "
       "on button 1: JumpTT 3\n"
-      "     8  title 3, chapter 1 (title set 1, chain 3), cell 1: plays title 3, 1:40:00.000 -> "
-      "the "
-      "film\n"
-      "stop: the film: title 3, 1:40:00.000, at least half the longest plausible title "
-      "(2:30:00.000)\n");
+      "     8  title 3, chapter 1 (title set 1, chain 3), cell 1: plays cell 1, 1:40:00.000 -> "
+      "the film\n"
+      "     9  title 3, chapter 1 (title set 1, chain 3): the post commands end without a "
+      "jump -> no next chain\n"
+      "stop: playback ends: the post commands go nowhere and there is no next chain; the "
+      "film: title 3, 1:40:00.000, the longest plausible title the path played in full\n");
   EXPECT_EQ(played.trace.path, (std::vector<std::string>{"first play", "JumpTT 1", "JumpTT 2",
                                                          "JumpSS the video manager's title menu",
                                                          "button 1 pressed", "JumpTT 3"}));
@@ -255,7 +256,7 @@ TEST(PlaybackPath, ThirtyDecoysOfSimilarLength) {
   Buttons buttons;
   buttons.cells[{PlayDomain::MANAGER_MENU, 0, 1, 1}] = buttonsOf({button(1, jumpTitle(17))});
   const Played played = play(fixture::playDisc(disc), buttons);
-  EXPECT_EQ(played.trace.stop, PlayStop::FILM);
+  EXPECT_EQ(played.trace.stop, PlayStop::ENDED);
   EXPECT_EQ(filmTitle(played), 17U);
   EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::PLAY_PATH);
   EXPECT_EQ(played.chosen.title, 17U);
@@ -274,7 +275,7 @@ TEST(PlaybackPath, FirstPlayChecksTheRegion) {
   disc.titles = titlesOf(2);
   const Played allowed = play(fixture::playDisc(disc), {});
   EXPECT_EQ(allowed.trace.region, 2U);
-  EXPECT_EQ(allowed.trace.stop, PlayStop::FILM);
+  EXPECT_EQ(allowed.trace.stop, PlayStop::ENDED);
   EXPECT_EQ(filmTitle(allowed), 2U);
   EXPECT_EQ(allowed.chosen.evidence, MainTitleEvidence::PLAY_PATH);
   EXPECT_EQ(allowed.chosen.title, 2U);
@@ -362,7 +363,7 @@ TEST(PlaybackPath, CallSSAndResume) {
   disc.titleSets = {set};
   disc.titles = titlesOf(2);
   const Played played = play(fixture::playDisc(disc), {});
-  EXPECT_EQ(played.trace.stop, PlayStop::FILM);
+  EXPECT_EQ(played.trace.stop, PlayStop::ENDED);
   EXPECT_EQ(filmTitle(played), 2U);
   EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::PLAY_PATH);
   EXPECT_EQ(played.chosen.title, 2U);
@@ -388,7 +389,7 @@ TEST(PlaybackPath, PostCommandsGoNowhereWithANextChain) {
   disc.titleSets = {setOf({warning, playChain({palTime(1, 30, 0)}, 5000)})};
   disc.titles = titlesOf(2);
   const Played played = play(fixture::playDisc(disc), {});
-  EXPECT_EQ(played.trace.stop, PlayStop::FILM);
+  EXPECT_EQ(played.trace.stop, PlayStop::ENDED);
   EXPECT_EQ(filmTitle(played), 2U);
   EXPECT_EQ(played.chosen.evidence, MainTitleEvidence::PLAY_PATH);
   EXPECT_EQ(played.chosen.title, 2U);
@@ -773,7 +774,7 @@ PlayDisc linkingTitle(Command command, std::uint16_t chainLinks = 2) {
 }
 
 TEST(PlaybackCommands, LinksAndJumpsFromACellCommand) {
-  const std::string film = "plays title 2, 1:40:00.000";
+  const std::string film = "plays cell 1, 1:40:00.000";
   const struct {
     Command command;
     const char* text;
@@ -781,6 +782,7 @@ TEST(PlaybackCommands, LinksAndJumpsFromACellCommand) {
     std::string next;  // the step after the command; empty when the trace stops at it
     PlayStop stop;
     const char* stopText = nullptr;
+    bool film = false;  // the path plays title 2, the film, in full
   } cases[] = {
       {{0x20, 0x01, 0, 0, 0, 0, 0, 0x01},
        "LinkTopC",
@@ -791,7 +793,9 @@ TEST(PlaybackCommands, LinksAndJumpsFromACellCommand) {
        "LinkNextC",
        "",
        "plays cells 3-4, 0:00:20.000",
-       PlayStop::FILM},
+       PlayStop::ENDED,
+       nullptr,
+       true},
       {{0x20, 0x01, 0, 0, 0, 0, 0, 0x03}, "LinkPrevC", "", "", PlayStop::LOOP},
       {{0x20, 0x01, 0, 0, 0, 0, 0, 0x05},
        "LinkTopPG",
@@ -802,35 +806,51 @@ TEST(PlaybackCommands, LinksAndJumpsFromACellCommand) {
        "LinkNextPG",
        "",
        "plays cells 3-4, 0:00:20.000",
-       PlayStop::FILM},
+       PlayStop::ENDED,
+       nullptr,
+       true},
       {{0x20, 0x01, 0, 0, 0, 0, 0, 0x07}, "LinkPrevPG", "", "", PlayStop::LOOP},
       {{0x20, 0x01, 0, 0, 0, 0, 0, 0x09}, "LinkTopPGC", "", "", PlayStop::LOOP},
-      {{0x20, 0x01, 0, 0, 0, 0, 0, 0x0A}, "LinkNextPGC", "", film, PlayStop::FILM},
-      {{0x20, 0x01, 0, 0, 0, 0, 0, 0x0B}, "LinkPrevPGC", "", film, PlayStop::FILM},
-      {{0x20, 0x01, 0, 0, 0, 0, 0, 0x0C}, "LinkGoUpPGC", "", film, PlayStop::FILM},
-      {{0x20, 0x01, 0, 0, 0, 0, 0, 0x0D}, "LinkTailPGC", "", "JumpTT 2", PlayStop::FILM},
-      {{0x20, 0x04, 0, 0, 0, 0, 0, 0x02}, "LinkPGCN 2", "", film, PlayStop::FILM},
+      {{0x20, 0x01, 0, 0, 0, 0, 0, 0x0A}, "LinkNextPGC", "", film, PlayStop::ENDED, nullptr, true},
+      {{0x20, 0x01, 0, 0, 0, 0, 0, 0x0B}, "LinkPrevPGC", "", film, PlayStop::ENDED, nullptr, true},
+      {{0x20, 0x01, 0, 0, 0, 0, 0, 0x0C}, "LinkGoUpPGC", "", film, PlayStop::ENDED, nullptr, true},
+      {{0x20, 0x01, 0, 0, 0, 0, 0, 0x0D},
+       "LinkTailPGC",
+       "",
+       "JumpTT 2",
+       PlayStop::ENDED,
+       nullptr,
+       true},
+      {{0x20, 0x04, 0, 0, 0, 0, 0, 0x02}, "LinkPGCN 2", "", film, PlayStop::ENDED, nullptr, true},
       {{0x20, 0x06, 0, 0, 0, 0, 0, 0x04},
        "LinkPGN 4",
        "",
        "plays cell 4, 0:00:10.000",
-       PlayStop::FILM},
+       PlayStop::ENDED,
+       nullptr,
+       true},
       {{0x20, 0x07, 0, 0, 0, 0, 0x08, 0x03},
        "LinkCN 3, button 2",
        "SPRM8 = button 2",
        "plays cells 3-4, 0:00:20.000",
-       PlayStop::FILM},
+       PlayStop::ENDED,
+       nullptr,
+       true},
       {{0x20, 0x05, 0, 0, 0, 0, 0, 0x02},
        "LinkPTTN 2",
        "",
        "plays cells 3-4, 0:00:20.000",
-       PlayStop::FILM},
-      {{0x30, 0x03, 0, 0, 0, 0x02, 0, 0}, "JumpVTS_TT 2", "", film, PlayStop::FILM},
+       PlayStop::ENDED,
+       nullptr,
+       true},
+      {{0x30, 0x03, 0, 0, 0, 0x02, 0, 0}, "JumpVTS_TT 2", "", film, PlayStop::ENDED, nullptr, true},
       {{0x30, 0x05, 0, 0x02, 0, 0x01, 0, 0},
        "JumpVTS_PTT title 1, chapter 2",
        "",
        "plays cells 3-4, 0:00:20.000",
-       PlayStop::FILM},
+       PlayStop::ENDED,
+       nullptr,
+       true},
       {{0x30, 0x06, 0, 0, 0, 0x00, 0, 0},
        "JumpSS the first-play chain",
        "",
@@ -841,7 +861,9 @@ TEST(PlaybackCommands, LinksAndJumpsFromACellCommand) {
        "GPRM1 = 1",
        "GPRM1 = 1",
        "plays cells 3-4, 0:00:20.000",
-       PlayStop::FILM},
+       PlayStop::ENDED,
+       nullptr,
+       true},
       {{0x20, 0x01, 0, 0, 0, 0, 0, 0x10},
        "RSM",
        "",
@@ -907,15 +929,12 @@ TEST(PlaybackCommands, LinksAndJumpsFromACellCommand) {
     if (c.stopText != nullptr) {
       EXPECT_EQ(played.trace.stopText, c.stopText);
     }
-    EXPECT_EQ(filmTitle(played),
-              c.stop == PlayStop::FILM ? std::optional<unsigned>(2) : std::nullopt);
+    EXPECT_EQ(filmTitle(played), c.film ? std::optional<unsigned>(2) : std::nullopt);
   }
   // Each stop in the trace's document, by the code its schema gives.
   const nlohmann::json playSchema = schema("play.schema.json");
-  const std::map<PlayStop, std::string> codes = {{PlayStop::FILM, "film"},
-                                                 {PlayStop::LOOP, "loop"},
-                                                 {PlayStop::ENDED, "ended"},
-                                                 {PlayStop::NOWHERE, "nowhere"}};
+  const std::map<PlayStop, std::string> codes = {
+      {PlayStop::LOOP, "loop"}, {PlayStop::ENDED, "ended"}, {PlayStop::NOWHERE, "nowhere"}};
   for (const auto& c : cases) {
     const nlohmann::json document = nlohmann::json::parse(
         playJsonOf(play(fixture::playDisc(linkingTitle(c.command)), {}).trace));
@@ -954,11 +973,13 @@ TEST(PlaybackCommands, ACellLinkInANewChainCountsFromItsFirstCell) {
       setOf({playChain({ten, ten, ten, ten}, 1000, {.post = {jumpTitle(2)}}), second})};
   disc.titles = titlesOf(2);
   const Played played = play(fixture::playDisc(disc), {});
-  ASSERT_EQ(played.trace.steps.size(), 5U) << played.text;
+  ASSERT_EQ(played.trace.steps.size(), 6U) << played.text;
   EXPECT_EQ(played.trace.steps[3].command, "LinkNextC");
   EXPECT_EQ(ifoPlayPlaceText(played.trace.steps[4].where),
             "title 2, chapter 1 (title set 1, chain 2), cell 2");
-  EXPECT_EQ(played.trace.stop, PlayStop::FILM);
+  EXPECT_EQ(played.trace.stop, PlayStop::ENDED);
+  // Its own pre commands skip its first cell: title 2 plays in full all the same.
+  EXPECT_EQ(filmTitle(played), 2U);
 }
 
 // Where a jump or a link cannot go, the trace stops and says why, in the words of the
@@ -1055,8 +1076,11 @@ TEST(PlaybackMainTitle, ThePathDecidesAndSaysWhetherLengthsAgree) {
                 {"play-path",
                  "Play leads to it: first play, JumpTT 1, JumpTT 2, JumpSS the video manager's "
                  "title menu, button 1 pressed, JumpTT 3"},
-                {"length-differs", "the length evidence would choose title 5, 2:30:00.000"}}));
-  EXPECT_EQ(main.playPath.size(), played.trace.steps.size());
+                {"longer-unplayed",
+                 "title 5 is longer, 2:30:00, but the path from first play does not play it"}}));
+  // The steps up to the film's first cells: the ninth, where title 3 ends, decides nothing.
+  EXPECT_EQ(main.playPath.size(), 8U);
+  EXPECT_EQ(played.trace.steps.size(), 9U);
   const std::string text =
       fixture::capture([&](Output& out) { ifoPrintOverview(out, played.overview); }).out;
   EXPECT_NE(text.find("\nMain title: 3\n  Play leads to it: first play, JumpTT 1,"),
@@ -1107,7 +1131,7 @@ TEST(PlaybackMainTitle, ThePathDecidesWhatLengthsCannot) {
   Played played = play(fixture::playDisc(disc), {});
   ASSERT_EQ(played.overview.mainTitle.evidence, MainTitleEvidence::AMBIGUOUS);
   // Half of the plausible longest, the shorter claim of the same sectors.
-  EXPECT_EQ(played.trace.stop, PlayStop::FILM);
+  EXPECT_EQ(played.trace.stop, PlayStop::ENDED);
   ifoChooseByPlay(played.overview.mainTitle, played.overview.titles, played.trace);
   const MainTitle& main = played.overview.mainTitle;
   EXPECT_EQ(main.evidence, MainTitleEvidence::PLAY_PATH);
@@ -1222,11 +1246,17 @@ TEST(PlaybackJson, TracesAndPathsMatchTheirSchemas) {
     ifoChooseByPlay(played.overview.mainTitle, played.overview.titles, played.trace);
     const nlohmann::json titles = nlohmann::json::parse(titlesJsonOf(played.overview));
     EXPECT_EQ(schema_check::faults(titles, titlesSchema), std::vector<std::string>{});
-    EXPECT_EQ(titles["main_title"]["play_path"], trace["steps"]);
+    // The play path ends at the film's first cells, when there is a film.
+    nlohmann::json toFilm = trace["steps"];
+    if (played.trace.filmStep) {
+      toFilm.erase(toFilm.begin() + static_cast<std::ptrdiff_t>(*played.trace.filmStep + 1),
+                   toFilm.end());
+    }
+    EXPECT_EQ(titles["main_title"]["play_path"], toFilm);
   }
   const nlohmann::json film = nlohmann::json::parse(
       playJsonOf(play(fixture::playDisc(warningsThenMenu()), playAndExtras()).trace));
-  EXPECT_EQ(film["stop"]["code"], "film");
+  EXPECT_EQ(film["stop"]["code"], "ended");
   EXPECT_EQ(film["film"]["title"], 3);
   EXPECT_EQ(film["steps"][6]["where"]["list"], "button");
   EXPECT_EQ(film["steps"][6]["where"]["line"], 1);
@@ -1285,7 +1315,7 @@ TEST(PlaybackMenuVobs, TheAuthoredDiscsPlayAsAuthored) {
         menu + ", pre 1: SetHL_BTNN button 1 -> SPRM8 = button 1",
         menu + ", cell 1: menu cell 1: 2 buttons, button 1 selected -> SPRM8 = button 1",
         menu + ", cell 1: the viewer presses Enter on button 1: JumpTT 1",
-        "title 1, chapter 1 (title set 1, chain 1), cell 1: plays title 1, "},
+        "title 1, chapter 1 (title set 1, chain 1), cell"},
        1},
       {"pal_16x9",
        {"first play, pre 1: JumpSS title set 1, title 1, its root menu",
@@ -1294,7 +1324,7 @@ TEST(PlaybackMenuVobs, TheAuthoredDiscsPlayAsAuthored) {
         root + ", cell 1: the viewer presses Enter on button 1: JumpVTS_TT 1",
         "title 1, chapter 1 (title set 1, chain 1), pre 1: SetSTN audio 1, sub-picture 0 on -> "
         "SPRM1 = 1, SPRM2 = 64",
-        "title 1, chapter 1 (title set 1, chain 1), cell 1: plays title 1, "},
+        "title 1, chapter 1 (title set 1, chain 1), cell"},
        1},
   };
   for (const auto& disc : discs) {
@@ -1317,16 +1347,20 @@ TEST(PlaybackMenuVobs, TheAuthoredDiscsPlayAsAuthored) {
         lines.push_back(text.substr(at, end - at));
         at = end + 1;
       }
-      ASSERT_EQ(lines.size(), disc.steps.size() + 1) << run.out;
+      // The steps to the film, the film's first cells last of them; the trace goes on
+      // until playback ends or returns to a state seen before.
+      ASSERT_GT(lines.size(), disc.steps.size()) << run.out;
       for (std::size_t i = 0; i < disc.steps.size(); ++i) {
         EXPECT_EQ(lines[i].substr(0, 8), format<"%6d  ">(i + 1));
         EXPECT_TRUE(lines[i].substr(8).starts_with(disc.steps[i])) << lines[i];
       }
-      EXPECT_TRUE(lines.back().starts_with(format<"stop: the film: title %d, ">(disc.film)))
+      EXPECT_TRUE(lines[disc.steps.size() - 1].ends_with(" -> the film"))
+          << lines[disc.steps.size() - 1];
+      EXPECT_TRUE(lines.back().starts_with("stop: ")) << lines.back();
+      EXPECT_NE(lines.back().find(format<"; the film: title %d, ">(disc.film)), std::string::npos)
           << lines.back();
       const nlohmann::json trace = nlohmann::json::parse(
           fixture::runToolWith({"--play", "--json", source}, {.directory = work.path()}).out);
-      EXPECT_EQ(trace["stop"]["code"], "film");
       EXPECT_EQ(trace["film"]["title"], disc.film);
     }
   }
@@ -1354,7 +1388,7 @@ TEST(PlaybackMenuVobs, TheButtonsOfTheMenuVob) {
       std::string::npos)
       << play.out << play.err;
   EXPECT_NE(play.out.find("the viewer presses Enter on button 1: JumpTT 3\n"), std::string::npos);
-  EXPECT_NE(play.out.find("\nstop: the film: title 3, 1:40:00.000,"), std::string::npos);
+  EXPECT_NE(play.out.find("; the film: title 3, 1:40:00.000,"), std::string::npos);
   const fixture::Run titles =
       fixture::runToolWith({"--titles", "--json", "DISC"}, {.directory = work.path()});
   const nlohmann::json document = nlohmann::json::parse(titles.out);
@@ -1409,6 +1443,266 @@ TEST(PlaybackMenuVobs, OnlyAutoActionOneActivatesAButton) {
     }
     EXPECT_EQ(autoActions, (std::vector<bool>{field == 1, false})) << commands.out;
   }
+}
+
+// ---------------------------------------------------------------- the film the path plays
+
+constexpr Command NOP = {0, 0, 0, 0, 0, 0, 0, 0};
+
+// A disc whose first play jumps to the video manager's title menu, one cell at sector 0
+// with the buttons given, and its titles in title set 1.
+struct MenuDisc {
+  PlayDisc disc;
+  fixture::HighlightSpec highlight;
+};
+
+MenuDisc titleMenuDisc(std::vector<fixture::ProgramChain> titles,
+                       std::vector<Command> buttonCommands, std::uint8_t still = 0xFF,
+                       fixture::CommandTable menuCommands = {}) {
+  MenuDisc made;
+  made.disc.firstPlay.commands = fixture::CommandTable{.pre = {JUMP_TITLE_MENU}};
+  made.disc.menus = {{0x82, fixture::menuCellAt(0, std::move(menuCommands), still)}};
+  made.disc.titles = titlesOf(titles.size());
+  made.disc.titleSets = {setOf(std::move(titles))};
+  unsigned x = 0;
+  for (const Command& command : buttonCommands) {
+    made.highlight.buttons.push_back({.xStart = x, .xEnd = x + 10, .yEnd = 10, .command = command});
+    x += 20;
+  }
+  return made;
+}
+
+// The disc as a folder and, with genisoimage, as an image: the sources a case runs on.
+std::vector<std::string> layOut(const MenuDisc& made, const fixture::TempDirectory& work) {
+  std::filesystem::create_directories(work.file("DISC/VIDEO_TS"));
+  fixture::writeFolder(fixture::playDiscFolder(made.disc, {{0, {{{}, made.highlight}}}}),
+                       work.file("DISC/VIDEO_TS"));
+  std::vector<std::string> sources = {"DISC"};
+  if (!fixture::genisoimagePath().empty()) {
+    EXPECT_EQ(fixture::makeImage(work.file("DISC"), work.file("disc.iso"), "FILM"), "");
+    sources.emplace_back("disc.iso");
+  }
+  return sources;
+}
+
+// The main title's lines of --titles, from "Main title:" to the end.
+std::string mainTitleLines(const std::string& out) {
+  const std::size_t at = out.find("Main title:");
+  return at == std::string::npos ? out : out.substr(at);
+}
+
+struct FilmCase {
+  const char* name;
+  MenuDisc disc;
+  std::string mainTitle;  // the lines under --titles, from "Main title:"
+  nlohmann::json json;    // main_title's title, evidence and reasons
+};
+
+// The film behind Play, whatever longer title exists elsewhere: the cases where length
+// evidence alone chose wrong.
+TEST(PlaybackFilm, ThePathPlaysTheFilm) {
+  // A fake of 30 cells of 10 minutes over one sector each, and the film, whose post
+  // command returns to the menu: the same button is pressed again, a loop, and the film
+  // is kept.
+  std::vector<std::uint32_t> tenMinutes(30, palTime(0, 10, 0));
+  MenuDisc fake = titleMenuDisc({playChain({palTime(1, 40, 0)}, 1000, {.post = {JUMP_TITLE_MENU}}),
+                                 playChain(tenMinutes, 100000, {}, 1)},
+                                {jumpTitle(1)});
+  // A 55-minute concert behind Play, a 2:10 documentary under Extras.
+  MenuDisc concert =
+      titleMenuDisc({playChain({palTime(0, 55, 0)}, 1000, {.post = {JUMP_TITLE_MENU}}),
+                     playChain({palTime(2, 10, 0)}, 20000)},
+                    {jumpTitle(1), jumpTitle(2)});
+  // A timed menu: its cell held 20 s, then the post command plays the film; the
+  // highlighted button (Extras) does nothing; a 140-minute title no button names.
+  MenuDisc timed =
+      titleMenuDisc({playChain({palTime(1, 40, 0)}, 1000), playChain({palTime(2, 20, 0)}, 20000)},
+                    {NOP}, 20, {.post = {jumpTitle(1)}});
+  // The film's five cells replayed with doubled claims, plus one cell of its own: 3:21:00
+  // claimed over the film's sectors.
+  fixture::ProgramChain film = playChain(std::vector<std::uint32_t>(5, palTime(0, 20, 0)), 1000,
+                                         {.post = {JUMP_TITLE_MENU}});
+  fixture::ProgramChain doubled = playChain(std::vector<std::uint32_t>(5, palTime(0, 40, 0)), 1000);
+  doubled.cellPlayback = film.cellPlayback;
+  for (fixture::CellPlayback& cell : doubled.cellPlayback) {
+    cell.playbackTime = palTime(0, 40, 0);
+  }
+  const fixture::ProgramChain own = playChain({palTime(0, 1, 0)}, 50000);
+  doubled.cellPlayback.push_back(own.cellPlayback[0]);
+  doubled.cellPosition.push_back({.vob = 1, .cell = 6});
+  doubled.programMap.push_back(6);
+  MenuDisc decoy = titleMenuDisc({film, doubled}, {jumpTitle(1)});
+
+  const std::string toTitle1 =
+      "first play, JumpSS the video manager's title menu, button 1 pressed, JumpTT 1";
+  const FilmCase cases[] = {
+      {"a fake of impossible bit rate",
+       fake,
+       "Main title: 1\n"
+       "  Play leads to it: " +
+           toTitle1 +
+           "\n"
+           "  the length evidence agrees: title 1 is the longest by what its cells hold\n",
+       {{"title", 1},
+        {"evidence", "play-path"},
+        {"reasons",
+         {{{"code", "play-path"}, {"text", "Play leads to it: " + toTitle1}},
+          {{"code", "length-agrees"},
+           {"text",
+            "the length evidence agrees: title 1 is the longest by what its cells "
+            "hold"}}}}}},
+      {"a concert behind Play, a documentary under Extras",
+       concert,
+       "Main title: 1\n"
+       "  Play leads to it: " +
+           toTitle1 +
+           "\n"
+           "  title 2 is longer, 2:10:00, but the path from first play does not play it\n",
+       {{"title", 1},
+        {"evidence", "play-path"},
+        {"reasons",
+         {{{"code", "play-path"}, {"text", "Play leads to it: " + toTitle1}},
+          {{"code", "longer-unplayed"},
+           {"text",
+            "title 2 is longer, 2:10:00, but the path from first play does not play "
+            "it"}}}}}},
+      {"a timed menu",
+       timed,
+       "Main title: 1\n"
+       "  Play leads to it when the viewer waits: first play, JumpSS the video manager's "
+       "title menu, the still of 20 s runs out, JumpTT 1\n"
+       "  title 2 is longer, 2:20:00, but the path from first play does not play it\n",
+       {{"title", 1},
+        {"evidence", "play-path"},
+        {"reasons",
+         {{{"code", "play-path"},
+           {"text",
+            "Play leads to it when the viewer waits: first play, JumpSS the video "
+            "manager's title menu, the still of 20 s runs out, JumpTT 1"}},
+          {{"code", "longer-unplayed"},
+           {"text",
+            "title 2 is longer, 2:20:00, but the path from first play does not play "
+            "it"}}}}}},
+      {"the film's cells with doubled claims",
+       decoy,
+       "Main title: 1\n"
+       "  Play leads to it: " +
+           toTitle1 +
+           "\n"
+           "  the length evidence is ambiguous between title 1 and title 2\n",
+       {{"title", 1},
+        {"evidence", "play-path"},
+        {"reasons",
+         {{{"code", "play-path"}, {"text", "Play leads to it: " + toTitle1}},
+          {{"code", "length-differs"},
+           {"text", "the length evidence is ambiguous between title 1 and title 2"}}}}}},
+  };
+  const nlohmann::json titlesSchema = schema("titles.schema.json");
+  for (const FilmCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fixture::TempDirectory work;
+    for (const std::string& source : layOut(c.disc, work)) {
+      SCOPED_TRACE(source);
+      const fixture::Run text =
+          fixture::runToolWith({"--titles", source}, {.directory = work.path()});
+      EXPECT_EQ(text.status, 0) << text.err;
+      EXPECT_EQ(mainTitleLines(text.out), c.mainTitle) << text.out;
+      const fixture::Run json =
+          fixture::runToolWith({"--titles", "--json", source}, {.directory = work.path()});
+      const nlohmann::json document = nlohmann::json::parse(json.out);
+      EXPECT_EQ(schema_check::faults(document, titlesSchema), std::vector<std::string>{});
+      nlohmann::json main = document["main_title"];
+      EXPECT_EQ(main["title"], c.json["title"]);
+      EXPECT_EQ(main["evidence"], c.json["evidence"]);
+      EXPECT_EQ(main["reasons"], c.json["reasons"]);
+      // The play path holds the deciding steps, the film's first cells last.
+      ASSERT_FALSE(main["play_path"].empty());
+      EXPECT_EQ(main["play_path"].back()["effect"], "the film");
+    }
+  }
+}
+
+// The timed menu as each viewer plays it: pressing Enter on Extras stays in the menu, a
+// loop; waiting lets the still run out and the post command plays the film.
+TEST(PlaybackFilm, EachViewerAsThePolicyLineSays) {
+  const MenuDisc timed =
+      titleMenuDisc({playChain({palTime(1, 40, 0)}, 1000), playChain({palTime(2, 20, 0)}, 20000)},
+                    {NOP}, 20, {.post = {jumpTitle(1)}});
+  const fixture::TempDirectory work;
+  const std::vector<std::string> sources = layOut(timed, work);
+  const std::string menu = "video manager menu en, chain 1 (title menu), cell 1: ";
+  const fixture::Run enter =
+      fixture::runToolWith({"--play", sources.front()}, {.directory = work.path()});
+  EXPECT_EQ(enter.out,
+            "play DISC: region 1 (the first the disc allows), language en; at a menu the "
+            "forced-select button, else the highlighted one; an auto-action or forced-activate "
+            "button acts as the disc says, else the viewer presses Enter; post commands that "
+            "jump nowhere go on to the chain's next link, else playback ends\n"
+            "     1  first play, pre 1: JumpSS the video manager's title menu\n"
+            "     2  " +
+                menu +
+                "menu cell 1: 1 button, button 1 selected -> SPRM8 = button 1\n"
+                "     3  " +
+                menu +
+                "the viewer presses Enter on button 1: Nop\n"
+                "stop: a state seen before: the same chain, place in it and registers\n");
+  const fixture::Run wait = fixture::runToolWith({"--play", "--viewer", "wait", sources.front()},
+                                                 {.directory = work.path()});
+  EXPECT_EQ(
+      wait.out,
+      "play DISC: region 1 (the first the disc allows), language en; at a menu the "
+      "forced-select button, else the highlighted one; an auto-action or forced-activate "
+      "button acts as the disc says, else the viewer waits: the still runs out and the "
+      "menu cell goes on; post commands that jump nowhere go on to the chain's next "
+      "link, else playback ends\n"
+      "     1  first play, pre 1: JumpSS the video manager's title menu\n"
+      "     2  " +
+          menu +
+          "menu cell 1: 1 button, button 1 selected -> SPRM8 = button 1\n"
+          "     3  " +
+          menu +
+          "the viewer waits: the still of 20 s runs out\n"
+          "     4  video manager menu en, chain 1 (title menu), post 1: JumpTT 1\n"
+          "     5  title 1, chapter 1 (title set 1, chain 1), cell 1: plays cell 1, "
+          "1:40:00.000 -> the film\n"
+          "     6  title 1, chapter 1 (title set 1, chain 1): the post commands end without a "
+          "jump -> no next chain\n"
+          "stop: playback ends: the post commands go nowhere and there is no next chain; the "
+          "film: title 1, 1:40:00.000, the longest plausible title the path played in full\n");
+  const fixture::Run refused =
+      fixture::runToolWith({"--play", "--viewer", "later", "DISC"}, {.directory = work.path()});
+  EXPECT_EQ(refused.status, 255);
+  EXPECT_EQ(refused.err,
+            "ifo-report: option '--viewer' needs enter or wait, not 'later'\n"
+            "Try 'ifo-report --help' for more information.\n");
+}
+
+// --titles on a register loop that runs to the step limit formats none of its steps and
+// keeps only those that decide: bounded in time and in its document.
+TEST(PlaybackFilm, TheTitlesViewKeepsOnlyTheDecidingSteps) {
+  PlayDisc disc;
+  // GPRM0 += 1, then back to the first command: a counter that never repeats a state
+  // within the step limit.
+  disc.firstPlay.commands = fixture::CommandTable{
+      .pre = {{0x73, 0x00, 0, 0, 0, 0x01, 0, 0}, {0x00, 0x01, 0, 0, 0, 0, 0, 0x01}}};
+  disc.titleSets = {setOf({playChain({palTime(1, 40, 0)}, 1000)})};
+  disc.titles = titlesOf(1);
+  const Disc built = fixture::playDisc(disc);
+  DiscOverview overview;
+  fixture::capture([&](Output& out) { overview = ifoBuildOverview(out, built); });
+  const PlayTrace all = ifoPlay(built, overview, {}, ifoNoMenuButtons);
+  ASSERT_EQ(all.stop, PlayStop::STEP_LIMIT) << all.stopText;
+  EXPECT_EQ(all.steps.size(), PLAY_STEP_LIMIT);
+  const PlayTrace deciding =
+      ifoPlay(built, overview, {.steps = PlaySteps::DECIDING}, ifoNoMenuButtons);
+  EXPECT_EQ(deciding.stop, PlayStop::STEP_LIMIT);
+  EXPECT_EQ(deciding.steps.size(), 0U);
+  ifoChooseByPlay(overview.mainTitle, overview.titles, deciding);
+  EXPECT_EQ(overview.mainTitle.reasons.front(),
+            (MainTitleReason{"no-play-path",
+                             "no play path was found: 100000 steps: the trace "
+                             "ends there"}));
+  EXPECT_TRUE(overview.mainTitle.playPath.empty());
 }
 
 }  // namespace

@@ -17,12 +17,15 @@
 #include "app/command_line.hpp"
 #include "model/command_listing.hpp"
 #include "model/disc_files.hpp"
+#include "model/disc_map.hpp"
 #include "model/main_title.hpp"
 #include "model/overview.hpp"
 #include "model/play_buttons.hpp"
 #include "model/playback.hpp"
 #include "print/chapter_file.hpp"
 #include "print/command_listing_print.hpp"
+#include "print/map_json.hpp"
+#include "print/map_print.hpp"
 #include "print/overview_json.hpp"
 #include "print/overview_print.hpp"
 #include "print/play_json.hpp"
@@ -319,7 +322,7 @@ ViewOutcome ifoViewDisc(Output& out, const Options& options, const Disc& disc,
   // One title's view needs its title set alone.
   // The rows print no cell lists, and the trace reads the rows alone: the lists are left
   // unread.
-  const OverviewDetail detail = (options.titles && !options.json) || options.play
+  const OverviewDetail detail = (options.titles && !options.json) || options.play || options.map
                                     ? OverviewDetail::ROWS
                                     : OverviewDetail::FULL;
   // One copy of the disc's files for the overview, the trace and the menus' buttons.
@@ -339,6 +342,19 @@ ViewOutcome ifoViewDisc(Output& out, const Options& options, const Disc& disc,
                                options.format.value_or(ChapterFormat::OGM));
   }
   const ButtonSource buttons = ifoDiscButtons(files);
+  const MapOptions mapOptions{.region = options.region, .language = options.language};
+  if (options.map) {
+    const DiscMap map = ifoExploreMap(files, overview, mapOptions, buttons);
+    if (options.json) {
+      return ifoPrintMapJson(out, map, overview.titles);
+    }
+    if (options.dot) {
+      ifoPrintMapDot(out, map, overview.titles);
+    } else {
+      ifoPrintMap(out, map, overview.titles);
+    }
+    return ViewOutcome::PRINTED;
+  }
   if (options.play) {
     const PlayOptions play{.region = options.region,
                            .language = options.language,
@@ -364,7 +380,14 @@ ViewOutcome ifoViewDisc(Output& out, const Options& options, const Disc& disc,
                               .steps = PlaySteps::DECIDING},
                              buttons));
   }
-  ifoChooseByPlay(overview.mainTitle, overview.titles, traces);
+  // The map says which titles no path reaches: flagged, and ranked below the others.
+  const std::vector<TitleReach> reach =
+      ifoTitleReach(ifoExploreMap(files, overview, mapOptions, buttons));
+  if (std::find(reach.begin(), reach.end(), TitleReach::NONE) != reach.end()) {
+    ifoFlagUnreached(overview.titles, reach);
+    overview.mainTitle = ifoChooseByLength(overview.titles, reach);
+  }
+  ifoChooseByPlay(overview.mainTitle, overview.titles, traces, reach);
   if (options.json) {
     return ifoPrintOverviewJson(out, overview);
   }

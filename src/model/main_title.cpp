@@ -470,13 +470,19 @@ struct Ranking {
   std::vector<std::size_t> ranked;
   std::size_t sequences = 0;    // ranked titles that play other titles
   std::size_t impossibles = 0;  // the others of a bit rate no DVD has
+  std::size_t unreached = 0;    // ranked titles no path reaches, below all the others
   std::size_t alone = 0;        // the rest
   std::vector<MainTitleReason> counts;
+  std::vector<bool> noPath;     // by row: no path from first play reaches it
 };
 
-Ranking rankTitles(const std::vector<TitleOverview>& titles) {
+Ranking rankTitles(const std::vector<TitleOverview>& titles, const std::vector<TitleReach>& reach) {
   Ranking ranking;
   std::vector<std::size_t>& ranked = ranking.ranked;
+  ranking.noPath.assign(titles.size(), false);
+  for (std::size_t row = 0; row < titles.size() && row < reach.size(); ++row) {
+    ranking.noPath[row] = reach[row] == TitleReach::NONE;
+  }
   std::size_t missing = 0;
   std::size_t unreadableSet = 0;
   std::size_t unreadable = 0;
@@ -498,9 +504,14 @@ Ranking rankTitles(const std::vector<TitleOverview>& titles) {
   const auto ticks = [&](std::size_t row) { return *titles[row].evidence.cellTicks; };
   const auto plays = [&](std::size_t row) { return !titles[row].evidence.plays.empty(); };
   const auto impossible = [&](std::size_t row) { return titles[row].evidence.impossibleRate; };
-  // Below the others: titles that play other titles, and titles of an impossible rate.
+  const auto unreached = [&](std::size_t row) -> bool { return ranking.noPath[row]; };
+  // Below the others: titles that play other titles, and titles of an impossible rate;
+  // below all of them, titles no path reaches.
   const auto demoted = [&](std::size_t row) { return plays(row) || impossible(row); };
   std::stable_sort(ranked.begin(), ranked.end(), [&](std::size_t a, std::size_t b) {
+    if (unreached(a) != unreached(b)) {
+      return unreached(b);
+    }
     if (demoted(a) != demoted(b)) {
       return demoted(b);
     }
@@ -511,7 +522,13 @@ Ranking rankTitles(const std::vector<TitleOverview>& titles) {
       static_cast<std::size_t>(std::count_if(ranked.begin(), ranked.end(), [&](std::size_t row) {
         return impossible(row) && !plays(row);
       }));
-  ranking.alone = ranked.size() - ranking.sequences - ranking.impossibles;
+  ranking.unreached =
+      static_cast<std::size_t>(std::count_if(ranked.begin(), ranked.end(), unreached));
+  ranking.alone =
+      ranked.size() - ranking.sequences - ranking.impossibles -
+      static_cast<std::size_t>(std::count_if(ranked.begin(), ranked.end(), [&](std::size_t row) {
+        return unreached(row) && !plays(row) && !impossible(row);
+      }));
   std::vector<MainTitleReason>& counts = ranking.counts;
   if (missing > 0) {
     counts.push_back(
@@ -542,7 +559,7 @@ void pickReasons(MainTitle& main, const std::vector<TitleOverview>& titles,
   const std::size_t pick = ranking.ranked.front();
   const TitleOverview& chosen = titles[pick];
   const std::string name = ifoTitleName(chosen);
-  if (chosen.evidence.sameSectorsAs) {
+  if (chosen.evidence.sameSectorsAs && !ranking.noPath[*chosen.evidence.sameSectorsAs]) {
     const std::size_t other = *chosen.evidence.sameSectorsAs;
     main.evidence = MainTitleEvidence::AMBIGUOUS;
     main.title.reset();
@@ -556,7 +573,7 @@ void pickReasons(MainTitle& main, const std::vector<TitleOverview>& titles,
           format<" (%d titles play them with other lengths)">(chosen.evidence.sameSectorsOthers);
     }
     reason("same-sectors", std::move(text));
-  } else if (chosen.evidence.overlaps) {
+  } else if (chosen.evidence.overlaps && !ranking.noPath[chosen.evidence.overlaps->row]) {
     const TitleEvidence::Overlap& overlap = *chosen.evidence.overlaps;
     main.evidence = MainTitleEvidence::AMBIGUOUS;
     main.title.reset();
@@ -667,16 +684,48 @@ void comparisonReasons(MainTitle& main, const std::vector<TitleOverview>& titles
   }
 }
 
+// Of the titles no path reaches, the longest when it is longer than the pick; and how
+// many there are.
+void unreachedReason(MainTitle& main, const std::vector<TitleOverview>& titles,
+                     const Ranking& ranking) {
+  if (ranking.unreached == 0 || ranking.unreached == ranking.ranked.size()) {
+    return;
+  }
+  const auto ticks = [&](std::size_t row) { return *titles[row].evidence.cellTicks; };
+  const std::size_t pick = ranking.ranked.front();
+  std::optional<std::size_t> longer;
+  for (const std::size_t row : ranking.ranked) {
+    if (ranking.noPath[row] && !titles[row].evidence.impossibleRate && ticks(row) > ticks(pick) &&
+        (!longer || ticks(row) > ticks(*longer))) {
+      longer = row;
+    }
+  }
+  std::string text;
+  if (longer) {
+    text = ifoTitleName(titles[*longer]) + " is longer, " + ifoSecondsText(ticks(*longer)) +
+           ", but no path from first play reaches it";
+    if (ranking.unreached > 1) {
+      text += format<"; no path reaches %d titles">(ranking.unreached);
+    }
+  } else {
+    text = format<"no path from first play reaches %d title%s: %s below the others">(
+        ranking.unreached, ranking.unreached == 1 ? "" : "s",
+        ranking.unreached == 1 ? "it ranks" : "they rank");
+  }
+  main.reasons.push_back({"unreached", std::move(text)});
+}
+
 }  // namespace
 
-MainTitle ifoChooseByLength(const std::vector<TitleOverview>& titles) {
+MainTitle ifoChooseByLength(const std::vector<TitleOverview>& titles,
+                            const std::vector<TitleReach>& reach) {
   MainTitle main;
   main.evidence = MainTitleEvidence::LENGTH;
   if (titles.empty()) {
     main.reasons.push_back({"no-titles", "the disc lists no titles"});
     return main;
   }
-  const Ranking ranking = rankTitles(titles);
+  const Ranking ranking = rankTitles(titles, reach);
   if (ranking.ranked.empty()) {
     main.reasons.push_back({"none-ranked", titles.size() == 1
                                                ? "the one title has no length to rank"
@@ -689,6 +738,7 @@ MainTitle ifoChooseByLength(const std::vector<TitleOverview>& titles) {
   main.row = pick;
   pickReasons(main, titles, ranking);
   comparisonReasons(main, titles, ranking);
+  unreachedReason(main, titles, ranking);
   main.reasons.insert(main.reasons.end(), ranking.counts.begin(), ranking.counts.end());
   if (ranking.alone > 1) {
     const std::size_t next = ranking.ranked[1];
@@ -771,6 +821,17 @@ void ifoChooseByPlay(MainTitle& main, const std::vector<TitleOverview>& titles,
       return std::find(t.playedInFull.begin(), t.playedInFull.end(), other) != t.playedInFull.end();
     });
   };
+  // The longest plausible title no path played, when it is longer than the film.
+  const auto ticksOf = [&](std::size_t r) { return titles[r].evidence.plausibleTicks; };
+  std::optional<std::size_t> longer;
+  for (std::size_t r = 0; r < titles.size(); ++r) {
+    const TitleEvidence& evidence = titles[r].evidence;
+    if (r != row && rankable(titles[r]) && evidence.cellTicks && !evidence.impossibleRate &&
+        evidence.plays.empty() && !played(r) && ticksOf(r) > ticksOf(row) &&
+        (!longer || ticksOf(r) > ticksOf(*longer))) {
+      longer = r;
+    }
+  }
   if (main.row == row) {
     reasons.push_back({"length-agrees", "the length evidence agrees: " + name +
                                             " is the longest by what its cells hold"});
@@ -778,23 +839,36 @@ void ifoChooseByPlay(MainTitle& main, const std::vector<TitleOverview>& titles,
     reasons.push_back({"length-differs", "the length evidence is ambiguous between " +
                                              ifoTitleName(titles[main.between[0]]) + " and " +
                                              ifoTitleName(titles[main.between[1]])});
-  } else if (main.row && !played(*main.row)) {
-    // A longer title the paths do not play: whether any path reaches it, when the map
-    // says.
-    const TitleOverview& longest = titles[*main.row];
-    const bool unreached = *main.row < reach.size() && reach[*main.row] == TitleReach::NONE;
-    reasons.push_back(
-        {"longer-unplayed", ifoTitleName(longest) + " is longer, " +
-                                ifoSecondsText(longest.evidence.cellTicks.value_or(0)) +
-                                (unreached ? ", but no path from first play reaches it"
-                                           : ", but the path from first play does not play it")});
-  } else if (main.row) {
-    const TitleOverview& longest = titles[*main.row];
+  } else if (main.row && main.row != longer) {
+    const TitleOverview& chosen = titles[*main.row];
     reasons.push_back({"length-differs", "the length evidence would choose " +
-                                             ifoTitleName(longest) + ", " +
-                                             ifoTicksText(longest.evidence.cellTicks.value_or(0))});
-  } else {
+                                             ifoTitleName(chosen) + ", " +
+                                             ifoTicksText(chosen.evidence.cellTicks.value_or(0))});
+  } else if (!main.row) {
     reasons.push_back({"length-differs", "the length evidence chooses no title"});
+  }
+  const auto unreached = [&](std::size_t r) {
+    return r < reach.size() && reach[r] == TitleReach::NONE;
+  };
+  if (longer) {
+    // Whether any path reaches it, when the map says.
+    reasons.push_back(
+        {"longer-unplayed",
+         ifoTitleName(titles[*longer]) + " is longer, " +
+             ifoSecondsText(titles[*longer].evidence.cellTicks.value_or(0)) +
+             (unreached(*longer) ? ", but no path from first play reaches it"
+                                 : ", but the path from first play does not play it")});
+  }
+  std::vector<std::size_t> none;
+  for (std::size_t r = 0; r < titles.size(); ++r) {
+    if (unreached(r) && r != longer) {
+      none.push_back(r);
+    }
+  }
+  if (!none.empty()) {
+    reasons.push_back(
+        {"unreached", "no path from first play reaches " + ifoTitleList(titles, none) +
+                          (none.size() > 1 ? format<" (%d titles)">(none.size()) : std::string())});
   }
   main.title = titles[row].title;
   main.row = row;

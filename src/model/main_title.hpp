@@ -98,8 +98,14 @@ std::string ifoSecondsText(std::uint64_t ticks);
 // `keys` is by row; a row of no cells has count 0.
 void ifoFlagSharedCells(std::vector<TitleOverview>& titles, const std::vector<TitleCellKeys>& keys);
 
-// The choice by length, with its reasons.
-MainTitle ifoChooseByLength(const std::vector<TitleOverview>& titles);
+// Whether some path from first play reaches a title, as the disc's map says: UNKNOWN
+// where the map was not made or some menu's buttons are unknown.
+enum class TitleReach : std::uint8_t { UNKNOWN, REACHED, NONE };
+
+// The choice by length, with its reasons. A title no path reaches (`reach`, by row, when
+// the map was made) ranks below every title some path may reach.
+MainTitle ifoChooseByLength(const std::vector<TitleOverview>& titles,
+                            const std::vector<TitleReach>& reach = {});
 
 // The longest plausible title's length in 1/30000 s: the longest title that does not play
 // other titles, a title that shares its sectors with another length counting at the
@@ -112,10 +118,6 @@ std::string ifoTicksText(std::uint64_t ticks);
 // "titles 2-5", "titles 2, 4, 3" or "title 2": the titles of `rows` by their names.
 std::string ifoTitleList(const std::vector<TitleOverview>& titles,
                          const std::vector<std::size_t>& rows);
-
-// Whether some path from first play reaches a title, as the disc's map says: UNKNOWN
-// where the map was not made or some menu's buttons are unknown.
-enum class TitleReach : std::uint8_t { UNKNOWN, REACHED, NONE };
 
 // The main title from the traces of the viewers (pressing Enter, then waiting): of the
 // films they find, each the longest plausible title its path played in full, the longest

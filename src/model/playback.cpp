@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "io/entry_list.hpp"
 #include "io/format.hpp"
 #include "model/disc_files.hpp"
+#include "model/disc_map.hpp"
 #include "model/main_title.hpp"
 #include "model/play_registers.hpp"
 #include "model/title_detail.hpp"
@@ -255,28 +257,37 @@ class Machine {
         buttons_(buttons),
         trace_(trace) {}
 
-  void run() {
+  // Insertion: the region check and the first-play chain; false when the disc does not
+  // play.
+  bool begin() {
     const ifo_t* manager = files_.manager();
     if (manager == nullptr) {
       stop(PlayStop::NO_FIRST_PLAY, "no video manager: nothing plays at insertion");
-      return;
+      return false;
     }
     setUp(*manager);
     if (const std::optional<std::string> refused = regionRefused(*manager)) {
       stop(PlayStop::REGION, *refused);
-      return;
+      return false;
     }
     const ByteView header = ifoHeader(*manager);
     const std::uint32_t offset = ifoFirstPlayOffset(header);
     if (offset == 0 || offset >= header.size()) {
       stop(PlayStop::NO_FIRST_PLAY, "the disc has no first-play chain");
-      return;
+      return false;
     }
     at_ = {.domain = PlayDomain::FIRST_PLAY, .phase = Phase::PRE, .index = 0};
+    trace_.path.push_back("first play");
+    return true;
+  }
+
+  void run() {
+    if (!begin()) {
+      return;
+    }
     // The states grow with the steps, as most traces end in a few dozen: room for the
     // step limit's hundred thousand up front would cost every trace a megabyte of fresh
     // pages, more than the rest of a short trace.
-    trace_.path.push_back("first play");
     while (!stopped_) {
       if (stepsTaken_ >= options_.stepLimit) {
         stop(PlayStop::STEP_LIMIT, format<"%d steps: the trace ends there">(options_.stepLimit));
@@ -289,6 +300,72 @@ class Machine {
       step();
     }
     chooseFilm();
+  }
+
+  // ------------------------------------------------------------ for the map
+
+  // What the machine is, between two steps: enough to go on from there along another
+  // choice.
+  struct Snapshot {
+    Position at;
+    Registers registers;
+    std::optional<unsigned> startCell;
+    unsigned lastCell = 0;
+    std::optional<Resume> resume;
+    MenuHighlight highlight;
+    bool fromStart = false;
+    bool cellsBegun = false;
+  };
+  Snapshot snapshot() const {
+    return {at_, registers_, startCell_, lastCell_, resume_, highlight_, fromStart_, cellsBegun_};
+  }
+  void restore(const Snapshot& saved) {
+    at_ = saved.at;
+    registers_ = saved.registers;
+    startCell_ = saved.startCell;
+    lastCell_ = saved.lastCell;
+    resume_ = saved.resume;
+    highlight_ = saved.highlight;
+    fromStart_ = saved.fromStart;
+    cellsBegun_ = saved.cellsBegun;
+    trace_.path.clear();  // the path from here on; the explorer keeps what came before
+    stopped_ = false;
+    titleStarted_.reset();
+  }
+  std::uint64_t stateHash() const { return StateHash{}(State{at_, registers_}); }
+  bool stopped() const { return stopped_; }
+  const PlayTrace& trace() const { return trace_; }
+  void stepOnce() { step(); }
+
+  // A menu cell waits for the viewer: its buttons are selected, the press is next.
+  bool atChoice() const { return !stopped_ && at_.phase == Phase::BUTTONS; }
+  const MenuHighlight& highlight() const { return highlight_; }
+  // The menu cell waiting, as --play names it.
+  PlayPlace choicePlace() {
+    loadChain();
+    PlayPlace where = place();
+    where.cell = at_.index;
+    return where;
+  }
+  // Whether the menu cell waiting ends by itself: a selection time with a forced-activate
+  // button, or a still that runs out.
+  bool choiceTimesOut() {
+    loadChain();
+    const unsigned count = static_cast<unsigned>(highlight_.buttons.size());
+    if (highlight_.forcedActivate >= 1 && highlight_.forcedActivate <= count &&
+        highlight_.selectionEnd != 0) {
+      return true;
+    }
+    return stillOf(at_.index) != STILL_INFINITE;
+  }
+  // The next press: button `number` selected and pressed, or (0) the viewer waits.
+  void choose(unsigned number) { choice_ = number; }
+
+  // The title whose cells began at its start since the last call.
+  std::optional<std::size_t> takeTitleStarted() {
+    const std::optional<std::size_t> row = titleStarted_;
+    titleStarted_.reset();
+    return row;
   }
 
  private:
@@ -395,7 +472,8 @@ class Machine {
   // of those only the first DECIDING_STEPS: a hostile loop of jumps decides nothing more.
   static constexpr std::size_t DECIDING_STEPS = 1000;
   bool keeps(bool deciding) const {
-    return options_.steps == PlaySteps::ALL || (deciding && trace_.steps.size() < DECIDING_STEPS);
+    return options_.steps == PlaySteps::ALL || (options_.steps == PlaySteps::DECIDING && deciding &&
+                                                trace_.steps.size() < DECIDING_STEPS);
   }
 
   PlayPlace place() const {
@@ -419,7 +497,9 @@ class Machine {
   }
 
   void record(PlayPlace where, std::string command, std::string effect) {
-    trace_.steps.push_back({std::move(where), std::move(command), std::move(effect)});
+    if (options_.steps != PlaySteps::NONE) {
+      trace_.steps.push_back({std::move(where), std::move(command), std::move(effect)});
+    }
   }
 
   // The chain the position names, read afresh when the position moves to another chain.
@@ -766,6 +846,10 @@ class Machine {
     // The first cells of a title played from its start decide: one of them may be the
     // film's.
     const std::optional<std::size_t> row = fromStart_ ? titleRow() : std::nullopt;
+    if (!cellsBegun_) {
+      cellsBegun_ = true;
+      titleStarted_ = titleRow();
+    }
     const bool titleStarts = row && firstCells_.find(*row) == firstCells_.end();
     if (keeps(titleStarts) || (titleStarts && options_.steps == PlaySteps::DECIDING)) {
       PlayPlace where = place();
@@ -965,7 +1049,25 @@ class Machine {
     }
     std::string press;
     unsigned pressed = selected;
-    if (highlight_.buttons[selected - 1].autoAction) {
+    if (choice_) {
+      const unsigned chosen = *choice_;
+      choice_.reset();
+      if (chosen == 0) {
+        if (highlight_.forcedActivate >= 1 && highlight_.forcedActivate <= count &&
+            highlight_.selectionEnd != 0) {
+          pressed = highlight_.forcedActivate;
+          press =
+              format<"the selection time ends, forced-activate button %d is pressed: ">(pressed);
+        } else {
+          waitOut(cell);
+          return;
+        }
+      } else {
+        pressed = std::min(chosen, count);
+        registers_.sprm[8] = static_cast<std::uint16_t>(pressed * BUTTON_UNIT);
+        press = format<"the viewer selects and presses button %d: ">(pressed);
+      }
+    } else if (highlight_.buttons[selected - 1].autoAction) {
       press = format<"auto-action button %d is activated: ">(selected);
     } else if (highlight_.forcedActivate >= 1 && highlight_.forcedActivate <= count &&
                highlight_.selectionEnd != 0) {
@@ -1006,6 +1108,7 @@ class Machine {
     at_.index = 0;
     startCell_ = cell;
     lastCell_ = 0;
+    cellsBegun_ = false;
     // A title chain started at its beginning plays in full when its cells end as they
     // play, wherever its own commands send them.
     if (at_.domain == PlayDomain::TITLE) {
@@ -1100,6 +1203,7 @@ class Machine {
       return;
     }
     const Resume saved = *resume_;
+    cellsBegun_ = false;
     at_.domain = PlayDomain::TITLE;
     at_.titleSet = saved.titleSet;
     at_.languageUnit = 0;
@@ -1363,6 +1467,9 @@ class Machine {
   bool stopped_ = false;
   bool fromStart_ = false;  // the title chain playing was started at its beginning
   std::size_t stepsTaken_ = 0;
+  std::optional<unsigned> choice_;           // the map's next press; 0 waits
+  std::optional<std::size_t> titleStarted_;  // for the map: a title's cells began
+  bool cellsBegun_ = false;                  // the chain playing has played a cell
   // A title's row: the step of its first cells, and the length of the path to them.
   struct FirstCells {
     std::size_t step = 0;
@@ -1394,4 +1501,340 @@ PlayTrace ifoPlay(const Disc& disc, const DiscOverview& overview, const PlayOpti
                   const ButtonSource& buttons) {
   DiscFiles files(disc);
   return ifoPlay(files, overview, options, buttons);
+}
+
+// ---------------------------------------------------------------- the map
+
+namespace {
+
+bool samePlace(const PlayPlace& a, const PlayPlace& b) {
+  return a.domain == b.domain && a.titleSet == b.titleSet && a.languageUnit == b.languageUnit &&
+         a.chain == b.chain && a.cell == b.cell;
+}
+
+// The menu languages of the disc's menu language units, "en" (the machine's default)
+// first: the video manager's, then each title set's, each once.
+std::vector<std::string> menuLanguages(DiscFiles& files) {
+  Output quiet(Output::Discarding::ALL);
+  PlayFiles play(files, quiet);
+  std::vector<std::string> languages = {"en"};
+  const auto addUnits = [&](const ifo_t* file) {
+    const std::optional<ByteView> table =
+        file != nullptr ? ifoSlot(*file, SLOT_MENU_PGCIT) : std::nullopt;
+    if (!table) {
+      return;
+    }
+    const EntryList units = ifoSearchEntries("menu program chain unit table", *table);
+    for (std::size_t i = 0; i < units.whole(); ++i) {
+      const std::string language = ifoUnitLanguage(units.entry(i));
+      const bool letters = language.size() == 2 && language[0] >= 'a' && language[0] <= 'z' &&
+                           language[1] >= 'a' && language[1] <= 'z';
+      if (letters && std::find(languages.begin(), languages.end(), language) == languages.end()) {
+        languages.push_back(language);
+      }
+    }
+  };
+  addUnits(play.manager());
+  for (const unsigned number : files.disc().titleSets) {
+    addUnits(play.titleSet(number));
+  }
+  return languages;
+}
+
+// The exploration of one disc, language by language: breadth first over the choice
+// points (menu cells waiting for the viewer), each explored once per state; between
+// them the machine runs as --play runs it. A run between two choice points that comes
+// back to a state of its own stops there. Its cost is the states it steps through.
+class MapExplorer {
+ public:
+  MapExplorer(DiscFiles& files, const DiscOverview& overview, const MapOptions& options,
+              const ButtonSource& buttons, DiscMap& map)
+      : files_(files), overview_(overview), options_(options), buttons_(buttons), map_(map) {}
+
+  void explore(const std::string& language, bool named) {
+    PlayTrace trace;
+    const PlayOptions play{
+        .region = options_.region,
+        .language = named ? std::optional<std::string>(language) : options_.language,
+        .stepLimit = PLAY_STEP_LIMIT,
+        .viewer = PlayViewer::ENTER,
+        .steps = PlaySteps::NONE};
+    Machine machine(files_, overview_, play, buttons_, trace);
+    const bool plays = machine.begin();
+    map_.region = trace.region;
+    map_.regionFromDisc = trace.regionFromDisc;
+    if (!plays) {
+      map_.refused = trace.stopText;
+      return;
+    }
+    std::vector<std::string> head = machine.trace().path;  // "first play"
+    if (named) {
+      head.insert(head.begin(), "menu language " + language);
+    }
+    std::deque<Pending> queue;
+    queue.push_back({machine.snapshot(),
+                     {},
+                     MapEdge::By::COMMAND,
+                     0,
+                     std::nullopt,
+                     false,
+                     extend(NO_PATH, head)});
+    StateHashes choicesSeen;
+    while (!queue.empty() && !map_.cut) {
+      Pending next = std::move(queue.front());
+      queue.pop_front();
+      machine.restore(next.state);
+      segment(machine, std::move(next), queue, choicesSeen);
+    }
+  }
+
+ private:
+  struct Pending {
+    Machine::Snapshot state;
+    MapNode from;
+    MapEdge::By by = MapEdge::By::COMMAND;
+    unsigned button = 0;
+    // The menu choice this press is, whose target the run finds; none for first play
+    // and for a menu met again with other registers.
+    std::optional<std::pair<std::size_t, std::size_t>> choice;
+    bool press = false;          // the state waits at a menu: choose, then step
+    std::size_t path = NO_PATH;  // the path to the state, in pathSteps_
+  };
+
+  // The paths to the states waiting, as a tree of their steps: each state keeps its
+  // last step's index, so that a deep exploration does not copy its paths.
+  static constexpr std::size_t NO_PATH = SIZE_MAX;
+  struct PathStep {
+    std::size_t parent = NO_PATH;
+    std::string step;
+  };
+  std::size_t extend(std::size_t at, const std::vector<std::string>& steps) {
+    for (const std::string& step : steps) {
+      pathSteps_.push_back({at, step});
+      at = pathSteps_.size() - 1;
+    }
+    return at;
+  }
+  std::vector<std::string> pathTo(std::size_t at, const std::vector<std::string>& more) const {
+    std::vector<std::string> path;
+    for (; at != NO_PATH; at = pathSteps_[at].parent) {
+      path.push_back(pathSteps_[at].step);
+    }
+    std::reverse(path.begin(), path.end());
+    path.insert(path.end(), more.begin(), more.end());
+    return path;
+  }
+
+  void edge(const MapNode& from, const MapNode& to, MapEdge::By by, unsigned button) {
+    const MapEdge found{from, to, by, by == MapEdge::By::BUTTON ? button : 0};
+    if (std::find(map_.edges.begin(), map_.edges.end(), found) == map_.edges.end()) {
+      map_.edges.push_back(found);
+    }
+  }
+
+  void resolve(std::optional<std::pair<std::size_t, std::size_t>>& choice, MapTarget target) {
+    if (choice) {
+      map_.menus[choice->first].choices[choice->second].target = std::move(target);
+      choice.reset();
+    }
+  }
+
+  std::size_t menuAt(const PlayPlace& where) {
+    for (std::size_t i = 0; i < map_.menus.size(); ++i) {
+      if (samePlace(map_.menus[i].where, where)) {
+        return i;
+      }
+    }
+    map_.menus.push_back({.where = where});
+    return map_.menus.size() - 1;
+  }
+
+  bool counted(Machine& machine) {
+    if (map_.states >= options_.stateLimit) {
+      map_.cut = true;
+      map_.cutAt = machine.choicePlace();
+      return false;
+    }
+    ++map_.states;
+    return true;
+  }
+
+  static MapTarget stopTarget(const PlayTrace& trace) {
+    MapTarget target;
+    target.why = trace.stopText;
+    switch (trace.stop) {
+      case PlayStop::NOT_DECODED:
+        target.kind = MapTarget::Kind::NOT_DECODED;
+        break;
+      case PlayStop::MENU_WAITS:
+        target.kind = MapTarget::Kind::WAITS;
+        break;
+      case PlayStop::MENU_VOB_MISSING:
+        target.kind = MapTarget::Kind::UNKNOWN;
+        break;
+      case PlayStop::ENDED:
+        target.kind = MapTarget::Kind::ENDS;
+        break;
+      default:
+        target.kind = MapTarget::Kind::NOWHERE;
+        break;
+    }
+    return target;
+  }
+
+  // Runs from a choice (or from first play) to the next choice point, a stop, a loop of
+  // its own or the bound; every title whose cells begin on the way is reached. Past 80
+  // lines: one walk whose cases share the place it stands at, kept together.
+  void segment(Machine& machine, Pending run, std::deque<Pending>& queue,
+               StateHashes& choicesSeen) {
+    MapNode from = run.from;
+    MapEdge::By by = run.by;
+    unsigned button = run.button;
+    if (run.press) {
+      machine.choose(run.button);
+      if (!counted(machine)) {
+        resolve(run.choice, {.kind = MapTarget::Kind::CUT, .node = {}, .why = ""});
+        return;
+      }
+      machine.stepOnce();
+    }
+    StateHashes own;
+    std::size_t steps = 0;
+    while (true) {
+      if (const std::optional<std::size_t> row = machine.takeTitleStarted()) {
+        const MapNode title{MapNode::Kind::TITLE, *row};
+        edge(from, title, by, button);
+        resolve(run.choice, {.kind = MapTarget::Kind::NODE, .node = title, .why = ""});
+        MapTitle& reached = map_.titles[*row];
+        if (!reached.reachable) {
+          reached.reachable = true;
+          reached.path = pathTo(run.path, machine.trace().path);
+        }
+        from = title;
+        by = MapEdge::By::END;
+        button = 0;
+      }
+      if (machine.stopped()) {
+        const PlayTrace& trace = machine.trace();
+        if (trace.stop == PlayStop::MENU_VOB_MISSING) {
+          const std::size_t index = menuAt(machine.choicePlace());
+          MapMenu& menu = map_.menus[index];
+          menu.buttonsKnown = false;
+          const std::string_view lead = "the menu's buttons are unknown: ";
+          menu.unknownWhy = trace.stopText.starts_with(lead) ? trace.stopText.substr(lead.size())
+                                                             : trace.stopText;
+          const MapNode node{MapNode::Kind::MENU, index};
+          edge(from, node, by, button);
+          resolve(run.choice, {.kind = MapTarget::Kind::NODE, .node = node, .why = ""});
+        }
+        resolve(run.choice, stopTarget(trace));
+        return;
+      }
+      if (machine.atChoice()) {
+        const std::size_t index = menuAt(machine.choicePlace());
+        const MapNode node{MapNode::Kind::MENU, index};
+        edge(from, node, by, button);
+        resolve(run.choice, {.kind = MapTarget::Kind::NODE, .node = node, .why = ""});
+        if (!choicesSeen.insert(machine.stateHash())) {
+          return;
+        }
+        const bool first = map_.menus[index].choices.empty();
+        const auto count = static_cast<unsigned>(machine.highlight().buttons.size());
+        map_.menus[index].buttons = count;
+        const Machine::Snapshot here = machine.snapshot();
+        const std::size_t path = extend(run.path, machine.trace().path);
+        const auto add = [&](unsigned pressed, MapEdge::By kind) {
+          std::optional<std::pair<std::size_t, std::size_t>> choice;
+          if (first) {
+            map_.menus[index].choices.push_back({.button = pressed, .target = {}});
+            choice = std::make_pair(index, map_.menus[index].choices.size() - 1);
+          }
+          queue.push_back({here, node, kind, pressed, choice, true, path});
+        };
+        for (unsigned pressed = 1; pressed <= count; ++pressed) {
+          add(pressed, MapEdge::By::BUTTON);
+        }
+        if (machine.choiceTimesOut()) {
+          add(0, MapEdge::By::TIMEOUT);
+        }
+        return;
+      }
+      if (!own.insert(machine.stateHash()) || steps >= PLAY_STEP_LIMIT) {
+        resolve(run.choice,
+                {.kind = MapTarget::Kind::LOOPS,
+                 .node = {},
+                 .why = steps >= PLAY_STEP_LIMIT ? format<"%d steps without a menu or title">(steps)
+                                                 : std::string("a state seen before")});
+        return;
+      }
+      if (!counted(machine)) {
+        resolve(run.choice, {.kind = MapTarget::Kind::CUT, .node = {}, .why = ""});
+        return;
+      }
+      ++steps;
+      machine.stepOnce();
+    }
+  }
+
+  DiscFiles& files_;
+  const DiscOverview& overview_;
+  const MapOptions& options_;
+  const ButtonSource& buttons_;
+  DiscMap& map_;
+  std::vector<PathStep> pathSteps_;
+};
+
+}  // namespace
+
+bool DiscMap::buttonsKnown() const {
+  return std::all_of(menus.begin(), menus.end(),
+                     [](const MapMenu& menu) { return menu.buttonsKnown; });
+}
+
+DiscMap ifoExploreMap(DiscFiles& files, const DiscOverview& overview, const MapOptions& options,
+                      const ButtonSource& buttons) {
+  DiscMap map;
+  map.source = files.disc().source;
+  map.titles.resize(overview.titles.size());
+  map.languages =
+      options.language ? std::vector<std::string>{*options.language} : menuLanguages(files);
+  MapExplorer explorer(files, overview, options, buttons, map);
+  for (std::size_t i = 0; i < map.languages.size() && !map.cut && map.refused.empty(); ++i) {
+    explorer.explore(map.languages[i], i > 0);
+  }
+  for (const MapMenu& menu : map.menus) {
+    for (const MapChoice& choice : menu.choices) {
+      if (choice.button != 0 && choice.target.kind == MapTarget::Kind::NODE &&
+          choice.target.node.kind == MapNode::Kind::TITLE) {
+        ++map.titles[choice.target.node.index].buttonsLeadingHere;
+      }
+    }
+  }
+  return map;
+}
+
+DiscMap ifoExploreMap(const Disc& disc, const DiscOverview& overview, const MapOptions& options,
+                      const ButtonSource& buttons) {
+  DiscFiles files(disc);
+  return ifoExploreMap(files, overview, options, buttons);
+}
+
+std::vector<TitleReach> ifoTitleReach(const DiscMap& map) {
+  const bool known = !map.cut && map.refused.empty() && map.buttonsKnown();
+  std::vector<TitleReach> reach;
+  reach.reserve(map.titles.size());
+  for (const MapTitle& title : map.titles) {
+    reach.push_back(title.reachable ? TitleReach::REACHED
+                    : known         ? TitleReach::NONE
+                                    : TitleReach::UNKNOWN);
+  }
+  return reach;
+}
+
+void ifoFlagUnreached(std::vector<TitleOverview>& titles, const std::vector<TitleReach>& reach) {
+  for (std::size_t row = 0; row < titles.size() && row < reach.size(); ++row) {
+    if (reach[row] == TitleReach::NONE) {
+      titles[row].flags.push_back(FLAG_UNREACHED);
+    }
+  }
 }

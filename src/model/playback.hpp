@@ -67,7 +67,8 @@ inline constexpr std::size_t PLAY_STEP_LIMIT = 100000;
 // Which steps a trace keeps: every one, formatted (--play), or only those that decide the
 // film (the first-play command, each menu and button pressed, each transfer, each title's
 // first cells), for the main title's play path; the others are run and not formatted.
-enum class PlaySteps : std::uint8_t { ALL, DECIDING };
+// NONE keeps no step at all: the map's exploration.
+enum class PlaySteps : std::uint8_t { ALL, DECIDING, NONE };
 
 struct PlayOptions {
   std::optional<unsigned> region{};       // 1 to 8; by default the first the disc allows

@@ -1176,7 +1176,6 @@ TEST(PlaybackJson, EveryStopMatchesTheSchema) {
     Buttons buttons;
     PlayOptions options;
   } cases[] = {
-      {"film", warningsThenMenu(), playAndExtras(), {}},
       {"ended",
        discWith({.pre = {jumpTitle(1)}},
                 {playChain({palTime(0, 0, 15)}, 1000, {.post = {EXIT}}), film}),
@@ -1485,17 +1484,24 @@ std::vector<std::string> layOut(const MenuDisc& made, const fixture::TempDirecto
   return sources;
 }
 
-// The main title's lines of --titles, from "Main title:" to the end.
+// The main title's lines of --titles, from "Main title:" to the end, each reason on one
+// line: what the view wraps past 80 columns goes on under an indent of four.
 std::string mainTitleLines(const std::string& out) {
   const std::size_t at = out.find("Main title:");
-  return at == std::string::npos ? out : out.substr(at);
+  std::string text = at == std::string::npos ? out : out.substr(at);
+  for (std::size_t wrap = text.find("\n    "); wrap != std::string::npos;
+       wrap = text.find("\n    ", wrap)) {
+    text.replace(wrap, 5, " ");
+  }
+  return text;
 }
 
 struct FilmCase {
   const char* name;
   MenuDisc disc;
-  std::string mainTitle;  // the lines under --titles, from "Main title:"
-  nlohmann::json json;    // main_title's title, evidence and reasons
+  std::string mainTitle;   // the lines under --titles, from "Main title:"
+  nlohmann::json reasons;  // main_title's reasons
+  bool title2Unreached;    // title 2 is flagged: no button, timeout or title end reaches it
 };
 
 // The film behind Play, whatever longer title exists elsewhere: the cases where length
@@ -1519,7 +1525,8 @@ TEST(PlaybackFilm, ThePathPlaysTheFilm) {
       titleMenuDisc({playChain({palTime(1, 40, 0)}, 1000), playChain({palTime(2, 20, 0)}, 20000)},
                     {NOP}, 20, {.post = {jumpTitle(1)}});
   // The film's five cells replayed with doubled claims, plus one cell of its own: 3:21:00
-  // claimed over the film's sectors.
+  // claimed over the film's sectors. The two overlap, but no path reaches the decoy, so
+  // its claims do not make the choice ambiguous.
   fixture::ProgramChain film = playChain(std::vector<std::uint32_t>(5, palTime(0, 20, 0)), 1000,
                                          {.post = {JUMP_TITLE_MENU}});
   fixture::ProgramChain doubled = playChain(std::vector<std::uint32_t>(5, palTime(0, 40, 0)), 1000);
@@ -1533,69 +1540,44 @@ TEST(PlaybackFilm, ThePathPlaysTheFilm) {
   doubled.programMap.push_back(6);
   MenuDisc decoy = titleMenuDisc({film, doubled}, {jumpTitle(1)});
 
-  const std::string toTitle1 =
-      "first play, JumpSS the video manager's title menu, button 1 pressed, JumpTT 1";
+  const std::string play =
+      "Play leads to it: first play, JumpSS the video manager's title "
+      "menu, button 1 pressed, JumpTT 1";
+  const std::string waits =
+      "Play leads to it when the viewer waits: first play, JumpSS the "
+      "video manager's title menu, the still of 20 s runs out, JumpTT 1";
+  const std::string agrees =
+      "the length evidence agrees: title 1 is the longest by what its cells hold";
+  const std::string unreached = "no path from first play reaches title 2";
+  const auto reasons = [](std::vector<std::pair<std::string, std::string>> list) {
+    nlohmann::json all = nlohmann::json::array();
+    for (const auto& [code, text] : list) {
+      all.push_back({{"code", code}, {"text", text}});
+    }
+    return all;
+  };
   const FilmCase cases[] = {
-      {"a fake of impossible bit rate",
-       fake,
-       "Main title: 1\n"
-       "  Play leads to it: " +
-           toTitle1 +
-           "\n"
-           "  the length evidence agrees: title 1 is the longest by what its cells hold\n",
-       {{"title", 1},
-        {"evidence", "play-path"},
-        {"reasons",
-         {{{"code", "play-path"}, {"text", "Play leads to it: " + toTitle1}},
-          {{"code", "length-agrees"},
-           {"text",
-            "the length evidence agrees: title 1 is the longest by what its cells "
-            "hold"}}}}}},
-      {"a concert behind Play, a documentary under Extras",
-       concert,
-       "Main title: 1\n"
-       "  Play leads to it: " +
-           toTitle1 +
-           "\n"
-           "  title 2 is longer, 2:10:00, but the path from first play does not play it\n",
-       {{"title", 1},
-        {"evidence", "play-path"},
-        {"reasons",
-         {{{"code", "play-path"}, {"text", "Play leads to it: " + toTitle1}},
-          {{"code", "longer-unplayed"},
-           {"text",
-            "title 2 is longer, 2:10:00, but the path from first play does not play "
-            "it"}}}}}},
-      {"a timed menu",
-       timed,
-       "Main title: 1\n"
-       "  Play leads to it when the viewer waits: first play, JumpSS the video manager's "
-       "title menu, the still of 20 s runs out, JumpTT 1\n"
-       "  title 2 is longer, 2:20:00, but the path from first play does not play it\n",
-       {{"title", 1},
-        {"evidence", "play-path"},
-        {"reasons",
-         {{{"code", "play-path"},
-           {"text",
-            "Play leads to it when the viewer waits: first play, JumpSS the video "
-            "manager's title menu, the still of 20 s runs out, JumpTT 1"}},
-          {{"code", "longer-unplayed"},
-           {"text",
-            "title 2 is longer, 2:20:00, but the path from first play does not play "
-            "it"}}}}}},
-      {"the film's cells with doubled claims",
-       decoy,
-       "Main title: 1\n"
-       "  Play leads to it: " +
-           toTitle1 +
-           "\n"
-           "  the length evidence is ambiguous between title 1 and title 2\n",
-       {{"title", 1},
-        {"evidence", "play-path"},
-        {"reasons",
-         {{{"code", "play-path"}, {"text", "Play leads to it: " + toTitle1}},
-          {{"code", "length-differs"},
-           {"text", "the length evidence is ambiguous between title 1 and title 2"}}}}}},
+      {"a fake of impossible bit rate", fake,
+       "Main title: 1\n  " + play + "\n  " + agrees + "\n  " + unreached + "\n",
+       reasons({{"play-path", play}, {"length-agrees", agrees}, {"unreached", unreached}}), true},
+      {"a concert behind Play, a documentary under Extras", concert,
+       "Main title: 1\n  " + play +
+           "\n  title 2 is longer, 2:10:00, but the path from first play does not play it\n",
+       reasons({{"play-path", play},
+                {"longer-unplayed",
+                 "title 2 is longer, 2:10:00, but the path from first play does not play it"}}),
+       false},
+      {"a timed menu", timed,
+       "Main title: 1\n  " + waits + "\n  " + agrees +
+           "\n  title 2 is longer, 2:20:00, but no path from first play reaches it\n",
+       reasons({{"play-path", waits},
+                {"length-agrees", agrees},
+                {"longer-unplayed",
+                 "title 2 is longer, 2:20:00, but no path from first play reaches it"}}),
+       true},
+      {"the film's cells with doubled claims", decoy,
+       "Main title: 1\n  " + play + "\n  " + agrees + "\n  " + unreached + "\n",
+       reasons({{"play-path", play}, {"length-agrees", agrees}, {"unreached", unreached}}), true},
   };
   const nlohmann::json titlesSchema = schema("titles.schema.json");
   for (const FilmCase& c : cases) {
@@ -1612,9 +1594,13 @@ TEST(PlaybackFilm, ThePathPlaysTheFilm) {
       const nlohmann::json document = nlohmann::json::parse(json.out);
       EXPECT_EQ(schema_check::faults(document, titlesSchema), std::vector<std::string>{});
       nlohmann::json main = document["main_title"];
-      EXPECT_EQ(main["title"], c.json["title"]);
-      EXPECT_EQ(main["evidence"], c.json["evidence"]);
-      EXPECT_EQ(main["reasons"], c.json["reasons"]);
+      EXPECT_EQ(main["title"], 1);
+      EXPECT_EQ(main["evidence"], "play-path");
+      EXPECT_EQ(main["reasons"], c.reasons);
+      const nlohmann::json& flags = document["titles"][1]["flags"];
+      EXPECT_EQ(std::find(flags.begin(), flags.end(), "no path reaches it") != flags.end(),
+                c.title2Unreached)
+          << flags;
       // The play path holds the deciding steps, the film's first cells last.
       ASSERT_FALSE(main["play_path"].empty());
       EXPECT_EQ(main["play_path"].back()["effect"], "the film");
@@ -1633,7 +1619,7 @@ TEST(PlaybackFilm, EachViewerAsThePolicyLineSays) {
   const std::string menu = "video manager menu en, chain 1 (title menu), cell 1: ";
   const fixture::Run enter =
       fixture::runToolWith({"--play", sources.front()}, {.directory = work.path()});
-  EXPECT_EQ(enter.out,
+  EXPECT_EQ(unwrapped(enter.out),
             "play DISC: region 1 (the first the disc allows), language en; at a menu the "
             "forced-select button, else the highlighted one; an auto-action or forced-activate "
             "button acts as the disc says, else the viewer presses Enter; post commands that "
@@ -1649,7 +1635,7 @@ TEST(PlaybackFilm, EachViewerAsThePolicyLineSays) {
   const fixture::Run wait = fixture::runToolWith({"--play", "--viewer", "wait", sources.front()},
                                                  {.directory = work.path()});
   EXPECT_EQ(
-      wait.out,
+      unwrapped(wait.out),
       "play DISC: region 1 (the first the disc allows), language en; at a menu the "
       "forced-select button, else the highlighted one; an auto-action or forced-activate "
       "button acts as the disc says, else the viewer waits: the still runs out and the "
@@ -1690,11 +1676,11 @@ TEST(PlaybackFilm, TheTitlesViewKeepsOnlyTheDecidingSteps) {
   const Disc built = fixture::playDisc(disc);
   DiscOverview overview;
   fixture::capture([&](Output& out) { overview = ifoBuildOverview(out, built); });
-  const PlayTrace all = ifoPlay(built, overview, {}, ifoNoMenuButtons);
+  const PlayTrace all = ifoPlay(built, overview, {}, noMenuButtons);
   ASSERT_EQ(all.stop, PlayStop::STEP_LIMIT) << all.stopText;
   EXPECT_EQ(all.steps.size(), PLAY_STEP_LIMIT);
   const PlayTrace deciding =
-      ifoPlay(built, overview, {.steps = PlaySteps::DECIDING}, ifoNoMenuButtons);
+      ifoPlay(built, overview, {.steps = PlaySteps::DECIDING}, noMenuButtons);
   EXPECT_EQ(deciding.stop, PlayStop::STEP_LIMIT);
   EXPECT_EQ(deciding.steps.size(), 0U);
   ifoChooseByPlay(overview.mainTitle, overview.titles, deciding);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "fixture/table_builders.hpp"
 #include "fixture/temp_file.hpp"
@@ -96,7 +97,7 @@ struct TitleDisc {
 };
 
 // A 99-title disc as a folder and as an image; true when --titles, and the trace of
-// --play, take no longer than --all on both.
+// --play, take no longer than --all on both, and the map no longer than twice --all.
 bool titlesAgainstAll(const std::string& report, const TitleDisc& disc, const fs::path& work,
                       int pairs, bench::Streams quiet) {
   const fs::path files = work / (std::string(disc.name) + "-files");
@@ -115,7 +116,7 @@ bool titlesAgainstAll(const std::string& report, const TitleDisc& disc, const fs
   }
   bool pass = true;
   for (const std::string& source : {folder, image}) {
-    for (const char* view : {"--titles", "--play"}) {
+    for (const char* view : {"--titles", "--play", "--map"}) {
       const bench::Command titles{report, view, source};
       const bench::Command all{report, "--all", source};
       const std::optional<bench::Captured> titlesOut = cleanRun(titles, false);
@@ -133,7 +134,9 @@ bool titlesAgainstAll(const std::string& report, const TitleDisc& disc, const fs
       }
       const std::string title = std::string(disc.name) + ", " + view + " against --all on the " +
                                 (source == image ? "image" : "folder");
-      pass &= bench::printPairing({title, source, view, "--all"}, pairing, 1.0, 1000.0, "ms");
+      // The map explores every path, and may take twice what --all does.
+      const double bound = std::string_view(view) == "--map" ? 2.0 : 1.0;
+      pass &= bench::printPairing({title, source, view, "--all"}, pairing, bound, 1000.0, "ms");
     }
   }
   return pass;

@@ -381,8 +381,12 @@ ViewOutcome ifoViewDisc(Output& out, const Options& options, const Disc& disc,
                              buttons));
   }
   // The map says which titles no path reaches: flagged, and ranked below the others.
+  // A path that met no menu waiting for the viewer is the whole map, on a disc of one menu
+  // language.
+  const std::optional<std::vector<TitleReach>> fromTrace =
+      ifoTitleReachOfTrace(files, traces.front(), overview.titles.size());
   const std::vector<TitleReach> reach =
-      ifoTitleReach(ifoExploreMap(files, overview, mapOptions, buttons));
+      fromTrace ? *fromTrace : ifoTitleReach(ifoExploreMap(files, overview, mapOptions, buttons));
   if (std::find(reach.begin(), reach.end(), TitleReach::NONE) != reach.end()) {
     ifoFlagUnreached(overview.titles, reach);
     overview.mainTitle = ifoChooseByLength(overview.titles, reach);

@@ -112,6 +112,13 @@ DiscMap ifoExploreMap(const Disc& disc, const DiscOverview& overview, const MapO
 // every menu's buttons are known.
 std::vector<TitleReach> ifoTitleReach(const DiscMap& map);
 
+// The same from the trace of the viewer who presses Enter, when it settles the map alone:
+// it met no menu waiting for the viewer and the disc has one menu language, so the map
+// would explore that one path. Nothing when the map must be made.
+std::optional<std::vector<TitleReach>> ifoTitleReachOfTrace(DiscFiles& files,
+                                                            const PlayTrace& trace,
+                                                            std::size_t titles);
+
 // Flags each title no path reaches, when the map knows it: "no path reaches it".
 void ifoFlagUnreached(std::vector<TitleOverview>& titles, const std::vector<TitleReach>& reach);
 

@@ -64,6 +64,10 @@ struct PlayTrace {
   bool settled = false;
   // The viewer pressed Enter at some menu: a viewer who waits may take another path.
   bool viewerChose = false;
+  // Some menu cell waited for the viewer with its buttons: the path made a choice.
+  bool metChoice = false;
+  // The rows of the titles whose cells began, in the order they first did.
+  std::vector<std::size_t> titlesStarted;
   // The rows of the titles the path played in full (all their cells from the first, to
   // their post commands), in the order they first ended.
   std::vector<std::size_t> playedInFull;

@@ -298,6 +298,11 @@ class Machine {
         break;
       }
       step();
+      if (const std::optional<std::size_t> row = takeTitleStarted();
+          row && std::find(trace_.titlesStarted.begin(), trace_.titlesStarted.end(), *row) ==
+                     trace_.titlesStarted.end()) {
+        trace_.titlesStarted.push_back(*row);
+      }
     }
     chooseFilm();
   }
@@ -1001,6 +1006,7 @@ class Machine {
            format<"SPRM8 = button %d">(selected));
     at_.phase = Phase::BUTTONS;
     at_.index = cell;
+    trace_.metChoice = true;
   }
 
   // The menu cell's still: its own still time, or the chain's after its last cell; 0 for
@@ -1817,6 +1823,22 @@ DiscMap ifoExploreMap(const Disc& disc, const DiscOverview& overview, const MapO
                       const ButtonSource& buttons) {
   DiscFiles files(disc);
   return ifoExploreMap(files, overview, options, buttons);
+}
+
+std::optional<std::vector<TitleReach>> ifoTitleReachOfTrace(DiscFiles& files,
+                                                            const PlayTrace& trace,
+                                                            std::size_t titles) {
+  if (trace.metChoice || menuLanguages(files).size() > 1) {
+    return std::nullopt;
+  }
+  const bool known = trace.settled;
+  std::vector<TitleReach> reach(titles, known ? TitleReach::NONE : TitleReach::UNKNOWN);
+  for (const std::size_t row : trace.titlesStarted) {
+    if (row < reach.size()) {
+      reach[row] = TitleReach::REACHED;
+    }
+  }
+  return reach;
 }
 
 std::vector<TitleReach> ifoTitleReach(const DiscMap& map) {

@@ -35,9 +35,13 @@
 #include "model/overview.hpp"
 #include "print/overview_json.hpp"
 #include "print/overview_print.hpp"
+#include "print/map_json.hpp"
+#include "print/map_print.hpp"
 #include "print/play_json.hpp"
 #include "print/play_print.hpp"
 #include "model/main_title.hpp"
+#include "model/disc_map.hpp"
+#include "model/disc_map.hpp"
 #include "model/playback.hpp"
 #include "print/title_print.hpp"
 
@@ -169,7 +173,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         });
     ifoPrintPlay(overviewOut, trace);
     ifoPrintPlayJson(overviewOut, trace);
-    ifoChooseByPlay(overview.mainTitle, overview.titles, trace);
+    // A small map: its runs are the trace's, its bound the same walk's.
+    const DiscMap map = ifoExploreMap(disc, overview, {.stateLimit = 1000}, ifoNoMenuButtons);
+    ifoPrintMap(overviewOut, map, overview.titles);
+    ifoPrintMapDot(overviewOut, map, overview.titles);
+    ifoPrintMapJson(overviewOut, map, overview.titles);
+    ifoChooseByPlay(overview.mainTitle, overview.titles, std::span<const PlayTrace>(&trace, 1),
+                    ifoTitleReach(map));
     ifoPrintOverview(overviewOut, overview);
     // The JSON document writes its head (the disc's facts, every menu language unit of
     // every file) whole before it sees the budget. After a text that spent the budget,

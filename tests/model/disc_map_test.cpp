@@ -379,6 +379,62 @@ TEST(DiscMap, EveryPathFromFirstPlay) {
   }
 }
 
+// The root menu's map as JSON: each title's reach, path and buttons, each menu's
+// buttons and targets, and the edges, as the text says them.
+TEST(DiscMap, TheDocumentSaysWhatTheTextSays) {
+  const MapDisc made = rootMenu();
+  const fixture::TempDirectory work;
+  layOut(made, work);
+  const nlohmann::json document = nlohmann::json::parse(
+      fixture::runToolWith({"--map", "--json", "DISC"}, {.directory = work.path()}).out);
+  EXPECT_EQ(document["titles"][0]["path"],
+            (nlohmann::json{"first play", "JumpSS the video manager's title menu",
+                            "button 2 pressed", "JumpTT 1"}));
+  EXPECT_EQ(document["titles"][0]["buttons_leading_here"], 2);
+  EXPECT_EQ(document["titles"][1]["reachable"], false);
+  EXPECT_EQ(document["titles"][1]["buttons_leading_here"], 0);
+  ASSERT_EQ(document["menus"].size(), 3U);
+  const auto target = [&](std::size_t menu, std::size_t button) {
+    return document["menus"][menu]["buttons"][button]["target"]["node"];
+  };
+  EXPECT_EQ(target(0, 0), "m2");
+  EXPECT_EQ(target(0, 1), "t1");
+  EXPECT_EQ(target(0, 2), "m3");
+  EXPECT_EQ(target(1, 0), "t1");
+  EXPECT_EQ(target(1, 1), "m1");
+  EXPECT_EQ(target(2, 0), "m1");
+  EXPECT_EQ(document["menus"][0]["where"]["menu_type"], 2);
+  const auto edge = [](const char* from, const char* to, const char* by, nlohmann::json button) {
+    return nlohmann::json{{"from", from}, {"to", to}, {"by", by}, {"button", button}};
+  };
+  EXPECT_EQ(document["edges"],
+            (nlohmann::json{edge("first-play", "m1", "command", nullptr),
+                            edge("m1", "m2", "button", 1), edge("m1", "t1", "button", 2),
+                            edge("t1", "m1", "title-end", nullptr), edge("m1", "m3", "button", 3),
+                            edge("m2", "t1", "button", 1), edge("m2", "m1", "button", 2),
+                            edge("m3", "m1", "button", 1)}));
+  EXPECT_EQ(document["unreached"], "no path reaches title 2: 1 title, 0:30:00 in all");
+}
+
+// A menu chain whose post command links to itself, with no buttons: a loop of its own,
+// found at once; the map is not cut.
+TEST(DiscMap, AChainLinkingToItselfIsALoop) {
+  PlayDisc disc;
+  disc.firstPlay.commands = fixture::CommandTable{.pre = {JUMP_TITLE_MENU}};
+  disc.menus = {{0x82, menuCellAt(0, {.post = {linkChain(1)}}, 0)}};
+  disc.titleSets = {setOf({playChain({palTime(1, 40, 0)}, 1000)})};
+  disc.titles = titlesOf(1);
+  MapDisc made{.name = "itself", .disc = disc, .menus = {}, .text = {}, .reachable = {}};
+  made.menus[0] = {{{1, 1, 1}, fixture::HighlightSpec{.status = 0}}};
+  const fixture::TempDirectory work;
+  layOut(made, work);
+  const fixture::Run text = fixture::runToolWith({"--map", "DISC"}, {.directory = work.path()});
+  EXPECT_EQ(text.out,
+            "map DISC: region 1 (the first the disc allows), menu languages en\n"
+            "title 1, 1:40:00: no path reaches it\n"
+            "no path reaches title 1: 1 title, 1:40:00 in all\n");
+}
+
 // Menus that link to each other for ever through a counter: each press is a new state,
 // and the exploration ends at its bound, quickly, saying where.
 TEST(DiscMap, AHostileLoopEndsAtTheBound) {

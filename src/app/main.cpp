@@ -480,7 +480,7 @@ std::optional<std::string> conflict(const Options& options) {
   if ((options.region || options.language) && !options.play && !options.titles && !options.map) {
     return "options '--region' and '--language' go with '--play' or '--titles'";
   }
-  if (views == 1 && (options.titleSet || options.all)) {
+  if ((views == 1 || options.map) && (options.titleSet || options.all)) {
     return "options '--title-set' and '--all' choose files to report; a view covers the whole "
            "disc";
   }

@@ -39,13 +39,11 @@ struct Position {
   unsigned chain = 0;
   Phase phase = Phase::PRE;
   unsigned index = 0;  // the line (from 0) of PRE and POST, the cell (from 1) otherwise
-  friend bool operator==(const Position&, const Position&) = default;
 };
 
 struct State {
   Position at;
   Registers registers;
-  friend bool operator==(const State&, const State&) = default;
 };
 
 struct StateHash {

@@ -407,12 +407,12 @@ TEST(DiscMap, TheDocumentSaysWhatTheTextSays) {
   const auto edge = [](const char* from, const char* to, const char* by, nlohmann::json button) {
     return nlohmann::json{{"from", from}, {"to", to}, {"by", by}, {"button", button}};
   };
-  EXPECT_EQ(document["edges"],
-            (nlohmann::json{edge("first-play", "m1", "command", nullptr),
-                            edge("m1", "m2", "button", 1), edge("m1", "t1", "button", 2),
-                            edge("t1", "m1", "title-end", nullptr), edge("m1", "m3", "button", 3),
-                            edge("m2", "t1", "button", 1), edge("m2", "m1", "button", 2),
-                            edge("m3", "m1", "button", 1)}));
+  EXPECT_EQ(
+      document["edges"],
+      (nlohmann::json{edge("first-play", "m1", "command", nullptr), edge("m1", "m2", "button", 1),
+                      edge("m1", "t1", "button", 2), edge("t1", "m1", "title-end", nullptr),
+                      edge("m1", "m3", "button", 3), edge("m2", "t1", "button", 1),
+                      edge("m2", "m1", "button", 2), edge("m3", "m1", "button", 1)}));
   EXPECT_EQ(document["unreached"], "no path reaches title 2: 1 title, 0:30:00 in all");
 }
 

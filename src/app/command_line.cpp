@@ -246,8 +246,8 @@ void printRefusal(Output& out, const CommandLineError& error) {
           "'%s'\n">(std::string_view(option), std::string_view(value));
       break;
     case Refusal::BAD_VIEWER:
-      out.error<"ifo-report: option '%s' needs enter or wait, not '%s'\n">(
-          std::string_view(option), std::string_view(value));
+      out.error<"ifo-report: option '%s' needs enter or wait, not '%s'\n">(std::string_view(option),
+                                                                           std::string_view(value));
       break;
     case Refusal::VALUE_NOT_ALLOWED:
       out.error<"ifo-report: option '%s' takes no value\n">(std::string_view(option));

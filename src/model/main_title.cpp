@@ -473,7 +473,7 @@ struct Ranking {
   std::size_t unreached = 0;    // ranked titles no path reaches, below all the others
   std::size_t alone = 0;        // the rest
   std::vector<MainTitleReason> counts;
-  std::vector<bool> noPath;     // by row: no path from first play reaches it
+  std::vector<bool> noPath;  // by row: no path from first play reaches it
 };
 
 Ranking rankTitles(const std::vector<TitleOverview>& titles, const std::vector<TitleReach>& reach) {

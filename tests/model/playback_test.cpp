@@ -1107,8 +1107,7 @@ TEST(PlaybackMainTitle, WithoutAPathTheLengthsDecide) {
   const Disc disc = fixture::playDisc(warningsThenMenu());
   DiscOverview overview;
   fixture::capture([&](Output& out) { overview = ifoBuildOverview(out, disc); });
-  ifoChooseByPlay(overview.mainTitle, overview.titles,
-                  ifoPlay(disc, overview, {}, noMenuButtons));
+  ifoChooseByPlay(overview.mainTitle, overview.titles, ifoPlay(disc, overview, {}, noMenuButtons));
   const MainTitle& main = overview.mainTitle;
   EXPECT_EQ(main.evidence, MainTitleEvidence::LENGTH);
   EXPECT_EQ(main.title, 5U);

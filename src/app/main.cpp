@@ -384,7 +384,7 @@ ViewOutcome ifoViewDisc(Output& out, const Options& options, const Disc& disc,
   // A path that met no menu waiting for the viewer is the whole map, on a disc of one menu
   // language.
   const std::optional<std::vector<TitleReach>> fromTrace =
-      ifoTitleReachOfTrace(files, traces.front(), overview.titles.size());
+      ifoTitleReachOfTrace(overview, traces.front());
   const std::vector<TitleReach> reach =
       fromTrace ? *fromTrace : ifoTitleReach(ifoExploreMap(files, overview, mapOptions, buttons));
   if (std::find(reach.begin(), reach.end(), TitleReach::NONE) != reach.end()) {

@@ -14,6 +14,7 @@
 
 #include "model/disc_files.hpp"
 #include "model/main_title.hpp"
+#include "model/overview.hpp"
 #include "model/play_step.hpp"
 #include "model/playback.hpp"
 #include "model/title_overview.hpp"
@@ -115,9 +116,8 @@ std::vector<TitleReach> ifoTitleReach(const DiscMap& map);
 // The same from the trace of the viewer who presses Enter, when it settles the map alone:
 // it met no menu waiting for the viewer and the disc has one menu language, so the map
 // would explore that one path. Nothing when the map must be made.
-std::optional<std::vector<TitleReach>> ifoTitleReachOfTrace(DiscFiles& files,
-                                                            const PlayTrace& trace,
-                                                            std::size_t titles);
+std::optional<std::vector<TitleReach>> ifoTitleReachOfTrace(const DiscOverview& overview,
+                                                            const PlayTrace& trace);
 
 // Flags each title no path reaches, when the map knows it: "no path reaches it".
 void ifoFlagUnreached(std::vector<TitleOverview>& titles, const std::vector<TitleReach>& reach);

@@ -473,15 +473,15 @@ struct Ranking {
   std::size_t unreached = 0;    // ranked titles no path reaches, below all the others
   std::size_t alone = 0;        // the rest
   std::vector<MainTitleReason> counts;
-  std::vector<bool> noPath;  // by row: no path from first play reaches it
+  std::vector<std::uint8_t> noPath;  // by row, 1: no path from first play reaches it
 };
 
 Ranking rankTitles(const std::vector<TitleOverview>& titles, const std::vector<TitleReach>& reach) {
   Ranking ranking;
   std::vector<std::size_t>& ranked = ranking.ranked;
-  ranking.noPath.assign(titles.size(), false);
+  ranking.noPath.assign(titles.size(), 0);
   for (std::size_t row = 0; row < titles.size() && row < reach.size(); ++row) {
-    ranking.noPath[row] = reach[row] == TitleReach::NONE;
+    ranking.noPath[row] = reach[row] == TitleReach::NONE ? 1 : 0;
   }
   std::size_t missing = 0;
   std::size_t unreadableSet = 0;
@@ -504,7 +504,7 @@ Ranking rankTitles(const std::vector<TitleOverview>& titles, const std::vector<T
   const auto ticks = [&](std::size_t row) { return *titles[row].evidence.cellTicks; };
   const auto plays = [&](std::size_t row) { return !titles[row].evidence.plays.empty(); };
   const auto impossible = [&](std::size_t row) { return titles[row].evidence.impossibleRate; };
-  const auto unreached = [&](std::size_t row) -> bool { return ranking.noPath[row]; };
+  const auto unreached = [&](std::size_t row) { return ranking.noPath[row] != 0; };
   // Below the others: titles that play other titles, and titles of an impossible rate;
   // below all of them, titles no path reaches.
   const auto demoted = [&](std::size_t row) { return plays(row) || impossible(row); };
@@ -559,7 +559,7 @@ void pickReasons(MainTitle& main, const std::vector<TitleOverview>& titles,
   const std::size_t pick = ranking.ranked.front();
   const TitleOverview& chosen = titles[pick];
   const std::string name = ifoTitleName(chosen);
-  if (chosen.evidence.sameSectorsAs && !ranking.noPath[*chosen.evidence.sameSectorsAs]) {
+  if (chosen.evidence.sameSectorsAs && ranking.noPath[*chosen.evidence.sameSectorsAs] == 0) {
     const std::size_t other = *chosen.evidence.sameSectorsAs;
     main.evidence = MainTitleEvidence::AMBIGUOUS;
     main.title.reset();
@@ -573,7 +573,7 @@ void pickReasons(MainTitle& main, const std::vector<TitleOverview>& titles,
           format<" (%d titles play them with other lengths)">(chosen.evidence.sameSectorsOthers);
     }
     reason("same-sectors", std::move(text));
-  } else if (chosen.evidence.overlaps && !ranking.noPath[chosen.evidence.overlaps->row]) {
+  } else if (chosen.evidence.overlaps && ranking.noPath[chosen.evidence.overlaps->row] == 0) {
     const TitleEvidence::Overlap& overlap = *chosen.evidence.overlaps;
     main.evidence = MainTitleEvidence::AMBIGUOUS;
     main.title.reset();
@@ -695,8 +695,8 @@ void unreachedReason(MainTitle& main, const std::vector<TitleOverview>& titles,
   const std::size_t pick = ranking.ranked.front();
   std::optional<std::size_t> longer;
   for (const std::size_t row : ranking.ranked) {
-    if (ranking.noPath[row] && !titles[row].evidence.impossibleRate && ticks(row) > ticks(pick) &&
-        (!longer || ticks(row) > ticks(*longer))) {
+    if (ranking.noPath[row] != 0 && !titles[row].evidence.impossibleRate &&
+        ticks(row) > ticks(pick) && (!longer || ticks(row) > ticks(*longer))) {
       longer = row;
     }
   }

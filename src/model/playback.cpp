@@ -1516,31 +1516,26 @@ bool samePlace(const PlayPlace& a, const PlayPlace& b) {
          a.chain == b.chain && a.cell == b.cell;
 }
 
-// The menu languages of the disc's menu language units, "en" (the machine's default)
-// first: the video manager's, then each title set's, each once.
-std::vector<std::string> menuLanguages(DiscFiles& files) {
-  Output quiet(Output::Discarding::ALL);
-  PlayFiles play(files, quiet);
+// The menu languages of the disc's menu language units, as the overview read them, "en"
+// (the machine's default) first: the video manager's, then each title set's, each once.
+std::vector<std::string> menuLanguages(const DiscOverview& overview) {
   std::vector<std::string> languages = {"en"};
-  const auto addUnits = [&](const ifo_t* file) {
-    const std::optional<ByteView> table =
-        file != nullptr ? ifoSlot(*file, SLOT_MENU_PGCIT) : std::nullopt;
-    if (!table) {
+  const auto addUnits = [&](const std::optional<std::vector<MenuLanguageUnit>>& units) {
+    if (!units) {
       return;
     }
-    const EntryList units = ifoSearchEntries("menu program chain unit table", *table);
-    for (std::size_t i = 0; i < units.whole(); ++i) {
-      const std::string language = ifoUnitLanguage(units.entry(i));
-      const bool letters = language.size() == 2 && language[0] >= 'a' && language[0] <= 'z' &&
-                           language[1] >= 'a' && language[1] <= 'z';
+    for (const MenuLanguageUnit& unit : *units) {
+      const std::array<std::uint8_t, 2>& code = unit.languageCode;
+      const bool letters = code[0] >= 'a' && code[0] <= 'z' && code[1] >= 'a' && code[1] <= 'z';
+      const std::string language{static_cast<char>(code[0]), static_cast<char>(code[1])};
       if (letters && std::find(languages.begin(), languages.end(), language) == languages.end()) {
         languages.push_back(language);
       }
     }
   };
-  addUnits(play.manager());
-  for (const unsigned number : files.disc().titleSets) {
-    addUnits(play.titleSet(number));
+  addUnits(overview.managerMenuLanguages);
+  for (const TitleSetOverview& set : overview.titleSetFacts) {
+    addUnits(set.menuLanguages);
   }
   return languages;
 }
@@ -1801,7 +1796,7 @@ DiscMap ifoExploreMap(DiscFiles& files, const DiscOverview& overview, const MapO
   map.source = files.disc().source;
   map.titles.resize(overview.titles.size());
   map.languages =
-      options.language ? std::vector<std::string>{*options.language} : menuLanguages(files);
+      options.language ? std::vector<std::string>{*options.language} : menuLanguages(overview);
   MapExplorer explorer(files, overview, options, buttons, map);
   for (std::size_t i = 0; i < map.languages.size() && !map.cut && map.refused.empty(); ++i) {
     explorer.explore(map.languages[i], i > 0);
@@ -1823,14 +1818,14 @@ DiscMap ifoExploreMap(const Disc& disc, const DiscOverview& overview, const MapO
   return ifoExploreMap(files, overview, options, buttons);
 }
 
-std::optional<std::vector<TitleReach>> ifoTitleReachOfTrace(DiscFiles& files,
-                                                            const PlayTrace& trace,
-                                                            std::size_t titles) {
-  if (trace.metChoice || menuLanguages(files).size() > 1) {
+std::optional<std::vector<TitleReach>> ifoTitleReachOfTrace(const DiscOverview& overview,
+                                                            const PlayTrace& trace) {
+  if (trace.metChoice || menuLanguages(overview).size() > 1) {
     return std::nullopt;
   }
   const bool known = trace.settled;
-  std::vector<TitleReach> reach(titles, known ? TitleReach::NONE : TitleReach::UNKNOWN);
+  std::vector<TitleReach> reach(overview.titles.size(),
+                                known ? TitleReach::NONE : TitleReach::UNKNOWN);
   for (const std::size_t row : trace.titlesStarted) {
     if (row < reach.size()) {
       reach[row] = TitleReach::REACHED;

@@ -167,14 +167,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ifoBuildOverview(overviewOut, disc, std::nullopt, OverviewDetail::FULL, OVERVIEW_ROWS);
     // A short trace: the machine's steps are alike, and a hostile loop costs the limit.
     // Menu VOBs are not read: every menu cell's buttons are unknown.
-    const PlayTrace trace =
-        ifoPlay(disc, overview, {.stepLimit = 1000}, [](const MenuCell&) {
-          return CellButtons{.found = ButtonsFound::VOB_MISSING, .highlight = {}, .why = ""};
-        });
+    const ButtonSource unknownButtons = [](const MenuCell&) {
+      return CellButtons{.found = ButtonsFound::VOB_MISSING, .highlight = {}, .why = ""};
+    };
+    const PlayTrace trace = ifoPlay(disc, overview, {.stepLimit = 1000}, unknownButtons);
     ifoPrintPlay(overviewOut, trace);
     ifoPrintPlayJson(overviewOut, trace);
     // A small map: its runs are the trace's, its bound the same walk's.
-    const DiscMap map = ifoExploreMap(disc, overview, {.stateLimit = 1000}, ifoNoMenuButtons);
+    const DiscMap map = ifoExploreMap(disc, overview, {.stateLimit = 1000}, unknownButtons);
     ifoPrintMap(overviewOut, map, overview.titles);
     ifoPrintMapDot(overviewOut, map, overview.titles);
     ifoPrintMapJson(overviewOut, map, overview.titles);

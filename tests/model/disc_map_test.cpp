@@ -379,6 +379,51 @@ TEST(DiscMap, EveryPathFromFirstPlay) {
   }
 }
 
+// The disc of docs/map.md and README: a title menu whose Play button (forced-select) plays
+// the film, a Scenes menu, a Setup menu held 30 s before its post command plays a
+// trailer, and two titles nothing reaches. The page shows what --map prints of it, and
+// the picture dot drew of its graph.
+MapDisc documentedDisc() {
+  MapDisc made{.name = "docs/map.md", .disc = {}, .menus = {}, .text = {}, .reachable = {}};
+  made.disc.firstPlay.commands = fixture::CommandTable{.pre = {JUMP_TITLE_MENU}};
+  made.disc.menus = {{0x82, menuCellAt(0)},
+                     {0, menuCellAt(10)},
+                     {0, menuCellAt(20, {.post = {jumpTitle(3)}}, 30)}};
+  made.disc.titleSets = {
+      setOf({playChain({palTime(1, 40, 0)}, 1000, {.post = {JUMP_TITLE_MENU}}),
+             playChain({palTime(0, 20, 0)}, 30000, {.post = {JUMP_TITLE_MENU}}),
+             playChain({palTime(0, 2, 0)}, 40000, {.post = {JUMP_TITLE_MENU}}),
+             playChain({palTime(2, 10, 0)}, 50000), playChain({palTime(5, 0, 0)}, 80000, {}, 1)})};
+  made.disc.titles = titlesOf(5);
+  made.menus[0] = {{{1, 1, 1}, buttonsOf({linkChain(2), jumpTitle(1), linkChain(3)}, 2)},
+                   {{1, 2, 1}, buttonsOf({jumpTitle(1), jumpTitle(2), linkChain(1)})},
+                   {{1, 3, 1}, buttonsOf({linkChain(1)})}};
+  return made;
+}
+
+TEST(DiscMap, ThePagesShowTheDocumentedDisc) {
+  const fixture::TempDirectory work;
+  layOut(documentedDisc(), work);
+  const fixture::Run text = fixture::runToolWith({"--map", "DISC"}, {.directory = work.path()});
+  EXPECT_EQ(text.status, 0);
+  for (const char* page : {"docs/map.md", "README.md"}) {
+    SCOPED_TRACE(page);
+    const std::string doc =
+        fixture::readFile(std::string(IFO_SOURCE_DIR) + "/" + page).value_or("");
+    const std::string head = "$ ifo-report --map DISC\n";
+    const std::size_t at = doc.find(head);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t from = at + head.size();
+    EXPECT_EQ(doc.substr(from, doc.find("```", from) - from), text.out);
+  }
+  const fixture::Run dot =
+      fixture::runToolWith({"--map", "--format", "dot", "DISC"}, {.directory = work.path()});
+  if (haveDot()) {
+    const fixture::TempFile graph(std::vector<std::uint8_t>(dot.out.begin(), dot.out.end()));
+    EXPECT_EQ(std::system(("dot -Tsvg " + graph.path() + " > /dev/null").c_str()), 0);
+  }
+}
+
 // The root menu's map as JSON: each title's reach, path and buttons, each menu's
 // buttons and targets, and the edges, as the text says them.
 TEST(DiscMap, TheDocumentSaysWhatTheTextSays) {

@@ -5,7 +5,9 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -1511,11 +1513,6 @@ PlayTrace ifoPlay(const Disc& disc, const DiscOverview& overview, const PlayOpti
 
 namespace {
 
-bool samePlace(const PlayPlace& a, const PlayPlace& b) {
-  return a.domain == b.domain && a.titleSet == b.titleSet && a.languageUnit == b.languageUnit &&
-         a.chain == b.chain && a.cell == b.cell;
-}
-
 // The menu languages of the disc's menu language units, as the overview read them, "en"
 // (the machine's default) first: the video manager's, then each title set's, each once.
 std::vector<std::string> menuLanguages(const DiscOverview& overview) {
@@ -1624,9 +1621,16 @@ class MapExplorer {
     return path;
   }
 
+  // Each edge once, looked up by its ends and label: a hostile disc's thousands of menus
+  // must not make every step walk the list.
   void edge(const MapNode& from, const MapNode& to, MapEdge::By by, unsigned button) {
     const MapEdge found{from, to, by, by == MapEdge::By::BUTTON ? button : 0};
-    if (std::find(map_.edges.begin(), map_.edges.end(), found) == map_.edges.end()) {
+    const auto word = [](const MapNode& node) {
+      return static_cast<std::uint64_t>(node.kind) << 32U | node.index;
+    };
+    const std::tuple<std::uint64_t, std::uint64_t, unsigned> key{
+        word(from), word(to), static_cast<unsigned>(by) << 16U | found.button};
+    if (edgesSeen_.insert(key).second) {
       map_.edges.push_back(found);
     }
   }
@@ -1639,13 +1643,14 @@ class MapExplorer {
   }
 
   std::size_t menuAt(const PlayPlace& where) {
-    for (std::size_t i = 0; i < map_.menus.size(); ++i) {
-      if (samePlace(map_.menus[i].where, where)) {
-        return i;
-      }
+    const std::tuple<unsigned, unsigned, unsigned, unsigned, unsigned> key{
+        static_cast<unsigned>(where.domain), where.titleSet, where.languageUnit, where.chain,
+        where.cell.value_or(0)};
+    const auto [at, added] = menusSeen_.try_emplace(key, map_.menus.size());
+    if (added) {
+      map_.menus.push_back({.where = where});
     }
-    map_.menus.push_back({.where = where});
-    return map_.menus.size() - 1;
+    return at->second;
   }
 
   bool counted(Machine& machine) {
@@ -1781,6 +1786,8 @@ class MapExplorer {
   const ButtonSource& buttons_;
   DiscMap& map_;
   std::vector<PathStep> pathSteps_;
+  std::set<std::tuple<std::uint64_t, std::uint64_t, unsigned>> edgesSeen_;
+  std::map<std::tuple<unsigned, unsigned, unsigned, unsigned, unsigned>, std::size_t> menusSeen_;
 };
 
 }  // namespace

@@ -492,7 +492,7 @@ std::optional<std::string> conflict(const Options& options) {
   }
   if (options.json && !options.titles && !options.title && !options.commands && !options.play &&
       !options.map) {
-    return "option '--json' goes with '--titles', '--title', '--commands' or '--play'";
+    return "option '--json' goes with '--titles', '--title', '--commands', '--play' or '--map'";
   }
   if (options.format && !options.chapters) {
     return "option '--format' goes with '--chapters'";

@@ -31,9 +31,9 @@
 #include "fixture/table_builders.hpp"
 #include "fixture/temp_file.hpp"
 #include "model/command_listing.hpp"
+#include "model/main_title.hpp"
 #include "model/overview.hpp"
 #include "model/play_buttons.hpp"
-#include "model/main_title.hpp"
 #include "model/playback.hpp"
 #include "print/chapter_file.hpp"
 #include "print/command_listing_print.hpp"
@@ -673,8 +673,8 @@ TEST(Views, ThroughTheDriver) {
       "of their own: give one");
   const std::string viewWithFiles = refusedLine(
       "options '--title-set' and '--all' choose files to report; a view covers the whole disc");
-  const std::string jsonAlone =
-      refusedLine("option '--json' goes with '--titles', '--title', '--commands' or '--play'");
+  const std::string jsonAlone = refusedLine(
+      "option '--json' goes with '--titles', '--title', '--commands', '--play' or '--map'");
   const std::string jsonTwice = refusedLine("option '--json' writes one document: give one SOURCE");
   const std::string chaptersTwice =
       refusedLine("option '--chapters' writes one document: give one SOURCE");

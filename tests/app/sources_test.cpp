@@ -599,7 +599,7 @@ TEST(Sources, WhatCannotBeReportedSaysWhy) {
       {"--bogus", {"--bogus", "disc.iso"}, a + "unknown option '--bogus'\n" + TRY_HELP},
       {"--json alone",
        {"--json", "disc.iso"},
-       a + "option '--json' goes with '--titles', '--title', '--commands' or '--play'\n" +
+       a + "option '--json' goes with '--titles', '--title', '--commands', '--play' or '--map'\n" +
            TRY_HELP},
       {"--titles --commands",
        {"--titles", "--commands", "disc.iso"},

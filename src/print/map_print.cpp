@@ -199,7 +199,11 @@ void ifoPrintMap(Output& out, const DiscMap& map, const std::vector<TitleOvervie
     const MapTitle& title = map.titles[row];
     const std::string head = ifoTitleName(titles[row]) + ", " + lengthOf(titles[row]) + ": ";
     if (!title.reachable) {
-      out.print<"%sno path reaches it\n">(std::string_view(head));
+      // Only a map of known buttons, explored whole, knows that no path reaches it.
+      const char* verdict = !map.buttonsKnown() ? "the commands alone do not reach it"
+                            : map.cut           ? "within the bound no path reaches it"
+                                                : "no path reaches it";
+      out.print<"%s%s\n">(std::string_view(head), verdict);
       continue;
     }
     out.print<"%s%s\n">(

@@ -282,8 +282,8 @@ MapDisc missingVob() {
       "map DISC: region 1 (the first the disc allows), menu languages en\n"
       "title 1, 0:00:20: no button leads to it\n"
       "  first play, JumpTT 1\n"
-      "title 2, 1:40:00: no path reaches it\n"
-      "title 3, 1:30:00: no path reaches it\n" +
+      "title 2, 1:40:00: the commands alone do not reach it\n"
+      "title 3, 1:30:00: the commands alone do not reach it\n" +
       VMG_MENU + "1 (title menu), cell 1: buttons unknown,\n" +
       "  VIDEO_TS.VOB is not on the disc\n"
       "the buttons of 1 menu are unknown: the commands alone reach title 1,\n"

@@ -203,7 +203,7 @@ void ifoPrintMap(Output& out, const DiscMap& map, const std::vector<TitleOvervie
       const char* verdict = !map.buttonsKnown() ? "the commands alone do not reach it"
                             : map.cut           ? "within the bound no path reaches it"
                                                 : "no path reaches it";
-      out.print<"%s%s\n">(std::string_view(head), verdict);
+      out.print<"%s\n">(std::string_view(head + verdict));
       continue;
     }
     out.print<"%s%s\n">(

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One step of `make check`, quietly: tools/check.sh STEP
 #
-#   test           the CTest suite in the plain Debug build (build/debug)
+#   test           the CTest suite in the plain Debug build (build/debug), after building
+#                  the Release executable (build/release) as `make run` does
 #   test-sanitize  the CTest suite under ASan + UBSan with leak checking (build/sanitize)
 #   fuzz-smoke     tests/fuzz/run.sh for FUZZ_SECONDS (default 60)
 #   fuzz-images    tests/fuzz/run_images.sh, disc images, for FUZZ_SECONDS
@@ -72,6 +73,9 @@ run_ctest() {
 case $step in
   test)
     build build/debug all -DCMAKE_BUILD_TYPE=Debug
+    # The executable `make run` and `make install` build: optimised, GCC warns of more
+    # (and its warnings are errors), so it must build too.
+    build build/release ifo-report -DCMAKE_BUILD_TYPE=Release -DIFO_BUILD_TESTS=OFF
     run_ctest build/debug "in the plain Debug build"
     ;;
   test-sanitize)

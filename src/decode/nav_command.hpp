@@ -76,6 +76,21 @@ struct NavSetting {
   std::array<std::optional<NavOperand>, 3> streams{};
 };
 
+// The link sub-instructions a LINK transfer carries as its number.
+inline constexpr unsigned LINK_NO_LINK = 0;
+inline constexpr unsigned LINK_TOP_C = 1;
+inline constexpr unsigned LINK_NEXT_C = 2;
+inline constexpr unsigned LINK_PREV_C = 3;
+inline constexpr unsigned LINK_TOP_PG = 5;
+inline constexpr unsigned LINK_NEXT_PG = 6;
+inline constexpr unsigned LINK_PREV_PG = 7;
+inline constexpr unsigned LINK_TOP_PGC = 9;
+inline constexpr unsigned LINK_NEXT_PGC = 10;
+inline constexpr unsigned LINK_PREV_PGC = 11;
+inline constexpr unsigned LINK_GO_UP_PGC = 12;
+inline constexpr unsigned LINK_TAIL_PGC = 13;
+inline constexpr unsigned LINK_RESUME = 16;
+
 enum class NavTransferKind : std::uint8_t {
   GOTO,  // number: the line
   BREAK,

@@ -55,15 +55,14 @@ struct SectorRun {
   std::uint64_t last = 0;
 };
 
+// `distinct`: sorted by sectors, each cell running forwards.
 std::vector<SectorRun> sectorRuns(std::span<const PlayedCell> distinct) {
   std::vector<SectorRun> runs;
-  for (const PlayedCell& cell : distinct) {
-    const std::uint64_t first = std::min(cell.first, cell.last);
-    const std::uint64_t last = std::max(cell.first, cell.last);
-    if (!runs.empty() && first <= runs.back().last + 1) {
-      runs.back().last = std::max(runs.back().last, last);
+  for (const PlayedCell& cell : distinct) {  // sorted, each running forwards
+    if (!runs.empty() && cell.first <= runs.back().last + 1) {
+      runs.back().last = std::max<std::uint64_t>(runs.back().last, cell.last);
     } else {
-      runs.push_back({first, last});
+      runs.push_back({cell.first, cell.last});
     }
   }
   return runs;
@@ -109,9 +108,7 @@ std::vector<SectorRun> runsOf(std::span<const PlayedCell> cells) {
       std::swap(cell.first, cell.last);
     }
   }
-  std::sort(ordered.begin(), ordered.end(), [](const PlayedCell& a, const PlayedCell& b) {
-    return std::tie(a.first, a.last) < std::tie(b.first, b.last);
-  });
+  std::sort(ordered.begin(), ordered.end(), bySectors);
   return sectorRuns(ordered);
 }
 

@@ -121,21 +121,6 @@ struct Resume {
   std::array<std::uint16_t, 4> titleRegisters{};  // SPRM 4 to 7
 };
 
-// Link sub-instructions.
-constexpr unsigned LINK_NO_LINK = 0;
-constexpr unsigned LINK_TOP_C = 1;
-constexpr unsigned LINK_NEXT_C = 2;
-constexpr unsigned LINK_PREV_C = 3;
-constexpr unsigned LINK_TOP_PG = 5;
-constexpr unsigned LINK_NEXT_PG = 6;
-constexpr unsigned LINK_PREV_PG = 7;
-constexpr unsigned LINK_TOP_PGC = 9;
-constexpr unsigned LINK_NEXT_PGC = 10;
-constexpr unsigned LINK_PREV_PGC = 11;
-constexpr unsigned LINK_GO_UP_PGC = 12;
-constexpr unsigned LINK_TAIL_PGC = 13;
-constexpr unsigned LINK_RESUME = 16;
-
 // ---------------------------------------------------------------- the disc
 
 std::uint16_t languageWord(std::string_view language) {

@@ -6,34 +6,9 @@
 #include "io/json_output.hpp"
 #include "io/json_writer.hpp"
 #include "print/map_print.hpp"
+#include "print/play_json.hpp"
 
 namespace {
-
-std::string nodeId(const MapNode& node) {
-  switch (node.kind) {
-    case MapNode::Kind::FIRST_PLAY:
-      return "first-play";
-    case MapNode::Kind::MENU:
-      return format<"m%d">(node.index + 1);
-    case MapNode::Kind::TITLE:
-      return format<"t%d">(node.index + 1);
-  }
-  return "";
-}
-
-const char* domainCode(PlayDomain domain) {
-  switch (domain) {
-    case PlayDomain::FIRST_PLAY:
-      return "first-play";
-    case PlayDomain::MANAGER_MENU:
-      return "manager-menu";
-    case PlayDomain::TITLE_SET_MENU:
-      return "title-set-menu";
-    case PlayDomain::TITLE:
-      return "title";
-  }
-  return "";
-}
 
 const char* targetCode(MapTarget::Kind kind) {
   switch (kind) {
@@ -82,7 +57,7 @@ void seconds(JsonWriter& json, std::optional<std::uint64_t> ticks) {
 void writePlace(JsonWriter& json, const PlayPlace& where) {
   json.beginObject();
   json.key("domain");
-  json.string(domainCode(where.domain));
+  json.string(ifoPlayDomainCode(where.domain));
   json.key("title_set");
   json.number(std::uint64_t{where.titleSet});
   json.key("language_unit");
@@ -137,7 +112,7 @@ void writeDocument(JsonOutput& document, const DiscMap& map,
     const MapTitle& title = map.titles[row];
     json.beginObject();
     json.key("id");
-    json.string(nodeId({MapNode::Kind::TITLE, row}));
+    json.string(ifoMapNodeId({MapNode::Kind::TITLE, row}));
     json.key("title");
     json.optional(titles[row].title);
     json.key("name");
@@ -166,7 +141,7 @@ void writeDocument(JsonOutput& document, const DiscMap& map,
     const MapMenu& menu = map.menus[i];
     json.beginObject();
     json.key("id");
-    json.string(nodeId({MapNode::Kind::MENU, i}));
+    json.string(ifoMapNodeId({MapNode::Kind::MENU, i}));
     json.key("where");
     writePlace(json, menu.where);
     json.key("buttons_known");
@@ -187,7 +162,7 @@ void writeDocument(JsonOutput& document, const DiscMap& map,
       json.string(targetCode(choice.target.kind));
       json.key("node");
       json.optional(choice.target.kind == MapTarget::Kind::NODE
-                        ? std::optional<std::string>(nodeId(choice.target.node))
+                        ? std::optional<std::string>(ifoMapNodeId(choice.target.node))
                         : std::nullopt);
       json.key("text");
       json.string(ifoMapTargetText(map, i, choice.target));
@@ -206,9 +181,9 @@ void writeDocument(JsonOutput& document, const DiscMap& map,
   for (const MapEdge& edge : map.edges) {
     json.beginObject();
     json.key("from");
-    json.string(nodeId(edge.from));
+    json.string(ifoMapNodeId(edge.from));
     json.key("to");
-    json.string(nodeId(edge.to));
+    json.string(ifoMapNodeId(edge.to));
     json.key("by");
     json.string(byCode(edge.by));
     json.key("button");

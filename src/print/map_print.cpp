@@ -75,18 +75,6 @@ std::string quoted(const std::string& text) {
   return out + "\"";
 }
 
-std::string nodeId(const MapNode& node) {
-  switch (node.kind) {
-    case MapNode::Kind::FIRST_PLAY:
-      return "first-play";
-    case MapNode::Kind::MENU:
-      return format<"m%d">(node.index + 1);
-    case MapNode::Kind::TITLE:
-      return format<"t%d">(node.index + 1);
-  }
-  return "";
-}
-
 }  // namespace
 
 std::string ifoMapTitleList(const std::vector<TitleOverview>& titles,
@@ -186,6 +174,18 @@ std::string ifoMapUnreachedText(const DiscMap& map, const std::vector<TitleOverv
          ifoMapTitleList(titles, rows) + ": " + count + " in all";
 }
 
+std::string ifoMapNodeId(const MapNode& node) {
+  switch (node.kind) {
+    case MapNode::Kind::FIRST_PLAY:
+      return "first-play";
+    case MapNode::Kind::MENU:
+      return format<"m%d">(node.index + 1);
+    case MapNode::Kind::TITLE:
+      return format<"t%d">(node.index + 1);
+  }
+  return "";
+}
+
 void ifoPrintMap(Output& out, const DiscMap& map, const std::vector<TitleOverview>& titles) {
   std::string languages;
   for (const std::string& language : map.languages) {
@@ -250,12 +250,13 @@ void ifoPrintMapDot(Output& out, const DiscMap& map, const std::vector<TitleOver
     if (!menu.buttonsKnown) {
       label += "\nbuttons unknown";
     }
-    out.print<"  %s [shape=box, label=%s];\n">(nodeId({MapNode::Kind::MENU, i}), quoted(label));
+    out.print<"  %s [shape=box, label=%s];\n">(ifoMapNodeId({MapNode::Kind::MENU, i}),
+                                               quoted(label));
   }
   for (std::size_t row = 0; row < map.titles.size(); ++row) {
     if (map.titles[row].reachable) {
       out.print<"  %s [shape=ellipse, label=%s];\n">(
-          nodeId({MapNode::Kind::TITLE, row}),
+          ifoMapNodeId({MapNode::Kind::TITLE, row}),
           quoted(ifoTitleName(titles[row]) + "\n" + lengthOf(titles[row])));
     }
   }
@@ -267,7 +268,7 @@ void ifoPrintMapDot(Output& out, const DiscMap& map, const std::vector<TitleOver
     out.print<"    style=dashed; color=grey; fontcolor=grey;\n">();
     for (const std::size_t row : unreached) {
       out.print<"    %s [shape=ellipse, color=grey, fontcolor=grey, label=%s];\n">(
-          nodeId({MapNode::Kind::TITLE, row}),
+          ifoMapNodeId({MapNode::Kind::TITLE, row}),
           quoted(ifoTitleName(titles[row]) + "\n" + lengthOf(titles[row])));
     }
     out.print<"  }\n">();
@@ -287,7 +288,7 @@ void ifoPrintMapDot(Output& out, const DiscMap& map, const std::vector<TitleOver
       case MapEdge::By::COMMAND:
         break;
     }
-    out.print<"  %s -> %s%s;\n">(quoted(nodeId(edge.from)), quoted(nodeId(edge.to)),
+    out.print<"  %s -> %s%s;\n">(quoted(ifoMapNodeId(edge.from)), quoted(ifoMapNodeId(edge.to)),
                                  std::string_view(label));
   }
   out.print<"}\n">();

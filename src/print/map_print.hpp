@@ -22,5 +22,8 @@ std::string ifoMapTargetText(const DiscMap& map, std::size_t menu, const MapTarg
 // the commands alone reach when some menu's buttons are unknown.
 std::string ifoMapUnreachedText(const DiscMap& map, const std::vector<TitleOverview>& titles);
 
+// A map node's name in the JSON document and the graph: "first-play", "m3", "t12".
+std::string ifoMapNodeId(const MapNode& node);
+
 void ifoPrintMap(Output& out, const DiscMap& map, const std::vector<TitleOverview>& titles);
 void ifoPrintMapDot(Output& out, const DiscMap& map, const std::vector<TitleOverview>& titles);

@@ -9,20 +9,6 @@
 
 namespace {
 
-const char* domainCode(PlayDomain domain) {
-  switch (domain) {
-    case PlayDomain::FIRST_PLAY:
-      return "first-play";
-    case PlayDomain::MANAGER_MENU:
-      return "manager-menu";
-    case PlayDomain::TITLE_SET_MENU:
-      return "title-set-menu";
-    case PlayDomain::TITLE:
-      return "title";
-  }
-  return "";
-}
-
 void numberOrNull(JsonWriter& json, bool given, unsigned value) {
   if (given) {
     json.number(std::uint64_t{value});
@@ -85,6 +71,20 @@ void writeDocument(JsonOutput& document, const PlayTrace& trace) {
 
 }  // namespace
 
+const char* ifoPlayDomainCode(PlayDomain domain) {
+  switch (domain) {
+    case PlayDomain::FIRST_PLAY:
+      return "first-play";
+    case PlayDomain::MANAGER_MENU:
+      return "manager-menu";
+    case PlayDomain::TITLE_SET_MENU:
+      return "title-set-menu";
+    case PlayDomain::TITLE:
+      return "title";
+  }
+  return "";
+}
+
 const char* ifoPlayStopCode(PlayStop stop) {
   switch (stop) {
     case PlayStop::ENDED:
@@ -117,7 +117,7 @@ void ifoWritePlayStep(JsonWriter& json, const PlayStep& step) {
   json.beginObject();
   json.key<"where">();
   json.beginObject();
-  json.member<"domain">(domainCode(at.domain));
+  json.member<"domain">(ifoPlayDomainCode(at.domain));
   json.key<"title_set">();
   numberOrNull(json, inSet, at.titleSet);
   json.key<"language_unit">();

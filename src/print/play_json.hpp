@@ -10,6 +10,8 @@
 
 // The stop's code as the document gives it: "film", "ended", "loop", ...
 const char* ifoPlayStopCode(PlayStop stop);
+// A domain's name as JSON gives it: "first-play", "manager-menu", "title-set-menu", "title".
+const char* ifoPlayDomainCode(PlayDomain domain);
 
 // {"where": {...}, "command": "...", "effect": "..."}.
 void ifoWritePlayStep(JsonWriter& json, const PlayStep& step);

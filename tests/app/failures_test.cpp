@@ -461,21 +461,6 @@ TEST(Failures, AMissingInformationFileBesideItsBackupSaysTryBackup) {
                    "try without --backup)\n"}});
 }
 
-// The file set descriptor: the first sector of the partition, after the anchor at 256,
-// whose tag says 256. After it genisoimage writes its terminator, the root's file entry
-// and directory, VIDEO_TS's, and then its files' entries in name order: VIDEO_TS.BUP,
-// VIDEO_TS.IFO, VTS_01_0.BUP, VTS_01_0.IFO, ...
-std::optional<std::uint64_t> fileSetDescriptor(const std::string& image) {
-  const std::vector<std::uint8_t> bytes = bytesOf(image);
-  for (std::uint64_t sector = 257; (sector + 1) * SECTOR_SIZE <= bytes.size(); ++sector) {
-    const std::size_t at = sector * SECTOR_SIZE;
-    if (bytes[at] == 0x00 && bytes[at + 1] == 0x01) {
-      return sector;
-    }
-  }
-  return std::nullopt;
-}
-
 // A view over an image cut in the middle of its files says, once for each file that
 // lies past the end, how much of it the image holds, and offers the backup when the
 // backup lies whole inside; with nothing of the disc left, it fails.
@@ -561,7 +546,7 @@ TEST(Failures, ACutImageSaysWhatItLacks) {
        {},
        "",
        "early.iso",
-       std::to_string(*fileSetDescriptor(s.work.file("disc.iso")) + 7)},
+       std::to_string(*fixture::fileSetDescriptor(s.work.file("disc.iso")) + 7)},
       {"--titles --backup there reads as the whole image",
        {"--titles", "--backup", "late.iso"},
        0,
@@ -576,7 +561,8 @@ TEST(Failures, ACutImageSaysWhatItLacks) {
 TEST(Failures, AFileOnTheDiscThatCannotBeReadSaysWhatHappened) {
   SKIP_WITHOUT_GENISOIMAGE();
   ASSERT_EQ(sources().made, "");
-  const std::optional<std::uint64_t> fileSet = fileSetDescriptor(sources().work.file("disc.iso"));
+  const std::optional<std::uint64_t> fileSet =
+      fixture::fileSetDescriptor(sources().work.file("disc.iso"));
   ASSERT_TRUE(fileSet);
   const std::string managerEntry = std::to_string(*fileSet + 7);
   const std::string firstEntry = std::to_string(*fileSet + 9);

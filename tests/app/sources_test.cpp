@@ -432,24 +432,11 @@ TEST(Sources, ADamagedImageReportsAsItsZeroedFile) {
   }
 }
 
-// The file set descriptor: the first sector of the partition, after the anchor at 256,
-// whose tag says 256.
-std::optional<std::uint64_t> fileSetDescriptor(const std::string& image) {
-  const std::vector<std::uint8_t> bytes = fileBytes(image);
-  for (std::uint64_t sector = 257; (sector + 1) * SECTOR_SIZE <= bytes.size(); ++sector) {
-    const std::size_t at = sector * SECTOR_SIZE;
-    if (bytes[at] == 0x00 && bytes[at + 1] == 0x01) {
-      return sector;
-    }
-  }
-  return std::nullopt;
-}
-
 TEST(Sources, AFileSystemThatCannotBeReadIsOneLine) {
   SKIP_WITHOUT_GENISOIMAGE();
   const AuthoredDisc disc("pal_16x9");
   ASSERT_EQ(disc.made, "");
-  const std::optional<std::uint64_t> fileSet = fileSetDescriptor(disc.image);
+  const std::optional<std::uint64_t> fileSet = fixture::fileSetDescriptor(disc.image);
   ASSERT_TRUE(fileSet);
   const struct {
     const char* what;
@@ -487,7 +474,7 @@ TEST(Sources, AFileWhoseEntryCannotBeReadSaysSo) {
   SKIP_WITHOUT_GENISOIMAGE();
   const AuthoredDisc disc("pal_16x9");
   ASSERT_EQ(disc.made, "");
-  const std::optional<std::uint64_t> fileSet = fileSetDescriptor(disc.image);
+  const std::optional<std::uint64_t> fileSet = fixture::fileSetDescriptor(disc.image);
   ASSERT_TRUE(fileSet);
   // After VIDEO_TS's directory come its files' entries in name order: VIDEO_TS.BUP,
   // then VIDEO_TS.IFO.

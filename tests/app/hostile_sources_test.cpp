@@ -493,6 +493,14 @@ void expectCases(const std::vector<Case>& cases) {
         {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":detect_leaks=0"}};
   }
   const fixture::Run baseline = fixture::runToolMeasuredWith({empty.path()}, quiet);
+  // The rows run as nobody need a build that nobody can reach: one in a private folder
+  // (a clone under mktemp -d) cannot be started so, and its rows are passed over.
+  bool nobodyCanRun = false;
+  if (::geteuid() == 0) {
+    fixture::ToolSetup probe{.directory = h.work.path()};
+    probe.user = {65534, 65534};
+    nobodyCanRun = fixture::runToolWith({"--version"}, probe).status == 0;
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.image && !h.images) {
@@ -506,7 +514,7 @@ void expectCases(const std::vector<Case>& cases) {
           {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":detect_leaks=0"}};
     }
     if (c.asNobody) {
-      if (::geteuid() != 0) {
+      if (::geteuid() != 0 || !nobodyCanRun) {
         continue;  // the permissions hold for this user already; the rows are made for root
       }
       setup.user = {65534, 65534};

@@ -305,7 +305,9 @@ fixture::DiscFolder realisticDisc(const RealisticShape& shape) {
 fixture::DiscFolder registerLoopDisc() {
   fixture::PlayDisc disc;
   disc.firstPlay.commands = fixture::CommandTable{
-      .pre = {{0x73, 0, 0, 0, 0, 1, 0, 0}, {0x00, 0x01, 0, 0, 0, 0, 0, 1}}};  // GPRM0 += 1; Goto 1
+      // GPRM0 += 1; if (GPRM0 != 0) Goto 1: a counter the loop tests, so that each state is
+      // new until the step limit.
+      .pre = {{0x73, 0, 0, 0, 0, 1, 0, 0}, {0x00, 0xB1, 0, 0, 0, 0, 0, 1}}};
   disc.titleSets = {{.chains = {fixture::playChain({fixture::palTime(1, 30, 0)}, 5000)},
                      .titles = {{.chapters = {{.programChain = 1, .program = 1}}}}}};
   disc.titles = {{.angles = 1, .chapters = 1, .titleSet = 1, .titleInSet = 1}};

@@ -1,8 +1,8 @@
 #include "title_disc.hpp"
 
-#include "source/disc.hpp"
 #include "fixture/program_chain.hpp"
 #include "fixture/title_discs.hpp"
+#include "source/disc.hpp"
 
 namespace bench {
 

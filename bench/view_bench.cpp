@@ -164,6 +164,7 @@ int main(int argc, char* argv[]) {
   };
   // A trace of 100,000 steps, each a new state of the registers.
   const std::vector<View> registerLoop{
+      {"--titles", "", 2.0, NO_TARGET, NO_TARGET},
       {"--play", "", NO_TARGET, NO_TARGET, NO_TARGET},
       {"--play --json", "--play", NO_TARGET, NO_TARGET, NO_TARGET},
   };

@@ -224,3 +224,61 @@ class OperationRunner {
 OperationRun ifoRunOperation(const NavOperation& operation, Registers& registers, bool describe) {
   return OperationRunner(registers, describe).run(operation);
 }
+
+namespace {
+
+std::uint16_t gprmBit(const NavOperand& operand) {
+  return operand.kind == NavOperand::Kind::GPRM
+             ? static_cast<std::uint16_t>(1U << (operand.value % GPRM_COUNT))
+             : std::uint16_t{0};
+}
+
+}  // namespace
+
+bool SteeringRegisters::note(const NavOperation& operation) {
+  const std::uint16_t before = mask_;
+  if (operation.condition) {
+    direct_ |= gprmBit(operation.condition->left);
+    direct_ |= gprmBit(operation.condition->right);
+  }
+  if (const std::optional<NavSetting>& setting = operation.setting) {
+    const unsigned into = setting->destination % GPRM_COUNT;
+    const std::uint16_t from = gprmBit(setting->source);
+    switch (setting->kind) {
+      case NavSettingKind::ARITHMETIC:
+        sources_[into] |= from;
+        if (setting->operation == 2 && from != 0) {  // Swp: the source takes the other's value
+          sources_[setting->source.value % GPRM_COUNT] |= static_cast<std::uint16_t>(1U << into);
+        }
+        break;
+      case NavSettingKind::GPRM_MODE:
+        sources_[into] |= from;
+        break;
+      case NavSettingKind::STREAMS:
+        for (const std::optional<NavOperand>& stream : setting->streams) {
+          if (stream) {
+            direct_ |= gprmBit(*stream);
+          }
+        }
+        break;
+      case NavSettingKind::NAVIGATION_TIMER:
+      case NavSettingKind::KARAOKE_MODE:
+      case NavSettingKind::HIGHLIGHT_BUTTON:
+      case NavSettingKind::PARENTAL_LEVEL:
+        direct_ |= from;
+        break;
+    }
+  }
+  // The closure: a register steers when one that steers takes its value from it.
+  mask_ |= direct_;
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (unsigned r = 0; r < GPRM_COUNT; ++r) {
+      if ((mask_ >> r & 1U) != 0 && (mask_ | sources_[r]) != mask_) {
+        mask_ = static_cast<std::uint16_t>(mask_ | sources_[r]);
+        grew = true;
+      }
+    }
+  }
+  return mask_ != before;
+}

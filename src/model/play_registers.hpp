@@ -61,3 +61,23 @@ struct OperationRun {
 // on its words.
 OperationRun ifoRunOperation(const NavOperation& operation, Registers& registers,
                              bool describe = true);
+
+// The general registers that can steer playback: those a condition compares, those a
+// system register takes its value from (streams, timer, button, karaoke, parental level),
+// and, through every setting met, the registers their values come from in turn. A
+// register outside the set (a counter no command tests) changes what the trace says of
+// it, never where playback goes: two states that differ only there play alike.
+class SteeringRegisters {
+ public:
+  explicit SteeringRegisters(std::uint16_t seed = 0) : direct_(seed), mask_(seed) {}
+  // Takes in what a command reads; true when the set grew.
+  bool note(const NavOperation& operation);
+  // Bit n set: GPRM n steers.
+  std::uint16_t mask() const { return mask_; }
+
+ private:
+  std::uint16_t direct_;
+  // For each general register, the registers some setting takes its value from.
+  std::array<std::uint16_t, GPRM_COUNT> sources_{};
+  std::uint16_t mask_;
+};

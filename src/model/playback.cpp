@@ -48,8 +48,12 @@ struct State {
   Registers registers;
 };
 
+inline constexpr std::uint16_t ALL_GPRMS = 0xFFFF;
+
+// A state's hash, its general registers read through `steering` (bit n: GPRM n counts),
+// the mask itself mixed in: states hashed under two masks never meet.
 struct StateHash {
-  std::uint64_t operator()(const State& state) const {
+  std::uint64_t operator()(const State& state, std::uint16_t steering) const {
     // A multiply per word and one finishing mix (splitmix64's): cheap at every step, and
     // states that differ in one bit differ in half the hash's bits.
     std::uint64_t hash = 0;
@@ -65,7 +69,12 @@ struct StateHash {
             std::uint64_t{registers[i + 2]} << 16U | registers[i + 3]);
       }
     };
-    words(state.registers.gprm);
+    std::array<std::uint16_t, GPRM_COUNT> gprm = state.registers.gprm;
+    for (std::size_t i = 0; i < gprm.size(); ++i) {
+      gprm[i] = (steering >> i & 1U) != 0 ? gprm[i] : std::uint16_t{0};
+    }
+    mix(steering);
+    words(gprm);
     words(state.registers.sprm);
     hash = (hash ^ (hash >> 30U)) * 0xBF58476D1CE4E5B9ULL;
     hash = (hash ^ (hash >> 27U)) * 0x94D049BB133111EBULL;
@@ -73,43 +82,55 @@ struct StateHash {
   }
 };
 
-// The states a trace has been in, each by a 64-bit hash of its place and registers, in
-// an open-addressed table that doubles as it fills: a hundred thousand states cost 2 MiB
-// and a few nanoseconds each. Two states of one hash (about one trace in 10^9 at the
-// step limit) would be taken for a loop.
+// The states a trace has been in, each by a 64-bit hash of its place and the registers
+// that steer, beside the hash of all its registers, in an open-addressed table that
+// doubles as it fills: a hundred thousand states cost 4 MiB and a few nanoseconds each.
+// Two states of one hash (about one trace in 10^9 at the step limit) would be taken for
+// a loop.
 class StateHashes {
  public:
-  // False when the hash was there already.
-  bool insert(std::uint64_t hash) {
-    hash |= 1U;  // 0 marks an empty slot
+  enum class Seen : std::uint8_t {
+    NEW,
+    SAME,           // the place and every register
+    SAME_STEERING,  // the place and the registers that steer; others differ
+  };
+
+  Seen insert(std::uint64_t steering, std::uint64_t all) {
+    steering |= 1U;  // 0 marks an empty slot
     if ((count_ + 1) * 2 > slots_.size()) {
       grow();
     }
-    std::size_t at = static_cast<std::size_t>(hash) & (slots_.size() - 1);
-    while (slots_[at] != 0) {
-      if (slots_[at] == hash) {
-        return false;
+    std::size_t at = static_cast<std::size_t>(steering) & (slots_.size() - 1);
+    while (slots_[at].steering != 0) {
+      if (slots_[at].steering == steering) {
+        return slots_[at].all == all ? Seen::SAME : Seen::SAME_STEERING;
       }
       at = (at + 1) & (slots_.size() - 1);
     }
-    slots_[at] = hash;
+    slots_[at] = {steering, all};
     ++count_;
-    return true;
+    return Seen::NEW;
   }
+  // False when the hash was there already.
+  bool insert(std::uint64_t hash) { return insert(hash, hash) == Seen::NEW; }
 
  private:
+  struct Slot {
+    std::uint64_t steering = 0;
+    std::uint64_t all = 0;
+  };
   void grow() {
-    std::vector<std::uint64_t> old = std::move(slots_);
-    slots_.assign(old.empty() ? 64 : old.size() * 2, 0);
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
     count_ = 0;
-    for (const std::uint64_t hash : old) {
-      if (hash != 0) {
-        insert(hash);
+    for (const Slot& slot : old) {
+      if (slot.steering != 0) {
+        insert(slot.steering, slot.all);
       }
     }
   }
 
-  std::vector<std::uint64_t> slots_;
+  std::vector<Slot> slots_;
   std::size_t count_ = 0;
 };
 
@@ -234,13 +255,14 @@ std::string playTicksText(std::uint64_t ticks) {
 class Machine {
  public:
   Machine(DiscFiles& files, const DiscOverview& overview, const PlayOptions& options,
-          const ButtonSource& buttons, PlayTrace& trace)
+          const ButtonSource& buttons, PlayTrace& trace, std::uint16_t steeringSeed = 0)
       : quietOut_(Output::Discarding::ALL),
         files_(files, quietOut_),
         overview_(overview),
         options_(options),
         buttons_(buttons),
-        trace_(trace) {}
+        trace_(trace),
+        steering_(steeringSeed) {}
 
   // Insertion: the region check and the first-play chain; false when the disc does not
   // play.
@@ -278,8 +300,17 @@ class Machine {
         stop(PlayStop::STEP_LIMIT, format<"%d steps: the trace ends there">(options_.stepLimit));
         break;
       }
-      if (!seen_.insert(StateHash{}(State{at_, registers_}))) {
+      const State now{at_, registers_};
+      const StateHashes::Seen seen =
+          seen_.insert(StateHash{}(now, steering_.mask()), StateHash{}(now, ALL_GPRMS));
+      if (seen == StateHashes::Seen::SAME) {
         stop(PlayStop::LOOP, "a state seen before: the same chain, place in it and registers");
+        break;
+      }
+      if (seen == StateHashes::Seen::SAME_STEERING) {
+        stop(PlayStop::LOOP,
+             "a state seen before: the same chain, place in it and registers, but for "
+             "registers no command tests");
         break;
       }
       step();
@@ -322,7 +353,9 @@ class Machine {
     stopped_ = false;
     titleStarted_.reset();
   }
-  std::uint64_t stateHash() const { return StateHash{}(State{at_, registers_}); }
+  std::uint64_t stateHash() const { return StateHash{}(State{at_, registers_}, steering_.mask()); }
+  // The registers that steered the commands met so far.
+  std::uint16_t steering() const { return steering_.mask(); }
   bool stopped() const { return stopped_; }
   const PlayTrace& trace() const { return trace_; }
   void stepOnce() { step(); }
@@ -656,6 +689,7 @@ class Machine {
     auto found = decoded_.find(key);
     if (found == decoded_.end()) {
       found = decoded_.emplace(key, decodeNavCommand(bytes)).first;
+      steering_.note(found->second.operation);
     }
     recent = {key, &found->second};
     return found->second;
@@ -1474,6 +1508,7 @@ class Machine {
   };
   std::array<RecentCommand, 16> recent_{};
   StateHashes seen_;
+  SteeringRegisters steering_;
 };
 
 }  // namespace
@@ -1529,8 +1564,17 @@ std::vector<std::string> menuLanguages(const DiscOverview& overview) {
 class MapExplorer {
  public:
   MapExplorer(DiscFiles& files, const DiscOverview& overview, const MapOptions& options,
-              const ButtonSource& buttons, DiscMap& map)
-      : files_(files), overview_(overview), options_(options), buttons_(buttons), map_(map) {}
+              const ButtonSource& buttons, DiscMap& map, std::uint16_t steering)
+      : files_(files),
+        overview_(overview),
+        options_(options),
+        buttons_(buttons),
+        map_(map),
+        seed_(steering),
+        steering_(steering) {}
+
+  // The registers that steered every command the exploration met, the seed among them.
+  std::uint16_t steering() const { return steering_; }
 
   void explore(const std::string& language, bool named) {
     PlayTrace trace;
@@ -1540,7 +1584,7 @@ class MapExplorer {
         .stepLimit = PLAY_STEP_LIMIT,
         .viewer = PlayViewer::ENTER,
         .steps = PlaySteps::NONE};
-    Machine machine(files_, overview_, play, buttons_, trace);
+    Machine machine(files_, overview_, play, buttons_, trace, seed_);
     const bool plays = machine.begin();
     map_.region = trace.region;
     map_.regionFromDisc = trace.regionFromDisc;
@@ -1567,6 +1611,7 @@ class MapExplorer {
       machine.restore(next.state);
       segment(machine, std::move(next), queue, choicesSeen);
     }
+    steering_ = static_cast<std::uint16_t>(steering_ | machine.steering());
   }
 
  private:
@@ -1770,6 +1815,8 @@ class MapExplorer {
   const MapOptions& options_;
   const ButtonSource& buttons_;
   DiscMap& map_;
+  const std::uint16_t seed_;
+  std::uint16_t steering_;
   std::vector<PathStep> pathSteps_;
   std::set<std::tuple<std::uint64_t, std::uint64_t, unsigned>> edgesSeen_;
   std::map<std::tuple<unsigned, unsigned, unsigned, unsigned, unsigned>, std::size_t> menusSeen_;
@@ -1782,16 +1829,40 @@ bool DiscMap::buttonsKnown() const {
                      [](const MapMenu& menu) { return menu.buttonsKnown; });
 }
 
-DiscMap ifoExploreMap(DiscFiles& files, const DiscOverview& overview, const MapOptions& options,
-                      const ButtonSource& buttons) {
+namespace {
+
+// One exploration, states told apart by the registers of `steering`; `met` the registers
+// that steered the commands it ran.
+DiscMap exploreOnce(DiscFiles& files, const DiscOverview& overview, const MapOptions& options,
+                    const ButtonSource& buttons, std::uint16_t steering, std::uint16_t& met) {
   DiscMap map;
   map.source = files.disc().source;
   map.titles.resize(overview.titles.size());
   map.languages =
       options.language ? std::vector<std::string>{*options.language} : menuLanguages(overview);
-  MapExplorer explorer(files, overview, options, buttons, map);
+  MapExplorer explorer(files, overview, options, buttons, map, steering);
   for (std::size_t i = 0; i < map.languages.size() && !map.cut && map.refused.empty(); ++i) {
     explorer.explore(map.languages[i], i > 0);
+  }
+  met = explorer.steering();
+  return map;
+}
+
+}  // namespace
+
+// States that differ only in registers no command tests are one state, so that a counter
+// does not make every pass through a menu new. Which registers steer is known only once
+// the commands have been met: an exploration whose commands turn out to test a register
+// it took for idle merged states it should not have, and runs again knowing them; a
+// third run, if those met still more, tells states apart by every register.
+DiscMap ifoExploreMap(DiscFiles& files, const DiscOverview& overview, const MapOptions& options,
+                      const ButtonSource& buttons) {
+  std::uint16_t steering = 0;
+  std::uint16_t met = 0;
+  DiscMap map = exploreOnce(files, overview, options, buttons, steering, met);
+  for (int run = 1; met != steering && run < 3; ++run) {
+    steering = run == 1 ? met : ALL_GPRMS;
+    map = exploreOnce(files, overview, options, buttons, steering, met);
   }
   for (const MapMenu& menu : map.menus) {
     for (const MapChoice& choice : menu.choices) {

@@ -480,38 +480,59 @@ TEST(DiscMap, AChainLinkingToItselfIsALoop) {
             "no path reaches title 1: 1 title, 1:40:00 in all\n");
 }
 
-// Menus that link to each other for ever through a counter: each press is a new state,
-// and the exploration ends at its bound, quickly, saying where.
+// Menus that link to each other for ever through a counter a command tests: each press
+// is a new state, and the exploration ends at its bound, quickly, saying where. The same
+// menus with a counter no command tests come back to states seen before, and the map is
+// whole.
 TEST(DiscMap, AHostileLoopEndsAtTheBound) {
-  PlayDisc disc;
-  disc.firstPlay.commands = fixture::CommandTable{.pre = {JUMP_TITLE_MENU}};
-  // Each menu adds one to GPRM0 and shows its button, which links to the next; the last
-  // links to the first.
-  disc.menus = {{0x82, menuCellAt(0, {.pre = {ADD_ONE_TO_GPRM0}})},
-                {0, menuCellAt(10, {.pre = {ADD_ONE_TO_GPRM0}})},
-                {0, menuCellAt(20, {.pre = {ADD_ONE_TO_GPRM0}})}};
-  disc.titleSets = {setOf({playChain({palTime(1, 40, 0)}, 1000)})};
-  disc.titles = titlesOf(1);
-  MapDisc made{.name = "hostile", .disc = disc, .menus = {}, .text = {}, .reachable = {}};
-  made.menus[0] = {{{1, 1, 1}, buttonsOf({linkChain(2), jumpTitle(1)})},
-                   {{1, 2, 1}, buttonsOf({linkChain(3)})},
-                   {{1, 3, 1}, buttonsOf({linkChain(1)})}};
-  const fixture::TempDirectory work;
-  layOut(made, work);
-  const auto start = std::chrono::steady_clock::now();
-  const fixture::Run text = fixture::runToolWith({"--map", "DISC"}, {.directory = work.path()});
-  const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(text.status, 0);
-  EXPECT_NE(text.out.find("\ncut: 200000 states, the bound; the map stopped at "),
-            std::string::npos)
-      << text.out.substr(0, 2000);
-  EXPECT_TRUE(text.out.ends_with("\nevery title is reached by some path\n")) << text.out;
-  EXPECT_LT(took, std::chrono::seconds(ADDRESS_SANITIZER_SLOWDOWN));
-  const nlohmann::json document = nlohmann::json::parse(
-      fixture::runToolWith({"--map", "--json", "DISC"}, {.directory = work.path()}).out);
-  EXPECT_TRUE(document["cut"].get<bool>());
-  EXPECT_EQ(document["states"], MAP_STATE_LIMIT);
-  EXPECT_TRUE(document["cut_at"].is_object());
+  constexpr Command IF_GPRM0_IS_0_GOTO_3 = {0x00, 0xA1, 0, 0x00, 0, 0, 0, 3};
+  constexpr Command NOP = {0, 0, 0, 0, 0, 0, 0, 0};
+  const auto menusCounting = [](const std::vector<Command>& pre) {
+    PlayDisc disc;
+    disc.firstPlay.commands = fixture::CommandTable{.pre = {JUMP_TITLE_MENU}};
+    // Each menu runs `pre` and shows its button, which links to the next; the last links
+    // to the first.
+    disc.menus = {{0x82, menuCellAt(0, {.pre = pre})},
+                  {0, menuCellAt(10, {.pre = pre})},
+                  {0, menuCellAt(20, {.pre = pre})}};
+    disc.titleSets = {setOf({playChain({palTime(1, 40, 0)}, 1000)})};
+    disc.titles = titlesOf(1);
+    MapDisc made{.name = "hostile", .disc = disc, .menus = {}, .text = {}, .reachable = {}};
+    made.menus[0] = {{{1, 1, 1}, buttonsOf({linkChain(2), jumpTitle(1)})},
+                     {{1, 2, 1}, buttonsOf({linkChain(3)})},
+                     {{1, 3, 1}, buttonsOf({linkChain(1)})}};
+    return made;
+  };
+  {
+    const fixture::TempDirectory work;
+    layOut(menusCounting({ADD_ONE_TO_GPRM0, IF_GPRM0_IS_0_GOTO_3, NOP}), work);
+    const auto start = std::chrono::steady_clock::now();
+    const fixture::Run text = fixture::runToolWith({"--map", "DISC"}, {.directory = work.path()});
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(text.status, 0);
+    EXPECT_NE(text.out.find("\ncut: 200000 states, the bound; the map stopped at "),
+              std::string::npos)
+        << text.out.substr(0, 2000);
+    EXPECT_TRUE(text.out.ends_with("\nevery title is reached by some path\n")) << text.out;
+    // Three explorations at most: the first finds which registers steer.
+    EXPECT_LT(took, std::chrono::seconds(3 * ADDRESS_SANITIZER_SLOWDOWN));
+    const nlohmann::json document = nlohmann::json::parse(
+        fixture::runToolWith({"--map", "--json", "DISC"}, {.directory = work.path()}).out);
+    EXPECT_TRUE(document["cut"].get<bool>());
+    EXPECT_EQ(document["states"], MAP_STATE_LIMIT);
+    EXPECT_TRUE(document["cut_at"].is_object());
+  }
+  {
+    const fixture::TempDirectory work;
+    layOut(menusCounting({ADD_ONE_TO_GPRM0}), work);
+    const nlohmann::json document = nlohmann::json::parse(
+        fixture::runToolWith({"--map", "--json", "DISC"}, {.directory = work.path()}).out);
+    EXPECT_FALSE(document["cut"].get<bool>());
+    EXPECT_LT(document["states"].get<unsigned>(), 100U);
+    EXPECT_EQ(document["titles"][0]["reachable"], true);
+    const fixture::Run text = fixture::runToolWith({"--map", "DISC"}, {.directory = work.path()});
+    EXPECT_EQ(text.out.find("cut:"), std::string::npos) << text.out;
+  }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "fixture/udf_images.hpp"
 #include "model/command_listing.hpp"
 #include "model/main_title.hpp"
+#include "model/play_registers.hpp"
 #include "print/overview_json.hpp"
 #include "print/overview_print.hpp"
 #include "print/play_json.hpp"
@@ -61,6 +62,8 @@ constexpr Command JUMP_ROOT_MENU_OF_SET_1 = {0x30, 0x06, 0, 0x01, 0x01, 0x83, 0,
 constexpr Command CALL_ROOT_MENU_RESUME_2 = {0x30, 0x08, 0, 0, 0x02, 0x83, 0, 0};
 constexpr Command RESUME = {0x20, 0x01, 0, 0, 0, 0, 0, 0x10};
 constexpr Command EXIT = {0x30, 0x01, 0, 0, 0, 0, 0, 0};
+constexpr Command ADD_ONE_TO_GPRM0 = {0x73, 0x00, 0, 0, 0, 0x01, 0, 0};
+constexpr Command UNTIL_GPRM0_WRAPS = {0x00, 0xB1, 0, 0x00, 0, 0, 0, 1};  // if (GPRM0 != 0) Goto 1
 constexpr Command linkChain(std::uint8_t chain) {
   return {0x20, 0x04, 0, 0, 0, 0, 0, chain};
 }
@@ -553,13 +556,12 @@ TEST(PlaybackMainTitle, ALongPathKeepsItsEnds) {
             "... 3 more, JumpTT 9, JumpTT 10, JumpTT 11, JumpTT 12, JumpTT 13");
 }
 
-// GPRM0 += 1; Goto 1: every state is new until GPRM0 wraps, past the step limit. The
-// limit stops it, in under a second (the sanitizers' checks of every access are not
-// timed).
+// GPRM0 += 1; if (GPRM0 != 0) Goto 1: every state is new until GPRM0 wraps, past the
+// step limit. The limit stops it, in under a second (the sanitizers' checks of every
+// access are not timed).
 TEST(PlaybackStops, HostileLoopAgainstTheStepLimit) {
   PlayDisc disc;
-  disc.firstPlay.commands =
-      fixture::CommandTable{.pre = {{0x73, 0, 0, 0, 0, 1, 0, 0}, {0x00, 0x01, 0, 0, 0, 0, 0, 1}}};
+  disc.firstPlay.commands = fixture::CommandTable{.pre = {ADD_ONE_TO_GPRM0, UNTIL_GPRM0_WRAPS}};
   disc.titleSets = {setOf({playChain({palTime(1, 30, 0)}, 5000)})};
   disc.titles = titlesOf(1);
   const Disc built = fixture::playDisc(disc);
@@ -577,6 +579,95 @@ TEST(PlaybackStops, HostileLoopAgainstTheStepLimit) {
   if (!ADDRESS_SANITIZER) {
     EXPECT_LT(elapsed, 1.0);
   }
+}
+
+// A register that no command tests (a counter) does not make a state new: the machine
+// goes where it went before. One that a condition tests does, and so does one whose value
+// such a register takes. Each case runs against a limit of 20 steps.
+TEST(PlaybackStops, OnlyRegistersThatSteerMakeAStateNew) {
+  constexpr Command GOTO_1 = {0x00, 0x01, 0, 0, 0, 0, 0, 1};
+  constexpr Command IF_GPRM1_IS_0_GOTO_1 = {0x00, 0xA1, 0, 0x01, 0, 0, 0, 1};
+  constexpr Command GPRM1_IS_GPRM0 = {0x61, 0x00, 0, 0x01, 0, 0x00, 0, 0};  // GPRM1 = GPRM0
+  constexpr Command IF_GPRM1_IS_NOT_0_GOTO_1 = {0x00, 0xB1, 0, 0x01, 0, 0, 0, 1};
+  const std::string sameButUntested =
+      "a state seen before: the same chain, place in it and registers, but for registers no "
+      "command tests";
+  const struct {
+    const char* name;
+    std::vector<Command> pre;
+    PlayStop stop;
+    std::size_t steps;
+    std::string why;
+  } cases[] = {
+      {"a counter no command tests",
+       {ADD_ONE_TO_GPRM0, GOTO_1},
+       PlayStop::LOOP,
+       2,
+       sameButUntested},
+      // The test is met at step 2: states before it were told apart by fewer registers,
+      // so the loop shows at the next pass.
+      {"a counter beside a register tested and unchanged",
+       {ADD_ONE_TO_GPRM0, IF_GPRM1_IS_0_GOTO_1},
+       PlayStop::LOOP,
+       4,
+       sameButUntested},
+      {"the same registers all through",
+       {GOTO_1},
+       PlayStop::LOOP,
+       1,
+       "a state seen before: the same chain, place in it and registers"},
+      {"a counter a condition tests",
+       {ADD_ONE_TO_GPRM0, UNTIL_GPRM0_WRAPS},
+       PlayStop::STEP_LIMIT,
+       20,
+       "20 steps: the trace ends there"},
+      {"a counter whose value a tested register takes",
+       {ADD_ONE_TO_GPRM0, GPRM1_IS_GPRM0, IF_GPRM1_IS_NOT_0_GOTO_1},
+       PlayStop::STEP_LIMIT,
+       20,
+       "20 steps: the trace ends there"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayDisc disc;
+    disc.firstPlay.commands = fixture::CommandTable{.pre = c.pre};
+    const Played played = play(fixture::playDisc(disc), {}, {.stepLimit = 20});
+    EXPECT_EQ(played.trace.stop, c.stop);
+    EXPECT_EQ(played.trace.steps.size(), c.steps);
+    EXPECT_EQ(played.trace.stopText, c.why);
+  }
+}
+
+// Which registers steer: those a condition compares or a system setting reads, and those
+// their values come from, through any chain of settings.
+TEST(SteeringRegisters, ConditionsAndSystemSettingsAndWhatFeedsThem) {
+  const auto mask = [](std::initializer_list<Command> commands) {
+    SteeringRegisters steering;
+    for (const Command& command : commands) {
+      steering.note(decodeNavCommand(command).operation);
+    }
+    return steering.mask();
+  };
+  EXPECT_EQ(mask({ADD_ONE_TO_GPRM0}), 0U);
+  EXPECT_EQ(mask({UNTIL_GPRM0_WRAPS}), 0x0001U);
+  EXPECT_EQ(mask({{0x00, 0x21, 0, 0x02, 0, 0x05, 0, 1}}), 0x0024U);  // if (GPRM2 == GPRM5) Goto 1
+  // GPRM3 = GPRM4 (Mov), GPRM4 += GPRM6, then GPRM3 tested: 3, 4 and 6.
+  EXPECT_EQ(mask({{0x61, 0x00, 0, 0x03, 0, 0x04, 0, 0},
+                  {0x63, 0x00, 0, 0x04, 0, 0x06, 0, 0},
+                  {0x00, 0xA1, 0, 0x03, 0, 0, 0, 1}}),
+            0x0058U);
+  // The same settings, the test met first: the set grows as they come.
+  EXPECT_EQ(mask({{0x00, 0xA1, 0, 0x03, 0, 0, 0, 1},
+                  {0x63, 0x00, 0, 0x04, 0, 0x06, 0, 0},
+                  {0x61, 0x00, 0, 0x03, 0, 0x04, 0, 0}}),
+            0x0058U);
+  // GPRM7 <-> GPRM8 (Swp), GPRM8 tested: each takes the other's value.
+  EXPECT_EQ(mask({{0x62, 0x00, 0, 0x07, 0, 0x08, 0, 0}, {0x00, 0xA1, 0, 0x08, 0, 0, 0, 1}}),
+            0x0180U);
+  // SetHL_BTNN GPRM9: the button comes from it.
+  EXPECT_EQ(mask({{0x46, 0x00, 0, 0, 0, 0x09, 0, 0}}), 0x0200U);
+  // A setting whose destination nothing tests brings in nothing.
+  EXPECT_EQ(mask({{0x61, 0x00, 0, 0x0A, 0, 0x0B, 0, 0}}), 0U);
 }
 
 // Goto 1 alone comes back to the same state at once.
@@ -1181,9 +1272,9 @@ TEST(PlaybackJson, EveryStopMatchesTheSchema) {
        {},
        {}},
       {"loop", discWith({.pre = {{0x00, 0x01, 0, 0, 0, 0, 0, 1}}}, {film}), {}, {}},  // Goto 1
-      // GPRM0 += 1; Goto 1, against a limit of 20 steps.
+      // GPRM0 += 1; if (GPRM0 != 0) Goto 1, against a limit of 20 steps.
       {"step-limit",
-       discWith({.pre = {{0x73, 0, 0, 0, 0, 1, 0, 0}, {0x00, 0x01, 0, 0, 0, 0, 0, 1}}}, {film}),
+       discWith({.pre = {ADD_ONE_TO_GPRM0, UNTIL_GPRM0_WRAPS}}, {film}),
        {},
        {.stepLimit = 20}},
       {"not-decoded", warningsThenMenu(), notDecoded, {}},
@@ -1538,6 +1629,12 @@ TEST(PlaybackFilm, ThePathPlaysTheFilm) {
   doubled.cellPosition.push_back({.vob = 1, .cell = 6});
   doubled.programMap.push_back(6);
   MenuDisc decoy = titleMenuDisc({film, doubled}, {jumpTitle(1)});
+  // The film counts its viewings in a register no command tests, then returns to the
+  // menu: the next press is no new state, and the trace ends there.
+  MenuDisc counting = titleMenuDisc(
+      {playChain({palTime(1, 40, 0)}, 1000, {.pre = {ADD_ONE_TO_GPRM0}, .post = {JUMP_TITLE_MENU}}),
+       playChain({palTime(0, 20, 0)}, 1000)},
+      {jumpTitle(1), jumpTitle(2)});
 
   const std::string play =
       "Play leads to it: first play, JumpSS the video manager's title "
@@ -1577,6 +1674,9 @@ TEST(PlaybackFilm, ThePathPlaysTheFilm) {
       {"the film's cells with doubled claims", decoy,
        "Main title: 1\n  " + play + "\n  " + agrees + "\n  " + unreached + "\n",
        reasons({{"play-path", play}, {"length-agrees", agrees}, {"unreached", unreached}}), true},
+      {"a film that counts its viewings", counting,
+       "Main title: 1\n  " + play + "\n  " + agrees + "\n",
+       reasons({{"play-path", play}, {"length-agrees", agrees}}), false},
   };
   const nlohmann::json titlesSchema = schema("titles.schema.json");
   for (const FilmCase& c : cases) {
@@ -1604,6 +1704,30 @@ TEST(PlaybackFilm, ThePathPlaysTheFilm) {
       ASSERT_FALSE(main["play_path"].empty());
       EXPECT_EQ(main["play_path"].back()["effect"], "the film");
     }
+  }
+}
+
+// A film that counts its viewings in a register no command tests, then returns to the
+// menu: the press that follows is the one made before, and the trace stops there, a loop,
+// rather than playing the film again until the step limit.
+TEST(PlaybackFilm, AViewingCounterDoesNotReplayTheFilm) {
+  const MenuDisc counting = titleMenuDisc(
+      {playChain({palTime(1, 40, 0)}, 1000, {.pre = {ADD_ONE_TO_GPRM0}, .post = {JUMP_TITLE_MENU}}),
+       playChain({palTime(0, 20, 0)}, 1000)},
+      {jumpTitle(1), jumpTitle(2)});
+  const fixture::TempDirectory work;
+  for (const std::string& source : layOut(counting, work)) {
+    SCOPED_TRACE(source);
+    const fixture::Run run = fixture::runToolWith({"--play", source}, {.directory = work.path()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string text = unwrapped(run.out);
+    EXPECT_TRUE(text.ends_with(
+        "stop: a state seen before: the same chain, place in it and registers, but for "
+        "registers no command tests; the film: title 1, 1:40:00.000, the longest plausible "
+        "title the path played in full\n"))
+        << text;
+    // Insertion, the menu, the film and its counter, the menu again: a dozen steps.
+    EXPECT_LT(std::count(text.begin(), text.end(), '\n'), 20) << text;
   }
 }
 
@@ -1666,10 +1790,9 @@ TEST(PlaybackFilm, EachViewerAsThePolicyLineSays) {
 // keeps only those that decide: bounded in time and in its document.
 TEST(PlaybackFilm, TheTitlesViewKeepsOnlyTheDecidingSteps) {
   PlayDisc disc;
-  // GPRM0 += 1, then back to the first command: a counter that never repeats a state
-  // within the step limit.
-  disc.firstPlay.commands = fixture::CommandTable{
-      .pre = {{0x73, 0x00, 0, 0, 0, 0x01, 0, 0}, {0x00, 0x01, 0, 0, 0, 0, 0, 0x01}}};
+  // GPRM0 += 1, then back to the first command while GPRM0 is not 0: a counter that never
+  // repeats a state within the step limit.
+  disc.firstPlay.commands = fixture::CommandTable{.pre = {ADD_ONE_TO_GPRM0, UNTIL_GPRM0_WRAPS}};
   disc.titleSets = {setOf({playChain({palTime(1, 40, 0)}, 1000)})};
   disc.titles = titlesOf(1);
   const Disc built = fixture::playDisc(disc);

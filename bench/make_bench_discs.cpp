@@ -1,5 +1,5 @@
 // Writes the discs the views are timed on as VIDEO_TS folders under DIR: DIR/realistic,
-// DIR/stress and DIR/register-loop (realistic_disc.hpp).
+// DIR/stress, DIR/register-loop and DIR/counter-loop (realistic_disc.hpp).
 //   make_bench_discs DIR
 #include <cstdio>
 #include <exception>
@@ -20,7 +20,8 @@ int main(int argc, char* argv[]) {
       fixture::DiscFolder (*build)();
     } discs[] = {{"realistic", [] { return bench::realisticDisc(); }},
                  {"stress", [] { return bench::realisticDisc(bench::stressShape()); }},
-                 {"register-loop", bench::registerLoopDisc}};
+                 {"register-loop", bench::registerLoopDisc},
+                 {"counter-loop", bench::counterLoopDisc}};
     for (const auto& disc : discs) {
       const fs::path folder = fs::path(argv[1]) / disc.name / "VIDEO_TS";
       fs::remove_all(folder);

@@ -302,12 +302,11 @@ fixture::DiscFolder realisticDisc(const RealisticShape& shape) {
   return folder;
 }
 
-fixture::DiscFolder registerLoopDisc() {
+namespace {
+
+fixture::DiscFolder firstPlayLoopDisc(const std::vector<Command>& loop) {
   fixture::PlayDisc disc;
-  disc.firstPlay.commands = fixture::CommandTable{
-      // GPRM0 += 1; if (GPRM0 != 0) Goto 1: a counter the loop tests, so that each state is
-      // new until the step limit.
-      .pre = {{0x73, 0, 0, 0, 0, 1, 0, 0}, {0x00, 0xB1, 0, 0, 0, 0, 0, 1}}};
+  disc.firstPlay.commands = fixture::CommandTable{.pre = loop};
   disc.titleSets = {{.chains = {fixture::playChain({fixture::palTime(1, 30, 0)}, 5000)},
                      .titles = {{.chapters = {{.programChain = 1, .program = 1}}}}}};
   disc.titles = {{.angles = 1, .chapters = 1, .titleSet = 1, .titleInSet = 1}};
@@ -316,6 +315,18 @@ fixture::DiscFolder registerLoopDisc() {
     addFile(folder, number, bytes);
   }
   return folder;
+}
+
+constexpr Command ADD_ONE_TO_GPRM0 = {0x73, 0, 0, 0, 0, 1, 0, 0};
+
+}  // namespace
+
+fixture::DiscFolder registerLoopDisc() {
+  return firstPlayLoopDisc({ADD_ONE_TO_GPRM0, {0x00, 0xB1, 0, 0, 0, 0, 0, 1}});
+}
+
+fixture::DiscFolder counterLoopDisc() {
+  return firstPlayLoopDisc({ADD_ONE_TO_GPRM0, {0x00, 0x01, 0, 0, 0, 0, 0, 1}});
 }
 
 }  // namespace bench

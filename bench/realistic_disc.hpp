@@ -30,8 +30,12 @@ RealisticShape stressShape();
 // The disc's files by name (VIDEO_TS.IFO, VIDEO_TS.BUP, VIDEO_TS.VOB, VTS_01_0.IFO, ...).
 fixture::DiscFolder realisticDisc(const RealisticShape& shape = {});
 
-// A video manager whose first-play chain is GPRM0 += 1; Goto 1, and one title set of one
-// title: the trace runs to its step limit, every state new.
+// A video manager whose first-play chain is GPRM0 += 1; if (GPRM0 != 0) Goto 1, and one
+// title set of one title: the trace runs to its step limit, every state new.
 fixture::DiscFolder registerLoopDisc();
+
+// The same with GPRM0 += 1; Goto 1: a counter no command tests, which the trace sees
+// come back to its first state.
+fixture::DiscFolder counterLoopDisc();
 
 }  // namespace bench

@@ -1,7 +1,8 @@
 // Times the views of ifo-report on the discs that make_bench_discs writes, in one run:
 // on the realistic disc each view against --all and each JSON form against its text,
 // on the 9,801-title stress disc the peak memory of the overview and the trace, and on
-// the register-loop disc the trace that runs to its step limit. The runs of a disc go
+// the register-loop disc the trace that runs to its step limit, on the counter-loop disc
+// the trace that sees its counter come back. The runs of a disc go
 // round its commands in turn, so that drift of the machine falls on all of them; the
 // figures are medians of CPU time (user and system), which a shared machine disturbs
 // less than the time on the clock. No run may fail or print a diagnostic.
@@ -162,9 +163,9 @@ int main(int argc, char* argv[]) {
       {"--titles --json", "--titles", NO_TARGET, NO_TARGET, NO_TARGET},
       {"--play --json", "--play", NO_TARGET, NO_TARGET, NO_TARGET},
   };
-  // A trace of 100,000 steps, each a new state of the registers.
+  // A trace of 100,000 steps, each a new state of the registers: every step is run.
   const std::vector<View> registerLoop{
-      {"--titles", "", 2.0, NO_TARGET, NO_TARGET},
+      {"--titles", "", NO_TARGET, NO_TARGET, NO_TARGET},
       {"--play", "", NO_TARGET, NO_TARGET, NO_TARGET},
       {"--play --json", "--play", NO_TARGET, NO_TARGET, NO_TARGET},
   };
@@ -177,6 +178,13 @@ int main(int argc, char* argv[]) {
                    stress, std::max(3, rounds / 3), quiet);
   pass &= timeDisc(report, "register-loop disc (a trace to its step limit)",
                    discs + "/register-loop/VIDEO_TS", registerLoop, rounds, quiet);
+  // A counter no command tests: the trace ends where it comes back to its first state.
+  const std::vector<View> counterLoop{
+      {"--titles", "", 2.0, NO_TARGET, NO_TARGET},
+      {"--play", "", 2.0, NO_TARGET, NO_TARGET},
+  };
+  pass &= timeDisc(report, "counter-loop disc (a counter no command tests)",
+                   discs + "/counter-loop/VIDEO_TS", counterLoop, rounds, quiet);
   close(devNull);
   return pass ? 0 : 1;
 }

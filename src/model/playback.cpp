@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
@@ -43,44 +44,62 @@ struct Position {
   unsigned index = 0;  // the line (from 0) of PRE and POST, the cell (from 1) otherwise
 };
 
-struct State {
-  Position at;
-  Registers registers;
-};
-
 inline constexpr std::uint16_t ALL_GPRMS = 0xFFFF;
 
-// A state's hash, its general registers read through `steering` (bit n: GPRM n counts),
-// the mask itself mixed in: states hashed under two masks never meet.
-struct StateHash {
-  std::uint64_t operator()(const State& state, std::uint16_t steering) const {
-    // A multiply per word and one finishing mix (splitmix64's): cheap at every step, and
-    // states that differ in one bit differ in half the hash's bits.
-    std::uint64_t hash = 0;
-    const auto mix = [&](std::uint64_t value) { hash = (hash ^ value) * 0x9E3779B97F4A7C15ULL; };
-    mix(static_cast<std::uint64_t>(state.at.domain) << 40U |
-        std::uint64_t{state.at.titleSet} << 32U | std::uint64_t{state.at.languageUnit} << 16U |
-        static_cast<std::uint64_t>(state.at.phase));
-    mix(std::uint64_t{state.at.chain} << 32U | state.at.index);
-    // The registers four to a word.
-    const auto words = [&](const auto& registers) {
-      for (std::size_t i = 0; i + 4 <= registers.size(); i += 4) {
-        mix(std::uint64_t{registers[i]} << 48U | std::uint64_t{registers[i + 1]} << 32U |
-            std::uint64_t{registers[i + 2]} << 16U | registers[i + 3]);
-      }
-    };
-    std::array<std::uint16_t, GPRM_COUNT> gprm = state.registers.gprm;
-    for (std::size_t i = 0; i < gprm.size(); ++i) {
-      gprm[i] = (steering >> i & 1U) != 0 ? gprm[i] : std::uint16_t{0};
-    }
-    mix(steering);
-    words(gprm);
-    words(state.registers.sprm);
-    hash = (hash ^ (hash >> 30U)) * 0xBF58476D1CE4E5B9ULL;
-    hash = (hash ^ (hash >> 27U)) * 0x94D049BB133111EBULL;
-    return hash ^ (hash >> 31U);
-  }
+// A state's two hashes: of its place with every register, and of its place with the
+// general registers of `steering` (bit n: GPRM n counts), the mask itself mixed in so
+// that states hashed under two masks never meet.
+struct StateHashPair {
+  std::uint64_t steering = 0;
+  std::uint64_t all = 0;
 };
+
+// The registers four to a word as memory holds them, and the mask of `steering` over
+// those words, laid out the same way whatever the byte order.
+using RegisterWords = std::array<std::uint64_t, GPRM_COUNT / 4>;
+inline RegisterWords steeringWords(std::uint16_t steering) {
+  std::array<std::uint16_t, GPRM_COUNT> lanes{};
+  for (std::size_t i = 0; i < GPRM_COUNT; ++i) {
+    lanes[i] = (steering >> i & 1U) != 0 ? std::uint16_t{0xFFFF} : std::uint16_t{0};
+  }
+  RegisterWords words{};
+  std::memcpy(words.data(), lanes.data(), sizeof words);
+  return words;
+}
+
+inline StateHashPair hashState(const Position& at, const Registers& registers,
+                               std::uint16_t steering, const RegisterWords& mask) {
+  // A multiply per word and one finishing mix (splitmix64's): cheap at every step, and
+  // states that differ in one bit differ in half the hash's bits. The place and the
+  // system registers are mixed once for both.
+  const auto mix = [](std::uint64_t into, std::uint64_t value) {
+    return (into ^ value) * 0x9E3779B97F4A7C15ULL;
+  };
+  static_assert(sizeof registers.sprm % 8 == 0 && sizeof registers.gprm % 8 == 0);
+  std::array<std::uint64_t, sizeof registers.sprm / 8> system{};
+  std::memcpy(system.data(), registers.sprm.data(), sizeof system);
+  RegisterWords general{};
+  std::memcpy(general.data(), registers.gprm.data(), sizeof general);
+  std::uint64_t hash =
+      mix(0, static_cast<std::uint64_t>(at.domain) << 40U | std::uint64_t{at.titleSet} << 32U |
+                 std::uint64_t{at.languageUnit} << 16U | static_cast<std::uint64_t>(at.phase));
+  hash = mix(hash, std::uint64_t{at.chain} << 32U | at.index);
+  for (const std::uint64_t word : system) {
+    hash = mix(hash, word);
+  }
+  std::uint64_t all = hash;
+  std::uint64_t steered = mix(hash, steering);
+  for (std::size_t i = 0; i < general.size(); ++i) {
+    all = mix(all, general[i]);
+    steered = mix(steered, general[i] & mask[i]);
+  }
+  const auto finish = [](std::uint64_t h) {
+    h = (h ^ (h >> 30U)) * 0xBF58476D1CE4E5B9ULL;
+    h = (h ^ (h >> 27U)) * 0x94D049BB133111EBULL;
+    return h ^ (h >> 31U);
+  };
+  return {finish(steered), finish(all)};
+}
 
 // The states a trace has been in, each by a 64-bit hash of its place and the registers
 // that steer, beside the hash of all its registers, in an open-addressed table that
@@ -300,9 +319,8 @@ class Machine {
         stop(PlayStop::STEP_LIMIT, format<"%d steps: the trace ends there">(options_.stepLimit));
         break;
       }
-      const State now{at_, registers_};
-      const StateHashes::Seen seen =
-          seen_.insert(StateHash{}(now, steering_.mask()), StateHash{}(now, ALL_GPRMS));
+      const StateHashPair hashes = stateHashes();
+      const StateHashes::Seen seen = seen_.insert(hashes.steering, hashes.all);
       if (seen == StateHashes::Seen::SAME) {
         stop(PlayStop::LOOP, "a state seen before: the same chain, place in it and registers");
         break;
@@ -353,7 +371,7 @@ class Machine {
     stopped_ = false;
     titleStarted_.reset();
   }
-  std::uint64_t stateHash() const { return StateHash{}(State{at_, registers_}, steering_.mask()); }
+  std::uint64_t stateHash() { return stateHashes().steering; }
   // The registers that steered the commands met so far.
   std::uint16_t steering() const { return steering_.mask(); }
   bool stopped() const { return stopped_; }
@@ -392,6 +410,14 @@ class Machine {
   }
 
  private:
+  StateHashPair stateHashes() {
+    if (steering_.mask() != wordsMask_) {
+      wordsMask_ = steering_.mask();
+      steeringWords_ = steeringWords(wordsMask_);
+    }
+    return hashState(at_, registers_, wordsMask_, steeringWords_);
+  }
+
   // ------------------------------------------------------------ set-up
 
   void setUp(const ifo_t& manager) {
@@ -651,12 +677,16 @@ class Machine {
     return where;
   }
 
-  std::optional<OperationRun> execute(const CommandAt& at,
-                                      const std::array<std::uint8_t, NAV_COMMAND_SIZE>& bytes,
-                                      const std::string& prefix) {
+  // What a command that ran does next: its transfer, if any.
+  struct Ran {
+    std::optional<NavTransfer> transfer;
+  };
+  std::optional<Ran> execute(const CommandAt& at,
+                             const std::array<std::uint8_t, NAV_COMMAND_SIZE>& bytes,
+                             std::string_view prefix) {
     const NavCommand& decoded = decode(bytes);
     if (!decoded.fullyDecoded) {
-      record(placeOf(at), prefix + decoded.text, "");
+      record(placeOf(at), std::string(prefix) + decoded.text, "");
       stop(PlayStop::NOT_DECODED, "a command that is not decoded: " + decoded.text);
       return std::nullopt;
     }
@@ -664,10 +694,11 @@ class Machine {
     OperationRun ran = ifoRunOperation(decoded.operation, registers_, all);
     const bool leaves = ran.transfer && ran.transfer->kind >= NavTransferKind::EXIT;
     if (keeps(!prefix.empty() || leaves)) {
-      record(placeOf(at), prefix + decoded.text, all ? ran.effect : std::string());
+      record(placeOf(at), std::string(prefix) + decoded.text,
+             all ? std::move(ran.effect) : std::string());
     }
     lastCommand_ = &decoded;
-    return ran;
+    return Ran{ran.transfer};
   }
 
   std::string lastCommandText() const {
@@ -714,7 +745,7 @@ class Machine {
     }
     const std::optional<std::array<std::uint8_t, NAV_COMMAND_SIZE>> bytes =
         commandOf(*list, at_.index);
-    const std::optional<OperationRun> ran =
+    const std::optional<Ran> ran =
         execute({.cell = std::nullopt, .list = which, .line = at_.index + 1}, *bytes, "");
     if (!ran) {
       return;
@@ -911,7 +942,7 @@ class Machine {
            format<"cell %d names cell command %d, which the chain has not">(cell, number));
       return;
     }
-    const std::optional<OperationRun> ran =
+    const std::optional<Ran> ran =
         execute({.cell = cell, .list = PlayList::CELL, .line = number}, *bytes, "");
     if (!ran) {
       return;
@@ -1106,7 +1137,7 @@ class Machine {
     }
     trace_.viewerChose = trace_.viewerChose || (options_.viewer == PlayViewer::ENTER &&
                                                 press.starts_with("the viewer presses"));
-    const std::optional<OperationRun> ran =
+    const std::optional<Ran> ran =
         execute({.cell = cell, .list = PlayList::BUTTON, .line = pressed},
                 highlight_.buttons[pressed - 1].command, press);
     if (!ran) {
@@ -1509,6 +1540,9 @@ class Machine {
   std::array<RecentCommand, 16> recent_{};
   StateHashes seen_;
   SteeringRegisters steering_;
+  // steering_'s mask over the register words, made again when the set grows.
+  std::uint16_t wordsMask_ = 0;
+  RegisterWords steeringWords_{};
 };
 
 }  // namespace

@@ -274,7 +274,7 @@ bool SteeringRegisters::note(const NavOperation& operation) {
   for (bool grew = true; grew;) {
     grew = false;
     for (unsigned r = 0; r < GPRM_COUNT; ++r) {
-      if ((mask_ >> r & 1U) != 0 && (mask_ | sources_[r]) != mask_) {
+      if ((unsigned{mask_} >> r & 1U) != 0 && (mask_ | sources_[r]) != mask_) {
         mask_ = static_cast<std::uint16_t>(mask_ | sources_[r]);
         grew = true;
       }

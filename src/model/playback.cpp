@@ -60,7 +60,7 @@ using RegisterWords = std::array<std::uint64_t, GPRM_COUNT / 4>;
 inline RegisterWords steeringWords(std::uint16_t steering) {
   std::array<std::uint16_t, GPRM_COUNT> lanes{};
   for (std::size_t i = 0; i < GPRM_COUNT; ++i) {
-    lanes[i] = (steering >> i & 1U) != 0 ? std::uint16_t{0xFFFF} : std::uint16_t{0};
+    lanes[i] = (unsigned{steering} >> i & 1U) != 0 ? std::uint16_t{0xFFFF} : std::uint16_t{0};
   }
   RegisterWords words{};
   std::memcpy(words.data(), lanes.data(), sizeof words);

@@ -829,7 +829,8 @@ TEST(PlaybackCommands, EveryCompareOperator) {
       PlayDisc disc;
       disc.firstPlay.commands = fixture::CommandTable{
           .pre = {{0x71, 0, 0, 0, 0, 5, 0, 0},
-                  {0x00, static_cast<std::uint8_t>(0x81U | o.code << 4U), 0, 0x00, 0, right, 0, 4},
+                  {0x00, static_cast<std::uint8_t>(0x81U | unsigned{o.code} << 4U), 0, 0x00, 0,
+                   right, 0, 4},
                   {0x71, 0, 0, 1, 0, 1, 0, 0},
                   {0x71, 0, 0, 2, 0, 2, 0, 0}}};
       const Played played = play(fixture::playDisc(disc), {});

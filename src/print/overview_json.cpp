@@ -9,8 +9,8 @@
 
 #include "io/json_output.hpp"
 #include "io/json_writer.hpp"
-#include "print/play_json.hpp"
 #include "io/view_text.hpp"
+#include "print/play_json.hpp"
 
 namespace {
 
@@ -252,22 +252,16 @@ void cellObject(JsonWriter& json, const TitleCell& cell) {
   object.end();
 }
 
-// The title's size, restrictions, chapters and cells: the facts of version 2.
-void facts(JsonWriter& json, const TitleOverview& row) {
-  const TitleFacts* facts = row.facts.get();
-  json.key<"size">();
-  if (facts != nullptr) {
-    json.beginObject();
-    json.member<"sectors">(facts->sectors);
-    json.member<"bytes">(facts->sectors * 2048);
-    json.member<"mean_bit_rate_bps">(ifoMeanBitRate(row));
-    json.endObject();
-  } else {
-    json.null();
-  }
-  json.key<"no_skip">();
-  optionalBoolean(json, facts ? std::optional<bool>(facts->noSkip) : std::nullopt);
-  json.key<"prohibited">();
+void size(JsonWriter& json, const TitleOverview& row, const TitleFacts& facts) {
+  json.beginObject();
+  json.member<"sectors">(facts.sectors);
+  json.member<"bytes">(facts.sectors * 2048);
+  json.member<"mean_bit_rate_bps">(ifoMeanBitRate(row));
+  json.endObject();
+}
+
+// What the title and each of its chains prohibit; the chains' list is null without facts.
+void prohibited(JsonWriter& json, const TitleOverview& row, const TitleFacts* facts) {
   json.beginObject();
   json.key<"title">();
   strings(json, row.prohibited);
@@ -286,6 +280,31 @@ void facts(JsonWriter& json, const TitleOverview& row) {
     json.null();
   }
   json.endObject();
+}
+
+void cellList(JsonWriter& json, const TitleFacts& facts) {
+  json.beginArray();
+  for (const auto& chain : facts.chains) {
+    for (const TitleCell& cell : chain->cells) {
+      cellObject(json, cell);
+    }
+  }
+  json.endArray();
+}
+
+// The title's size, restrictions, chapters and cells: the facts of version 2.
+void facts(JsonWriter& json, const TitleOverview& row) {
+  const TitleFacts* facts = row.facts.get();
+  json.key<"size">();
+  if (facts != nullptr) {
+    size(json, row, *facts);
+  } else {
+    json.null();
+  }
+  json.key<"no_skip">();
+  optionalBoolean(json, facts ? std::optional<bool>(facts->noSkip) : std::nullopt);
+  json.key<"prohibited">();
+  prohibited(json, row, facts);
   json.key<"chapter_list">();
   if (facts != nullptr) {
     chapterList(json, row, *facts);
@@ -294,25 +313,14 @@ void facts(JsonWriter& json, const TitleOverview& row) {
   }
   json.key<"cell_list">();
   if (facts != nullptr) {
-    json.beginArray();
-    for (const auto& chain : facts->chains) {
-      for (const TitleCell& cell : chain->cells) {
-        cellObject(json, cell);
-      }
-    }
-    json.endArray();
+    cellList(json, *facts);
   } else {
     json.null();
   }
 }
 
-void title(JsonWriter& json, const TitleOverview& row) {
-  json.beginObject();
-  json.member<"title">(row.title);
-  json.member<"title_set">(std::uint64_t{row.titleSet});
-  json.member<"title_in_set">(std::uint64_t{row.titleInSet});
-  json.member<"angles">(row.angles);
-  json.member<"chapters">(std::uint64_t{row.chapters});
+// The length in seconds, then its frame count and rate: null where the times mix rates.
+void length(JsonWriter& json, const TitleOverview& row) {
   json.key<"length_s">();
   if (row.length && row.length->rate == FrameRate::MIXED) {
     // Its times mix rates: a length, but no one frame count.
@@ -328,19 +336,22 @@ void title(JsonWriter& json, const TitleOverview& row) {
     json.member<"frames">(nullptr);
     json.member<"frame_rate">(nullptr);
   }
-  json.key<"program_chains">();
-  optionalNumbers(json, row.programChains);
-  json.member<"cells">(row.cells);
-  json.key<"chapter_starts_s">();
-  if (row.chapterStarts) {
-    json.beginLineArray();
-    for (const FrameCount& start : *row.chapterStarts) {
-      json.number(ifoSeconds(start));
-    }
-    json.endArray();
-  } else {
+}
+
+void chapterStarts(JsonWriter& json, const TitleOverview& row) {
+  if (!row.chapterStarts) {
     json.null();
+    return;
   }
+  json.beginLineArray();
+  for (const FrameCount& start : *row.chapterStarts) {
+    json.number(ifoSeconds(start));
+  }
+  json.endArray();
+}
+
+// The title's video, audio and subpicture streams, each null where the set is not at hand.
+void streams(JsonWriter& json, const TitleOverview& row) {
   json.key<"video">();
   if (row.video) {
     video(json, *row.video);
@@ -367,41 +378,33 @@ void title(JsonWriter& json, const TitleOverview& row) {
   } else {
     json.null();
   }
+}
+
+void title(JsonWriter& json, const TitleOverview& row) {
+  json.beginObject();
+  json.member<"title">(row.title);
+  json.member<"title_set">(std::uint64_t{row.titleSet});
+  json.member<"title_in_set">(std::uint64_t{row.titleInSet});
+  json.member<"angles">(row.angles);
+  json.member<"chapters">(std::uint64_t{row.chapters});
+  length(json, row);
+  json.key<"program_chains">();
+  optionalNumbers(json, row.programChains);
+  json.member<"cells">(row.cells);
+  json.key<"chapter_starts_s">();
+  chapterStarts(json, row);
+  streams(json, row);
   json.key<"flags">();
-  json.beginArray();
-  for (const std::string& flag : row.flags) {
-    json.string(flag);
-  }
-  json.endArray();
+  strings(json, row.flags);
   facts(json, row);
   json.endObject();
 }
 
-// The document piece by piece, a title at a time: a disc of many titles never needs its
-// whole text in memory. Returns early once the output has stopped.
-void writeDocument(JsonOutput& document, const DiscOverview& overview) {
+// The main title, why it was chosen and the path that plays it, written a step at a time;
+// false once the output has stopped.
+bool mainTitle(JsonOutput& document, const DiscOverview& overview) {
   JsonWriter& json = document.json();
-  json.beginObject();
-  json.member<"schema">("ifo-report/titles/2");
-  json.member<"source">(overview.source);
-  json.member<"volume">(overview.volume);
-  json.member<"title_sets">(std::uint64_t{overview.titleSets});
-  json.key<"disc">();
-  disc(json, overview);
-  json.key<"titles">();
-  json.beginArray();
-  if (!document.emit()) {
-    return;
-  }
-  for (const TitleOverview& row : overview.titles) {
-    title(json, row);
-    if (!document.emit()) {
-      return;
-    }
-  }
-  json.endArray();
   const MainTitle& main = overview.mainTitle;
-  json.key<"main_title">();
   json.beginObject();
   json.member<"title">(main.title);
   json.key<"name">();
@@ -445,11 +448,41 @@ void writeDocument(JsonOutput& document, const DiscOverview& overview) {
   for (const PlayStep& step : main.playPath) {
     ifoWritePlayStep(json, step);
     if (!document.emit()) {
-      return;
+      return false;
     }
   }
   json.endArray();
   json.endObject();
+  return true;
+}
+
+// The document piece by piece, a title at a time: a disc of many titles never needs its
+// whole text in memory. Returns early once the output has stopped.
+void writeDocument(JsonOutput& document, const DiscOverview& overview) {
+  JsonWriter& json = document.json();
+  json.beginObject();
+  json.member<"schema">("ifo-report/titles/2");
+  json.member<"source">(overview.source);
+  json.member<"volume">(overview.volume);
+  json.member<"title_sets">(std::uint64_t{overview.titleSets});
+  json.key<"disc">();
+  disc(json, overview);
+  json.key<"titles">();
+  json.beginArray();
+  if (!document.emit()) {
+    return;
+  }
+  for (const TitleOverview& row : overview.titles) {
+    title(json, row);
+    if (!document.emit()) {
+      return;
+    }
+  }
+  json.endArray();
+  json.key<"main_title">();
+  if (!mainTitle(document, overview)) {
+    return;
+  }
   json.endObject();
 }
 

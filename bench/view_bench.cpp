@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr double MIB = 1024.0 * 1024.0;
 constexpr double NO_TARGET = 0;
 
 // Each field stated at every view: options, text form, targets against --all and against

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/command_line.hpp"
+#include "decode/stream_attributes.hpp"
 #include "model/command_listing.hpp"
 #include "model/disc_files.hpp"
 #include "model/disc_map.hpp"
@@ -57,13 +58,13 @@ constexpr FormatString USAGE =
 using ReportStep = void (*)(Output&, const ifo_t&);
 
 void printVideo(Output& out, const ifo_t& ifo) {
-  ifoPrintVideo(out, ifoHeader(ifo).sub(0x100));
+  ifoPrintVideo(out, ifoHeader(ifo).sub(MENU_VIDEO_AT));
 }
 void printAudio(Output& out, const ifo_t& ifo) {
-  ifoPrintAudio(out, ifoDecodeAudio(out, ifoHeader(ifo).sub(0x200)));
+  ifoPrintAudio(out, ifoDecodeAudio(out, ifoHeader(ifo).sub(AUDIO_BLOCK_AT)));
 }
 void printSubpicture(Output& out, const ifo_t& ifo) {
-  ifoPrintSubpicture(out, ifoDecodeSubpicture(out, ifoHeader(ifo).sub(0x250)));
+  ifoPrintSubpicture(out, ifoDecodeSubpicture(out, ifoHeader(ifo).sub(SUBPICTURE_BLOCK_AT)));
 }
 void printPartsOfTitle(Output& out, const ifo_t& ifo) {
   ifoPrintPTT(out, ifoReadPTT(out, &ifo));

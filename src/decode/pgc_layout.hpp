@@ -15,6 +15,8 @@
 
 // The fixed part of a program chain, up to and including the cell position offset.
 inline constexpr std::size_t PGC_FIXED_SIZE = 0xEC;
+// The chain's playback time, 4 bytes of BCD and a frame-rate code (decode/playback_time).
+inline constexpr std::size_t PGC_PLAYBACK_TIME_AT = 0x04;
 inline constexpr std::size_t CELL_PLAYBACK_SIZE = 24;
 inline constexpr std::size_t CELL_POSITION_SIZE = 4;
 inline constexpr std::size_t PALETTE_COUNT = 16;

@@ -45,8 +45,7 @@ std::optional<std::string> ifoVideoResolution(const VideoRecord& record) {
     return std::nullopt;
   }
   const unsigned lines = record.tvSystem == 0 ? 480 : 576;
-  return format<"%dx%d">(WIDTHS[record.resolution],
-                         record.resolution == 3 ? lines / 2 : lines);
+  return format<"%dx%d">(WIDTHS[record.resolution], record.resolution == 3 ? lines / 2 : lines);
 }
 
 AudioRecord ifoAudioRecord(ByteView record) {
@@ -176,12 +175,12 @@ const char* ifoSubpictureCodeExtensionName(std::uint8_t code) {
 }
 
 AudioControl ifoAudioControl(ByteView pgc, std::size_t i) {
-  const std::uint8_t byte0 = pgc.u8(AUDIO_CONTROL_AT + 2 * i);
+  const std::uint8_t byte0 = pgc.u8(AUDIO_CONTROL_AT + AUDIO_CONTROL_SIZE * i);
   return {(byte0 & 0x80U) != 0, byte0 & 0x07U};
 }
 
 SubpictureControl ifoSubpictureControl(ByteView pgc, std::size_t i, std::size_t first) {
-  const std::size_t at = first + 4 * i;
+  const std::size_t at = first + SUBPICTURE_CONTROL_SIZE * i;
   return {(pgc.u8(at) & 0x80U) != 0, pgc.u8(at) & 0x1FU, pgc.u8(at + 1) & 0x1FU,
           pgc.u8(at + 2) & 0x1FU, pgc.u8(at + 3) & 0x1FU};
 }

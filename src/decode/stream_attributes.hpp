@@ -21,14 +21,28 @@
 #include "io/byte_view.hpp"
 
 inline constexpr std::size_t VIDEO_RECORD_SIZE = 2;
+// Where the records lie in an information file's header: the menus' video record at
+// 0x100 (in both kinds of file); in a title set's, its titles' video record at 0x200,
+// the audio count (16 bits) at 0x202 and up to 8 audio records from 0x204, the
+// sub-picture count at 0x254 and up to 32 sub-picture records from 0x256.
+inline constexpr std::size_t MENU_VIDEO_AT = 0x100;
+inline constexpr std::size_t TITLE_SET_VIDEO_AT = 0x200;
+inline constexpr std::size_t TITLE_SET_AUDIO_COUNT_AT = 0x202;
+inline constexpr std::size_t TITLE_SET_AUDIO_AT = 0x204;
+inline constexpr std::size_t MAX_AUDIO_STREAMS = 8;
+inline constexpr std::size_t TITLE_SET_SUBPICTURE_COUNT_AT = 0x254;
+inline constexpr std::size_t TITLE_SET_SUBPICTURE_AT = 0x256;
+inline constexpr std::size_t MAX_SUBPICTURE_STREAMS = 32;
 inline constexpr std::size_t AUDIO_RECORD_SIZE = 8;
 inline constexpr std::size_t SUBPICTURE_RECORD_SIZE = 6;
 // The control words at 0x0C (8 audio words of 2 bytes) and 0x1C (32 sub-picture words
 // of 4 bytes) of a program chain.
 inline constexpr std::size_t AUDIO_CONTROL_AT = 0x0C;
 inline constexpr std::size_t AUDIO_CONTROL_COUNT = 8;
+inline constexpr std::size_t AUDIO_CONTROL_SIZE = 2;
 inline constexpr std::size_t SUBPICTURE_CONTROL_AT = 0x1C;
 inline constexpr std::size_t SUBPICTURE_CONTROL_COUNT = 32;
+inline constexpr std::size_t SUBPICTURE_CONTROL_SIZE = 4;
 
 enum class AudioCoding : std::uint8_t { AC3, MPEG1, MPEG2, LPCM, DTS, SDDS };
 

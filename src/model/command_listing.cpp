@@ -13,16 +13,15 @@
 #include "decode/title_search.hpp"
 #include "io/byte_view.hpp"
 #include "io/entry_list.hpp"
+#include "io/view_text.hpp"
 #include "model/disc_files.hpp"
 #include "model/menu_buttons.hpp"
 #include "model/title_detail.hpp"
-#include "io/view_text.hpp"
 #include "report/ifo_main.hpp"
 
 namespace {
 
 constexpr unsigned MAX_BUTTONS = 36;
-constexpr std::size_t CELL_COMMAND_AT = 3;  // in a cell playback entry
 
 // Bounds on the work of walks that hostile tables make quadratic (search entries that
 // locate the same huge language unit, or overlapping ones; part-of-title offsets that
@@ -266,7 +265,7 @@ std::vector<std::vector<unsigned>> cellsRunning(ByteView pgc, std::size_t cellCo
   const std::size_t whole =
       playback.wholeEntries(0, CELL_PLAYBACK_SIZE, static_cast<std::size_t>(count));
   for (std::size_t c = 0; c < whole; ++c) {
-    const unsigned number = playback.u8(CELL_PLAYBACK_SIZE * c + CELL_COMMAND_AT);
+    const unsigned number = ifoCellPlayback(playback.sub(CELL_PLAYBACK_SIZE * c)).command;
     if (number != 0 && number <= cellCommands) {
       cells[number - 1].push_back(static_cast<unsigned>(c + 1));
     }

@@ -16,29 +16,15 @@
 #include "decode/title_search.hpp"
 #include "io/byte_view.hpp"
 #include "io/entry_list.hpp"
+#include "io/view_text.hpp"
 #include "model/disc_files.hpp"
 #include "model/main_title.hpp"
-#include "io/view_text.hpp"
 #include "report/ifo_main.hpp"
 
 namespace {
 
 // The video manager.
 constexpr std::size_t TITLE_SET_COUNT_AT = 0x3E;
-
-// A title set's header: its own attributes, not its menus'.
-constexpr std::size_t VIDEO_AT = 0x200;
-constexpr std::size_t AUDIO_COUNT_AT = 0x202;
-constexpr std::size_t AUDIO_RECORDS_AT = 0x204;
-constexpr std::size_t AUDIO_RECORD_SIZE = 8;
-constexpr std::size_t MAX_AUDIO_STREAMS = 8;
-constexpr std::size_t SUBPICTURE_COUNT_AT = 0x254;
-constexpr std::size_t SUBPICTURE_RECORDS_AT = 0x256;
-constexpr std::size_t SUBPICTURE_RECORD_SIZE = 6;
-constexpr std::size_t MAX_SUBPICTURE_STREAMS = 32;
-
-// A program chain and its cell playback entries.
-constexpr std::size_t CHAIN_TIME_AT = 0x04;
 
 constexpr std::uint64_t TICKS_PER_SECOND = 30000;
 
@@ -135,7 +121,7 @@ Chain decodeChain(Output& out, ByteView chainTable, unsigned number,
   }
   const ByteView pgc = *checked;
   chain.recordAt = pgc.origin();
-  const std::optional<Time> time = ifoPlaybackTime(pgc, CHAIN_TIME_AT, standard);
+  const std::optional<Time> time = ifoPlaybackTime(pgc, PGC_PLAYBACK_TIME_AT, standard);
   if (!time) {
     chain.why = format<"the playback time of program chain %d is not a time">(number);
     return chain;
@@ -374,15 +360,16 @@ class TitleSet {
   std::shared_ptr<const std::vector<SubpictureStream>> subpictures_;
 };
 
-std::optional<std::string> streamLanguage(ByteView record, unsigned languageType) {
+// The language a record names when its type says it holds a code.
+std::optional<std::string> streamLanguage(unsigned languageType, const std::uint8_t (&code)[2]) {
   if (languageType != 1) {
     return std::nullopt;
   }
-  return ifoLanguageCode(record.u8(2), record.u8(3));
+  return ifoLanguageCode(code[0], code[1]);
 }
 
 VideoAttributes TitleSet::decodeVideo() const {
-  const VideoRecord record = ifoVideoRecord(ifoHeader(ifo_).sub(VIDEO_AT));
+  const VideoRecord record = ifoVideoRecord(ifoHeader(ifo_).sub(TITLE_SET_VIDEO_AT));
   VideoAttributes video;
   video.mpeg = ifoVideoMpegVersion(record);
   if (const char* tvSystem = ifoTvSystemName(record)) {
@@ -398,10 +385,10 @@ VideoAttributes TitleSet::decodeVideo() const {
 std::vector<AudioStream> TitleSet::decodeAudio() {
   const ByteView header = ifoHeader(ifo_);
   const ByteView records(
-      header.bytes().subspan(AUDIO_RECORDS_AT, AUDIO_RECORD_SIZE * MAX_AUDIO_STREAMS),
-      AUDIO_RECORDS_AT);
+      header.bytes().subspan(TITLE_SET_AUDIO_AT, AUDIO_RECORD_SIZE * MAX_AUDIO_STREAMS),
+      TITLE_SET_AUDIO_AT);
   const EntryList list("audio attributes", "audio streams", records, 0, AUDIO_RECORD_SIZE,
-                       header.be16(AUDIO_COUNT_AT));
+                       header.be16(TITLE_SET_AUDIO_COUNT_AT));
   std::vector<AudioStream> streams;
   forEachEntry(out_, list, [&](ByteView bytes, std::size_t) {
     const AudioRecord record = ifoAudioRecord(bytes);
@@ -409,7 +396,7 @@ std::vector<AudioStream> TitleSet::decodeAudio() {
     if (record.coding) {
       stream.coding = ifoAudioCodingName(*record.coding);
     }
-    stream.language = streamLanguage(bytes, record.languageType);
+    stream.language = streamLanguage(record.languageType, record.language);
     stream.sampleRateHz = ifoSampleRateHz(record);
     stream.channels = record.channels;
     stream.quantizationBits = ifoQuantizationBits(record);
@@ -429,15 +416,15 @@ std::vector<AudioStream> TitleSet::decodeAudio() {
 
 std::vector<SubpictureStream> TitleSet::decodeSubpictures() {
   const ByteView header = ifoHeader(ifo_);
-  const ByteView records(header.bytes().subspan(SUBPICTURE_RECORDS_AT,
+  const ByteView records(header.bytes().subspan(TITLE_SET_SUBPICTURE_AT,
                                                 SUBPICTURE_RECORD_SIZE * MAX_SUBPICTURE_STREAMS),
-                         SUBPICTURE_RECORDS_AT);
+                         TITLE_SET_SUBPICTURE_AT);
   const EntryList list("sub-picture attributes", "sub-picture streams", records, 0,
-                       SUBPICTURE_RECORD_SIZE, header.be16(SUBPICTURE_COUNT_AT));
+                       SUBPICTURE_RECORD_SIZE, header.be16(TITLE_SET_SUBPICTURE_COUNT_AT));
   std::vector<SubpictureStream> streams;
   forEachEntry(out_, list, [&](ByteView bytes, std::size_t) {
     const SubpictureRecord record = ifoSubpictureRecord(bytes);
-    SubpictureStream stream{streamLanguage(bytes, record.languageType), std::nullopt};
+    SubpictureStream stream{streamLanguage(record.languageType, record.language), std::nullopt};
     if (const char* extension = ifoSubpictureCodeExtensionName(record.codeExtension)) {
       stream.codeExtension = extension;
     }
@@ -743,8 +730,8 @@ std::optional<std::vector<MenuLanguageUnit>> menuLanguagesOf(const ifo_t& ifo) {
     std::optional<std::uint8_t> menus;
     unsigned unit = 0;  // the first unit to locate it, from 1
   };
-  std::map<std::size_t, Located> menusAt;                      // by offset
-  std::size_t budget = 4 * (table->size() / 8 + 1);            // entries left to read
+  std::map<std::size_t, Located> menusAt;            // by offset
+  std::size_t budget = 4 * (table->size() / 8 + 1);  // entries left to read
   std::vector<MenuLanguageUnit> units;
   const EntryList entries = ifoSearchEntries("menu program chain unit table", *table);
   units.reserve(entries.whole());

@@ -4,9 +4,9 @@
 // text and JSON printers only format it. What could not be read stays empty, never a
 // made-up number.
 //
-// The overview reads the title set's own attributes by the DVD-Video layout: video at
-// header 0x200, audio count and records at 0x202 and 0x204, sub-pictures at 0x254 and
-// 0x256. The fixed report keeps its own decoding of the header (attributes.cpp).
+// The overview reads the title set's own attributes, not its menus', where
+// decode/stream_attributes.hpp places them in the header. The fixed report keeps its
+// own decoding of the records (attributes.cpp).
 #pragma once
 
 #include <array>

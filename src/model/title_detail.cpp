@@ -32,9 +32,6 @@ constexpr const char* USER_OPERATIONS[USER_OPERATION_COUNT] = {
     "video mode change",
 };
 
-constexpr std::size_t CELL_ADDRESS_ENTRIES_AT = 0x08;
-constexpr std::size_t CELL_ADDRESS_ENTRY_SIZE = 12;
-
 constexpr std::size_t MANAGER_CATEGORY_AT = 0x22;
 constexpr std::size_t REGION_MASK_AT = 0x23;
 constexpr std::size_t PROVIDER_ID_AT = 0x40;
@@ -97,20 +94,6 @@ const char* ifoBlockName(const CellPlayback& cell) {
                                           "angle block last"};
   static constexpr const char* OTHER[] = {nullptr, "block first", "block", "block last"};
   return cell.blockType == 1 ? ANGLE[cell.blockMode] : OTHER[cell.blockMode];
-}
-
-EntryList ifoCellAddressEntries(ByteView table) {
-  const std::uint32_t end = table.be32(0x04);
-  const std::size_t count =
-      end >= CELL_ADDRESS_ENTRIES_AT - 1
-          ? (std::size_t{end} + 1 - CELL_ADDRESS_ENTRIES_AT) / CELL_ADDRESS_ENTRY_SIZE
-          : 0;
-  return {"cell address table",    "entries", table, CELL_ADDRESS_ENTRIES_AT,
-          CELL_ADDRESS_ENTRY_SIZE, count};
-}
-
-CellAddress ifoCellAddress(ByteView entry) {
-  return {entry.be16(0), entry.u8(2), entry.be32(4), entry.be32(8)};
 }
 
 ManagerFacts ifoManagerFacts(ByteView header) {

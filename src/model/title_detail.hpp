@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "decode/cell_address.hpp"  // the title set's cell address table
 #include "io/byte_view.hpp"
 #include "io/entry_list.hpp"
 
@@ -78,20 +79,6 @@ CellPosition ifoCellPosition(ByteView entry);
 // The block mode and type as a word: "angle block first", "angle block", "angle block
 // last"; null for a cell in no block. A block of another type is "block first" etc.
 const char* ifoBlockName(const CellPlayback& cell);
-
-// ---------------------------------------------------------------- cell address table
-
-// The title set's cell address table: a header of 8 bytes, then 12-byte entries (VOB id
-// at 0x00, cell id at 0x02, first sector at 0x04, last sector at 0x08); the end address
-// at 0x04 gives their number, 12·N + 7 for N.
-struct CellAddress {
-  unsigned vobId = 0;
-  unsigned cellId = 0;
-  std::uint32_t firstSector = 0;
-  std::uint32_t lastSector = 0;
-};
-EntryList ifoCellAddressEntries(ByteView table);
-CellAddress ifoCellAddress(ByteView entry);
 
 // ---------------------------------------------------------------- the disc
 

@@ -205,12 +205,13 @@ constexpr std::array<const char*, 8> SOURCE_RESOLUTION_NAMES{
 
 constexpr const char* UNKNOWN_NAME = "unknown";
 
-constexpr std::size_t AUDIO_COUNT_AT = 3;
-constexpr std::size_t AUDIO_RECORDS_AT = 4;
-constexpr std::size_t AUDIO_RECORD_SIZE = 8;
-constexpr std::size_t SUBPICTURE_COUNT_AT = 5;
-constexpr std::size_t SUBPICTURE_RECORDS_AT = 6;
-constexpr std::size_t SUBPICTURE_RECORD_SIZE = 6;
+// In the blocks the report decodes: each count's low byte, then the records.
+constexpr std::size_t AUDIO_COUNT_AT = TITLE_SET_AUDIO_COUNT_AT + 1 - AUDIO_BLOCK_AT;
+constexpr std::size_t AUDIO_RECORDS_AT = TITLE_SET_AUDIO_AT - AUDIO_BLOCK_AT;
+constexpr std::size_t SUBPICTURE_COUNT_AT = TITLE_SET_SUBPICTURE_COUNT_AT + 1 - SUBPICTURE_BLOCK_AT;
+constexpr std::size_t SUBPICTURE_RECORDS_AT = TITLE_SET_SUBPICTURE_AT - SUBPICTURE_BLOCK_AT;
+static_assert(AUDIO_COUNT_AT == 3 && AUDIO_RECORDS_AT == 4);
+static_assert(SUBPICTURE_COUNT_AT == 5 && SUBPICTURE_RECORDS_AT == 6);
 
 std::uint8_t bits(std::uint8_t byte, unsigned shift, unsigned mask) {
   return static_cast<std::uint8_t>((unsigned{byte} >> shift) & mask);

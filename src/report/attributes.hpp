@@ -7,8 +7,15 @@
 #include <optional>
 #include <vector>
 
+#include "decode/stream_attributes.hpp"
 #include "io/byte_view.hpp"
 #include "io/output.hpp"
+
+// Where the report's audio and sub-picture blocks begin in a title set's header: the
+// audio block at the titles' video record, so that its count's low byte is the block's
+// byte 3; the sub-picture block 4 bytes before its count, the count's low byte at 5.
+inline constexpr std::size_t AUDIO_BLOCK_AT = TITLE_SET_VIDEO_AT;
+inline constexpr std::size_t SUBPICTURE_BLOCK_AT = TITLE_SET_SUBPICTURE_COUNT_AT - 4;
 
 // The name of a stream's language. The code holds the two code bytes, the first in its
 // low-order eight bits. A code the table lacks gets a "descr" line in the report and the

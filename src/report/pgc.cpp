@@ -7,15 +7,12 @@
 
 #include "decode/chain_tables.hpp"
 #include "decode/pgc_layout.hpp"
+#include "decode/stream_attributes.hpp"
 #include "io/entry_list.hpp"
 #include "report/attributes.hpp"
 
 namespace {
 
-constexpr std::size_t AUDIO_CONTROL_AT = 0x0C;  // 8 entries of 2 bytes
-constexpr std::size_t AUDIO_CONTROL_COUNT = 8;
-constexpr std::size_t SUBPICTURE_CONTROL_AT = 0x1C;  // 32 entries of 4 bytes
-constexpr std::size_t SUBPICTURE_CONTROL_COUNT = 32;
 constexpr std::size_t DUMP_AT = 0x9C;
 constexpr std::size_t DUMP_SIZE = 8;
 constexpr std::size_t COMMAND_SIZE = 8;
@@ -87,8 +84,10 @@ void ifoPrintPGC(Output& out, ByteView view) {
   out.print<"\t---\n">();
   out.print<"foo1: %x %x\n">(pgc.u8(0x00), pgc.u8(0x01));
   out.print<"num_programs: %x  num_cells: %x\n">(counts.programs, counts.cells);
-  const std::uint8_t timeFrames = pgc.u8(0x07);
-  out.print<"\n\t\tchain time: %02x:%02x:%02x:%02x\n">(pgc.s8(0x04), pgc.s8(0x05), pgc.s8(0x06),
+  // The playback time's hours, minutes, seconds and frame byte.
+  const ByteView time = pgc.sub(PGC_PLAYBACK_TIME_AT);
+  const std::uint8_t timeFrames = time.u8(3);
+  out.print<"\n\t\tchain time: %02x:%02x:%02x:%02x\n">(time.s8(0), time.s8(1), time.s8(2),
                                                        timeFrames & 0x7FU);
   out.print<"%sframes/s\n">(frameRate(timeFrames));
   // Each pair prints the byte at the higher offset first.
@@ -97,14 +96,14 @@ void ifoPrintPGC(Output& out, ByteView view) {
 
   out.print<"\n\t\tAUDIO\n">();
   for (std::size_t i = 0; i < AUDIO_CONTROL_COUNT; ++i) {
-    const ByteView entry = pgc.sub(AUDIO_CONTROL_AT + 2 * i);
+    const ByteView entry = pgc.sub(AUDIO_CONTROL_AT + AUDIO_CONTROL_SIZE * i);
     if ((entry.u8(0) & 0x80U) != 0) {
       out.print<"\t\t\t0x%02x->0x%02x unknown:0x%02x\n">(i, entry.u8(0) & 0x7FU, entry.s8(1));
     }
   }
   out.print<"\n\t\tSUBPICTURE\n">();
   for (std::size_t i = 0; i < SUBPICTURE_CONTROL_COUNT; ++i) {
-    const ByteView entry = pgc.sub(SUBPICTURE_CONTROL_AT + 4 * i);
+    const ByteView entry = pgc.sub(SUBPICTURE_CONTROL_AT + SUBPICTURE_CONTROL_SIZE * i);
     if ((entry.u8(0) & 0x80U) != 0) {
       out.print<"\t\t\t0x%02x 4:3 0x%02x wide 0x%02x letter 0x%02x pan 0x%02x\n">(
           i, entry.u8(0) & 0x7FU, entry.s8(1), entry.s8(2), entry.s8(3));

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <tuple>
 
+#include "decode/cell_address.hpp"
 #include "decode/title_search.hpp"
 #include "decode/vobu_map.hpp"
 #include "io/entry_list.hpp"
@@ -13,8 +14,6 @@ namespace {
 constexpr std::size_t TIME_MAP_OFFSETS_AT = 0x08;
 constexpr std::size_t TIME_MAP_WORD_SIZE = 4;
 constexpr std::uint32_t TIME_MAP_FLAG = 0x80000000U;
-constexpr std::size_t CELL_ADDR_ENTRIES_AT = 0x08;
-constexpr std::size_t CELL_ADDR_ENTRY_SIZE = 12;
 
 }  // namespace
 
@@ -82,7 +81,7 @@ void ifoPrintCellAddr(Output& out, std::optional<ByteView> table) {
   if (!table) {
     return;
   }
-  const std::uint32_t endAddress = table->be32(0x04);
+  const std::uint32_t endAddress = table->be32(CELL_ADDRESS_END_AT);
   // Bytes 0x02-0x03 print moved into the upper half of a 32-bit word.
   const std::uint32_t unknown =
       (std::uint32_t{table->u8(0x02)} << 24) | (std::uint32_t{table->u8(0x03)} << 16);
@@ -91,12 +90,14 @@ void ifoPrintCellAddr(Output& out, std::optional<ByteView> table) {
   out.print<"number of VOBs: %d\n">(table->be16(0x00));
   out.print<"???: 0x%x\n">(unknown);
   out.print<"len: 0x%x\n">(endAddress);
-  // 12·N + 7 for N entries; any other end address still gives its quotient.
-  const EntryList entries("cell address table", "entries", *table, CELL_ADDR_ENTRIES_AT,
-                          CELL_ADDR_ENTRY_SIZE, endAddress / CELL_ADDR_ENTRY_SIZE);
+  // 12·N + 7 for N entries; the report counts any other end address by its quotient,
+  // where the views count the entries that end the table (ifoCellAddressEntries).
+  const EntryList entries("cell address table", "entries", *table, CELL_ADDRESS_ENTRIES_AT,
+                          CELL_ADDRESS_ENTRY_SIZE, endAddress / CELL_ADDRESS_ENTRY_SIZE);
   printEachEntry<"\tVOB ID: 0x%x Cell ID: 0x%x Start: 0x%x End: 0x%x\n">(
       out, entries, [](ByteView entry) {
-        return std::tuple(entry.be16(0), entry.u8(2), entry.be32(4), entry.be32(8));
+        const CellAddress address = ifoCellAddress(entry);
+        return std::tuple(address.vobId, address.cellId, address.firstSector, address.lastSector);
       });
   out.print<"\n\n\n">();
 }

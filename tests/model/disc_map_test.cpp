@@ -55,7 +55,6 @@ constexpr Command linkChain(std::uint8_t chain) {
   return {0x20, 0x04, 0, 0, 0, 0, 0, chain};
 }
 constexpr Command JUMP_TITLE_MENU = {0x30, 0x06, 0, 0, 0, 0x42, 0, 0};
-constexpr Command JUMP_ROOT_MENU_OF_SET_1 = {0x30, 0x06, 0, 0x01, 0x01, 0x83, 0, 0};
 constexpr Command CALL_ROOT_MENU_RESUME_1 = {0x30, 0x08, 0, 0, 0x01, 0x83, 0, 0};
 constexpr Command RESUME = {0x20, 0x01, 0, 0, 0, 0, 0, 0x10};
 constexpr Command ADD_ONE_TO_GPRM0 = {0x73, 0x00, 0, 0, 0, 0x01, 0, 0};

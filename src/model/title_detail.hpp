@@ -1,7 +1,8 @@
 // What a title's program chains say beyond their lengths: the user operations they
 // prohibit, their stream control words, and every cell with its place in the video
-// objects; the title set's cell address table; the disc's own facts in the video
-// manager's header. Reading only: the views format what these return.
+// objects; the disc's own facts in the video manager's header. Reading only: the views
+// format what these return. The cell address table that places the cells is
+// decode/cell_address's, included here for the modules that read both.
 #pragma once
 
 #include <cstddef>

@@ -305,6 +305,74 @@ ViewOutcome viewDisc(Output& out, const Options& options, std::shared_ptr<const 
   return ifoViewDisc(out, options, disc, std::move(backupsAtHand));
 }
 
+ViewOutcome mapView(Output& out, const Options& options, DiscFiles& files,
+                    const DiscOverview& overview, const ButtonSource& buttons) {
+  const DiscMap map = ifoExploreMap(
+      files, overview, {.region = options.region, .language = options.language}, buttons);
+  if (options.json) {
+    return ifoPrintMapJson(out, map, overview.titles);
+  }
+  if (options.dot) {
+    ifoPrintMapDot(out, map, overview.titles);
+  } else {
+    ifoPrintMap(out, map, overview.titles);
+  }
+  return ViewOutcome::PRINTED;
+}
+
+ViewOutcome playView(Output& out, const Options& options, DiscFiles& files,
+                     const DiscOverview& overview, const ButtonSource& buttons) {
+  const PlayOptions play{.region = options.region,
+                         .language = options.language,
+                         .viewer = options.viewerWaits ? PlayViewer::WAIT : PlayViewer::ENTER};
+  const PlayTrace trace = ifoPlay(files, overview, play, buttons);
+  if (options.json) {
+    return ifoPrintPlayJson(out, trace);
+  }
+  ifoPrintPlay(out, trace);
+  return ViewOutcome::PRINTED;
+}
+
+// The overview, its main title chosen by the path a viewer takes and by which titles
+// any path reaches.
+ViewOutcome titlesView(Output& out, const Options& options, DiscFiles& files,
+                       DiscOverview& overview, const ButtonSource& buttons) {
+  // --titles follows both viewers, keeping only the steps that decide; the viewer who
+  // waits takes the same path unless the one who presses Enter pressed it somewhere.
+  std::vector<PlayTrace> traces;
+  for (const PlayViewer viewer : {PlayViewer::ENTER, PlayViewer::WAIT}) {
+    if (viewer == PlayViewer::WAIT && !traces.front().viewerChose) {
+      break;
+    }
+    traces.push_back(ifoPlay(files, overview,
+                             {.region = options.region,
+                              .language = options.language,
+                              .viewer = viewer,
+                              .steps = PlaySteps::DECIDING},
+                             buttons));
+  }
+  // The map says which titles no path reaches: flagged, and ranked below the others.
+  // A path that met no menu waiting for the viewer is the whole map, on a disc of one menu
+  // language.
+  const std::optional<std::vector<TitleReach>> fromTrace =
+      ifoTitleReachOfTrace(overview, traces.front());
+  const std::vector<TitleReach> reach =
+      fromTrace ? *fromTrace
+                : ifoTitleReach(ifoExploreMap(
+                      files, overview, {.region = options.region, .language = options.language},
+                      buttons));
+  if (std::find(reach.begin(), reach.end(), TitleReach::NONE) != reach.end()) {
+    ifoFlagUnreached(overview.titles, reach);
+    overview.mainTitle = ifoChooseByLength(overview.titles, reach);
+  }
+  ifoChooseByPlay(overview.mainTitle, overview.titles, traces, reach);
+  if (options.json) {
+    return ifoPrintOverviewJson(out, overview);
+  }
+  ifoPrintOverview(out, overview);
+  return ViewOutcome::PRINTED;
+}
+
 }  // namespace
 
 ViewOutcome ifoViewDisc(Output& out, const Options& options, const Disc& disc,
@@ -343,61 +411,13 @@ ViewOutcome ifoViewDisc(Output& out, const Options& options, const Disc& disc,
                                options.format.value_or(ChapterFormat::OGM));
   }
   const ButtonSource buttons = ifoDiscButtons(files);
-  const MapOptions mapOptions{.region = options.region, .language = options.language};
   if (options.map) {
-    const DiscMap map = ifoExploreMap(files, overview, mapOptions, buttons);
-    if (options.json) {
-      return ifoPrintMapJson(out, map, overview.titles);
-    }
-    if (options.dot) {
-      ifoPrintMapDot(out, map, overview.titles);
-    } else {
-      ifoPrintMap(out, map, overview.titles);
-    }
-    return ViewOutcome::PRINTED;
+    return mapView(out, options, files, overview, buttons);
   }
   if (options.play) {
-    const PlayOptions play{.region = options.region,
-                           .language = options.language,
-                           .viewer = options.viewerWaits ? PlayViewer::WAIT : PlayViewer::ENTER};
-    const PlayTrace trace = ifoPlay(files, overview, play, buttons);
-    if (options.json) {
-      return ifoPrintPlayJson(out, trace);
-    }
-    ifoPrintPlay(out, trace);
-    return ViewOutcome::PRINTED;
+    return playView(out, options, files, overview, buttons);
   }
-  // --titles follows both viewers, keeping only the steps that decide; the viewer who
-  // waits takes the same path unless the one who presses Enter pressed it somewhere.
-  std::vector<PlayTrace> traces;
-  for (const PlayViewer viewer : {PlayViewer::ENTER, PlayViewer::WAIT}) {
-    if (viewer == PlayViewer::WAIT && !traces.front().viewerChose) {
-      break;
-    }
-    traces.push_back(ifoPlay(files, overview,
-                             {.region = options.region,
-                              .language = options.language,
-                              .viewer = viewer,
-                              .steps = PlaySteps::DECIDING},
-                             buttons));
-  }
-  // The map says which titles no path reaches: flagged, and ranked below the others.
-  // A path that met no menu waiting for the viewer is the whole map, on a disc of one menu
-  // language.
-  const std::optional<std::vector<TitleReach>> fromTrace =
-      ifoTitleReachOfTrace(overview, traces.front());
-  const std::vector<TitleReach> reach =
-      fromTrace ? *fromTrace : ifoTitleReach(ifoExploreMap(files, overview, mapOptions, buttons));
-  if (std::find(reach.begin(), reach.end(), TitleReach::NONE) != reach.end()) {
-    ifoFlagUnreached(overview.titles, reach);
-    overview.mainTitle = ifoChooseByLength(overview.titles, reach);
-  }
-  ifoChooseByPlay(overview.mainTitle, overview.titles, traces, reach);
-  if (options.json) {
-    return ifoPrintOverviewJson(out, overview);
-  }
-  ifoPrintOverview(out, overview);
-  return ViewOutcome::PRINTED;
+  return titlesView(out, options, files, overview, buttons);
 }
 
 namespace {

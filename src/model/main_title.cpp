@@ -186,6 +186,9 @@ DistinctCells ifoDistinctCells(std::span<const PlayedCell> cells) {
   return result;
 }
 
+// An index of the titles by first cell, then a walk of each title through it by rolling
+// hashes, within one budget of comparisons for the whole set. Past 80 lines: the walk
+// reads the index's tables, kept beside it.
 std::vector<std::vector<std::size_t>> ifoFindSequences(
     const std::vector<std::span<const PlayedCell>>& titles,
     std::span<const std::uint64_t> orderedHashes) {
@@ -769,6 +772,55 @@ std::string shortPath(const std::vector<std::string>& steps) {
   return path;
 }
 
+// The longest plausible title no viewer's path played, when it is longer than the film
+// in `row`.
+std::optional<std::size_t> longestUnplayed(const std::vector<TitleOverview>& titles,
+                                           std::span<const PlayTrace> traces, std::size_t row) {
+  const auto played = [&](std::size_t other) {
+    return std::any_of(traces.begin(), traces.end(), [&](const PlayTrace& t) {
+      return std::find(t.playedInFull.begin(), t.playedInFull.end(), other) != t.playedInFull.end();
+    });
+  };
+  const auto ticksOf = [&](std::size_t r) { return titles[r].evidence.plausibleTicks; };
+  std::optional<std::size_t> longer;
+  for (std::size_t r = 0; r < titles.size(); ++r) {
+    const TitleEvidence& evidence = titles[r].evidence;
+    if (r != row && rankable(titles[r]) && evidence.cellTicks && !evidence.impossibleRate &&
+        evidence.plays.empty() && !played(r) && ticksOf(r) > ticksOf(row) &&
+        (!longer || ticksOf(r) > ticksOf(*longer))) {
+      longer = r;
+    }
+  }
+  return longer;
+}
+
+// What the length evidence says of the film in `row`: it agrees, or it would choose
+// another title (unless that is the longer one a later reason names), or none.
+std::optional<MainTitleReason> lengthReason(const MainTitle& main,
+                                            const std::vector<TitleOverview>& titles,
+                                            std::size_t row, std::optional<std::size_t> longer) {
+  if (main.row == row) {
+    return MainTitleReason{"length-agrees",
+                           "the length evidence agrees: " + ifoTitleName(titles[row]) +
+                               " is the longest by what its cells hold"};
+  }
+  if (main.evidence == MainTitleEvidence::AMBIGUOUS && main.between.size() == 2) {
+    return MainTitleReason{"length-differs", "the length evidence is ambiguous between " +
+                                                 ifoTitleName(titles[main.between[0]]) + " and " +
+                                                 ifoTitleName(titles[main.between[1]])};
+  }
+  if (main.row && main.row != longer) {
+    const TitleOverview& chosen = titles[*main.row];
+    return MainTitleReason{"length-differs",
+                           "the length evidence would choose " + ifoTitleName(chosen) + ", " +
+                               ifoTicksText(chosen.evidence.cellTicks.value_or(0))};
+  }
+  if (!main.row) {
+    return MainTitleReason{"length-differs", "the length evidence chooses no title"};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void ifoChooseByPlay(MainTitle& main, const std::vector<TitleOverview>& titles,
@@ -812,37 +864,9 @@ void ifoChooseByPlay(MainTitle& main, const std::vector<TitleOverview>& titles,
       {"play-path", (trace.viewer == PlayViewer::WAIT ? "Play leads to it when the viewer waits: "
                                                       : "Play leads to it: ") +
                         shortPath(trace.path)});
-  const std::string name = ifoTitleName(titles[row]);
-  const auto played = [&](std::size_t other) {
-    return std::any_of(traces.begin(), traces.end(), [&](const PlayTrace& t) {
-      return std::find(t.playedInFull.begin(), t.playedInFull.end(), other) != t.playedInFull.end();
-    });
-  };
-  // The longest plausible title no path played, when it is longer than the film.
-  const auto ticksOf = [&](std::size_t r) { return titles[r].evidence.plausibleTicks; };
-  std::optional<std::size_t> longer;
-  for (std::size_t r = 0; r < titles.size(); ++r) {
-    const TitleEvidence& evidence = titles[r].evidence;
-    if (r != row && rankable(titles[r]) && evidence.cellTicks && !evidence.impossibleRate &&
-        evidence.plays.empty() && !played(r) && ticksOf(r) > ticksOf(row) &&
-        (!longer || ticksOf(r) > ticksOf(*longer))) {
-      longer = r;
-    }
-  }
-  if (main.row == row) {
-    reasons.push_back({"length-agrees", "the length evidence agrees: " + name +
-                                            " is the longest by what its cells hold"});
-  } else if (main.evidence == MainTitleEvidence::AMBIGUOUS && main.between.size() == 2) {
-    reasons.push_back({"length-differs", "the length evidence is ambiguous between " +
-                                             ifoTitleName(titles[main.between[0]]) + " and " +
-                                             ifoTitleName(titles[main.between[1]])});
-  } else if (main.row && main.row != longer) {
-    const TitleOverview& chosen = titles[*main.row];
-    reasons.push_back({"length-differs", "the length evidence would choose " +
-                                             ifoTitleName(chosen) + ", " +
-                                             ifoTicksText(chosen.evidence.cellTicks.value_or(0))});
-  } else if (!main.row) {
-    reasons.push_back({"length-differs", "the length evidence chooses no title"});
+  const std::optional<std::size_t> longer = longestUnplayed(titles, traces, row);
+  if (std::optional<MainTitleReason> length = lengthReason(main, titles, row, longer)) {
+    reasons.push_back(std::move(*length));
   }
   const auto unreached = [&](std::size_t r) {
     return r < reach.size() && reach[r] == TitleReach::NONE;

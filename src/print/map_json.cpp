@@ -73,11 +73,82 @@ void writePlace(JsonWriter& json, const PlayPlace& where) {
   json.endObject();
 }
 
-// The document, a piece a title and a menu. Returns early once the output has stopped.
-void writeDocument(JsonOutput& document, const DiscMap& map,
-                   const std::vector<TitleOverview>& titles) {
-  JsonWriter& json = document.json();
+void writeTitle(JsonWriter& json, const MapTitle& title, std::size_t row,
+                const TitleOverview& overview) {
   json.beginObject();
+  json.key("id");
+  json.string(ifoMapNodeId({MapNode::Kind::TITLE, row}));
+  json.key("title");
+  json.optional(overview.title);
+  json.key("name");
+  json.string(ifoTitleName(overview));
+  json.key("length_s");
+  seconds(json, overview.evidence.cellTicks);
+  json.key("reachable");
+  json.boolean(title.reachable);
+  json.key("path");
+  json.beginArray();
+  for (const std::string& step : title.path) {
+    json.string(step);
+  }
+  json.endArray();
+  json.key("buttons_leading_here");
+  json.number(std::uint64_t{title.buttonsLeadingHere});
+  json.endObject();
+}
+
+void writeMenu(JsonWriter& json, const DiscMap& map, std::size_t index) {
+  const MapMenu& menu = map.menus[index];
+  json.beginObject();
+  json.key("id");
+  json.string(ifoMapNodeId({MapNode::Kind::MENU, index}));
+  json.key("where");
+  writePlace(json, menu.where);
+  json.key("buttons_known");
+  json.boolean(menu.buttonsKnown);
+  json.key("unknown_why");
+  json.optional(menu.buttonsKnown ? std::nullopt : std::optional<std::string>(menu.unknownWhy));
+  json.key("buttons");
+  json.beginArray();
+  for (const MapChoice& choice : menu.choices) {
+    json.beginObject();
+    json.key("button");
+    json.optional(choice.button == 0 ? std::nullopt : std::optional<unsigned>(choice.button));
+    json.key("by");
+    json.string(choice.button == 0 ? "timeout" : "button");
+    json.key("target");
+    json.beginObject();
+    json.key("kind");
+    json.string(targetCode(choice.target.kind));
+    json.key("node");
+    json.optional(choice.target.kind == MapTarget::Kind::NODE
+                      ? std::optional<std::string>(ifoMapNodeId(choice.target.node))
+                      : std::nullopt);
+    json.key("text");
+    json.string(ifoMapTargetText(map, index, choice.target));
+    json.endObject();
+    json.endObject();
+  }
+  json.endArray();
+  json.endObject();
+}
+
+void writeEdge(JsonWriter& json, const MapEdge& edge) {
+  json.beginObject();
+  json.key("from");
+  json.string(ifoMapNodeId(edge.from));
+  json.key("to");
+  json.string(ifoMapNodeId(edge.to));
+  json.key("by");
+  json.string(byCode(edge.by));
+  json.key("button");
+  json.optional(edge.by == MapEdge::By::BUTTON ? std::optional<unsigned>(edge.button)
+                                               : std::nullopt);
+  json.endObject();
+}
+
+// The document's members before its lists: where it comes from and how far it went.
+void writeHead(JsonWriter& json, const DiscMap& map) {
   json.key("schema");
   json.string("ifo-report/map/1");
   json.key("source");
@@ -106,30 +177,18 @@ void writeDocument(JsonOutput& document, const DiscMap& map,
   json.optional(map.refused.empty() ? std::nullopt : std::optional<std::string>(map.refused));
   json.key("buttons_known");
   json.boolean(map.buttonsKnown());
+}
+
+// The document, a piece a title and a menu. Returns early once the output has stopped.
+void writeDocument(JsonOutput& document, const DiscMap& map,
+                   const std::vector<TitleOverview>& titles) {
+  JsonWriter& json = document.json();
+  json.beginObject();
+  writeHead(json, map);
   json.key("titles");
   json.beginArray();
   for (std::size_t row = 0; row < map.titles.size(); ++row) {
-    const MapTitle& title = map.titles[row];
-    json.beginObject();
-    json.key("id");
-    json.string(ifoMapNodeId({MapNode::Kind::TITLE, row}));
-    json.key("title");
-    json.optional(titles[row].title);
-    json.key("name");
-    json.string(ifoTitleName(titles[row]));
-    json.key("length_s");
-    seconds(json, titles[row].evidence.cellTicks);
-    json.key("reachable");
-    json.boolean(title.reachable);
-    json.key("path");
-    json.beginArray();
-    for (const std::string& step : title.path) {
-      json.string(step);
-    }
-    json.endArray();
-    json.key("buttons_leading_here");
-    json.number(std::uint64_t{title.buttonsLeadingHere});
-    json.endObject();
+    writeTitle(json, map.titles[row], row, titles[row]);
     if (!document.emit()) {
       return;
     }
@@ -138,39 +197,7 @@ void writeDocument(JsonOutput& document, const DiscMap& map,
   json.key("menus");
   json.beginArray();
   for (std::size_t i = 0; i < map.menus.size(); ++i) {
-    const MapMenu& menu = map.menus[i];
-    json.beginObject();
-    json.key("id");
-    json.string(ifoMapNodeId({MapNode::Kind::MENU, i}));
-    json.key("where");
-    writePlace(json, menu.where);
-    json.key("buttons_known");
-    json.boolean(menu.buttonsKnown);
-    json.key("unknown_why");
-    json.optional(menu.buttonsKnown ? std::nullopt : std::optional<std::string>(menu.unknownWhy));
-    json.key("buttons");
-    json.beginArray();
-    for (const MapChoice& choice : menu.choices) {
-      json.beginObject();
-      json.key("button");
-      json.optional(choice.button == 0 ? std::nullopt : std::optional<unsigned>(choice.button));
-      json.key("by");
-      json.string(choice.button == 0 ? "timeout" : "button");
-      json.key("target");
-      json.beginObject();
-      json.key("kind");
-      json.string(targetCode(choice.target.kind));
-      json.key("node");
-      json.optional(choice.target.kind == MapTarget::Kind::NODE
-                        ? std::optional<std::string>(ifoMapNodeId(choice.target.node))
-                        : std::nullopt);
-      json.key("text");
-      json.string(ifoMapTargetText(map, i, choice.target));
-      json.endObject();
-      json.endObject();
-    }
-    json.endArray();
-    json.endObject();
+    writeMenu(json, map, i);
     if (!document.emit()) {
       return;
     }
@@ -179,17 +206,7 @@ void writeDocument(JsonOutput& document, const DiscMap& map,
   json.key("edges");
   json.beginArray();
   for (const MapEdge& edge : map.edges) {
-    json.beginObject();
-    json.key("from");
-    json.string(ifoMapNodeId(edge.from));
-    json.key("to");
-    json.string(ifoMapNodeId(edge.to));
-    json.key("by");
-    json.string(byCode(edge.by));
-    json.key("button");
-    json.optional(edge.by == MapEdge::By::BUTTON ? std::optional<unsigned>(edge.button)
-                                                 : std::nullopt);
-    json.endObject();
+    writeEdge(json, edge);
   }
   json.endArray();
   json.key("unreached");

@@ -646,7 +646,8 @@ FileLocation heldInEntry(int fd, const Extent& data, std::uint64_t imageSize) {
 // the library does. The library maps the first block, so that the file's extents lie
 // where it would read them; its own lookup walks the descriptors from the first on
 // every call, so it is asked once, not once per block: the cost is linear in the
-// descriptors, which the sectors the library may read bound.
+// descriptors, which the sectors the library may read bound. Past 80 lines: one walk
+// of the extents, whose cases share its running totals.
 std::optional<FileLocation> DiscImage::locate(std::string_view name,
                                               std::optional<std::uint64_t>* cut,
                                               std::string* why) const {

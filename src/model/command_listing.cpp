@@ -29,6 +29,9 @@ constexpr unsigned MAX_BUTTONS = 36;
 // at most 99 titles of at most 999 chapters, and its menus a few hundred chains.
 constexpr std::size_t MENU_ENTRY_WALK_LIMIT = std::size_t{1} << 14;
 constexpr std::size_t CHAPTER_WALK_LIMIT = std::size_t{1} << 17;
+// The most of what decoding a part-of-title table says that the first pass keeps for the
+// second: a damaged table's few lines, not a hostile one's line for each of 65,535 titles.
+constexpr std::size_t KEPT_CHAPTER_LINES = std::size_t{64} << 10;
 
 // The menu types that have an entry chain in the file's language units; nothing when
 // the units are too many to walk.
@@ -575,15 +578,33 @@ void listFileMenus(Output& out, DiscFiles& files, const ifo_t& ifo, unsigned num
   listMenus(out, ifo, titleSet, facts, walk, &reading);
 }
 
-// For each chain of the title table, from 1, the titles and chapters that name it.
+// Says `lines`, whole lines of diagnostics captured elsewhere, one line at a time, as
+// the warnings that made them would have been said here.
+void sayLines(Output& out, std::string_view lines) {
+  while (!lines.empty()) {
+    const std::size_t end = std::min(lines.find('\n'), lines.size() - 1) + 1;
+    out.error<"%s">(lines.substr(0, end));
+    lines.remove_prefix(end);
+  }
+}
+
+// For each chain of the title table, from 1, the titles and chapters that name it, from
+// the part-of-title table as the first pass decoded it.
 std::vector<std::vector<ChainTitle>> titlesByChain(Output& out, const ifo_t& ifo, unsigned titleSet,
                                                    std::size_t chains, const DiscFacts& facts) {
   std::vector<std::vector<ChainTitle>> byChain(chains + 1);
-  const std::optional<ptt_t> ptt = ifoReadPTT(out, &ifo, PttTitleRule::KEEP);
-  if (!ptt) {
-    return byChain;
+  const TitleSetFacts& set = facts.titleSets[titleSet];
+  if (set.chapterLinesDropped) {
+    // Only its lines are wanted: the walk below reads the first pass's decoding, which
+    // says the same of every chapter.
+    static_cast<void>(ifoReadPTT(out, &ifo, PttTitleRule::KEEP));
+  } else {
+    sayLines(out, set.chapterLines);
   }
-  std::vector<std::optional<unsigned>> discTitle(ptt->titles.size());
+  if (set.chapters.empty()) {
+    return byChain;  // no table, or no title in it
+  }
+  std::vector<std::optional<unsigned>> discTitle(set.chapters.size());
   for (std::size_t d = 0; d < facts.titles.size(); ++d) {
     const DiscTitle& title = facts.titles[d];
     if (title.titleSet == titleSet && title.titleInSet >= 1 &&
@@ -592,16 +613,15 @@ std::vector<std::vector<ChainTitle>> titlesByChain(Output& out, const ifo_t& ifo
     }
   }
   std::size_t walked = 0;
-  for (std::size_t k = 0; k < ptt->titles.size(); ++k) {
-    const ptt_title_t& title = ptt->titles[k];
-    for (std::uint32_t j = 0; j < title.num_chapters; ++j) {
+  for (std::size_t k = 0; k < set.chapters.size(); ++k) {
+    for (std::uint32_t j = 0; j < set.chapters[k]; ++j) {
       if (++walked > CHAPTER_WALK_LIMIT) {
         out.warn<
             "part-of-title table: more than %d chapter entries in all; the headings name the "
             "chains of the first %d">(CHAPTER_WALK_LIMIT, CHAPTER_WALK_LIMIT);
         return byChain;
       }
-      const unsigned pgcn = ifoPttChapter(title, j).pgc_number;
+      const unsigned pgcn = set.chapterChains[walked - 1];
       if (pgcn == 0 || pgcn > chains) {
         continue;
       }
@@ -651,6 +671,35 @@ void listTitles(Output& out, const ifo_t& ifo, unsigned titleSet, const DiscFact
   chains.note(walk, format<"title set %d title, ">(titleSet), "program chain", "chain");
 }
 
+// The part-of-title table of a title set, decoded once for the checks (each title's
+// chapters) and the headings (each chapter's chain). What the decoding says is kept for
+// the second pass, which says it where it lists the title chains.
+void decodeChapters(const ifo_t& ifo, TitleSetFacts& set) {
+  std::optional<ptt_t> ptt;
+  {
+    std::string unused;
+    Output captured(unused, set.chapterLines);
+    ptt = ifoReadPTT(captured, &ifo, PttTitleRule::KEEP);
+  }
+  if (set.chapterLines.size() > KEPT_CHAPTER_LINES) {
+    set.chapterLines = std::string();
+    set.chapterLinesDropped = true;
+  }
+  if (!ptt) {
+    return;
+  }
+  set.chapters.reserve(ptt->titles.size());
+  for (const ptt_title_t& title : ptt->titles) {
+    set.chapters.push_back(title.num_chapters);
+    for (std::uint32_t j = 0; j < title.num_chapters; ++j) {
+      if (set.chapterChains.size() == CHAPTER_WALK_LIMIT) {
+        break;  // the headings' walk stops there: only the counts go on
+      }
+      set.chapterChains.push_back(ifoPttChapter(title, j).pgc_number);
+    }
+  }
+}
+
 }  // namespace
 
 DiscFacts gatherDiscFacts(DiscFiles& files) {
@@ -692,12 +741,7 @@ DiscFacts gatherDiscFacts(DiscFiles& files) {
     }
     TitleSetFacts& set = facts.titleSets[number];
     set.present = true;
-    if (const std::optional<ptt_t> ptt = ifoReadPTT(quiet, ifo.get(), PttTitleRule::KEEP)) {
-      set.chapters.reserve(ptt->titles.size());
-      for (const ptt_title_t& title : ptt->titles) {
-        set.chapters.push_back(title.num_chapters);
-      }
-    }
+    decodeChapters(*ifo, set);
     const std::optional<std::uint16_t> types = menuTypesOf(quiet, *ifo);
     set.menuTypes = types.value_or(0);
     set.menuTypesKnown = types.has_value();

@@ -4,8 +4,9 @@
 //
 // Two passes over the disc's files, each file loaded once for both: the first gathers what
 // the checks need of other files (the disc's titles, each title set's titles, chapters
-// and menu types), the second decodes each chain and each of its commands into plain
-// records and hands them on as it goes, so that memory holds one command at a time.
+// and menu types) and decodes each part-of-title table for the headings too, the second
+// decodes each chain and each of its commands into plain records and hands them on as it
+// goes, so that memory holds one command at a time.
 #pragma once
 
 #include <array>
@@ -73,8 +74,17 @@ struct ListedChain {
 struct TitleSetFacts {
   bool present = false;                 // its information file loaded as a title set
   std::vector<std::uint32_t> chapters;  // chapters of each title, from its part-of-title table
-  std::uint16_t menuTypes = 0;          // bit t set when a language unit has the entry of type t
-  bool menuTypesKnown = false;          // false when the menu tables were too large to walk
+  // The program chain of each chapter, title after title, as far as the listing's headings
+  // walk them (131,072 in all): the part-of-title table is decoded once, for the checks
+  // and the headings both.
+  std::vector<std::uint16_t> chapterChains;
+  // What decoding that table said (whole lines), said where the title chains are listed;
+  // when it said more than is worth keeping (a hostile table's line per title), nothing
+  // is kept and the second pass decodes the table again to say it.
+  std::string chapterLines{};
+  bool chapterLinesDropped = false;
+  std::uint16_t menuTypes = 0;  // bit t set when a language unit has the entry of type t
+  bool menuTypesKnown = false;  // false when the menu tables were too large to walk
   // When its file is on the disc but cannot be read: the view's words for why.
   std::string unreadable{};
 };

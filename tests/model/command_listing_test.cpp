@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "corpus_cases.hpp"
+#include "decode/part_of_title.hpp"
 #include "fixture/authored_menus.hpp"
 #include "fixture/command_discs.hpp"
 #include "fixture/discs.hpp"
@@ -336,6 +337,96 @@ TEST(CommandListing, ABadTitleLosesOnlyItself) {
   EXPECT_NE(listing.diagnostics.find("chapters of title 1 lie past the end of the table\n"),
             std::string::npos)
       << listing.diagnostics;
+}
+
+// A title set whose part-of-title table holds `titles` (up to `chainsAt` - 1 sectors of
+// them), with one title chain at sector `chainsAt`.
+std::vector<std::uint8_t> titleSetWithTitles(const std::vector<fixture::Title>& titles,
+                                             std::uint32_t chainsAt = 8) {
+  fixture::ProgramChain chain;
+  chain.programMap = {1};
+  chain.cellPlayback = {fixture::CellPlayback{}};
+  fixture::IfoBuilder vts = fixture::IfoBuilder::titleSet();
+  vts.slot(SLOT_TITLE_INDEX, 1, fixture::partOfTitleTable(titles))
+      .slot(SLOT_TITLE_PGCIT, chainsAt,
+            fixture::titleProgramChainTable(
+                {{.category = 0x81000000, .record = fixture::programChain(chain)}}));
+  return vts.image();
+}
+
+// The lines of `diagnostics` that name a title's chapters cut by the table's end, as
+// "title N" each, in order.
+std::vector<std::string> cutTitles(const std::string& diagnostics) {
+  std::vector<std::string> titles;
+  constexpr std::string_view MARK = " chapters of title ";
+  constexpr std::string_view END = " lie past the end of the table\n";
+  std::size_t at = 0;
+  while ((at = diagnostics.find(MARK, at)) != std::string::npos) {
+    const std::size_t end = diagnostics.find(END, at);
+    titles.push_back("title " + diagnostics.substr(at + MARK.size(), end - at - MARK.size()));
+    at = end;
+  }
+  return titles;
+}
+
+// The part-of-title table is decoded once, before the listing, for the checks and the
+// headings both: what its decoding says is said once per title set, in disc order, where
+// the listing reaches that title set's title chains.
+TEST(CommandListing, APartOfTitleTablesLinesAreSaidOnceInDiscOrder) {
+  // A title whose offset lies past the next one's ends before it begins; a title at the
+  // same offset as the next has no chapters, and nothing to say.
+  const fixture::Title bad{.chapters = {}, .offset = 0x7FFF};
+  const Listing listing = listed(
+      fixture::discOf({{1, titleSetWithTitles({bad, {.chapters = {{1, 1}}, .offset = 0x10}})},
+                       {2, titleSetWithTitles({bad, bad, {.chapters = {{1, 1}}}})}}));
+  EXPECT_EQ(cutTitles(listing.diagnostics), (std::vector<std::string>{"title 1", "title 2"}))
+      << listing.diagnostics;
+  EXPECT_NE(listing.report.find("title set 1 title, program chain 1: title 2 (not a title of "
+                                "the disc), chapter 1\n"),
+            std::string::npos)
+      << listing.report;
+  EXPECT_NE(listing.report.find("title set 2 title, program chain 1: title 3 (not a title of "
+                                "the disc), chapter 1\n"),
+            std::string::npos)
+      << listing.report;
+}
+
+// A hostile table says a line for each of its titles, more than the first pass keeps:
+// the listing still says exactly what decoding the table says, once.
+TEST(CommandListing, AHostilePartOfTitleTablesManyLinesAreSaidOnce) {
+  std::vector<fixture::Title> titles;
+  for (unsigned t = 1; t <= 2000; ++t) {
+    // Each offset below the one before: the titles end before they begin.
+    titles.push_back({.chapters = {}, .offset = 0x100000 - 4 * t});
+  }
+  const fixture::Bytes table = fixture::partOfTitleTable(titles);
+  std::string unused;
+  std::string decoded;
+  {
+    Output out(unused, decoded);
+    ASSERT_TRUE(ifoDecodePTT(out, table.view(), PttTitleRule::KEEP).has_value());
+  }
+  ASSERT_GT(decoded.size(), std::size_t{64} << 10);
+  const Listing listing = listed(fixture::discOf({{1, titleSetWithTitles(titles)}}));
+  EXPECT_EQ(listing.diagnostics, decoded);
+}
+
+// The headings walk 131,072 chapter entries in all: a title past them names no chain.
+TEST(CommandListing, TheHeadingsWalkTheFirst131072Chapters) {
+  const fixture::Title first{.chapters = std::vector<fixture::Chapter>(131072, {1, 1})};
+  const fixture::Title second{.chapters = {{1, 1}}};
+  const Listing listing = listed(fixture::discOf({{1, titleSetWithTitles({first, second}, 300)}}));
+  EXPECT_EQ(listing.diagnostics,
+            "ifo-report: warning: part-of-title table: more than 131072 chapter entries in all; "
+            "the headings name the chains of the first 131072\n");
+  // Title 2 names the chain too, past the walk: the heading, too long for one line,
+  // names title 1 alone.
+  EXPECT_EQ(listing.report,
+            "title set 1 title, program chain 1:\n"
+            "    title 1 (not a title of the disc), chapters 1 to 131072\n"
+            "\tno commands\n"
+            "\n"
+            "commands: 0, program chains: 1, buttons: 0, problems: 0\n");
 }
 
 TEST(CommandListing, TwoTitleSetsListsEveryChainInDiscOrder) {

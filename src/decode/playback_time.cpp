@@ -15,18 +15,23 @@ std::optional<unsigned> bcd(std::uint8_t byte) {
 
 std::optional<PlaybackTime> ifoPlaybackTime(ByteView bytes, std::size_t at,
                                             std::optional<FrameRate> standard) {
-  const std::uint8_t frameByte = bytes.u8(at + 3);
-  if (bytes.be32(at) == 0) {
+  // One read of the four bytes: a field that does not lie inside reads as zero.
+  const std::uint32_t word = bytes.be32(at);
+  if (word == 0) {
     return PlaybackTime{};
   }
+  const auto byteAt = [word](unsigned index) {
+    return static_cast<std::uint8_t>(word >> (24U - 8U * index));
+  };
+  const std::uint8_t frameByte = byteAt(3);
   const unsigned rateBits = frameByte >> 6U;
   const bool labelled = rateBits == 1 || rateBits == 3;
   if (!labelled && !standard) {
     return std::nullopt;
   }
-  const std::optional<unsigned> hours = bcd(bytes.u8(at));
-  const std::optional<unsigned> minutes = bcd(bytes.u8(at + 1));
-  const std::optional<unsigned> seconds = bcd(bytes.u8(at + 2));
+  const std::optional<unsigned> hours = bcd(byteAt(0));
+  const std::optional<unsigned> minutes = bcd(byteAt(1));
+  const std::optional<unsigned> seconds = bcd(byteAt(2));
   const std::optional<unsigned> frames = bcd(frameByte & 0x3FU);
   if (!hours || !minutes || !seconds || !frames) {
     return std::nullopt;

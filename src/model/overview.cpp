@@ -110,13 +110,16 @@ Chain decodeChain(Output& out, ByteView chainTable, unsigned number,
                   const CellAddressMap& addresses, bool withCells,
                   std::optional<FrameRate> standard) {
   Chain chain;
-  chain.why = format<"program chain %d cannot be read">(number);
+  // The reason is written where the chain turns out unreadable: a readable one, as most
+  // are, costs no string.
   ByteView located;
   if (ifoGetPGC(out, chainTable, static_cast<int>(number) - 1, located) != 0) {
+    chain.why = format<"program chain %d cannot be read">(number);
     return chain;
   }
   const std::optional<ByteView> checked = ifoProgramChain(out, located);
   if (!checked) {
+    chain.why = format<"program chain %d cannot be read">(number);
     return chain;
   }
   const ByteView pgc = *checked;
@@ -158,6 +161,7 @@ Chain decodeChain(Output& out, ByteView chainTable, unsigned number,
   // Sized once: the cells lie wholly inside the table, so the count is bounded by it.
   chain.cellStarts.reserve(std::size_t{chain.cells} + 1);
   chain.counted.reserve(chain.cells);
+  chain.countedTicks.reserve(chain.cells);
   Sum sum;
   std::uint64_t cellTicks = 0;
   for (std::size_t i = 0; i < chain.cells; ++i) {
@@ -200,7 +204,6 @@ Chain decodeChain(Output& out, ByteView chainTable, unsigned number,
   ifoEndChain(facts);
   chain.facts = std::make_shared<const ChainFacts>(std::move(facts));
   chain.readable = true;
-  chain.why.clear();
   return chain;
 }
 
@@ -352,6 +355,14 @@ class TitleSet {
     std::uint32_t played = 0;
   };
   std::vector<ChainVisit> visits_;
+  // decodeTitle's lists of the title being decoded, reused likewise.
+  struct TitleScratch {
+    std::vector<const Chain*> played;
+    std::vector<Sum> chainStarts;
+    std::vector<Sum> starts;
+    std::vector<ChapterEntry> chapterEntries;
+  };
+  TitleScratch scratch_;
   std::uint32_t decoding_ = 0;  // titles decoded so far, the current one included
   std::string entriesName_;     // of the current title's chapter entries, for warnings
   std::map<unsigned, SetTitle> titles_;
@@ -472,11 +483,16 @@ SetTitle TitleSet::decodeTitle(unsigned k) {
 
   ++decoding_;  // at most one per title of the title search table: no wrap
   std::vector<unsigned> order;
-  std::vector<const Chain*> played;
-  std::vector<Sum> chainStarts;  // by played chain: the chains before it
-  std::vector<Sum> starts;
+  // The set's scratch lists, emptied for this title: their room stays from title to title.
+  std::vector<const Chain*>& played = scratch_.played;
+  std::vector<Sum>& chainStarts = scratch_.chainStarts;  // by played chain: the chains before it
+  std::vector<Sum>& starts = scratch_.starts;
+  std::vector<ChapterEntry>& chapterEntries = scratch_.chapterEntries;
+  played.clear();
+  chainStarts.clear();
+  starts.clear();
   starts.reserve(wanted);  // at most MAX_CHAPTERS
-  std::vector<ChapterEntry> chapterEntries;
+  chapterEntries.clear();
   chapterEntries.reserve(wanted);
   std::vector<std::shared_ptr<const ChainFacts>> playedChains;
   Sum length;
@@ -888,7 +904,14 @@ DiscOverview buildOverview(Output& out, DiscFiles& files, std::optional<unsigned
       fillFromSet(title, set, set.title(title.titleInSet), cells[row]);
     }
     // Titles that play the set's other titles in sequence, found while its cells are here,
-    // among the rows read.
+    // among the rows read. A title alone in its set plays no other and overlaps none, as
+    // each title of a disc of one title a set does.
+    const std::size_t rowsRead = static_cast<std::size_t>(
+        std::count_if(bySet[number].begin(), bySet[number].end(),
+                      [readRows](std::size_t row) { return row < readRows; }));
+    if (rowsRead < 2) {
+      continue;
+    }
     std::vector<std::span<const PlayedCell>> played;
     std::vector<std::span<const PlayedCell>> distinct;
     std::vector<std::uint64_t> orderedHashes;  // of each played list, as its keys hold it

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <utility>
 
-#include "io/entry_list.hpp"
 #include "decode/pgc_layout.hpp"
+#include "io/entry_list.hpp"
 #include "model/title_detail.hpp"
 
 namespace {
@@ -26,6 +26,28 @@ bool byCell(const CellAddress& a, const CellAddress& b) {
 
 bool sameCell(const CellAddress& a, const CellAddress& b) {
   return cellOf(a) < cellOf(b);
+}
+
+using Pieces = std::vector<CellAddress>;
+
+// The pieces of `cell` (its vob id and cell id) in `pieces`, sorted by cell. A chain's
+// cells mostly come in the order of the table, so the search begins where the chain's
+// previous cell's pieces ended (`next`, moved past these), and halves the table only when
+// they are not there.
+std::pair<Pieces::const_iterator, Pieces::const_iterator> piecesOf(const Pieces& pieces,
+                                                                   const CellAddress& cell,
+                                                                   std::size_t& next) {
+  const std::uint64_t wanted = cellOf(cell);
+  const bool firstAtNext = next < pieces.size() && cellOf(pieces[next]) == wanted &&
+                           (next == 0 || cellOf(pieces[next - 1]) < wanted);
+  const auto begin = firstAtNext ? pieces.begin() + static_cast<std::ptrdiff_t>(next)
+                                 : std::lower_bound(pieces.begin(), pieces.end(), cell, sameCell);
+  auto end = begin;
+  while (end != pieces.end() && cellOf(*end) == wanted) {
+    ++end;
+  }
+  next = static_cast<std::size_t>(end - pieces.begin());
+  return {begin, end};
 }
 
 // `runs` sorted and merged in place: ascending, none overlapping or touching another.
@@ -160,8 +182,8 @@ void ifoAddCell(ChainFacts& chain, ByteView entry, const CellPlayback& cell,
   ++chain.cellsSeen;
   // Its pieces in the cell address table, or else the span the entry gives.
   const auto [begin, end] =
-      position ? std::equal_range(addresses.pieces.begin(), addresses.pieces.end(),
-                                  CellAddress{position->vobId, position->cellId, 0, 0}, sameCell)
+      position ? piecesOf(addresses.pieces, CellAddress{position->vobId, position->cellId, 0, 0},
+                          chain.nextPiece)
                : std::pair(addresses.pieces.end(), addresses.pieces.end());
   for (auto piece = begin; piece != end; ++piece) {
     chain.runs.push_back({piece->firstSector, piece->lastSector});
@@ -221,7 +243,9 @@ TitleFacts ifoTitleFacts(std::vector<std::shared_ptr<const ChainFacts>> chains,
                          const TitleSetStreams& streams) {
   TitleFacts facts;
   // A stream is the title's when a chain of it enables it; its number is the first
-  // such chain's.
+  // such chain's. Room is made once for as many as the title set has.
+  facts.audio.reserve(std::min(streams.audio.size(), AUDIO_CONTROL_COUNT));
+  facts.subpictures.reserve(std::min(streams.subpictures, SUBPICTURE_CONTROL_COUNT));
   for (std::size_t i = 0; i < streams.audio.size() && i < AUDIO_CONTROL_COUNT; ++i) {
     for (const auto& chain : chains) {
       if (chain->audio[i].enabled) {

@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "io/byte_view.hpp"
 #include "decode/playback_time.hpp"
 #include "decode/stream_attributes.hpp"
+#include "io/byte_view.hpp"
 #include "model/title_detail.hpp"
 
 // An enabled audio stream of the title set (its index in the set's attributes) and its
@@ -80,6 +80,9 @@ struct ChainFacts {
   // empty while no cell of the chain is in an angle block, as in most chains.
   std::vector<std::uint8_t> angleMarks;
   std::size_t cellsSeen = 0;  // the cell playback entries added
+  // Where the last cell added ends in the cell address table: where the next cell's
+  // pieces are looked for first.
+  std::size_t nextPiece = 0;
   // Its sectors, each once: ascending runs that neither overlap nor touch.
   struct Run {
     std::uint32_t first = 0;

@@ -42,10 +42,12 @@ struct Sum {
   std::optional<FrameRate> rate;
   bool mixed = false;
 
-  void add(const Time& time) {
+  void add(const Time& time) { add(time, ifoTicks(time)); }
+  // The same, with the time's ticks already counted.
+  void add(const Time& time, std::uint64_t timeTicks) {
     addRate(time.rate);
     frames += time.frames;
-    ticks += ifoTicks(time);
+    ticks += timeTicks;
   }
   void add(const Sum& sum) {
     addRate(sum.rate);
@@ -184,15 +186,16 @@ Chain decodeChain(Output& out, ByteView chainTable, unsigned number,
     if (cellTime->unlabelledRate) {
       chain.unlabelledCells[*cellTime->unlabelledRate].push_back(static_cast<unsigned>(i + 1));
     }
-    sum.add(*cellTime);
-    cellTicks += ifoTicks(*cellTime);
+    const std::uint64_t ticks = ifoTicks(*cellTime);
+    sum.add(*cellTime, ticks);
+    cellTicks += ticks;
     chain.zeroLength = chain.zeroLength || cellTime->frames == 0;
     const CellRef ref{entry.firstSector, entry.lastSector};
     if (!chain.counted.empty() && ref.first <= chain.counted.back().last) {
       chain.outOfOrder = true;
     }
     chain.counted.push_back(ref);
-    chain.countedTicks.push_back(ifoTicks(*cellTime));
+    chain.countedTicks.push_back(ticks);
   }
   chain.cellStarts.push_back(sum);
   const std::uint64_t chainTicks = ifoTicks(chain.time);
@@ -260,7 +263,10 @@ struct SetTitle {
   std::size_t countedCells = 0;
   std::vector<PlayedCell> playedCells;    // in play order, while the title set is loaded
   std::vector<PlayedCell> distinctCells;  // of playedCells, by sectors, while the set is loaded
-  TitleCellKeys keys;                     // of playedCells
+  // The distinct cells are the played ones as they stand (cells in disc order, each once, as
+  // most titles play them), and distinctCells is left empty.
+  bool distinctArePlayed = false;
+  TitleCellKeys keys;  // of playedCells
   std::shared_ptr<const TitleFacts> facts;
 };
 
@@ -608,9 +614,20 @@ SetTitle TitleSet::decodeTitle(unsigned k) {
   title.cells = cells;
   DistinctCells distinct = ifoDistinctCells(title.playedCells);
   title.keys = distinct.keys;
-  title.distinctCells = std::move(distinct.cells);
-  title.facts = std::make_shared<const TitleFacts>(
-      ifoTitleFacts(std::move(playedChains), chapterEntries, streams_));
+  title.distinctArePlayed =
+      std::equal(distinct.cells.begin(), distinct.cells.end(), title.playedCells.begin(),
+                 title.playedCells.end(), [](const PlayedCell& a, const PlayedCell& b) {
+                   return a.first == b.first && a.last == b.last && a.ticks == b.ticks;
+                 });
+  if (!title.distinctArePlayed) {
+    title.distinctCells = std::move(distinct.cells);
+  }
+  TitleFacts facts = ifoTitleFacts(std::move(playedChains), chapterEntries, streams_);
+  if (!withCells_) {
+    // The rows read the title's own facts alone: its chains' go with the title set.
+    facts.chains = {};
+  }
+  title.facts = std::make_shared<const TitleFacts>(std::move(facts));
   // Cells in disc order cannot come twice; otherwise two chain numbers for one record
   // play its cells twice, and distinct records are compared cell by cell.
   if (title.outOfOrder && !title.repeated) {
@@ -925,8 +942,10 @@ DiscOverview buildOverview(Output& out, DiscFiles& files, std::optional<unsigned
       const SetTitle& decoded = set.title(overview.titles[row].titleInSet);
       played.emplace_back(decoded.readable ? std::span<const PlayedCell>(decoded.playedCells)
                                            : std::span<const PlayedCell>());
-      distinct.emplace_back(decoded.readable ? std::span<const PlayedCell>(decoded.distinctCells)
-                                             : std::span<const PlayedCell>());
+      distinct.emplace_back(!decoded.readable ? std::span<const PlayedCell>()
+                            : decoded.distinctArePlayed
+                                ? std::span<const PlayedCell>(decoded.playedCells)
+                                : std::span<const PlayedCell>(decoded.distinctCells));
       orderedHashes.push_back(decoded.readable ? decoded.keys.orderedHash
                                                : ifoTitleCellKeys({}).orderedHash);
     }

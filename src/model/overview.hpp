@@ -73,7 +73,8 @@ struct DiscOverview {
 // line of each file that the disc names but that cannot be read. With `onlyTitle`, of
 // the title sets the video manager names only that title's is read (the chapters of one
 // title need no other); the other titles' rows are left unread. With ROWS, the titles'
-// facts hold no cell lists (their rows print none, and a disc of many cells reads faster).
+// facts hold no cell lists and no chains (their rows print neither, and a disc of many
+// cells reads faster and holds less).
 // With `readRows`, only the first that many rows are read from their title sets; the
 // rest keep what the video manager says of them, for a caller that prints no more of
 // them (an output budget spent before: a title search table of 20,000 entries costs

@@ -146,7 +146,10 @@ ChainFacts ifoChainHead(unsigned number, ByteView record, std::size_t cells, boo
   chain.chain = number;
   chain.cellsRead = withCells;
   const std::uint32_t prohibited = record.be32(CHAIN_USER_OPERATIONS_AT);
-  chain.prohibited = ifoUserOperationNames(prohibited);
+  // By name only for the views that print a title in full: the rows say "no skip" alone.
+  if (withCells) {
+    chain.prohibited = ifoUserOperationNames(prohibited);
+  }
   chain.noSkip = (prohibited >> NEXT_CHAPTER_OPERATION & 1U) != 0;
   for (std::size_t i = 0; i < AUDIO_CONTROL_COUNT; ++i) {
     chain.audio[i] = ifoAudioControl(record, i);

@@ -62,7 +62,7 @@ struct TitleChapter {
 // titles play it: titles share their chains' facts instead of copying their cells.
 struct ChainFacts {
   unsigned chain = 0;
-  std::vector<std::string> prohibited;  // its user operations, by name
+  std::vector<std::string> prohibited;  // its user operations, by name; with its cells alone
   bool noSkip = false;                  // it prohibits "next chapter"
   std::array<AudioControl, AUDIO_CONTROL_COUNT> audio{};
   // The sub-picture control words' bytes as they stand: the title reads those of its
@@ -97,7 +97,8 @@ struct TitleFacts {
   std::vector<TitleChapter> chapters;  // in the title's order
   std::uint64_t sectors = 0;           // every sector its cells span, each once
   bool noSkip = false;                 // a chain of the title prohibits "next chapter"
-  std::vector<std::shared_ptr<const ChainFacts>> chains;  // in play order
+  // In play order; empty where the view asked for its rows alone.
+  std::vector<std::shared_ptr<const ChainFacts>> chains;
 };
 
 // A chapter as the part-of-title table names it.

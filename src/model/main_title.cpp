@@ -198,25 +198,57 @@ std::vector<std::vector<std::size_t>> ifoFindSequences(
                       sameSectors);
   };
   // One representative of each list of cells, the lowest index; by its first cell, the
-  // longest first.
+  // longest first. Both are sorted lists, where maps cost a node (and a list) per title.
   const std::span<const std::uint64_t> hashes = orderedHashes;
-  std::map<std::pair<std::uint64_t, std::size_t>, std::size_t> representative;
-  std::vector<std::size_t> representativeOf(titles.size());
-  std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<std::size_t>> byFirstCell;
+  struct Keyed {
+    std::uint64_t hash = 0;
+    std::size_t size = 0;
+    std::size_t title = 0;
+  };
+  std::vector<Keyed> byHash;
+  byHash.reserve(titles.size());
   for (std::size_t i = 0; i < titles.size(); ++i) {
-    const auto [at, added] = representative.try_emplace({hashes[i], titles[i].size()}, i);
-    representativeOf[i] = at->second;
-    if (added && !titles[i].empty()) {
-      byFirstCell[{titles[i].front().first, titles[i].front().last}].push_back(i);
-    } else if (!added && !sameCells(i, at->second)) {
+    byHash.push_back({hashes[i], titles[i].size(), i});
+  }
+  std::sort(byHash.begin(), byHash.end(), [](const Keyed& a, const Keyed& b) {
+    return std::tie(a.hash, a.size, a.title) < std::tie(b.hash, b.size, b.title);
+  });
+  struct Starting {
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    std::size_t size = 0;
+    std::size_t title = 0;
+  };
+  std::vector<std::size_t> representativeOf(titles.size());
+  std::vector<Starting> byFirstCell;
+  std::size_t head = 0;  // the lowest index of the current run of one hash and length
+  for (std::size_t k = 0; k < byHash.size(); ++k) {
+    const std::size_t i = byHash[k].title;
+    if (k == 0 || byHash[k - 1].hash != byHash[k].hash || byHash[k - 1].size != byHash[k].size) {
+      head = i;
+    }
+    representativeOf[i] = head;
+    if (head == i && !titles[i].empty()) {
+      byFirstCell.push_back({titles[i].front().first, titles[i].front().last, titles[i].size(), i});
+    } else if (head != i && !sameCells(i, head)) {
       representativeOf[i] = i;  // a hash shared by other cells: on its own
     }
   }
-  for (auto& [cell, list] : byFirstCell) {
-    std::stable_sort(list.begin(), list.end(), [&](std::size_t a, std::size_t b) {
-      return titles[a].size() > titles[b].size();
-    });
-  }
+  // By first cell; among the titles of one first cell the longest first, in the order of
+  // the titles.
+  std::sort(byFirstCell.begin(), byFirstCell.end(), [](const Starting& a, const Starting& b) {
+    if (a.first != b.first || a.last != b.last) {
+      return std::tie(a.first, a.last) < std::tie(b.first, b.last);
+    }
+    return a.size != b.size ? a.size > b.size : a.title < b.title;
+  });
+  const auto startingWith = [&](const PlayedCell& cell) {
+    return std::equal_range(byFirstCell.begin(), byFirstCell.end(),
+                            Starting{cell.first, cell.last, 0, 0},
+                            [](const Starting& a, const Starting& b) {
+                              return std::tie(a.first, a.last) < std::tie(b.first, b.last);
+                            });
+  };
 
   std::size_t budget = SEQUENCE_BUDGET;
   std::vector<std::uint64_t> prefix;
@@ -226,21 +258,19 @@ std::vector<std::vector<std::size_t>> ifoFindSequences(
     if (representativeOf[t] != t || cells.size() < 2) {
       continue;
     }
-    prefix.assign(1, 0);
-    powers.assign(1, 1);
-    for (const PlayedCell& cell : cells) {
-      prefix.push_back(prefix.back() * HASH_FACTOR + hashCell(cell));
-      powers.push_back(powers.back() * HASH_FACTOR);
-    }
+    // The title's hashes are made when a candidate first asks for them: most titles play
+    // no other, and are asked none.
+    bool hashed = false;
     std::vector<std::size_t> parts;
     std::size_t at = 0;
     while (at < cells.size() && budget > 0) {
-      const auto candidates = byFirstCell.find({cells[at].first, cells[at].last});
-      if (candidates == byFirstCell.end()) {
+      const auto [begin, end] = startingWith(cells[at]);
+      if (begin == end) {
         break;
       }
       std::optional<std::size_t> part;
-      for (const std::size_t u : candidates->second) {
+      for (auto candidate = begin; candidate != end; ++candidate) {
+        const std::size_t u = candidate->title;
         if (budget == 0) {
           break;
         }
@@ -248,6 +278,15 @@ std::vector<std::vector<std::size_t>> ifoFindSequences(
         const std::size_t length = titles[u].size();
         if (u == t || length >= cells.size() || length > cells.size() - at) {
           continue;
+        }
+        if (!hashed) {
+          prefix.assign(1, 0);
+          powers.assign(1, 1);
+          for (const PlayedCell& cell : cells) {
+            prefix.push_back(prefix.back() * HASH_FACTOR + hashCell(cell));
+            powers.push_back(powers.back() * HASH_FACTOR);
+          }
+          hashed = true;
         }
         const std::uint64_t slice = prefix[at + length] - prefix[at] * powers[length];
         if (slice == hashes[u] &&
@@ -395,9 +434,21 @@ std::string ifoTitleList(const std::vector<TitleOverview>& titles,
 
 void ifoFlagSharedCells(std::vector<TitleOverview>& titles,
                         const std::vector<TitleCellKeys>& keys) {
-  // Sectors count within a title set: sets are told apart.
-  std::map<std::tuple<unsigned, std::uint64_t, std::size_t, std::uint64_t>, std::size_t> firstSame;
-  std::map<std::tuple<unsigned, std::uint64_t, std::size_t>, std::vector<std::size_t>> bySectors;
+  // Sectors count within a title set: sets are told apart. The titles of one key are
+  // found in sorted lists, each title's rows in order, where maps cost a node (and a
+  // list) per title.
+  struct SameCells {
+    std::tuple<unsigned, std::uint64_t, std::size_t, std::uint64_t> key;
+    std::size_t row = 0;
+  };
+  struct SameSectors {
+    std::tuple<unsigned, std::uint64_t, std::size_t> key;
+    std::size_t row = 0;
+  };
+  std::vector<SameCells> byCells;
+  std::vector<SameSectors> bySectors;
+  byCells.reserve(titles.size());
+  bySectors.reserve(titles.size());
   for (std::size_t i = 0; i < titles.size(); ++i) {
     TitleOverview& title = titles[i];
     title.evidence.plausibleTicks = title.evidence.cellTicks.value_or(0);
@@ -405,14 +456,32 @@ void ifoFlagSharedCells(std::vector<TitleOverview>& titles,
       continue;
     }
     flagImpossibleRate(title, keys[i].sectors);
-    const auto [at, added] = firstSame.try_emplace(
-        {title.titleSet, keys[i].orderedHash, keys[i].count, *title.evidence.cellTicks}, i);
-    if (!added) {
-      insertComparing(title, "same cells as " + ifoTitleName(titles[at->second]));
-    }
-    bySectors[{title.titleSet, keys[i].sectorHash, keys[i].distinct}].push_back(i);
+    byCells.push_back(
+        {{title.titleSet, keys[i].orderedHash, keys[i].count, *title.evidence.cellTicks}, i});
+    bySectors.push_back({{title.titleSet, keys[i].sectorHash, keys[i].distinct}, i});
   }
-  for (const auto& [key, rows] : bySectors) {
+  const auto byKeyThenRow = [](const auto& a, const auto& b) {
+    return std::tie(a.key, a.row) < std::tie(b.key, b.row);
+  };
+  std::sort(byCells.begin(), byCells.end(), byKeyThenRow);
+  std::sort(bySectors.begin(), bySectors.end(), byKeyThenRow);
+  // Each title after the first of its cells says which that is.
+  for (std::size_t k = 1, first = 0; k < byCells.size(); ++k) {
+    if (byCells[k].key != byCells[first].key) {
+      first = k;
+      continue;
+    }
+    insertComparing(titles[byCells[k].row],
+                    "same cells as " + ifoTitleName(titles[byCells[first].row]));
+  }
+  std::vector<std::size_t> rows;  // of one key, in order
+  for (std::size_t k = 0; k < bySectors.size();) {
+    std::size_t next = k;
+    rows.clear();
+    while (next < bySectors.size() && bySectors[next].key == bySectors[k].key) {
+      rows.push_back(bySectors[next++].row);
+    }
+    k = next;
     const auto ticks = [&](std::size_t row) { return *titles[row].evidence.cellTicks; };
     const auto [shortest, longest] =
         std::minmax_element(rows.begin(), rows.end(),

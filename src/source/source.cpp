@@ -1052,13 +1052,17 @@ std::optional<SourceError> unusableBecause(const Source& source, unsigned number
   if (file == nullptr) {
     return missing(source, number, backup);
   }
-  const SourceFile* other = source.find(number, !backup);
-  const std::string copy = readable(other) ? other->name : std::string();
+  // The other copy is read only for a file that cannot be: a usable file, as most are,
+  // costs no read of its backup's header.
+  const auto copy = [&source, number, backup] {
+    const SourceFile* other = source.find(number, !backup);
+    return readable(other) ? other->name : std::string();
+  };
   if (const std::optional<CutShort> cut = cutShort(*file)) {
     return SourceError{.failure = SourceFailure::PAST_THE_END,
                        .number = number,
                        .name = file->name,
-                       .other = copy,
+                       .other = copy(),
                        .bytes = cut->bytes,
                        .held = cut->held,
                        .otherIsBackup = !backup};
@@ -1067,7 +1071,7 @@ std::optional<SourceError> unusableBecause(const Source& source, unsigned number
     return SourceError{.failure = SourceFailure::EMPTY_ON_DISC,
                        .number = number,
                        .name = file->name,
-                       .other = copy,
+                       .other = copy(),
                        .otherIsBackup = !backup};
   }
   if (const int error = headerError(*file); error != 0) {
@@ -1075,7 +1079,7 @@ std::optional<SourceError> unusableBecause(const Source& source, unsigned number
                        .error = error,
                        .number = number,
                        .name = file->name,
-                       .other = copy,
+                       .other = copy(),
                        .otherIsBackup = !backup};
   }
   return std::nullopt;

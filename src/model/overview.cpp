@@ -89,10 +89,12 @@ struct Chain {
   std::shared_ptr<const ChainFacts> facts;  // what the titles' facts take from it
   Time time;
   unsigned cells = 0;
-  std::vector<std::uint8_t> entryCells;     // by program, the whole entries of its map
-  std::vector<Sum> cellStarts;              // by cell: the counted cells before it
-  std::vector<CellRef> counted;             // the cells that play, angle blocks once
-  std::vector<std::uint64_t> countedTicks;  // their lengths
+  std::vector<std::uint8_t> entryCells;  // by program, the whole entries of its map
+  // By program: the counted cells before its entry cell (nothing for an entry past the
+  // cells, which no title reads); and every counted cell.
+  std::vector<Sum> programStarts;
+  Sum countedSum;
+  std::vector<PlayedCell> counted;  // the cells that play, angle blocks once, with their ticks
   // The cells whose times name no rate (bits 0 or 2), read at the title set's video
   // standard, by the bits; and the chain time's bits when it names none.
   std::array<std::vector<unsigned>, 4> unlabelledCells;
@@ -103,14 +105,21 @@ struct Chain {
   bool lengthDiffers = false;
 };
 
-bool hasDuplicates(std::vector<CellRef> cells) {
+bool hasDuplicates(std::span<const PlayedCell> played) {
+  std::vector<CellRef> cells;
+  cells.reserve(played.size());
+  for (const PlayedCell& cell : played) {
+    cells.push_back({cell.first, cell.last});
+  }
   std::sort(cells.begin(), cells.end());
   return std::adjacent_find(cells.begin(), cells.end()) != cells.end();
 }
 
+// `cellStarts` is the caller's room for the start of each cell, kept from chain to chain:
+// the chain keeps its programs' alone.
 Chain decodeChain(Output& out, ByteView chainTable, unsigned number,
                   const CellAddressMap& addresses, bool withCells,
-                  std::optional<FrameRate> standard) {
+                  std::optional<FrameRate> standard, std::vector<Sum>& cellStarts) {
   Chain chain;
   // The reason is written where the chain turns out unreadable: a readable one, as most
   // are, costs no string.
@@ -161,14 +170,14 @@ Chain decodeChain(Output& out, ByteView chainTable, unsigned number,
                             chain.cells);
   ChainFacts facts = ifoChainHead(number, pgc, chain.cells, withCells);
   // Sized once: the cells lie wholly inside the table, so the count is bounded by it.
-  chain.cellStarts.reserve(std::size_t{chain.cells} + 1);
+  cellStarts.clear();
+  cellStarts.reserve(std::size_t{chain.cells} + 1);
   chain.counted.reserve(chain.cells);
-  chain.countedTicks.reserve(chain.cells);
   Sum sum;
   std::uint64_t cellTicks = 0;
   for (std::size_t i = 0; i < chain.cells; ++i) {
     const ByteView cell = playback.entry(i);
-    chain.cellStarts.push_back(sum);
+    cellStarts.push_back(sum);
     const CellPlayback entry = ifoCellPlayback(cell);
     const std::optional<CellPosition> position =
         i < positions.whole() ? std::optional(ifoCellPosition(positions.entry(i))) : std::nullopt;
@@ -190,14 +199,17 @@ Chain decodeChain(Output& out, ByteView chainTable, unsigned number,
     sum.add(*cellTime, ticks);
     cellTicks += ticks;
     chain.zeroLength = chain.zeroLength || cellTime->frames == 0;
-    const CellRef ref{entry.firstSector, entry.lastSector};
-    if (!chain.counted.empty() && ref.first <= chain.counted.back().last) {
+    if (!chain.counted.empty() && entry.firstSector <= chain.counted.back().last) {
       chain.outOfOrder = true;
     }
-    chain.counted.push_back(ref);
-    chain.countedTicks.push_back(ticks);
+    chain.counted.push_back({entry.firstSector, entry.lastSector, ticks});
   }
-  chain.cellStarts.push_back(sum);
+  chain.countedSum = sum;
+  chain.programStarts.reserve(chain.entryCells.size());
+  for (const std::uint8_t entryCell : chain.entryCells) {
+    chain.programStarts.push_back(
+        entryCell >= 1 && entryCell <= chain.cells ? cellStarts[entryCell - 1] : Sum{});
+  }
   const std::uint64_t chainTicks = ifoTicks(chain.time);
   const std::uint64_t difference =
       chainTicks > cellTicks ? chainTicks - cellTicks : cellTicks - chainTicks;
@@ -314,8 +326,8 @@ class TitleSet {
     }
     std::unique_ptr<Chain>& slot = chains_[number - 1];
     if (!slot) {
-      slot = std::make_unique<Chain>(
-          decodeChain(out_, *chainTable_, number, addresses(), withCells_, standard()));
+      slot = std::make_unique<Chain>(decodeChain(out_, *chainTable_, number, addresses(),
+                                                 withCells_, standard(), scratch_.cellStarts));
     }
     return slot.get();
   }
@@ -367,6 +379,7 @@ class TitleSet {
     std::vector<Sum> chainStarts;
     std::vector<Sum> starts;
     std::vector<ChapterEntry> chapterEntries;
+    std::vector<Sum> cellStarts;  // decodeChain's
   };
   TitleScratch scratch_;
   std::uint32_t decoding_ = 0;  // titles decoded so far, the current one included
@@ -547,7 +560,7 @@ SetTitle TitleSet::decodeTitle(unsigned k) {
     }
     chapterEntries.push_back({number, program});
     Sum chapterStart = chainStarts[visit.played];
-    chapterStart.add(chain->cellStarts[entryCell - 1]);
+    chapterStart.add(chain->programStarts[program - 1]);
     starts.push_back(chapterStart);
     return true;
   });
@@ -568,7 +581,7 @@ SetTitle TitleSet::decodeTitle(unsigned k) {
   Sum every;
   for (const Chain* chain : played) {
     every.add(chain->time);
-    every.add(chain->cellStarts.back());
+    every.add(chain->countedSum);
   }
   std::optional<FrameRate> rate = every.mixed ? FrameRate::MIXED : every.rate;
   if (!rate) {
@@ -589,7 +602,7 @@ SetTitle TitleSet::decodeTitle(unsigned k) {
   }
 
   unsigned cells = 0;
-  const CellRef* previous = nullptr;
+  const PlayedCell* previous = nullptr;
   for (const Chain* chain : played) {
     cells += chain->cells;
     title.outOfOrder = title.outOfOrder || chain->outOfOrder;
@@ -606,10 +619,7 @@ SetTitle TitleSet::decodeTitle(unsigned k) {
   }
   title.playedCells.reserve(title.countedCells);
   for (const Chain* chain : played) {
-    for (std::size_t i = 0; i < chain->counted.size(); ++i) {
-      title.playedCells.push_back(
-          {chain->counted[i].first, chain->counted[i].last, chain->countedTicks[i]});
-    }
+    title.playedCells.insert(title.playedCells.end(), chain->counted.begin(), chain->counted.end());
   }
   title.cells = cells;
   DistinctCells distinct = ifoDistinctCells(title.playedCells);
@@ -641,11 +651,11 @@ SetTitle TitleSet::decodeTitle(unsigned k) {
     if (std::adjacent_find(records.begin(), records.end()) != records.end()) {
       title.repeated = true;
     } else {
-      std::vector<CellRef> all;
+      std::vector<PlayedCell> all;
       for (const Chain* chain : played) {
         all.insert(all.end(), chain->counted.begin(), chain->counted.end());
       }
-      title.repeated = hasDuplicates(std::move(all));
+      title.repeated = hasDuplicates(all);
     }
   }
   title.readable = true;

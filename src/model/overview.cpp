@@ -273,7 +273,10 @@ struct SetTitle {
   // cells mix 25 and 30 frames/s": flags in the order they come.
   std::vector<std::string> rateFlags;
   std::size_t countedCells = 0;
-  std::vector<PlayedCell> playedCells;    // in play order, while the title set is loaded
+  // In play order, while the title set is loaded: the chain's own list for a title of one
+  // chain, as most are; else ownCells, whose buffer moves with the title.
+  std::span<const PlayedCell> playedCells;
+  std::vector<PlayedCell> ownCells;
   std::vector<PlayedCell> distinctCells;  // of playedCells, by sectors, while the set is loaded
   // The distinct cells are the played ones as they stand (cells in disc order, each once, as
   // most titles play them), and distinctCells is left empty.
@@ -617,9 +620,14 @@ SetTitle TitleSet::decodeTitle(unsigned k) {
     }
     title.countedCells += chain->counted.size();
   }
-  title.playedCells.reserve(title.countedCells);
-  for (const Chain* chain : played) {
-    title.playedCells.insert(title.playedCells.end(), chain->counted.begin(), chain->counted.end());
+  if (played.size() == 1) {
+    title.playedCells = played.front()->counted;
+  } else {
+    title.ownCells.reserve(title.countedCells);
+    for (const Chain* chain : played) {
+      title.ownCells.insert(title.ownCells.end(), chain->counted.begin(), chain->counted.end());
+    }
+    title.playedCells = title.ownCells;
   }
   title.cells = cells;
   DistinctCells distinct = ifoDistinctCells(title.playedCells);

@@ -37,14 +37,16 @@ std::string_view textOr(const std::optional<std::string>& text, std::string_view
   return text ? std::string_view(*text) : otherwise;
 }
 
-std::string videoText(const std::shared_ptr<const VideoAttributes>& video) {
+// Appended to `line`.
+void appendVideoText(std::string& line, const std::shared_ptr<const VideoAttributes>& video) {
   if (!video) {
-    return UNKNOWN;
+    line += UNKNOWN;
+    return;
   }
   const std::string mpeg = video->mpeg ? format<"MPEG-%d">(*video->mpeg) : UNKNOWN;
-  return format<"%s %s %s %s">(std::string_view(mpeg), textOr(video->tvSystem, UNKNOWN),
-                               textOr(video->aspectRatio, UNKNOWN),
-                               textOr(video->resolution, UNKNOWN));
+  formatInto<"%s %s %s %s">(line, std::string_view(mpeg), textOr(video->tvSystem, UNKNOWN),
+                            textOr(video->aspectRatio, UNKNOWN),
+                            textOr(video->resolution, UNKNOWN));
 }
 
 // `label` and the items given to add(), separated by `separator` (", "), on lines that
@@ -53,6 +55,7 @@ std::string videoText(const std::shared_ptr<const VideoAttributes>& video) {
 // The line is built in one string, reused from item to item.
 // The strings a list is built in, kept from list to list and row to row.
 struct ListText {
+  std::string row;  // a title's first line
   std::string line;
   std::string item;
   std::string pending;
@@ -226,11 +229,13 @@ void printRow(Output& out, ListText& text, const TitleOverview& title) {
   const std::string angles = number(title.angles);
   const std::string cells = number(title.cells);
   const std::string size = title.facts ? ifoSizeText(title.facts->sectors) : UNKNOWN;
-  std::string line = format<"%5s %6s %12s %4d %3s %5s %10s">(
-      std::string_view(titleNumber), std::string_view(setAndTitle), std::string_view(length),
+  std::string& line = text.row;
+  line.clear();
+  formatInto<"%5s %6s %12s %4d %3s %5s %10s">(
+      line, std::string_view(titleNumber), std::string_view(setAndTitle), std::string_view(length),
       title.chapters, std::string_view(angles), std::string_view(cells), std::string_view(size));
   padTo(line, VIDEO_COLUMN);
-  line += videoText(title.video);
+  appendVideoText(line, title.video);
   out.print<"%s\n">(std::string_view(line));
   printStreams(out, text, title);
   printNotes(out, text, title);

@@ -46,11 +46,23 @@ std::string ifoTitleName(const TitleOverview& title) {
 }
 
 std::string ifoLengthText(const FrameCount& length) {
+  std::string text;
+  ifoAppendLengthText(text, length);
+  return text;
+}
+
+void ifoAppendLengthText(std::string& text, const FrameCount& length) {
   const std::uint64_t ms = ifoMilliseconds(length);
-  return format<"%d:%02d:%02d.%03d">(ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
+  formatInto<"%d:%02d:%02d.%03d">(text, ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
 }
 
 std::string ifoSizeText(std::uint64_t sectors) {
+  std::string text;
+  ifoAppendSizeText(text, sectors);
+  return text;
+}
+
+void ifoAppendSizeText(std::string& text, std::uint64_t sectors) {
   constexpr std::uint64_t SECTOR = 2048;
   constexpr std::uint64_t KIB = 1024;
   constexpr std::uint64_t MIB = KIB * 1024;
@@ -58,12 +70,14 @@ std::string ifoSizeText(std::uint64_t sectors) {
   // 2^53 sectors at most: a 32-bit sector number spans far fewer, so no product wraps.
   const std::uint64_t bytes = std::min<std::uint64_t>(sectors, std::uint64_t{1} << 53U) * SECTOR;
   if (bytes < MIB) {
-    return format<"%d KiB">((bytes + KIB / 2) / KIB);
+    formatInto<"%d KiB">(text, (bytes + KIB / 2) / KIB);
+    return;
   }
   if (bytes < GIB) {
     const std::uint64_t tenths = (bytes * 10 + MIB / 2) / MIB;
-    return format<"%d.%d MiB">(tenths / 10, tenths % 10);
+    formatInto<"%d.%d MiB">(text, tenths / 10, tenths % 10);
+    return;
   }
   const std::uint64_t hundredths = (bytes / KIB * 100 + MIB / 2) / MIB;
-  return format<"%d.%02d GiB">(hundredths / 100, hundredths % 100);
+  formatInto<"%d.%02d GiB">(text, hundredths / 100, hundredths % 100);
 }

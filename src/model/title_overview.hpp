@@ -148,9 +148,11 @@ inline constexpr unsigned MAX_CHAPTERS = 999;
 // "title N", or "title K of title set S" for a title without a number of its own.
 std::string ifoTitleName(const TitleOverview& title);
 
-// A length as h:mm:ss.mmm, rounded to the millisecond.
+// A length as h:mm:ss.mmm, rounded to the millisecond; or appended to `text`.
 std::string ifoLengthText(const FrameCount& length);
+void ifoAppendLengthText(std::string& text, const FrameCount& length);
 
 // The bytes of `sectors` of 2048 bytes, for people: "980 KiB", "3.9 MiB", "4.37 GiB",
 // rounded to the nearest.
 std::string ifoSizeText(std::uint64_t sectors);
+void ifoAppendSizeText(std::string& text, std::uint64_t sectors);  // appended to `text`

@@ -19,8 +19,14 @@ constexpr std::size_t LINE_WIDTH = 80;
 
 const char* const UNKNOWN = "?";
 
-std::string number(const std::optional<unsigned>& value) {
-  return value ? format<"%d">(*value) : std::string(UNKNOWN);
+// `value` in `text`, or "?".
+void setNumber(std::string& text, const std::optional<unsigned>& value) {
+  text.clear();
+  if (value) {
+    formatInto<"%d">(text, *value);
+  } else {
+    text = UNKNOWN;
+  }
 }
 
 // Pads `line` with blanks to `column`, or by one blank when it already reaches it.
@@ -37,13 +43,19 @@ std::string_view textOr(const std::optional<std::string>& text, std::string_view
   return text ? std::string_view(*text) : otherwise;
 }
 
-// Appended to `line`.
-void appendVideoText(std::string& line, const std::shared_ptr<const VideoAttributes>& video) {
+// Appended to `line`; `mpeg` is room for the version.
+void appendVideoText(std::string& line, std::string& mpeg,
+                     const std::shared_ptr<const VideoAttributes>& video) {
   if (!video) {
     line += UNKNOWN;
     return;
   }
-  const std::string mpeg = video->mpeg ? format<"MPEG-%d">(*video->mpeg) : UNKNOWN;
+  mpeg.clear();
+  if (video->mpeg) {
+    formatInto<"MPEG-%d">(mpeg, *video->mpeg);
+  } else {
+    mpeg = UNKNOWN;
+  }
   formatInto<"%s %s %s %s">(line, std::string_view(mpeg), textOr(video->tvSystem, UNKNOWN),
                             textOr(video->aspectRatio, UNKNOWN),
                             textOr(video->resolution, UNKNOWN));
@@ -55,7 +67,14 @@ void appendVideoText(std::string& line, const std::shared_ptr<const VideoAttribu
 // The line is built in one string, reused from item to item.
 // The strings a list is built in, kept from list to list and row to row.
 struct ListText {
-  std::string row;  // a title's first line
+  std::string row;  // a title's first line, and its pieces
+  std::string number;
+  std::string setAndTitle;
+  std::string length;
+  std::string angles;
+  std::string cells;
+  std::string size;
+  std::string mpeg;
   std::string line;
   std::string item;
   std::string pending;
@@ -223,19 +242,37 @@ void printNotes(Output& out, ListText& text, const TitleOverview& title) {
 }
 
 void printRow(Output& out, ListText& text, const TitleOverview& title) {
-  const std::string setAndTitle = format<"%d/%d">(title.titleSet, title.titleInSet);
-  const std::string length = title.length ? ifoLengthText(*title.length) : UNKNOWN;
-  const std::string titleNumber = title.title ? format<"%d">(*title.title) : std::string("-");
-  const std::string angles = number(title.angles);
-  const std::string cells = number(title.cells);
-  const std::string size = title.facts ? ifoSizeText(title.facts->sectors) : UNKNOWN;
+  // Each piece in the list's room, kept from row to row.
+  text.setAndTitle.clear();
+  formatInto<"%d/%d">(text.setAndTitle, title.titleSet, title.titleInSet);
+  text.length.clear();
+  if (title.length) {
+    ifoAppendLengthText(text.length, *title.length);
+  } else {
+    text.length = UNKNOWN;
+  }
+  text.number.clear();
+  if (title.title) {
+    formatInto<"%d">(text.number, *title.title);
+  } else {
+    text.number = "-";
+  }
+  setNumber(text.angles, title.angles);
+  setNumber(text.cells, title.cells);
+  text.size.clear();
+  if (title.facts) {
+    ifoAppendSizeText(text.size, title.facts->sectors);
+  } else {
+    text.size = UNKNOWN;
+  }
   std::string& line = text.row;
   line.clear();
   formatInto<"%5s %6s %12s %4d %3s %5s %10s">(
-      line, std::string_view(titleNumber), std::string_view(setAndTitle), std::string_view(length),
-      title.chapters, std::string_view(angles), std::string_view(cells), std::string_view(size));
+      line, std::string_view(text.number), std::string_view(text.setAndTitle),
+      std::string_view(text.length), title.chapters, std::string_view(text.angles),
+      std::string_view(text.cells), std::string_view(text.size));
   padTo(line, VIDEO_COLUMN);
-  appendVideoText(line, title.video);
+  appendVideoText(line, text.mpeg, title.video);
   out.print<"%s\n">(std::string_view(line));
   printStreams(out, text, title);
   printNotes(out, text, title);

@@ -44,10 +44,17 @@ std::int64_t readImageBytes(Output& out, int fd, std::uint64_t position,
 // The library writes its own "udfread ERROR: ..." lines to the C library's stderr stream
 // on every malformed descriptor it meets, which would put a dozen lines of its words
 // before the tool's one line about a damaged image. While the library works, that stream
-// points at /dev/null; the tool's own diagnostics never go through it.
+// points at /dev/null; the tool's own diagnostics never go through it. The stream is
+// opened once for the image, not once for each file located (two calls to the kernel
+// each, on a disc of hundreds of files).
+struct StreamCloser {
+  void operator()(std::FILE* stream) const { std::fclose(stream); }
+};
+using QuietStream = std::unique_ptr<std::FILE, StreamCloser>;
+
 class QuietLibrary {
  public:
-  QuietLibrary() : quiet_(std::fopen("/dev/null", "w")), saved_(stderr) {
+  explicit QuietLibrary(std::FILE* quiet) : quiet_(quiet), saved_(stderr) {
     if (quiet_ != nullptr) {
       stderr = quiet_;
     }
@@ -57,7 +64,6 @@ class QuietLibrary {
   ~QuietLibrary() {
     if (quiet_ != nullptr) {
       stderr = saved_;
-      std::fclose(quiet_);
     }
   }
 
@@ -380,6 +386,7 @@ std::optional<std::string> findDirectory(UDFDIR* dir, std::string_view wanted) {
 }  // namespace
 
 struct DiscImage::Reader {
+  QuietStream quiet{std::fopen("/dev/null", "w")};  // first: it outlives the library below
   Phase phase;
   BlockInput input;  // declared first: the library below reads through it until it closes
   Library udf;
@@ -394,8 +401,8 @@ DiscImage::~DiscImage() = default;
 // Past 80 lines: the steps of opening a volume, each with its own failure, in the order
 // the library needs them; apart they would pass the half-open library between them.
 std::variant<DiscImage, ImageError> DiscImage::open(Output& out, int fd, std::uint64_t size) {
-  const QuietLibrary quiet;
   auto reader = std::make_unique<Reader>();
+  const QuietLibrary quiet(reader->quiet.get());
   BlockInput& input = reader->input;
   input.input.read = readBlocks;
   input.input.size = sizeInBlocks;
@@ -654,7 +661,7 @@ std::optional<FileLocation> DiscImage::locate(std::string_view name,
   if (!reader_ || !reader_->videoTs || reader_->overrun) {
     return std::nullopt;
   }
-  const QuietLibrary quiet;
+  const QuietLibrary quiet(reader_->quiet.get());
   Phase& phase = reader_->phase;
   phase = Phase{};
   phase.capture = true;

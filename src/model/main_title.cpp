@@ -432,6 +432,8 @@ std::string ifoTitleList(const std::vector<TitleOverview>& titles,
   return text;
 }
 
+// Past 80 lines: the two sorted lists, of the same cells and of the same sectors, are
+// built in one pass and read side by side.
 void ifoFlagSharedCells(std::vector<TitleOverview>& titles,
                         const std::vector<TitleCellKeys>& keys) {
   // Sectors count within a title set: sets are told apart. The titles of one key are

@@ -116,7 +116,8 @@ bool hasDuplicates(std::span<const PlayedCell> played) {
 }
 
 // `cellStarts` is the caller's room for the start of each cell, kept from chain to chain:
-// the chain keeps its programs' alone.
+// the chain keeps its programs' alone. Past 80 lines: one walk down the chain's tables,
+// each step able to end it with the reason it cannot be read.
 Chain decodeChain(Output& out, ByteView chainTable, unsigned number,
                   const CellAddressMap& addresses, bool withCells,
                   std::optional<FrameRate> standard, std::vector<Sum>& cellStarts) {
@@ -828,19 +829,11 @@ std::optional<std::vector<MenuLanguageUnit>> menuLanguagesOf(const ifo_t& ifo) {
   return units;
 }
 
-DiscOverview buildOverview(Output& out, DiscFiles& files, std::optional<unsigned> onlyTitle,
-                           OverviewDetail detail, std::size_t readRows) {
+// The titles the video manager's title search table lists, each by the title set it names
+// in `bySet`.
+void readManagerTitles(Output& out, DiscFiles& files, DiscOverview& overview,
+                       std::vector<std::vector<std::size_t>>& bySet) {
   const Disc& disc = files.disc();
-  DiscOverview overview;
-  overview.source = disc.source;
-  overview.volume = disc.volume;
-  overview.vobFiles = disc.vobFiles;
-  if (const UnusableFile* manager = disc.unusableFile(VIDEO_MANAGER)) {
-    out.error<"%s">(std::string_view(manager->line));
-  }
-
-  // The video manager's titles; it is released before the first title set is loaded.
-  std::vector<std::vector<std::size_t>> bySet(256);  // rows, by the title set they name
   if (disc.hasManager) {
     const std::shared_ptr<const ifo_t> manager = files.file(out, VIDEO_MANAGER);
     if (manager && ifoIsVMG(*manager) == 0) {
@@ -868,6 +861,69 @@ DiscOverview buildOverview(Output& out, DiscFiles& files, std::optional<unsigned
       }
     }
   }
+}
+
+// The titles of one title set (its `rows`) that play the set's other titles in sequence,
+// and those that play most of another's sectors, among the rows read.
+void findSequencesAndOverlaps(std::vector<TitleOverview>& titles, TitleSet& set,
+                              const std::vector<std::size_t>& rows, std::size_t readRows) {
+  // Titles that play the set's other titles in sequence, found while its cells are here,
+  // among the rows read. A title alone in its set plays no other and overlaps none, as
+  // each title of a disc of one title a set does.
+  const std::size_t rowsRead = static_cast<std::size_t>(std::count_if(
+      rows.begin(), rows.end(), [readRows](std::size_t row) { return row < readRows; }));
+  if (rowsRead < 2) {
+    return;
+  }
+  std::vector<std::span<const PlayedCell>> played;
+  std::vector<std::span<const PlayedCell>> distinct;
+  std::vector<std::uint64_t> orderedHashes;  // of each played list, as its keys hold it
+  played.reserve(rows.size());
+  distinct.reserve(rows.size());
+  orderedHashes.reserve(rows.size());
+  for (const std::size_t row : rows) {
+    if (row >= readRows) {
+      break;  // ascending: the rest are past it too
+    }
+    const SetTitle& decoded = set.title(titles[row].titleInSet);
+    played.emplace_back(decoded.readable ? std::span<const PlayedCell>(decoded.playedCells)
+                                         : std::span<const PlayedCell>());
+    distinct.emplace_back(!decoded.readable ? std::span<const PlayedCell>()
+                          : decoded.distinctArePlayed
+                              ? std::span<const PlayedCell>(decoded.playedCells)
+                              : std::span<const PlayedCell>(decoded.distinctCells));
+    orderedHashes.push_back(decoded.readable ? decoded.keys.orderedHash
+                                             : ifoTitleCellKeys({}).orderedHash);
+  }
+  const std::vector<std::vector<std::size_t>> sequences = ifoFindSequences(played, orderedHashes);
+  for (std::size_t i = 0; i < sequences.size(); ++i) {
+    for (const std::size_t part : sequences[i]) {
+      titles[rows[i]].evidence.plays.push_back(rows[part]);
+    }
+  }
+  const std::vector<std::optional<SectorOverlap>> overlaps = ifoFindOverlaps(distinct);
+  for (std::size_t i = 0; i < overlaps.size(); ++i) {
+    if (overlaps[i]) {
+      titles[rows[i]].evidence.overlaps =
+          TitleEvidence::Overlap{rows[overlaps[i]->other], overlaps[i]->percent};
+    }
+  }
+}
+
+DiscOverview buildOverview(Output& out, DiscFiles& files, std::optional<unsigned> onlyTitle,
+                           OverviewDetail detail, std::size_t readRows) {
+  const Disc& disc = files.disc();
+  DiscOverview overview;
+  overview.source = disc.source;
+  overview.volume = disc.volume;
+  overview.vobFiles = disc.vobFiles;
+  if (const UnusableFile* manager = disc.unusableFile(VIDEO_MANAGER)) {
+    out.error<"%s">(std::string_view(manager->line));
+  }
+
+  // The video manager's titles; it is released before the first title set is loaded.
+  std::vector<std::vector<std::size_t>> bySet(256);  // rows, by the title set they name
+  readManagerTitles(out, files, overview, bySet);
 
   std::vector<TitleCellKeys> cells(overview.titles.size());
   std::vector<bool> present(256, false);
@@ -938,48 +994,8 @@ DiscOverview buildOverview(Output& out, DiscFiles& files, std::optional<unsigned
       TitleOverview& title = overview.titles[row];
       fillFromSet(title, set, set.title(title.titleInSet), cells[row]);
     }
-    // Titles that play the set's other titles in sequence, found while its cells are here,
-    // among the rows read. A title alone in its set plays no other and overlaps none, as
-    // each title of a disc of one title a set does.
-    const std::size_t rowsRead = static_cast<std::size_t>(
-        std::count_if(bySet[number].begin(), bySet[number].end(),
-                      [readRows](std::size_t row) { return row < readRows; }));
-    if (rowsRead < 2) {
-      continue;
-    }
-    std::vector<std::span<const PlayedCell>> played;
-    std::vector<std::span<const PlayedCell>> distinct;
-    std::vector<std::uint64_t> orderedHashes;  // of each played list, as its keys hold it
-    played.reserve(bySet[number].size());
-    distinct.reserve(bySet[number].size());
-    orderedHashes.reserve(bySet[number].size());
-    for (const std::size_t row : bySet[number]) {
-      if (row >= readRows) {
-        break;  // ascending: the rest are past it too
-      }
-      const SetTitle& decoded = set.title(overview.titles[row].titleInSet);
-      played.emplace_back(decoded.readable ? std::span<const PlayedCell>(decoded.playedCells)
-                                           : std::span<const PlayedCell>());
-      distinct.emplace_back(!decoded.readable ? std::span<const PlayedCell>()
-                            : decoded.distinctArePlayed
-                                ? std::span<const PlayedCell>(decoded.playedCells)
-                                : std::span<const PlayedCell>(decoded.distinctCells));
-      orderedHashes.push_back(decoded.readable ? decoded.keys.orderedHash
-                                               : ifoTitleCellKeys({}).orderedHash);
-    }
-    const std::vector<std::vector<std::size_t>> sequences = ifoFindSequences(played, orderedHashes);
-    for (std::size_t i = 0; i < sequences.size(); ++i) {
-      for (const std::size_t part : sequences[i]) {
-        overview.titles[bySet[number][i]].evidence.plays.push_back(bySet[number][part]);
-      }
-    }
-    const std::vector<std::optional<SectorOverlap>> overlaps = ifoFindOverlaps(distinct);
-    for (std::size_t i = 0; i < overlaps.size(); ++i) {
-      if (overlaps[i]) {
-        overview.titles[bySet[number][i]].evidence.overlaps =
-            TitleEvidence::Overlap{bySet[number][overlaps[i]->other], overlaps[i]->percent};
-      }
-    }
+    // Sequences and overlaps, while the set's cells are here.
+    findSequencesAndOverlaps(overview.titles, set, bySet[number], readRows);
   }
   if (overview.fromManager) {
     for (std::size_t number = 0; number < bySet.size(); ++number) {

@@ -665,6 +665,10 @@ void pickReasons(MainTitle& main, const std::vector<TitleOverview>& titles,
                        : impossibles > 0 ? " is the only title of a bit rate a DVD can have"
                                          : " is the only title whose cells could be measured";
     reason("only-title", name + only);
+  } else if (ranking.ranked.size() == 1) {
+    // The one title ranked, below the first rank (no path reaches it, say): still the only
+    // one measured.
+    reason("only-title", name + " is the only title whose cells could be measured");
   } else {
     const std::size_t among = ranking.alone == 0 ? ranking.ranked.size() : ranking.alone;
     reason("longest", name + " is the longest of " + plural(among, "title", "titles") +

@@ -329,6 +329,20 @@ TEST(MainTitleDecoy, TheOnlyTitleThatPlaysNoOther) {
                    "title 1 plays titles 2, 2 and ranks below them"}));
 }
 
+// A disc's one title that no path reaches is still the only title measured: the reason
+// says so, not "the longest of 1 title".
+TEST(MainTitleDecoy, TheOnlyTitleNoPathReaches) {
+  OverviewTitleSet set;
+  set.chains = {chainOf({palTime(1, 30, 0)}, 1000)};
+  set.titles = oneChainEach(1);
+  const DiscOverview overview = overviewOf(set);
+  const MainTitle main = ifoChooseByLength(overview.titles, {TitleReach::NONE});
+  EXPECT_EQ(main.title, 1U);
+  ASSERT_FALSE(main.reasons.empty());
+  EXPECT_EQ(main.reasons.front().text, "title 1 is the only title whose cells could be measured");
+  EXPECT_EQ(main.reasons.front().code, "only-title");
+}
+
 // Every count counts each title once: the reasons' counts and the ranked titles add up to
 // the titles of the disc, whatever flags a title carries.
 TEST(MainTitleDecoy, CountsCountEachTitleOnce) {

@@ -305,10 +305,16 @@ ViewOutcome viewDisc(Output& out, const Options& options, std::shared_ptr<const 
   return ifoViewDisc(out, options, disc, std::move(backupsAtHand));
 }
 
+// The map as the options ask for it: their region and menu language.
+DiscMap mapOf(const Options& options, DiscFiles& files, const DiscOverview& overview,
+              const ButtonSource& buttons) {
+  return ifoExploreMap(files, overview, {.region = options.region, .language = options.language},
+                       buttons);
+}
+
 ViewOutcome mapView(Output& out, const Options& options, DiscFiles& files,
                     const DiscOverview& overview, const ButtonSource& buttons) {
-  const DiscMap map = ifoExploreMap(
-      files, overview, {.region = options.region, .language = options.language}, buttons);
+  const DiscMap map = mapOf(options, files, overview, buttons);
   if (options.json) {
     return ifoPrintMapJson(out, map, overview.titles);
   }
@@ -357,10 +363,7 @@ ViewOutcome titlesView(Output& out, const Options& options, DiscFiles& files,
   const std::optional<std::vector<TitleReach>> fromTrace =
       ifoTitleReachOfTrace(overview, traces.front());
   const std::vector<TitleReach> reach =
-      fromTrace ? *fromTrace
-                : ifoTitleReach(ifoExploreMap(
-                      files, overview, {.region = options.region, .language = options.language},
-                      buttons));
+      fromTrace ? *fromTrace : ifoTitleReach(mapOf(options, files, overview, buttons));
   if (std::find(reach.begin(), reach.end(), TitleReach::NONE) != reach.end()) {
     ifoFlagUnreached(overview.titles, reach);
     overview.mainTitle = ifoChooseByLength(overview.titles, reach);

@@ -655,9 +655,12 @@ void pickReasons(MainTitle& main, const std::vector<TitleOverview>& titles,
                                       "'s sectors: " + ifoSecondsText(ticks(pick)) + " against " +
                                       ifoSecondsText(ticks(overlap.row)));
   }
-  const std::size_t sequences = ranking.sequences;
-  const std::size_t impossibles = ranking.impossibles;
-  if (ranking.alone == 1) {
+  // The one title of the first rank, set apart from the titles below it; or the one title
+  // ranked at all, below the first rank (no path reaches it, say), which nothing sets apart.
+  if (ranking.alone == 1 || ranking.ranked.size() == 1) {
+    const bool apart = ranking.alone == 1;
+    const std::size_t sequences = apart ? ranking.sequences : 0;
+    const std::size_t impossibles = apart ? ranking.impossibles : 0;
     const char* only = sequences > 0 && impossibles > 0
                            ? " is the only title that neither plays other titles nor has a bit "
                              "rate no DVD has"
@@ -665,10 +668,6 @@ void pickReasons(MainTitle& main, const std::vector<TitleOverview>& titles,
                        : impossibles > 0 ? " is the only title of a bit rate a DVD can have"
                                          : " is the only title whose cells could be measured";
     reason("only-title", name + only);
-  } else if (ranking.ranked.size() == 1) {
-    // The one title ranked, below the first rank (no path reaches it, say): still the only
-    // one measured.
-    reason("only-title", name + " is the only title whose cells could be measured");
   } else {
     const std::size_t among = ranking.alone == 0 ? ranking.ranked.size() : ranking.alone;
     reason("longest", name + " is the longest of " + plural(among, "title", "titles") +

@@ -235,11 +235,10 @@ std::uint16_t gprmBit(const NavOperand& operand) {
 
 }  // namespace
 
-bool SteeringRegisters::note(const NavOperation& operation) {
-  const std::uint16_t before = mask_;
+void SteeringRegisters::note(const NavOperation& operation) {
   if (operation.condition) {
-    direct_ |= gprmBit(operation.condition->left);
-    direct_ |= gprmBit(operation.condition->right);
+    mask_ |= gprmBit(operation.condition->left);
+    mask_ |= gprmBit(operation.condition->right);
   }
   if (const std::optional<NavSetting>& setting = operation.setting) {
     const unsigned into = setting->destination % GPRM_COUNT;
@@ -257,7 +256,7 @@ bool SteeringRegisters::note(const NavOperation& operation) {
       case NavSettingKind::STREAMS:
         for (const std::optional<NavOperand>& stream : setting->streams) {
           if (stream) {
-            direct_ |= gprmBit(*stream);
+            mask_ |= gprmBit(*stream);
           }
         }
         break;
@@ -265,12 +264,12 @@ bool SteeringRegisters::note(const NavOperation& operation) {
       case NavSettingKind::KARAOKE_MODE:
       case NavSettingKind::HIGHLIGHT_BUTTON:
       case NavSettingKind::PARENTAL_LEVEL:
-        direct_ |= from;
+        mask_ |= from;
         break;
     }
   }
-  // The closure: a register steers when one that steers takes its value from it.
-  mask_ |= direct_;
+  // The closure: a register steers when one that steers takes its value from it. The set
+  // only grows, so closing it again from where it stood is enough.
   for (bool grew = true; grew;) {
     grew = false;
     for (unsigned r = 0; r < GPRM_COUNT; ++r) {
@@ -280,5 +279,4 @@ bool SteeringRegisters::note(const NavOperation& operation) {
       }
     }
   }
-  return mask_ != before;
 }

@@ -69,14 +69,13 @@ OperationRun ifoRunOperation(const NavOperation& operation, Registers& registers
 // it, never where playback goes: two states that differ only there play alike.
 class SteeringRegisters {
  public:
-  explicit SteeringRegisters(std::uint16_t seed = 0) : direct_(seed), mask_(seed) {}
-  // Takes in what a command reads; true when the set grew.
-  bool note(const NavOperation& operation);
+  explicit SteeringRegisters(std::uint16_t seed = 0) : mask_(seed) {}
+  // Takes in what a command reads.
+  void note(const NavOperation& operation);
   // Bit n set: GPRM n steers.
   std::uint16_t mask() const { return mask_; }
 
  private:
-  std::uint16_t direct_;
   // For each general register, the registers some setting takes its value from.
   std::array<std::uint16_t, GPRM_COUNT> sources_{};
   std::uint16_t mask_;

@@ -45,23 +45,6 @@ struct Row {
   std::string sectors{};
 };
 
-// Where `name` of VIDEO_TS lies in `image`, in one extent.
-std::optional<FileLocation> whereOnDisc(const std::string& image, const std::string& name) {
-  const Descriptor fd(::open(image.c_str(), O_RDONLY));
-  std::string report;
-  std::string diagnostics;
-  Output out(report, diagnostics);
-  auto opened = DiscImage::open(out, fd.get(), fs::file_size(image));
-  if (!std::holds_alternative<DiscImage>(opened)) {
-    return std::nullopt;
-  }
-  std::optional<FileLocation> location = std::get<DiscImage>(opened).locate(name);
-  if (!location || !location->size || location->extents.size() != 1) {
-    return std::nullopt;
-  }
-  return location;
-}
-
 std::vector<std::uint8_t> bytesOf(const std::string& path) {
   const std::string text = fixture::readFile(path).value_or("");
   return {text.begin(), text.end()};
@@ -126,11 +109,11 @@ struct Sources {
     if (!made.empty()) {
       return;
     }
-    const auto manager = whereOnDisc(work.file("disc.iso"), "VIDEO_TS.BUP");
-    const auto first = whereOnDisc(work.file("disc.iso"), "VTS_01_0.IFO");
-    const auto managerFile = whereOnDisc(work.file("disc.iso"), "VIDEO_TS.IFO");
-    const auto second = whereOnDisc(work.file("disc.iso"), "VTS_02_0.IFO");
-    const auto secondBackup = whereOnDisc(work.file("disc.iso"), "VTS_02_0.BUP");
+    const auto manager = fixture::whereOnImage(work.file("disc.iso"), "VIDEO_TS.BUP");
+    const auto first = fixture::whereOnImage(work.file("disc.iso"), "VTS_01_0.IFO");
+    const auto managerFile = fixture::whereOnImage(work.file("disc.iso"), "VIDEO_TS.IFO");
+    const auto second = fixture::whereOnImage(work.file("disc.iso"), "VTS_02_0.IFO");
+    const auto secondBackup = fixture::whereOnImage(work.file("disc.iso"), "VTS_02_0.BUP");
     if (!manager || !managerFile || !first || !second || !secondBackup) {
       made = "the files could not be found on the image";
       return;
@@ -508,7 +491,8 @@ TEST(Failures, ACutImageSaysWhatItLacks) {
   };
   std::string early = cutLine("early.iso");
   for (const char* name : {"VIDEO_TS.IFO", "VTS_01_0.IFO", "VTS_02_0.IFO"}) {
-    const std::optional<FileLocation> location = whereOnDisc(s.work.file("disc.iso"), name);
+    const std::optional<FileLocation> location =
+        fixture::whereOnImage(s.work.file("disc.iso"), name);
     ASSERT_TRUE(location);
     early += A + "early.iso: VIDEO_TS/" + name +
              " lies past the end of the image (the image holds 0 of its " +
@@ -724,7 +708,7 @@ TEST(Failures, TheBackupNoteIsGivenOnlyForABackupThatReads) {
   SKIP_WITHOUT_GENISOIMAGE();
   ASSERT_EQ(sources().made, "");
   const std::optional<FileLocation> backup =
-      whereOnDisc(sources().work.file("disc.iso"), "VTS_01_0.BUP");
+      fixture::whereOnImage(sources().work.file("disc.iso"), "VTS_01_0.BUP");
   ASSERT_TRUE(backup);
   // The first table of VTS_01_0.IFO, in its sector 1; then the backup's header as well.
   const std::string table = std::to_string(sources().firstStart / SECTOR_SIZE + 1);

@@ -270,27 +270,10 @@ struct HostileDisc {
   }
 };
 
-// Where `name` of VIDEO_TS lies in `image`, in one extent: its fd is closed by then.
-std::optional<FileLocation> whereOnDisc(const std::string& image, const std::string& name) {
-  const Descriptor fd(::open(image.c_str(), O_RDONLY));
-  std::string report;
-  std::string diagnostics;
-  Output out(report, diagnostics);
-  auto opened = DiscImage::open(out, fd.get(), fs::file_size(image));
-  if (!std::holds_alternative<DiscImage>(opened)) {
-    return std::nullopt;
-  }
-  std::optional<FileLocation> location = std::get<DiscImage>(opened).locate(name);
-  if (!location || !location->size || location->extents.size() != 1) {
-    return std::nullopt;
-  }
-  return location;
-}
-
 // The sector after the one that holds the file's last byte is all 0xA5 bytes: the file
 // that follows it on the disc.
 bool followedByTheOtherFile(const std::string& image, const std::string& name) {
-  const std::optional<FileLocation> location = whereOnDisc(image, name);
+  const std::optional<FileLocation> location = fixture::whereOnImage(image, name);
   if (!location) {
     return false;
   }
@@ -359,10 +342,10 @@ TEST(Sources, ADamagedImageReportsAsItsZeroedFile) {
   SKIP_WITHOUT_GENISOIMAGE();
   const AuthoredDisc disc("large_tables");
   ASSERT_EQ(disc.made, "");
-  const std::optional<FileLocation> location = whereOnDisc(disc.image, "VTS_01_0.IFO");
+  const std::optional<FileLocation> location = fixture::whereOnImage(disc.image, "VTS_01_0.IFO");
   ASSERT_TRUE(location);
   const std::uint64_t first = location->firstByte() / SECTOR_SIZE;
-  const std::optional<FileLocation> backupAt = whereOnDisc(disc.image, "VTS_01_0.BUP");
+  const std::optional<FileLocation> backupAt = fixture::whereOnImage(disc.image, "VTS_01_0.BUP");
   ASSERT_TRUE(backupAt);
   const std::string path = disc.videoTs + "/VTS_01_0.IFO";
   const std::vector<std::uint8_t> bytes = fileBytes(path);
@@ -700,7 +683,8 @@ TEST(Sources, AnUnreadableMenuVobSectorIsOneWarning) {
   const fixture::TempDirectory work;
   const std::string videoTs = fixture::layOutDiscWithMenus("pal_16x9", work.file("disc"));
   ASSERT_EQ(fixture::makeImage(work.file("disc"), work.file("disc.iso"), "MENUS"), "");
-  const std::optional<FileLocation> vob = whereOnDisc(work.file("disc.iso"), "VTS_01_0.VOB");
+  const std::optional<FileLocation> vob =
+      fixture::whereOnImage(work.file("disc.iso"), "VTS_01_0.VOB");
   ASSERT_TRUE(vob);
   const std::uint64_t first = vob->firstByte() / SECTOR_SIZE;
 

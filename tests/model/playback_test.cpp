@@ -142,9 +142,16 @@ std::string titlesJsonOf(const DiscOverview& overview) {
   return fixture::capture([&](Output& out) { ifoPrintOverviewJson(out, overview); }).out;
 }
 
+// The overview of `disc`, its diagnostics aside.
+DiscOverview overviewOf(const Disc& disc) {
+  DiscOverview overview;
+  fixture::capture([&](Output& out) { overview = ifoBuildOverview(out, disc); });
+  return overview;
+}
+
 Played play(const Disc& disc, const Buttons& buttons, PlayOptions options = {}) {
   Played played;
-  fixture::capture([&](Output& out) { played.overview = ifoBuildOverview(out, disc); });
+  played.overview = overviewOf(disc);
   played.trace = ifoPlay(disc, played.overview, options, buttons.source());
   played.text =
       unwrapped(fixture::capture([&](Output& out) { ifoPrintPlay(out, played.trace); }).out);
@@ -489,8 +496,7 @@ TEST(PlaybackStops, ButtonCommandNotDecoded) {
 
 TEST(PlaybackStops, MenuVobMissing) {
   Disc disc = fixture::playDisc(warningsThenMenu());
-  DiscOverview overview;
-  fixture::capture([&](Output& out) { overview = ifoBuildOverview(out, disc); });
+  const DiscOverview overview = overviewOf(disc);
   const PlayTrace trace = ifoPlay(disc, overview, {}, noMenuButtons);
   EXPECT_EQ(trace.stop, PlayStop::MENU_VOB_MISSING);
   EXPECT_EQ(trace.stopText, "the menu's buttons are unknown: menu VOBs are not read");
@@ -556,17 +562,22 @@ TEST(PlaybackMainTitle, ALongPathKeepsItsEnds) {
             "... 3 more, JumpTT 9, JumpTT 10, JumpTT 11, JumpTT 12, JumpTT 13");
 }
 
+// First play counts in GPRM0 and goes back while it is not 0: every state is new until
+// GPRM0 wraps, past the step limit; one title of `length`.
+PlayDisc testedCounterLoop(std::uint32_t length) {
+  PlayDisc disc;
+  disc.firstPlay.commands = fixture::CommandTable{.pre = {ADD_ONE_TO_GPRM0, UNTIL_GPRM0_WRAPS}};
+  disc.titleSets = {setOf({playChain({length}, 1000)})};
+  disc.titles = titlesOf(1);
+  return disc;
+}
+
 // GPRM0 += 1; if (GPRM0 != 0) Goto 1: every state is new until GPRM0 wraps, past the
 // step limit. The limit stops it, in under a second (the sanitizers' checks of every
 // access are not timed).
 TEST(PlaybackStops, HostileLoopAgainstTheStepLimit) {
-  PlayDisc disc;
-  disc.firstPlay.commands = fixture::CommandTable{.pre = {ADD_ONE_TO_GPRM0, UNTIL_GPRM0_WRAPS}};
-  disc.titleSets = {setOf({playChain({palTime(1, 30, 0)}, 5000)})};
-  disc.titles = titlesOf(1);
-  const Disc built = fixture::playDisc(disc);
-  DiscOverview overview;
-  fixture::capture([&](Output& out) { overview = ifoBuildOverview(out, built); });
+  const Disc built = fixture::playDisc(testedCounterLoop(palTime(1, 30, 0)));
+  const DiscOverview overview = overviewOf(built);
   // Processor time, not the wall clock's: a loaded machine must not fail the bound.
   const std::clock_t start = std::clock();
   const PlayTrace trace = ifoPlay(built, overview, {}, noMenuButtons);
@@ -1197,8 +1208,7 @@ TEST(PlaybackMainTitle, LengthsAgree) {
 // Without a path the length evidence decides, and the first reason says why no path.
 TEST(PlaybackMainTitle, WithoutAPathTheLengthsDecide) {
   const Disc disc = fixture::playDisc(warningsThenMenu());
-  DiscOverview overview;
-  fixture::capture([&](Output& out) { overview = ifoBuildOverview(out, disc); });
+  DiscOverview overview = overviewOf(disc);
   ifoChooseByPlay(overview.mainTitle, overview.titles, ifoPlay(disc, overview, {}, noMenuButtons));
   const MainTitle& main = overview.mainTitle;
   EXPECT_EQ(main.evidence, MainTitleEvidence::LENGTH);
@@ -1293,8 +1303,7 @@ TEST(PlaybackJson, EveryStopMatchesTheSchema) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     const Disc disc = fixture::playDisc(c.disc);
-    DiscOverview overview;
-    fixture::capture([&](Output& out) { overview = ifoBuildOverview(out, disc); });
+    const DiscOverview overview = overviewOf(disc);
     const PlayTrace trace = ifoPlay(disc, overview, c.options, c.buttons.source());
     const fixture::Run run = fixture::capture([&](Output& out) { ifoPrintPlayJson(out, trace); });
     const nlohmann::json document = nlohmann::json::parse(run.out);
@@ -1790,15 +1799,8 @@ TEST(PlaybackFilm, EachViewerAsThePolicyLineSays) {
 // --titles on a register loop that runs to the step limit formats none of its steps and
 // keeps only those that decide: bounded in time and in its document.
 TEST(PlaybackFilm, TheTitlesViewKeepsOnlyTheDecidingSteps) {
-  PlayDisc disc;
-  // GPRM0 += 1, then back to the first command while GPRM0 is not 0: a counter that never
-  // repeats a state within the step limit.
-  disc.firstPlay.commands = fixture::CommandTable{.pre = {ADD_ONE_TO_GPRM0, UNTIL_GPRM0_WRAPS}};
-  disc.titleSets = {setOf({playChain({palTime(1, 40, 0)}, 1000)})};
-  disc.titles = titlesOf(1);
-  const Disc built = fixture::playDisc(disc);
-  DiscOverview overview;
-  fixture::capture([&](Output& out) { overview = ifoBuildOverview(out, built); });
+  const Disc built = fixture::playDisc(testedCounterLoop(palTime(1, 40, 0)));
+  DiscOverview overview = overviewOf(built);
   const PlayTrace all = ifoPlay(built, overview, {}, noMenuButtons);
   ASSERT_EQ(all.stop, PlayStop::STEP_LIMIT) << all.stopText;
   EXPECT_EQ(all.steps.size(), PLAY_STEP_LIMIT);
@@ -1898,8 +1900,7 @@ Verdicts verdictsOf(const Command& command) {
     verdicts.listedText = sink.commands[0].decoded.text;
     verdicts.transfer = sink.commands[0].decoded.operation.transfer;
   }
-  DiscOverview overview;
-  fixture::capture([&](Output& out) { overview = ifoBuildOverview(out, disc); });
+  const DiscOverview overview = overviewOf(disc);
   const PlayTrace trace = ifoPlay(disc, overview, {.stepLimit = 20}, noMenuButtons);
   verdicts.stop = trace.stop;
   verdicts.stopText = trace.stopText;

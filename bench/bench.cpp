@@ -4,7 +4,6 @@
 // drift of the machine falls on both; the figures are medians. Also the peak memory of
 // ifo-report on the large file, against the file's size.
 //   ifo_bench IFO_REPORT LARGE TYPICAL [PAIRS]
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,12 +45,12 @@ int main(int argc, char* argv[]) {
     typical = standIn->path();
   }
 
-  const int devNull = open("/dev/null", O_WRONLY);
-  if (devNull < 0 || access(large.c_str(), R_OK) != 0) {
+  const bench::DevNull devNull;
+  if (!devNull.opened() || access(large.c_str(), R_OK) != 0) {
     std::fprintf(stderr, "ifo_bench: cannot read %s or open /dev/null\n", large.c_str());
     return 2;
   }
-  const bench::Streams quiet{devNull, devNull};
+  const bench::Streams quiet = devNull.streams();
 
   bool pass = true;
   const std::optional<bench::Captured> reportOut = bench::capture({report, large});
@@ -92,6 +91,5 @@ int main(int argc, char* argv[]) {
   std::printf("peak memory of ifo-report on the large IFO: %.1f MiB\n", peak / MIB);
   std::printf("  target <= file size + 8 MiB = %.1f MiB   %s\n", limit / MIB, verdict(memoryPass));
   pass &= memoryPass;
-  close(devNull);
   return pass ? 0 : 1;
 }

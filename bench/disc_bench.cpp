@@ -5,7 +5,6 @@
 // report from the image must equal the loose file's byte for byte, and no run may print
 // a diagnostic.
 //   disc_bench IFO_REPORT LARGE [PAIRS]
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -156,12 +155,12 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "disc_bench: no genisoimage to make the disc images\n");
     return 2;
   }
-  const int devNull = open("/dev/null", O_WRONLY);
-  if (devNull < 0 || access(large.c_str(), R_OK) != 0) {
+  const bench::DevNull devNull;
+  if (!devNull.opened() || access(large.c_str(), R_OK) != 0) {
     std::fprintf(stderr, "disc_bench: cannot read %s or open /dev/null\n", large.c_str());
     return 2;
   }
-  const bench::Streams quiet{devNull, devNull};
+  const bench::Streams quiet = devNull.streams();
   const fixture::TempDirectory work;
 
   bool pass = largeInImage(report, large, work.path(), pairs, quiet);
@@ -171,6 +170,5 @@ int main(int argc, char* argv[]) {
   for (const TitleDisc& disc : discs) {
     pass &= titlesAgainstAll(report, disc, work.path(), pairs * 5, quiet);
   }
-  close(devNull);
   return pass ? 0 : 1;
 }

@@ -7,8 +7,6 @@
 // error.
 //   json_bench IFO_REPORT [PAIRS] [DISC_FOLDER]
 // With DISC_FOLDER, the disc is written there and kept (for callgrind and the like).
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -62,12 +60,12 @@ int main(int argc, char* argv[]) {
   }
   const std::string report = argv[1];
   const int pairs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 11;
-  const int devNull = open("/dev/null", O_WRONLY);
-  if (devNull < 0) {
+  const bench::DevNull devNull;
+  if (!devNull.opened()) {
     std::fprintf(stderr, "json_bench: cannot open /dev/null\n");
     return 2;
   }
-  const bench::Streams quiet{devNull, devNull};
+  const bench::Streams quiet = devNull.streams();
   const fixture::TempDirectory work;
   const fs::path root = argc > 3 ? fs::path(argv[3]) : fs::path(work.path()) / "long-titles";
   const fs::path files = fs::path(work.path()) / "long-titles-files";
@@ -114,6 +112,5 @@ int main(int argc, char* argv[]) {
         {std::string(view.name) + " --json against its text, CPU time", disc, "json", "text"}, cpu,
         JSON_TARGET, 1000.0, "ms");
   }
-  close(devNull);
   return pass ? 0 : 1;
 }

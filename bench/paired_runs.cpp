@@ -15,6 +15,14 @@ extern char** environ;
 
 namespace bench {
 
+DevNull::DevNull() : fd_(::open("/dev/null", O_WRONLY)) {}
+
+DevNull::~DevNull() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+  }
+}
+
 std::optional<Sample> run(const Command& command, Streams streams) {
   std::vector<char*> args;
   Command copies(command);

@@ -23,6 +23,21 @@ struct Streams {
   int err = -1;
 };
 
+// /dev/null open for writing, as both output streams of the runs that print nothing
+// worth keeping; closed when it leaves scope.
+class DevNull {
+ public:
+  DevNull();
+  DevNull(const DevNull&) = delete;
+  DevNull& operator=(const DevNull&) = delete;
+  ~DevNull();
+  bool opened() const { return fd_ >= 0; }
+  Streams streams() const { return {fd_, fd_}; }
+
+ private:
+  int fd_;
+};
+
 // Runs `command` with standard input from /dev/null and the two output streams given.
 std::optional<Sample> run(const Command& command, Streams streams);
 

@@ -7,8 +7,6 @@
 // figures are medians of CPU time (user and system), which a shared machine disturbs
 // less than the time on the clock. No run may fail or print a diagnostic.
 //   view_bench IFO_REPORT DISCS [ROUNDS]
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -138,12 +136,12 @@ int main(int argc, char* argv[]) {
   const std::string report = argv[1];
   const std::string discs = argv[2];
   const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 11;
-  const int devNull = open("/dev/null", O_WRONLY);
-  if (devNull < 0) {
+  const bench::DevNull devNull;
+  if (!devNull.opened()) {
     std::fprintf(stderr, "view_bench: cannot open /dev/null\n");
     return 2;
   }
-  const bench::Streams quiet{devNull, devNull};
+  const bench::Streams quiet = devNull.streams();
 
   // The text views at the cost of --all; each JSON form within 1.5 times its text.
   const std::vector<View> realistic{
@@ -184,6 +182,5 @@ int main(int argc, char* argv[]) {
   };
   pass &= timeDisc(report, "counter-loop disc (a counter no command tests)",
                    discs + "/counter-loop/VIDEO_TS", counterLoop, rounds, quiet);
-  close(devNull);
   return pass ? 0 : 1;
 }

@@ -29,6 +29,20 @@ constexpr std::uint64_t IMAGE_BLOCK = UDF_BLOCK_SIZE;
 // Descriptor tags.
 constexpr std::uint16_t FILE_ENTRY = 261;
 constexpr std::uint16_t EXTENDED_FILE_ENTRY = 266;
+constexpr std::uint16_t FILE_IDENTIFIER = 257;
+
+// Whether a 16-byte descriptor tag lies wholly at `at` with its checksum holding: byte 4
+// is the sum, modulo 256, of the tag's other fifteen bytes.
+bool tagHolds(ByteView view, std::size_t at) {
+  if (!view.fits(at, 16)) {
+    return false;
+  }
+  unsigned sum = 0;
+  for (std::size_t i = 0; i < 16; ++i) {
+    sum += i == 4 ? 0U : view.u8(at + i);
+  }
+  return (sum & 0xFFU) == view.u8(at + 4);
+}
 constexpr std::uint16_t ALLOCATION_EXTENT = 258;
 
 // The one call into the project's read path: the image read as one file from its first
@@ -169,18 +183,10 @@ bool claimsPastCeiling(std::span<const std::uint8_t> bytes) {
   const auto field = [&](std::size_t at, std::size_t width) { return view.le(at, width); };
   // A descriptor's tag identifier, when its 16-byte tag is there and its checksum holds.
   const auto tagAt = [&](std::size_t at) -> std::uint64_t {
-    if (!view.fits(at, 16)) {
-      return 0;
-    }
-    unsigned sum = 0;
-    for (std::size_t i = 0; i < 16; ++i) {
-      sum += i == 4 ? 0U : view.u8(at + i);
-    }
-    return (sum & 0xFFU) == view.u8(at + 4) ? field(at, 2) : 0;
+    return tagHolds(view, at) ? field(at, 2) : 0;
   };
   constexpr std::uint64_t LOGICAL_VOLUME = 6;
   constexpr std::uint64_t FILE_SET = 256;
-  constexpr std::uint64_t FILE_IDENTIFIER = 257;
   constexpr std::uint64_t DIRECTORY = 4;  // the file type in an entry's ICB tag
   for (std::size_t sector = 0; sector < bytes.size(); sector += IMAGE_BLOCK) {
     const std::uint64_t tag = tagAt(sector);
@@ -202,8 +208,6 @@ bool claimsPastCeiling(std::span<const std::uint8_t> bytes) {
   return false;
 }
 
-constexpr std::uint16_t FILE_IDENTIFIER_TAG = 257;
-
 // The directory entries (file identifier descriptors, with a good tag checksum) that
 // begin in the sectors of `bytes` that `firstRead` says are read for the first time.
 std::uint32_t directoryEntriesIn(std::span<const std::uint8_t> bytes,
@@ -211,14 +215,10 @@ std::uint32_t directoryEntriesIn(std::span<const std::uint8_t> bytes,
   const ByteView view(bytes);
   std::uint32_t count = 0;
   for (std::size_t at = 0; at + 16 <= bytes.size(); at += 4) {
-    if (view.le(at, 2) != FILE_IDENTIFIER_TAG || !firstRead(at / IMAGE_BLOCK)) {
+    if (view.le(at, 2) != FILE_IDENTIFIER || !firstRead(at / IMAGE_BLOCK)) {
       continue;
     }
-    unsigned sum = 0;
-    for (std::size_t i = 0; i < 16; ++i) {
-      sum += i == 4 ? 0U : view.u8(at + i);
-    }
-    count += (sum & 0xFFU) == view.u8(at + 4) ? 1U : 0U;
+    count += tagHolds(view, at) ? 1U : 0U;
   }
   return count;
 }
@@ -310,14 +310,10 @@ bool anchorAt(BlockInput& input, std::uint64_t lba) {
     return false;
   }
   const ByteView tag(sector);
-  unsigned checksum = 0;
-  for (std::size_t i = 0; i < 16; ++i) {
-    checksum += i == 4 ? 0U : tag.u8(i);
-  }
   constexpr std::uint64_t ANCHOR = 2;
   const std::uint64_t version = tag.le(2, 2);
-  return tag.le(0, 2) == ANCHOR && (version == 2 || version == 3) &&
-         (checksum & 0xFFU) == tag.u8(4) && tag.le(12, 4) == lba;
+  return tag.le(0, 2) == ANCHOR && (version == 2 || version == 3) && tagHolds(tag, 0) &&
+         tag.le(12, 4) == lba;
 }
 
 // What the first sectors say a file holds. UDF: "NSR02" or "NSR03" in the volume
